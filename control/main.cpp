@@ -1,0 +1,27 @@
+// retroview: the emulated PC is set up from the host, the viewer runs on it,
+// and its end becomes the process's exit status.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "control/run_viewer.h"
+#include "display/bgi_drivers.h"
+#include "pc/machine.h"
+
+int main() {
+  using namespace retroview;
+  const Interrupts interrupts = WatchTerminationSignals();
+  signal(SIGPIPE, SIG_IGN);  // a closed output pipe is a failed write, not a death
+  const MachineSettings settings = ReadMachineSettings(
+      [](const char* name) { return std::getenv(name); },
+      [](const std::string& line) {
+        const std::string text = line + "\n";
+        [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
+      });
+  Pc pc = MakePc(settings, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, interrupts});
+  const RunEnd end = RunViewer(pc, {kCgaDriverImage, kEgaVgaDriverImage, kHercDriverImage});
+  ShutDownPc(pc);
+  if (end.signal_number != 0) DieOfSignal(end.signal_number);
+  return end.exit_status;
+}

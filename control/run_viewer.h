@@ -1,0 +1,19 @@
+#pragma once
+#include "display/graph.h"
+#include "pc/machine.h"
+#include "pc/run_end.h"
+
+namespace retroview {
+
+// The driver images registered at start-up, in this order.
+struct DriverImages {
+  const BgiDriverImage& cga;
+  const BgiDriverImage& ega_vga;
+  const BgiDriverImage& herc;
+};
+
+// The whole run, from driver registration to the exit code. Returns how it
+// ended; the caller puts the machine away.
+RunEnd RunViewer(Pc& pc, const DriverImages& drivers);
+
+}  // namespace retroview

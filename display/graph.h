@@ -1,0 +1,70 @@
+#pragma once
+// The graphics library the system draws its two- and sixteen-colour modes
+// through: driver registration, adapter detection, initialisation, palette,
+// pixel write and the return to text mode, with the library's result codes.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pc/machine.h"
+#include "pc/video_mode.h"
+
+namespace retroview {
+
+// Result codes.
+inline constexpr int16_t grOk = 0;
+inline constexpr int16_t grNoInitGraph = -1;
+inline constexpr int16_t grNotDetected = -2;
+inline constexpr int16_t grFileNotFound = -3;
+inline constexpr int16_t grInvalidDriver = -4;
+inline constexpr int16_t grInvalidMode = -10;
+inline constexpr int16_t grError = -11;
+
+// Driver numbers.
+inline constexpr int16_t kDetect = 0;
+inline constexpr int16_t kCgaDriver = 1;
+inline constexpr int16_t kMcgaDriver = 2;
+inline constexpr int16_t kEgaDriver = 3;
+inline constexpr int16_t kEga64Driver = 4;
+inline constexpr int16_t kEgaMonoDriver = 5;
+inline constexpr int16_t kHercMonoDriver = 7;
+inline constexpr int16_t kVgaDriver = 9;
+inline constexpr int16_t kPc3270Driver = 10;
+
+// A driver linked into the program. The library accepts an image only if its
+// header carries the driver signature; what it then serves is `drivers`, a
+// bit for each driver number.
+struct BgiDriverImage {
+  std::string_view signature;
+  uint16_t drivers;
+};
+inline constexpr std::string_view kBgiDriverSignature = "RVBGI1";
+
+struct Graph {
+  int16_t last_result = grOk;
+  uint16_t registered_drivers = 0;  // bit n: driver n is registered
+  bool active = false;              // a graphics mode of the library's is up
+  bool was_initialised = false;     // InitGraph succeeded once (then: "Not in graphics mode")
+  bool has_saved_mode = false;
+  VideoMode saved_mode = VideoMode::text_80x25;
+};
+
+[[nodiscard]] int16_t RegisterBGIdriver(Graph& graph, const BgiDriverImage& image);
+[[nodiscard]] int16_t GraphResult(Graph& graph);
+std::string GraphErrorMsg(int16_t code);
+void DetectGraph(Graph& graph, const Pc& pc, int16_t& driver, int16_t& mode);
+void InitGraph(Graph& graph, Pc& pc, int16_t& driver, int16_t& mode, std::string_view driver_path);
+void SetPalette(Graph& graph, Pc& pc, uint16_t entry, int8_t value);
+void RestoreCrtMode(Graph& graph, Pc& pc);
+
+// The stop for a drawing call that finds no graphics mode: one line, exit 1.
+[[noreturn]] void StopNotInGraphics(const Graph& graph, Pc& pc);
+
+// Points outside the screen are dropped; the mode keeps the colour bits it has.
+inline void PutPixel(Graph& graph, Pc& pc, int16_t x, int16_t y, uint16_t colour) {
+  if (!graph.active) [[unlikely]]
+    StopNotInGraphics(graph, pc);
+  WritePixel(pc.video, x, y, colour);
+}
+
+}  // namespace retroview

@@ -1,0 +1,48 @@
+#include "image/rgb_file.h"
+
+#include "pc/machine.h"
+#include "pc/run_end.h"
+#include "pc/run_error.h"
+
+namespace retroview {
+namespace {
+
+void ReadOrStop(Pc& pc, ImageInput& image, uint8_t* data, size_t size, ErrorSite site) {
+  if (const DosError error = DosReadExact(pc, image.file, data, size); error != DosError::none)
+    RaiseRunError(pc, error, site);
+}
+
+int16_t ReadInt16(Pc& pc, ImageInput& image, ErrorSite site) {
+  uint8_t bytes[2];
+  ReadOrStop(pc, image, bytes, 2, site);
+  return static_cast<int16_t>(bytes[0] | bytes[1] << 8);
+}
+
+}  // namespace
+
+void OpenImageFile(Pc& pc, ImageInput& image, OpenForm form) {
+  const DosError error = DosOpenForReading(pc, image.ImageFile, image.file);
+  if (error == DosError::none) return;
+  if (form == OpenForm::strict) RaiseRunError(pc, error, ErrorSite::image_open);
+  ConsoleWriteLine(pc.console,
+                   "Das File " + image.ImageFile + " existiert nicht oder kann nicht geladen werden !");
+  EndProcess(0);
+}
+
+void ReadImageHeader(Pc& pc, ImageInput& image) {
+  image.ImageWidth = ReadInt16(pc, image, ErrorSite::image_header_width);
+  image.ImageHeight = ReadInt16(pc, image, ErrorSite::image_header_height);
+}
+
+void ReadImageRow(Pc& pc, ImageInput& image) {
+  const size_t size = 3 * static_cast<size_t>(PixelsPerRow(image.ImageWidth));
+  if (size == 0) return;
+  ReadOrStop(pc, image, image.RowBuffer.data(), size, ErrorSite::image_row);
+}
+
+void CloseImageFile(Pc& pc, ImageInput& image) {
+  if (const DosError error = DosClose(pc, image.file); error != DosError::none)
+    RaiseRunError(pc, error, ErrorSite::image_close);
+}
+
+}  // namespace retroview

@@ -1,0 +1,137 @@
+#include "pc/machine.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "pc/run_end.h"
+#include "pc/screenshot.h"
+
+namespace retroview {
+namespace {
+
+void TakeScreenshot(Pc& pc) {
+  if (pc.settings.screenshot_path.empty()) return;
+  std::string error;
+  if (!WriteScreenshot(pc.video, pc.settings.screenshot_path, error))
+    HostNotice(pc, "retroview: cannot write the screenshot " + pc.settings.screenshot_path + ": " + error);
+}
+
+void OpenMonitor(Pc& pc) {
+  Monitor& monitor = pc.monitor;
+  if (monitor.display != DisplayKind::window) return;
+  const ScreenFormat* format = FindScreenFormat(pc.video.mode);
+  const std::string name = pc.last_opened_name.empty() ? "(standard input)" : pc.last_opened_name;
+  std::string why_not;
+  monitor.window = OpenWindow(pc.video, "retroview \u2014 " + std::string(format->title) + " \u2014 " + name,
+                              monitor.tint, why_not);
+  if (monitor.window == nullptr) {
+    // Said once; the rest of the run behaves as without a display.
+    monitor.display = DisplayKind::none;
+    if (!monitor.said_no_window) {
+      monitor.said_no_window = true;
+      HostNotice(pc, "retroview: the picture cannot be shown (" + why_not +
+                         "); set RETROVIEW_SCREENSHOT=picture.png to save it");
+    }
+    return;
+  }
+  monitor.frame_stale = true;
+}
+
+void EndIfSignalled(Pc& pc) {
+  if (const int signal_number = TakePendingSignal(pc.interrupts); signal_number != 0)
+    throw RunEnd{128 + signal_number, signal_number};
+}
+
+// Shows a frame if one is due (or `now_if_stale`) and takes the window's events.
+void ServiceWindow(Pc& pc, bool now_if_stale) {
+  Monitor& monitor = pc.monitor;
+  if (monitor.window == nullptr) return;
+  const WindowInput input = PumpWindow(*monitor.window, pc.video);
+  monitor.pending_enters += input.enter_presses;
+  if (input.close_requested) {
+    // Closing the window answers the wait as Enter does.
+    monitor.window.reset();
+    ++monitor.pending_enters;
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (monitor.frame_stale && (now_if_stale || now - monitor.last_frame >= kFrameInterval)) {
+    PresentWindow(*monitor.window, pc.video);
+    monitor.frame_stale = false;
+    monitor.last_frame = now;
+  }
+}
+
+}  // namespace
+
+Pc MakePc(const MachineSettings& settings, const PcPorts& ports) {
+  Pc pc;
+  pc.settings = settings;
+  pc.console = MakeConsole(ports.in_fd, ports.out_fd);
+  pc.err_fd = ports.err_fd;
+  pc.interrupts = ports.interrupts;
+  pc.monitor.display = settings.display;
+  pc.monitor.tint = settings.tint;
+  return pc;
+}
+
+void HostNotice(Pc& pc, const std::string& line) {
+  const std::string text = line + "\n";
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(pc.err_fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+void EnterVideoMode(Pc& pc, VideoMode mode) {
+  if (InGraphicsMode(pc.video)) {
+    TakeScreenshot(pc);
+    pc.monitor.window.reset();
+  }
+  SetAdapterMode(pc.video, mode);
+  if (InGraphicsMode(pc.video)) OpenMonitor(pc);
+}
+
+void ServiceMachine(Pc& pc) {
+  // Called once a row: cheap unless a frame is due.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - pc.monitor.last_frame < kFrameInterval) return;
+  pc.monitor.frame_stale = pc.monitor.frame_stale || InGraphicsMode(pc.video);
+  if (pc.monitor.window != nullptr) {
+    ServiceWindow(pc, false);
+  } else {
+    pc.monitor.last_frame = now;
+  }
+  EndIfSignalled(pc);
+}
+
+bool WaitForInput(Pc& pc, int fd, bool window_answers) {
+  if (InGraphicsMode(pc.video)) pc.monitor.frame_stale = true;
+  for (;;) {
+    ServiceWindow(pc, true);
+    if (window_answers && pc.monitor.pending_enters > 0) {
+      --pc.monitor.pending_enters;
+      return false;
+    }
+    EndIfSignalled(pc);
+    pollfd fds[2] = {{fd, POLLIN, 0}, {pc.interrupts.signal_fd, POLLIN, 0}};
+    const int timeout_ms = pc.monitor.window != nullptr ? static_cast<int>(kFrameInterval.count()) : -1;
+    const int ready = poll(fds, 2, timeout_ms);
+    if (ready < 0 && errno != EINTR) return true;  // let the read itself report the trouble
+    if (fd >= 0 && fds[0].revents != 0) return true;
+  }
+}
+
+void ShutDownPc(Pc& pc) {
+  if (InGraphicsMode(pc.video)) TakeScreenshot(pc);
+  pc.monitor.window.reset();
+  RestoreTerminal(pc.console);
+  ConsoleFlush(pc.console);
+}
+
+}  // namespace retroview

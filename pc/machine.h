@@ -1,0 +1,53 @@
+#pragma once
+// The emulated PC as the system sees it: console, files, video adapter with
+// its monitor, and the run's end. One record, passed explicitly.
+#include <string>
+
+#include "pc/console.h"
+#include "pc/interrupts.h"
+#include "pc/monitor.h"
+#include "pc/settings.h"
+#include "pc/video_adapter.h"
+
+namespace retroview {
+
+struct Pc {
+  MachineSettings settings;
+  Console console;
+  VideoAdapter video;
+  Monitor monitor;
+  Interrupts interrupts;
+  int err_fd = 2;
+  std::string last_opened_name;  // names the window: the picture being shown
+};
+
+struct PcPorts {
+  int in_fd = 0;
+  int out_fd = 1;
+  int err_fd = 2;
+  Interrupts interrupts;
+};
+
+Pc MakePc(const MachineSettings& settings, const PcPorts& ports);
+
+// One line for the user on standard error (host notices, never the system's
+// dialogue).
+void HostNotice(Pc& pc, const std::string& line);
+
+// Switches the adapter to a mode. Leaving a graphics mode writes the
+// screenshot first and closes the window; entering one opens the window.
+void EnterVideoMode(Pc& pc, VideoMode mode);
+
+// Called on every file read and wait: shows a frame when one is due, handles
+// window events and ends the run if a termination signal has arrived.
+void ServiceMachine(Pc& pc);
+
+// Puts the machine away at the end of the run: screenshot if still in a
+// graphics mode, window closed, terminal given back, output flushed.
+void ShutDownPc(Pc& pc);
+
+// Waits until `fd` is readable (fd < 0: wait for the window only). Returns
+// false when the window answered first (Enter or close) and `window_answers`.
+bool WaitForInput(Pc& pc, int fd, bool window_answers);
+
+}  // namespace retroview

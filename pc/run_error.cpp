@@ -1,0 +1,20 @@
+#include "pc/run_error.h"
+
+#include <cstdio>
+
+#include "pc/machine.h"
+#include "pc/run_end.h"
+
+namespace retroview {
+
+void RaiseRunError(Pc& pc, DosError error, ErrorSite site) {
+  const auto number = static_cast<unsigned>(error);
+  const auto code = static_cast<uint32_t>(site);
+  char line[64];
+  std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.", number, code >> 16, code & 0xFFFFu);
+  ConsoleWriteLine(pc.console, line);
+  ConsoleFlush(pc.console);
+  EndProcess(static_cast<int>(number));
+}
+
+}  // namespace retroview

@@ -1,0 +1,24 @@
+#pragma once
+// The screenshot: the adapter's screen as an indexed-colour PNG at the mode's
+// own resolution, the palette the colours shown now in colour-number order,
+// the smallest bit depth that holds them, and a pHYs chunk giving the pixel
+// aspect of the 4:3 screen so that picture viewers show it as the CRT did.
+#include <cstdint>
+#include <string>
+
+#include "pc/video_adapter.h"
+
+namespace retroview {
+
+struct PixelAspect {
+  uint32_t x = 1, y = 1;  // pixels per unit across and down
+};
+
+// 3W:4H reduced: the pixel is y/x times as wide as tall on a 4:3 screen.
+PixelAspect ScreenPixelAspect(int width_px, int height_px);
+
+// Writes the file whole or not at all (temporary name, then rename). On
+// failure returns false and says why in `error`.
+[[nodiscard]] bool WriteScreenshot(const VideoAdapter& adapter, const std::string& path, std::string& error);
+
+}  // namespace retroview

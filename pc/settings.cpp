@@ -1,0 +1,54 @@
+#include "pc/settings.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace retroview {
+namespace {
+
+template <typename Kind, size_t N>
+void ReadChoice(const EnvironmentLookup& lookup,
+                const std::function<void(const std::string&)>& warn, const char* name,
+                const std::array<std::pair<std::string_view, Kind>, N>& choices, Kind& out) {
+  const char* value = lookup(name);
+  if (value == nullptr || *value == '\0') return;
+  for (const auto& [text, kind] : choices) {
+    if (text == value) {
+      out = kind;
+      return;
+    }
+  }
+  std::string known;
+  for (const auto& choice : choices) known += (known.empty() ? "" : ", ") + std::string(choice.first);
+  warn(std::string("retroview: ") + name + "=" + value + " is not known (" + known + "); using " +
+       std::string(choices[0].first));
+}
+
+}  // namespace
+
+MachineSettings ReadMachineSettings(const EnvironmentLookup& lookup,
+                                    const std::function<void(const std::string&)>& warn) {
+  MachineSettings settings;
+  // The first choice of each list is the default.
+  ReadChoice(lookup, warn, "RETROVIEW_ADAPTER",
+             std::array<std::pair<std::string_view, AdapterKind>, 5>{{{"vga", AdapterKind::vga},
+                                                                     {"ega", AdapterKind::ega},
+                                                                     {"cga", AdapterKind::cga},
+                                                                     {"hercules", AdapterKind::hercules},
+                                                                     {"none", AdapterKind::none}}},
+             settings.adapter);
+  ReadChoice(lookup, warn, "RETROVIEW_DISPLAY",
+             std::array<std::pair<std::string_view, DisplayKind>, 2>{
+                 {{"window", DisplayKind::window}, {"none", DisplayKind::none}}},
+             settings.display);
+  ReadChoice(lookup, warn, "RETROVIEW_MONITOR",
+             std::array<std::pair<std::string_view, MonitorTint>, 3>{{{"white", MonitorTint::white},
+                                                                     {"amber", MonitorTint::amber},
+                                                                     {"green", MonitorTint::green}}},
+             settings.tint);
+  if (const char* path = lookup("RETROVIEW_SCREENSHOT"); path != nullptr) settings.screenshot_path = path;
+  return settings;
+}
+
+}  // namespace retroview

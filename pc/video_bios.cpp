@@ -1,0 +1,26 @@
+#include "pc/video_bios.h"
+
+#include "pc/machine.h"
+
+namespace retroview {
+
+void VideoBiosSetMode(Pc& pc, uint8_t mode) {
+  if (pc.settings.adapter == AdapterKind::none) return;
+  const auto video_mode = static_cast<VideoMode>(mode);
+  if (video_mode != VideoMode::text_80x25 && FindScreenFormat(video_mode) == nullptr) return;
+  if (video_mode == VideoMode::hercules_720x348) return;  // not a BIOS mode
+  EnterVideoMode(pc, video_mode);
+}
+
+void VideoBiosWritePixel(Pc& pc, uint8_t colour, uint8_t page, int16_t x, int16_t y) {
+  if (page != 0 || !InGraphicsMode(pc.video)) return;
+  WritePixel(pc.video, x, y, colour);
+}
+
+void VideoBiosSetDacBlock(Pc& pc, int16_t first, int16_t count, const uint8_t* table) {
+  if (!InGraphicsMode(pc.video) || count <= 0) return;
+  WriteDacBlock(pc.video, first, count, table);
+  pc.monitor.frame_stale = true;
+}
+
+}  // namespace retroview

@@ -1,0 +1,23 @@
+#pragma once
+// The emulated video BIOS, software interrupt 10h: the services the system
+// calls, with the registers as they would be loaded.
+#include <cstdint>
+
+namespace retroview {
+
+struct Pc;
+
+// AH = 00h: set video mode AL. Text mode 03h and graphics modes 06h, 10h,
+// 12h and 13h exist; any other number, or a machine without a graphics
+// adapter, leaves everything as it is.
+void VideoBiosSetMode(Pc& pc, uint8_t mode);
+
+// AH = 0Ch: write graphics pixel AL at column CX, row DX of page BH. Points
+// off the screen, and pages other than 0, write nothing.
+void VideoBiosWritePixel(Pc& pc, uint8_t colour, uint8_t page, int16_t x, int16_t y);
+
+// AX = 1012h: set DAC registers BX .. BX + CX - 1 from the table at ES:DX,
+// three bytes (red, green, blue) an entry.
+void VideoBiosSetDacBlock(Pc& pc, int16_t first, int16_t count, const uint8_t* table);
+
+}  // namespace retroview

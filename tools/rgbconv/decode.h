@@ -1,0 +1,27 @@
+#pragma once
+// Turning the bytes of an input file into a picture. Each input format has a
+// decoder of its own; DecodePicture tells them apart by their first bytes.
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/rgbconv/picture.h"
+
+namespace rgbconv {
+
+enum class InputFormat { kPng, kJpeg, kPnm, kRgb };
+
+// PNG, JPEG and binary PPM/PGM by their signatures; anything else is taken for
+// an RGB file. Other well-known picture formats are refused by name, so that
+// their users are not told about a broken RGB header.
+InputFormat SniffInputFormat(const std::vector<uint8_t>& bytes);
+
+Picture DecodePng(const std::vector<uint8_t>& bytes);
+Picture DecodeJpeg(const std::vector<uint8_t>& bytes);
+Picture DecodePnm(const std::vector<uint8_t>& bytes);
+// Takes the bytes over: the pixels of an RGB file already are a picture.
+Picture DecodeRgb(std::vector<uint8_t>&& bytes);
+
+Picture DecodePicture(std::vector<uint8_t>&& bytes);
+
+}  // namespace rgbconv
