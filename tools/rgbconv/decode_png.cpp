@@ -80,7 +80,7 @@ void AppendRow(const PngLayout& layout, const png_byte* row, Picture* picture) n
   const uint32_t max_value = wide ? 65535 : 255;
   const size_t sample_bytes = wide ? 2 : 1;
   for (png_uint_32 x = 0; x < layout.width_px; ++x) {
-    uint32_t sample[4];
+    uint32_t sample[4] = {0, 0, 0, 0};
     for (int c = 0; c < layout.channels; ++c) {
       const png_byte* at = row + (size_t(x) * size_t(layout.channels) + size_t(c)) * sample_bytes;
       sample[c] = wide ? (uint32_t(at[0]) << 8 | at[1]) : at[0];

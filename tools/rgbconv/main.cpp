@@ -1,0 +1,261 @@
+// rgbconv: makes the RGB files that retroview shows from ordinary pictures,
+// and turns RGB files back into PNG.
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/rgbconv/decode.h"
+#include "tools/rgbconv/encode.h"
+#include "tools/rgbconv/fit.h"
+#include "tools/rgbconv/input.h"
+#include "tools/rgbconv/resample.h"
+
+#ifndef RGBCONV_VERSION
+#define RGBCONV_VERSION "unknown"
+#endif
+
+namespace rgbconv {
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kHelp =
+    "Usage: rgbconv [OPTION]... INPUT OUTPUT\n"
+    "Converts a picture into the RGB file that retroview shows, or an RGB file\n"
+    "back into a PNG.\n"
+    "\n"
+    "INPUT is a PNG, a JPEG, a binary PPM/PGM or an RGB file, told apart by its\n"
+    "first bytes. OUTPUT is written as PNG or RGB by its extension (.png, .rgb)\n"
+    "or by --format. \"-\" reads standard input or writes standard output (RGB\n"
+    "unless --format says otherwise).\n"
+    "\n"
+    "  --fit MODE         scale to fill the screen of a display mode while keeping\n"
+    "                     the picture's shape as that mode's 4:3 screen shows it:\n"
+    "                     hercules (720x348), cga (640x200), ega (640x350),\n"
+    "                     vga (640x480), vga256 (320x200)\n"
+    "  --size WxH         scale to exactly W x H pixels (at most 32767x32767)\n"
+    "  --format png|rgb   the format of OUTPUT\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "Shrinking averages the pixels each new pixel covers; enlarging is bilinear.\n"
+    "Transparent parts are laid over black. Without --fit or --size the picture\n"
+    "keeps its size.\n"
+    "\n"
+    "Examples:\n"
+    "  rgbconv --fit vga photo.jpg photo.rgb\n"
+    "  rgbconv --fit cga --format rgb - - < photo.png > photo.rgb\n"
+    "  rgbconv photo.rgb check.png\n";
+
+struct Options {
+  std::string input_path;
+  std::string output_path;
+  const DisplayMode* fit_mode = nullptr;
+  std::optional<PictureSize> exact_size;
+  std::optional<OutputFormat> format;
+  bool show_help = false;
+  bool show_version = false;
+};
+
+// Ends option parsing with a message on standard error.
+struct UsageError {
+  std::string message;
+};
+
+std::string DisplayName(const std::string& path, bool is_output) {
+  if (path == "-") return is_output ? "standard output" : "standard input";
+  return path;
+}
+
+std::optional<PictureSize> ParseSize(std::string_view text) {
+  const size_t cross = text.find('x');
+  if (cross == std::string_view::npos) return std::nullopt;
+  const auto parse_side = [](std::string_view digits) -> long long {
+    if (digits.empty() || digits.size() > 9) return digits.empty() ? -1 : 1'000'000'000;
+    long long value = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return -1;
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  };
+  const long long width = parse_side(text.substr(0, cross));
+  const long long height = parse_side(text.substr(cross + 1));
+  if (width < 0 || height < 0) return std::nullopt;
+  if (width < 1 || height < 1) throw UsageError{"--size " + std::string(text) + ": a picture needs at least 1x1 pixels"};
+  if (width > kMaxSidePx || height > kMaxSidePx) {
+    throw UsageError{"--size " + std::string(text) +
+                     ": larger than an RGB file holds (at most 32767 either way)"};
+  }
+  return PictureSize{int(width), int(height)};
+}
+
+void ApplyOption(Options& options, std::string_view name, std::string_view value) {
+  if (name == "--fit") {
+    options.fit_mode = FindDisplayMode(value);
+    if (!options.fit_mode) {
+      throw UsageError{"--fit: unknown display mode '" + std::string(value) + "'; the modes are " +
+                       DisplayModeList()};
+    }
+  } else if (name == "--size") {
+    options.exact_size = ParseSize(value);
+    if (!options.exact_size) {
+      throw UsageError{"--size: '" + std::string(value) + "' is not a size such as 640x480"};
+    }
+  } else if (name == "--format") {
+    if (value == "png") {
+      options.format = OutputFormat::kPng;
+    } else if (value == "rgb") {
+      options.format = OutputFormat::kRgb;
+    } else {
+      throw UsageError{"--format: unknown format '" + std::string(value) + "'; use png or rgb"};
+    }
+  }
+}
+
+Options ParseArguments(int argc, char** argv) {
+  Options options;
+  std::vector<std::string> paths;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (options_ended || argument == "-" || argument.substr(0, 1) != "-") {
+      paths.emplace_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      options_ended = true;
+    } else if (argument == "--help" || argument == "-h") {
+      options.show_help = true;
+    } else if (argument == "--version") {
+      options.show_version = true;
+    } else {
+      const size_t equals = argument.find('=');
+      const std::string_view name = argument.substr(0, equals);
+      if (name != "--fit" && name != "--size" && name != "--format") {
+        throw UsageError{"unknown option '" + std::string(argument) + "'"};
+      }
+      std::string_view value;
+      if (equals != std::string_view::npos) {
+        value = argument.substr(equals + 1);
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      } else {
+        throw UsageError{std::string(name) + " needs a value"};
+      }
+      ApplyOption(options, name, value);
+    }
+  }
+  if (options.show_help || options.show_version) return options;
+  if (options.fit_mode && options.exact_size) throw UsageError{"--fit and --size cannot be used together"};
+  if (paths.size() != 2) {
+    throw UsageError{paths.size() < 2 ? "needs an INPUT and an OUTPUT file" : "too many file names"};
+  }
+  options.input_path = paths[0];
+  options.output_path = paths[1];
+  return options;
+}
+
+bool EndsWithIgnoringCase(const std::string& text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  for (size_t i = 0; i < suffix.size(); ++i) {
+    char c = text[text.size() - suffix.size() + i];
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+
+// The output's format: --format when given, otherwise the extension, and RGB
+// for standard output.
+OutputFormat ChooseOutputFormat(const Options& options) {
+  if (options.format) return *options.format;
+  if (options.output_path == "-") return OutputFormat::kRgb;
+  if (EndsWithIgnoringCase(options.output_path, ".png")) return OutputFormat::kPng;
+  if (EndsWithIgnoringCase(options.output_path, ".rgb")) return OutputFormat::kRgb;
+  throw ConvertError("cannot tell the output format from the name; end it in .png or .rgb, or use --format png|rgb");
+}
+
+struct Failure {
+  std::string name;
+  std::string message;
+};
+
+void Convert(const Options& options) {
+  OutputFormat format;
+  try {
+    format = ChooseOutputFormat(options);
+  } catch (const ConvertError& error) {
+    throw Failure{DisplayName(options.output_path, true), error.what()};
+  }
+
+  const std::string input_name = DisplayName(options.input_path, false);
+  Picture picture;
+  try {
+    picture = DecodePicture(ReadInput(options.input_path));
+    std::optional<PictureSize> size = options.exact_size;
+    if (options.fit_mode) size = FitToMode(picture.width_px, picture.height_px, *options.fit_mode);
+    if (size && (size->width_px != picture.width_px || size->height_px != picture.height_px)) {
+      if (picture.width_px == 0 || picture.height_px == 0) {
+        throw ConvertError("has no pixels to scale (" + std::to_string(picture.width_px) + "x" +
+                           std::to_string(picture.height_px) + ")");
+      }
+      picture = ResizePicture(picture, size->width_px, size->height_px);
+    }
+  } catch (const ConvertError& error) {
+    throw Failure{input_name, error.what()};
+  }
+
+  try {
+    PendingOutput output;
+    OpenOutput(options.output_path, output);
+    if (format == OutputFormat::kPng) {
+      EncodePng(picture, output);
+    } else {
+      EncodeRgb(picture, output);
+    }
+    CommitOutput(output);
+  } catch (const ConvertError& error) {
+    throw Failure{DisplayName(options.output_path, true), error.what()};
+  }
+}
+
+int Run(int argc, char** argv) {
+  Options options;
+  try {
+    options = ParseArguments(argc, argv);
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "rgbconv: %s (try 'rgbconv --help')\n", error.message.c_str());
+    return kExitUsage;
+  }
+  if (options.show_help) {
+    std::fputs(kHelp, stdout);
+    return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+  }
+  if (options.show_version) {
+    std::puts("rgbconv (retroview) " RGBCONV_VERSION);
+    return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+  }
+  // A closed pipe on standard output is reported like any failed write.
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    Convert(options);
+  } catch (const Failure& failure) {
+    std::fprintf(stderr, "rgbconv: %s: %s\n", failure.name.c_str(), failure.message.c_str());
+    return kExitFailure;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "rgbconv: %s: not enough memory\n", DisplayName(options.input_path, false).c_str());
+    return kExitFailure;
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace rgbconv
+
+int main(int argc, char** argv) { return rgbconv::Run(argc, argv); }

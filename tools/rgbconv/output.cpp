@@ -1,0 +1,87 @@
+#include "tools/rgbconv/output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "tools/rgbconv/picture.h"
+
+namespace rgbconv {
+namespace {
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+PendingOutput::~PendingOutput() {
+  if (temporary_path.empty()) return;
+  if (fd >= 0) close(fd);
+  if (!committed) unlink(temporary_path.c_str());
+}
+
+void OpenOutput(const std::string& path, PendingOutput& output) {
+  output.final_path = path;
+  if (path == "-") {
+    if (isatty(STDOUT_FILENO)) {
+      throw ConvertError("will not write a picture to a terminal; redirect standard output to a file");
+    }
+    output.fd = STDOUT_FILENO;
+    return;
+  }
+  if (path.empty() || path.back() == '/') throw ConvertError("is not a file name");
+  // A hidden name beside the final one; the process id and a counter keep two
+  // conversions at the same time from meeting, O_EXCL keeps them from sharing.
+  // The mode 0666 lets the umask decide, as for any new file.
+  const std::string stem = DirectoryOf(path) + "/." + BaseNameOf(path) + ".rgbconv-" +
+                           std::to_string(getpid()) + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = stem + std::to_string(attempt);
+    const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      output.fd = fd;
+      output.temporary_path = candidate;
+      return;
+    }
+    if (errno != EEXIST) throw ConvertError(std::string("cannot create: ") + std::strerror(errno));
+  }
+  throw ConvertError("cannot create: no free temporary name beside it");
+}
+
+void WriteOutput(PendingOutput& output, const void* data, size_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t written = write(output.fd, bytes, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw ConvertError(std::string("cannot write: ") + std::strerror(errno));
+    }
+    bytes += written;
+    size -= size_t(written);
+  }
+}
+
+void CommitOutput(PendingOutput& output) {
+  if (output.temporary_path.empty()) return;  // standard output
+  const int fd = output.fd;
+  output.fd = -1;
+  if (close(fd) != 0) throw ConvertError(std::string("cannot write: ") + std::strerror(errno));
+  if (rename(output.temporary_path.c_str(), output.final_path.c_str()) != 0) {
+    throw ConvertError(std::string("cannot write: ") + std::strerror(errno));
+  }
+  output.committed = true;
+}
+
+}  // namespace rgbconv

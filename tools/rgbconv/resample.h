@@ -1,0 +1,12 @@
+#pragma once
+// Scaling a picture: each axis on its own, shrinking by the area average of
+// the source pixels an output pixel covers, enlarging bilinearly.
+
+#include "tools/rgbconv/picture.h"
+
+namespace rgbconv {
+
+// Both sizes at least 1x1.
+Picture ResizePicture(const Picture& source, int width_px, int height_px);
+
+}  // namespace rgbconv
