@@ -196,9 +196,12 @@ Console MakeConsole(int in_fd, int out_fd) {
 
 void ConsoleWrite(Console& console, std::string_view text) { console.pending_output.append(text); }
 
+// Whole lines are shown at once, so progress lines appear while the work
+// they announce is going on.
 void ConsoleWriteLine(Console& console, std::string_view text) {
   console.pending_output.append(text);
   console.pending_output.push_back('\n');
+  ConsoleFlush(console);
 }
 
 void ConsoleFlush(Console& console) {
