@@ -33,13 +33,13 @@ Picture DecodeRgb(std::vector<uint8_t>&& bytes) {
   }
   const size_t expected = 4 + size_t(3) * size_t(width_px) * size_t(height_px);
   if (bytes.size() < expected) {
-    throw ConvertError("truncated RGB file, or not a picture: its header gives " +
-                       SizeText(width_px, height_px) + ", which takes " + std::to_string(expected) +
-                       " bytes, but the file has " + std::to_string(bytes.size()));
+    throw ConvertError("not a picture, or a truncated RGB file: as an RGB file its header gives " +
+                       SizeText(width_px, height_px) + ", " + std::to_string(expected) +
+                       " bytes, but the file has only " + std::to_string(bytes.size()));
   }
   if (bytes.size() > expected) {
     throw ConvertError("not a picture: not PNG, JPEG or PPM/PGM, and as an RGB file its header gives " +
-                       SizeText(width_px, height_px) + ", which takes " + std::to_string(expected) +
+                       SizeText(width_px, height_px) + ", " + std::to_string(expected) +
                        " bytes, but the file has " + std::to_string(bytes.size()));
   }
   Picture picture;

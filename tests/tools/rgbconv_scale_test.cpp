@@ -1,0 +1,173 @@
+// rgbconv's --fit and --size: the sizes a picture is given, and how its
+// pixels are made.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "picture_fixtures.h"
+#include "rgbconv_run.h"
+
+namespace rgbconv_testing {
+namespace {
+
+using retroview::testing::ReadFile;
+using retroview::testing::ScratchDir;
+using retroview::testing::WriteFile;
+
+struct Screen {
+  const char* mode;
+  int width, height;
+};
+const Screen kScreens[] = {{"hercules", 720, 348}, {"cga", 640, 200}, {"ega", 640, 350}, {"vga", 640, 480},
+                           {"vga256", 320, 200}};
+
+RgbPicture Convert(const std::string& dir, const std::vector<std::string>& args) {
+  const auto run = RunRgbconv(dir, args);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  return ParseRgbFile(ReadFile(dir + "/" + args.back()));
+}
+
+std::vector<uint8_t> Solid(int width, int height, uint8_t value) {
+  return std::vector<uint8_t>(size_t(width) * size_t(height) * 3, value);
+}
+
+// Each mode's screen is 4:3, so one of its pixels is 4/W wide and 3/H tall;
+// a fitted picture must show the source's shape and touch two opposite edges
+// of the screen.
+TEST(RgbconvFit, EachModeGivesTheSizeThatKeepsTheShape) {
+  struct Case {
+    int source_width, source_height;
+    const char* mode;
+    int width, height;
+  };
+  const Case cases[] = {
+      // A 4:3 picture fills every screen.
+      {64, 48, "hercules", 720, 348},
+      {64, 48, "cga", 640, 200},
+      {64, 48, "ega", 640, 350},
+      {64, 48, "vga", 640, 480},
+      {64, 48, "vga256", 320, 200},
+      // A square one takes the full height and 3/4 of the screen's width.
+      {30, 30, "hercules", 540, 348},
+      {30, 30, "cga", 480, 200},
+      {30, 30, "ega", 480, 350},
+      {30, 30, "vga", 480, 480},
+      {30, 30, "vga256", 240, 200},
+      // 2:1 takes the full width and 2/3 of the height (rounded).
+      {100, 50, "hercules", 720, 232},
+      {100, 50, "cga", 640, 133},
+      {100, 50, "ega", 640, 233},
+      {100, 50, "vga", 640, 320},
+      {100, 50, "vga256", 320, 133},
+      // 1:2 upright takes the full height and 3/8 of the width.
+      {30, 60, "hercules", 270, 348},
+      {30, 60, "cga", 240, 200},
+      {30, 60, "ega", 240, 350},
+      {30, 60, "vga", 240, 480},
+      {30, 60, "vga256", 120, 200},
+  };
+  const std::string dir = ScratchDir();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.source_width) + "x" + std::to_string(c.source_height) + " --fit " + c.mode);
+    WriteFile(dir + "/in.rgb", RgbFile(c.source_width, c.source_height, Solid(c.source_width, c.source_height, 90)));
+    const RgbPicture out = Convert(dir, {"--fit", c.mode, "in.rgb", "out.rgb"});
+    EXPECT_EQ(out.width, c.width);
+    EXPECT_EQ(out.height, c.height);
+
+    const Screen& screen = *std::find_if(std::begin(kScreens), std::end(kScreens),
+                                         [&c](const Screen& s) { return std::string(s.mode) == c.mode; });
+    EXPECT_TRUE(out.width == screen.width || out.height == screen.height);
+    EXPECT_LE(out.width, screen.width);
+    EXPECT_LE(out.height, screen.height);
+    // On the screen, width / height = source width / source height, to
+    // within the one pixel lost to rounding.
+    const double shown_aspect = double(c.source_width) / c.source_height;
+    const double width_for_height = out.height * shown_aspect * 3.0 * screen.width / (4.0 * screen.height);
+    const double height_for_width = out.width / shown_aspect * 4.0 * screen.height / (3.0 * screen.width);
+    EXPECT_TRUE(std::abs(out.width - width_for_height) <= 1 || std::abs(out.height - height_for_width) <= 1)
+        << out.width << "x" << out.height;
+    EXPECT_EQ(out.rgb, Solid(out.width, out.height, 90));  // a flat picture stays flat
+  }
+}
+
+TEST(RgbconvFit, BigPhotoIsShrunkByAveraging) {
+  // A one-pixel checkerboard of 0 and 200 shrunk to half size averages to
+  // 100 everywhere; picking pixels would give 0 or 200.
+  const std::string dir = ScratchDir();
+  std::vector<uint8_t> board;
+  for (int y = 0; y < 960; ++y)
+    for (int x = 0; x < 1280; ++x)
+      for (int c = 0; c < 3; ++c) board.push_back((x + y) % 2 ? 200 : 0);
+  WriteFile(dir + "/board.png", RgbPngBytes(1280, 960, board));
+  const RgbPicture out = Convert(dir, {"--fit", "vga", "board.png", "out.rgb"});
+  EXPECT_EQ(out.width, 640);
+  EXPECT_EQ(out.height, 480);
+  EXPECT_EQ(out.rgb, Solid(640, 480, 100));
+}
+
+TEST(RgbconvSize, ShrinkingAveragesTheCoveredPixels) {
+  const std::string dir = ScratchDir();
+  // 4x4 in 2x2 blocks, each block a different mix of values per channel:
+  // each output pixel is the plain average of its block.
+  std::vector<uint8_t> blocks(4 * 4 * 3);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      for (int c = 0; c < 3; ++c) blocks[size_t((y * 4 + x) * 3 + c)] = uint8_t(10 * (x + 1) + 40 * y + 7 * c);
+  WriteFile(dir + "/blocks.rgb", RgbFile(4, 4, blocks));
+  const RgbPicture half = Convert(dir, {"--size", "2x2", "blocks.rgb", "half.rgb"});
+  ASSERT_EQ(half.rgb.size(), 12u);
+  for (int by = 0; by < 2; ++by) {
+    for (int bx = 0; bx < 2; ++bx) {
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int y = 2 * by; y < 2 * by + 2; ++y)
+          for (int x = 2 * bx; x < 2 * bx + 2; ++x) sum += blocks[size_t((y * 4 + x) * 3 + c)];
+        EXPECT_EQ(half.rgb[size_t((by * 2 + bx) * 3 + c)], sum / 4) << bx << "," << by << " channel " << c;
+      }
+    }
+  }
+
+  // Three pixels into two: each output pixel covers one and a half source
+  // pixels, the middle one shared half and half.
+  WriteFile(dir + "/three.rgb", RgbFile(3, 1, {30, 30, 30, 60, 60, 60, 90, 90, 90}));
+  const RgbPicture two = Convert(dir, {"--size", "2x1", "three.rgb", "two.rgb"});
+  const double left = (30 * 1.0 + 60 * 0.5) / 1.5, right = (60 * 0.5 + 90 * 1.0) / 1.5;
+  EXPECT_EQ(two.rgb, (std::vector<uint8_t>{uint8_t(left), uint8_t(left), uint8_t(left), uint8_t(right),
+                                           uint8_t(right), uint8_t(right)}));
+
+  // Shrinking one way and not the other: 4x1 to 1x1 is the mean of the row.
+  WriteFile(dir + "/row.rgb", RgbFile(4, 1, {0, 0, 0, 40, 40, 40, 80, 80, 80, 120, 120, 120}));
+  EXPECT_EQ(Convert(dir, {"--size=1x1", "row.rgb", "one.rgb"}).rgb, (std::vector<uint8_t>{60, 60, 60}));
+}
+
+TEST(RgbconvSize, EnlargingIsBilinearAndTheSameSizeChangesNothing) {
+  const std::string dir = ScratchDir();
+  // Two pixels, 0 and 200, made four: output pixel centres fall at source
+  // positions (i + 0.5) / 2 - 0.5 = -0.25, 0.25, 0.75, 1.25; those outside the
+  // source take the edge pixel.
+  WriteFile(dir + "/two.rgb", RgbFile(2, 1, {0, 0, 0, 200, 200, 200}));
+  const RgbPicture four = Convert(dir, {"--size", "4x1", "two.rgb", "four.rgb"});
+  std::vector<uint8_t> expected;
+  for (double position : {-0.25, 0.25, 0.75, 1.25}) {
+    const double t = std::clamp(position, 0.0, 1.0);
+    for (int c = 0; c < 3; ++c) expected.push_back(uint8_t(std::lround(200 * t)));
+  }
+  EXPECT_EQ(four.rgb, expected);
+
+  // Down as well as across.
+  const RgbPicture tall = Convert(dir, {"--size", "2x3", "two.rgb", "tall.rgb"});
+  EXPECT_EQ(tall.height, 3);
+  for (int y = 0; y < 3; ++y) {
+    EXPECT_EQ(tall.rgb[size_t(y * 6)], 0);
+    EXPECT_EQ(tall.rgb[size_t(y * 6 + 3)], 200);
+  }
+
+  std::vector<uint8_t> pattern;
+  for (int i = 0; i < 5 * 3 * 3; ++i) pattern.push_back(uint8_t(i * 41));
+  WriteFile(dir + "/same.rgb", RgbFile(5, 3, pattern));
+  EXPECT_EQ(Convert(dir, {"--size", "5x3", "same.rgb", "out.rgb"}).rgb, pattern);
+}
+
+}  // namespace
+}  // namespace rgbconv_testing
