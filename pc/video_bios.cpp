@@ -12,11 +12,6 @@ void VideoBiosSetMode(Pc& pc, uint8_t mode) {
   EnterVideoMode(pc, video_mode);
 }
 
-void VideoBiosWritePixel(Pc& pc, uint8_t colour, uint8_t page, int16_t x, int16_t y) {
-  if (page != 0 || !InGraphicsMode(pc.video)) return;
-  WritePixel(pc.video, x, y, colour);
-}
-
 void VideoBiosSetDacBlock(Pc& pc, int16_t first, int16_t count, const uint8_t* table) {
   if (!InGraphicsMode(pc.video) || count <= 0) return;
   WriteDacBlock(pc.video, first, count, table);

@@ -3,9 +3,9 @@
 // calls, with the registers as they would be loaded.
 #include <cstdint>
 
-namespace retroview {
+#include "pc/machine.h"
 
-struct Pc;
+namespace retroview {
 
 // AH = 00h: set video mode AL. Text mode 03h and graphics modes 06h, 10h,
 // 12h and 13h exist; any other number, or a machine without a graphics
@@ -13,8 +13,12 @@ struct Pc;
 void VideoBiosSetMode(Pc& pc, uint8_t mode);
 
 // AH = 0Ch: write graphics pixel AL at column CX, row DX of page BH. Points
-// off the screen, and pages other than 0, write nothing.
-void VideoBiosWritePixel(Pc& pc, uint8_t colour, uint8_t page, int16_t x, int16_t y);
+// off the screen, and pages other than 0, write nothing. Inline: a program
+// calls it once a pixel.
+inline void VideoBiosWritePixel(Pc& pc, uint8_t colour, uint8_t page, int16_t x, int16_t y) {
+  if (page != 0 || !InGraphicsMode(pc.video)) return;
+  WritePixel(pc.video, x, y, colour);
+}
 
 // AX = 1012h: set DAC registers BX .. BX + CX - 1 from the table at ES:DX,
 // three bytes (red, green, blue) an entry.
