@@ -2,9 +2,13 @@
 // into PNG.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <functional>
+#include <thread>
 
 #include "picture_fixtures.h"
 #include "rgbconv_run.h"
@@ -369,6 +373,46 @@ TEST(RgbconvOutputFormat, ExtensionDecidesUnlessFormatIsGiven) {
       EXPECT_EQ(bytes, RgbFile(4, 4, pixels));
     }
   }
+}
+
+TEST(RgbconvOutputFile, LinksPermissionsAndPipesAreRespected) {
+  const std::string dir = ScratchDir();
+  const std::vector<uint8_t> pixels = Pattern(3, 2);
+  const std::string expected = RgbFile(3, 2, pixels);
+  WriteFile(dir + "/in.png", RgbPngBytes(3, 2, pixels));
+
+  // Through a link the file it points to is replaced; the link stays.
+  WriteFile(dir + "/target.rgb", "old");
+  ASSERT_EQ(symlink("target.rgb", (dir + "/link.rgb").c_str()), 0);
+  auto run = RunRgbconv(dir, {"in.png", "link.rgb"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  struct stat info {};
+  ASSERT_EQ(lstat((dir + "/link.rgb").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(ReadFile(dir + "/target.rgb"), expected);
+
+  // A replaced file keeps its permissions.
+  WriteFile(dir + "/private.rgb", "old");
+  chmod((dir + "/private.rgb").c_str(), 0640);
+  run = RunRgbconv(dir, {"in.png", "private.rgb"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  ASSERT_EQ(stat((dir + "/private.rgb").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(ReadFile(dir + "/private.rgb"), expected);
+
+  // A named pipe is written into, as RGB, and stays a pipe.
+  const std::string pipe = dir + "/pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  std::string received;
+  std::thread reader([&pipe, &received] { received = ReadFile(pipe); });
+  run = RunRgbconv(dir, {"in.png", "pipe"});
+  if (run.exit_status != 0) close(open(pipe.c_str(), O_WRONLY | O_NONBLOCK));  // lets the reader finish
+  reader.join();
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(received, expected);
+  ASSERT_EQ(stat(pipe.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(Listing(dir), (std::vector<std::string>{"in.png", "link.rgb", "pipe", "private.rgb", "target.rgb"}));
 }
 
 TEST(RgbconvCommandLine, HelpAndVersionGoToStandardOutput) {

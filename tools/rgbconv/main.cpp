@@ -1,6 +1,8 @@
 // rgbconv: makes the RGB files that retroview shows from ordinary pictures,
 // and turns RGB files back into PNG.
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -32,7 +34,7 @@ constexpr const char* kHelp =
     "INPUT is a PNG, a JPEG, a binary PPM/PGM or an RGB file, told apart by its\n"
     "first bytes. OUTPUT is written as PNG or RGB by its extension (.png, .rgb)\n"
     "or by --format. \"-\" reads standard input or writes standard output (RGB\n"
-    "unless --format says otherwise).\n"
+    "unless --format says otherwise, as for devices and pipes).\n"
     "\n"
     "  --fit MODE         scale to fill the screen of a display mode while keeping\n"
     "                     the picture's shape as that mode's 4:3 screen shows it:\n"
@@ -171,13 +173,19 @@ bool EndsWithIgnoringCase(const std::string& text, std::string_view suffix) {
   return true;
 }
 
+bool IsStream(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
 // The output's format: --format when given, otherwise the extension, and RGB
-// for standard output.
+// for standard output and other streams (/dev/stdout, a named pipe).
 OutputFormat ChooseOutputFormat(const Options& options) {
   if (options.format) return *options.format;
   if (options.output_path == "-") return OutputFormat::kRgb;
   if (EndsWithIgnoringCase(options.output_path, ".png")) return OutputFormat::kPng;
   if (EndsWithIgnoringCase(options.output_path, ".rgb")) return OutputFormat::kRgb;
+  if (IsStream(options.output_path)) return OutputFormat::kRgb;
   throw ConvertError("cannot tell the output format from the name; end it in .png or .rgb, or use --format png|rgb");
 }
 

@@ -1,10 +1,12 @@
 #include "tools/rgbconv/output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tools/rgbconv/picture.h"
@@ -27,6 +29,7 @@ std::string BaseNameOf(const std::string& path) {
 }  // namespace
 
 PendingOutput::~PendingOutput() {
+  if (owns_stream && fd >= 0) close(fd);
   if (temporary_path.empty()) return;
   if (fd >= 0) close(fd);
   if (!committed) unlink(temporary_path.c_str());
@@ -42,10 +45,27 @@ void OpenOutput(const std::string& path, PendingOutput& output) {
     return;
   }
   if (path.empty() || path.back() == '/') throw ConvertError("is not a file name");
+  struct stat existing {};
+  const bool exists = stat(path.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) throw ConvertError("is a directory");
+  if (exists && !S_ISREG(existing.st_mode)) {
+    // A device or a pipe (/dev/stdout, a FIFO) is written as it is: renaming
+    // a file over it would replace the device or pipe itself.
+    output.fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (output.fd < 0) throw ConvertError(std::string("cannot open: ") + std::strerror(errno));
+    output.owns_stream = true;
+    return;
+  }
+  // Through a symbolic link the file it points to is replaced, not the link.
+  if (char* resolved = exists ? realpath(path.c_str(), nullptr) : nullptr) {
+    output.final_path = resolved;
+    std::free(resolved);
+  }
   // A hidden name beside the final one; the process id and a counter keep two
   // conversions at the same time from meeting, O_EXCL keeps them from sharing.
-  // The mode 0666 lets the umask decide, as for any new file.
-  const std::string stem = DirectoryOf(path) + "/." + BaseNameOf(path) + ".rgbconv-" +
+  // A new file gets 0666 less the umask, as any new file; a replaced one keeps
+  // its permissions.
+  const std::string stem = DirectoryOf(output.final_path) + "/." + BaseNameOf(output.final_path) + ".rgbconv-" +
                            std::to_string(getpid()) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = stem + std::to_string(attempt);
@@ -53,6 +73,7 @@ void OpenOutput(const std::string& path, PendingOutput& output) {
     if (fd >= 0) {
       output.fd = fd;
       output.temporary_path = candidate;
+      if (exists) fchmod(fd, existing.st_mode & 07777);
       return;
     }
     if (errno != EEXIST) throw ConvertError(std::string("cannot create: ") + std::strerror(errno));
@@ -74,6 +95,12 @@ void WriteOutput(PendingOutput& output, const void* data, size_t size) {
 }
 
 void CommitOutput(PendingOutput& output) {
+  if (output.owns_stream) {
+    const int fd = output.fd;
+    output.fd = -1;
+    if (close(fd) != 0) throw ConvertError(std::string("cannot write: ") + std::strerror(errno));
+    return;
+  }
   if (output.temporary_path.empty()) return;  // standard output
   const int fd = output.fd;
   output.fd = -1;

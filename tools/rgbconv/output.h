@@ -7,7 +7,8 @@
 namespace rgbconv {
 
 // A file being written under a temporary name in the directory of its final
-// name (so that the rename stays on one file system), or standard output.
+// name (so that the rename stays on one file system), or a stream: standard
+// output, a device or a pipe.
 // Dropped without CommitOutput, the temporary file is removed again: a failed
 // conversion leaves no half-written picture, and an older file of the same
 // name stays as it was.
@@ -15,6 +16,7 @@ struct PendingOutput {
   std::string final_path;
   std::string temporary_path;
   int fd = -1;
+  bool owns_stream = false;  // a device or pipe opened by name
   bool committed = false;
 
   PendingOutput() = default;
