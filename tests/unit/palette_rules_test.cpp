@@ -1,0 +1,135 @@
+// The per-pixel rules of the palette roads: the dither to each grid, the
+// EGA colour values of the four-level palette and the nearest-colour search.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pc/video_adapter.h"
+#include "render/palette/ega_color_value.h"
+#include "render/palette/nearest_color.h"
+#include "render/palette/palette_dither.h"
+
+namespace retroview {
+namespace {
+
+struct LevelCase {
+  int grid;       // 32 or 4
+  int component;  // 0..255
+  int threshold;
+  int level;
+};
+
+class DitherLevels : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(DitherLevels, ComponentAtThreshold) {
+  const LevelCase& c = GetParam();
+  const auto v = static_cast<uint8_t>(c.component);
+  EXPECT_EQ(c.grid == 32 ? DitherTo32Levels(v, c.threshold) : DitherTo4Levels(v, c.threshold), c.level);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DitherLevels,
+    ::testing::Values(
+        // 32 levels: v div 8, one more where (v mod 8) x 8 is above the threshold, held at 31.
+        LevelCase{32, 0, 0, 0}, LevelCase{32, 0, 63, 0},
+        LevelCase{32, 255, 0, 31}, LevelCase{32, 255, 55, 31}, LevelCase{32, 255, 56, 31}, LevelCase{32, 255, 63, 31},
+        LevelCase{32, 248, 63, 31}, LevelCase{32, 247, 0, 31}, LevelCase{32, 247, 56, 30},
+        LevelCase{32, 7, 55, 1}, LevelCase{32, 7, 56, 0},  // strict: equal adds nothing
+        LevelCase{32, 8, 0, 1}, LevelCase{32, 8, 63, 1},
+        LevelCase{32, 100, 0, 13}, LevelCase{32, 100, 31, 13}, LevelCase{32, 100, 32, 12}, LevelCase{32, 100, 63, 12},
+        // 4 levels: v div 85, one more where ((v mod 85) x 100) div 133 is above the threshold.
+        LevelCase{4, 0, 0, 0}, LevelCase{4, 85, 0, 1}, LevelCase{4, 85, 63, 1}, LevelCase{4, 170, 0, 2},
+        LevelCase{4, 255, 0, 3}, LevelCase{4, 255, 63, 3},
+        LevelCase{4, 84, 62, 1}, LevelCase{4, 84, 63, 0},
+        LevelCase{4, 1, 0, 0}, LevelCase{4, 2, 0, 1}, LevelCase{4, 2, 1, 0},
+        LevelCase{4, 127, 30, 2}, LevelCase{4, 127, 31, 1},
+        LevelCase{4, 100, 10, 2}, LevelCase{4, 100, 11, 1},
+        LevelCase{4, 64, 47, 1}, LevelCase{4, 64, 48, 0},
+        LevelCase{4, 60, 0, 1}, LevelCase{4, 60, 63, 0}));
+
+TEST(DitherLevels, EachComponentRoundsUpAtAsManyThresholdsAsItsScaledRest) {
+  // Each threshold occurs once in an 8x8 tile, so this is how many pixels of
+  // a tile take the higher level.
+  for (int v = 0; v < 256; ++v) {
+    const auto component = static_cast<uint8_t>(v);
+    int up32 = 0, up4 = 0;
+    for (int t = 0; t < 64; ++t) {
+      const int level32 = DitherTo32Levels(component, t), level4 = DitherTo4Levels(component, t);
+      ASSERT_TRUE(level32 == v / 8 || level32 == v / 8 + 1 || (v / 8 == 31 && level32 == 31)) << v << " at " << t;
+      ASSERT_TRUE(level4 == v / 85 || level4 == v / 85 + 1) << v << " at " << t;
+      up32 += level32 == v / 8 + 1;
+      up4 += level4 == v / 85 + 1;
+    }
+    EXPECT_EQ(up32, v < 248 ? (v % 8) * 8 : 0) << v;  // the top level is held at 31
+    EXPECT_EQ(up4, (v % 85) * 100 / 133) << v;
+  }
+}
+
+TEST(EgaColorValue, FourLevelsAChannelAreExactEgaColours) {
+  struct Case {
+    uint8_t r, g, b, value;
+  };
+  for (const Case& c : {Case{0, 0, 0, 0}, Case{1, 1, 1, 56}, Case{2, 2, 2, 7}, Case{3, 3, 3, 63}, Case{3, 0, 2, 37},
+                        Case{1, 0, 0, 32}, Case{0, 1, 0, 16}, Case{0, 0, 1, 8}, Case{2, 0, 0, 4}, Case{0, 2, 0, 2},
+                        Case{0, 0, 2, 1}, Case{0, 3, 1, 26}})
+    EXPECT_EQ(EgaColorValue(c.r, c.g, c.b), c.value) << int{c.r} << int{c.g} << int{c.b};
+  // Every level shows as its third of full intensity on the screen.
+  for (uint8_t r = 0; r < 4; ++r)
+    for (uint8_t g = 0; g < 4; ++g)
+      for (uint8_t b = 0; b < 4; ++b)
+        EXPECT_EQ(EgaColourRgb(EgaColorValue(r, g, b)), uint32_t{0x55u * r} << 16 | uint32_t{0x55u * g} << 8 | 0x55u * b);
+}
+
+struct NearestCase {
+  const char* name;
+  std::vector<CubeIndices> cells;  // the list from entry 0; the rest is (0, 0, 0)
+  CubeIndices colour;
+  int index_256, index_16;
+};
+
+class NearestColour : public ::testing::TestWithParam<NearestCase> {};
+
+TEST_P(NearestColour, StoresTheFirstNearestEntryInTheCacheCell) {
+  const NearestCase& c = GetParam();
+  PopularList list;
+  ClearPopularList(list);
+  for (size_t i = 0; i < c.cells.size(); ++i) list.cells[i] = c.cells[i];
+  ColorCube cube;
+  cube.cells.reset(new int32_t[kCubeCells]);
+  FillColorCube(cube, -1);
+  const auto [r, g, b] = c.colour;
+  NearestColor256(list, cube, r, g, b);
+  EXPECT_EQ(CubeCell(cube, r, g, b), c.index_256);
+  FillColorCube(cube, -1);
+  NearestColor16(list, cube, r, g, b);
+  EXPECT_EQ(CubeCell(cube, r, g, b), c.index_16);
+  CubeCell(cube, r, g, b) = -1;
+  for (size_t i = 0; i < kCubeCells; ++i) ASSERT_EQ(cube.cells[i], -1) << "cell " << i << " written";
+}
+
+std::vector<CubeIndices> With(std::vector<std::pair<int, CubeIndices>> placed) {
+  std::vector<CubeIndices> cells(256);
+  for (const auto& [i, cell] : placed) cells[i] = cell;
+  return cells;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, NearestColour,
+    ::testing::Values(
+        NearestCase{"ExactEntry", {{5, 5, 5}, {9, 9, 9}}, {9, 9, 9}, 1, 1},
+        // Unfilled entries are black and take part: black is nearest to (0, 0, 1).
+        NearestCase{"BlackEntryTakesPart", {{3, 3, 3}}, {0, 0, 1}, 1, 1},
+        // (2, 2, 2) is 3 from both (1, 1, 1) and (3, 3, 3): the lower index wins.
+        NearestCase{"TieGoesToTheLowerIndex", {{3, 3, 3}, {1, 1, 1}}, {2, 2, 2}, 0, 0},
+        NearestCase{"TieLowerIndexEitherOrder", {{1, 1, 1}, {3, 3, 3}}, {2, 2, 2}, 0, 0},
+        NearestCase{"OneColourEntryZeroBeatsBlack", {{1, 1, 1}}, {1, 1, 1}, 0, 0},
+        NearestCase{"OneColourDitheredToBlack", {{1, 1, 1}}, {0, 0, 0}, 1, 1},
+        // Entries from 16 on exist for 256 colours only.
+        NearestCase{"OnlyTheFirstSixteenForSixteenColours",
+                    With({{0, {31, 0, 0}}, {15, {0, 31, 0}}, {16, {0, 0, 30}}, {200, {0, 0, 31}}}),
+                    {0, 0, 31}, 200, 1},
+        NearestCase{"FarCornerOfTheCube", With({{0, {0, 0, 0}}, {255, {31, 31, 31}}}), {31, 31, 31}, 255, 0}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace retroview
