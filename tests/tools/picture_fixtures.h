@@ -32,7 +32,7 @@ std::string RgbPngBytes(int width, int height, const std::vector<uint8_t>& rgb, 
 struct JpegSpec {
   int width = 0;
   int height = 0;
-  int components = 3;  // 1 grey, 3 RGB
+  int components = 3;  // 1 grey, 3 RGB, 4 CMYK (libjpeg marks it as Adobe's, stored inverted)
   std::vector<uint8_t> samples;
   int quality = 100;
   bool progressive = false;

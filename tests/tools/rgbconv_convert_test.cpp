@@ -306,6 +306,26 @@ std::vector<InputCase> InputCases() {
                      return std::array<int, 3>{g, g, g};
                    },
                    3});
+  // Adobe's CMYK JPEGs store 255 for no ink, so a stored sample s of a colour
+  // and k of black leave round(s x k / 255) of the light.
+  cases.push_back({"CMYK JPEG",
+                   [] {
+                     JpegSpec s;
+                     s.width = 16;
+                     s.height = 8;
+                     s.components = 4;
+                     for (int y = 0; y < 8; ++y)
+                       for (int x = 0; x < 16; ++x)
+                         for (int v : x < 8 ? std::array<int, 4>{255, 128, 30, 255} : std::array<int, 4>{200, 200, 255, 128})
+                           s.samples.push_back(uint8_t(v));
+                     return JpegBytes(s);
+                   },
+                   16, 8, [](int x, int) {
+                     const auto ink = x < 8 ? std::array<int, 4>{255, 128, 30, 255} : std::array<int, 4>{200, 200, 255, 128};
+                     return std::array<int, 3>{Composite(ink[0], ink[3], 255), Composite(ink[1], ink[3], 255),
+                                               Composite(ink[2], ink[3], 255)};
+                   },
+                   4});
   return cases;
 }
 
