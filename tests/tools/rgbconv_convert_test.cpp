@@ -107,6 +107,19 @@ PngSpec Spec(int width, int height, int colour_type, int bit_depth) {
   return spec;
 }
 
+// A 16x8 JPEG whose left and right halves are flat, each given by the
+// samples of one pixel (1 grey, 4 CMYK).
+std::string TwoHalvesJpeg(const std::vector<int>& left, const std::vector<int>& right) {
+  JpegSpec spec;
+  spec.width = 16;
+  spec.height = 8;
+  spec.components = int(left.size());
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x)
+      for (int v : x < 8 ? left : right) spec.samples.push_back(uint8_t(v));
+  return JpegBytes(spec);
+}
+
 std::vector<InputCase> InputCases() {
   std::vector<InputCase> cases;
 
@@ -291,37 +304,18 @@ std::vector<InputCase> InputCases() {
                      },
                      16, 16, blocks, 6});
   }
-  cases.push_back({"grey JPEG",
-                   [] {
-                     JpegSpec s;
-                     s.width = 16;
-                     s.height = 8;
-                     s.components = 1;
-                     for (int y = 0; y < 8; ++y)
-                       for (int x = 0; x < 16; ++x) s.samples.push_back(x < 8 ? 60 : 190);
-                     return JpegBytes(s);
-                   },
-                   16, 8, [](int x, int) {
+  cases.push_back({"grey JPEG", [] { return TwoHalvesJpeg({60}, {190}); }, 16, 8,
+                   [](int x, int) {
                      const int g = x < 8 ? 60 : 190;
                      return std::array<int, 3>{g, g, g};
                    },
                    3});
   // Adobe's CMYK JPEGs store 255 for no ink, so a stored sample s of a colour
   // and k of black leave round(s x k / 255) of the light.
-  cases.push_back({"CMYK JPEG",
-                   [] {
-                     JpegSpec s;
-                     s.width = 16;
-                     s.height = 8;
-                     s.components = 4;
-                     for (int y = 0; y < 8; ++y)
-                       for (int x = 0; x < 16; ++x)
-                         for (int v : x < 8 ? std::array<int, 4>{255, 128, 30, 255} : std::array<int, 4>{200, 200, 255, 128})
-                           s.samples.push_back(uint8_t(v));
-                     return JpegBytes(s);
-                   },
-                   16, 8, [](int x, int) {
-                     const auto ink = x < 8 ? std::array<int, 4>{255, 128, 30, 255} : std::array<int, 4>{200, 200, 255, 128};
+  static const std::vector<int> kLeftInk{255, 128, 30, 255}, kRightInk{200, 200, 255, 128};
+  cases.push_back({"CMYK JPEG", [] { return TwoHalvesJpeg(kLeftInk, kRightInk); }, 16, 8,
+                   [](int x, int) {
+                     const std::vector<int>& ink = x < 8 ? kLeftInk : kRightInk;
                      return std::array<int, 3>{Composite(ink[0], ink[3], 255), Composite(ink[1], ink[3], 255),
                                                Composite(ink[2], ink[3], 255)};
                    },
