@@ -1,0 +1,258 @@
+// Whole runs at a terminal (a pseudo-terminal): the screen clear, the menu
+// key taken raw and unechoed, escape sequences read as the PC's extended
+// keys, keys typed ahead kept, and the terminal's modes given back on every
+// way the run ends.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "support/png_file.h"
+#include "support/pty_session.h"
+#include "support/rgb_fixture.h"
+#include "support/run_program.h"
+
+namespace retroview::testing {
+namespace {
+
+constexpr std::string_view kPrompt = "Name des RGB-Files : ";
+constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
+
+// What the terminal shows of a text the program writes: each LF as CR LF.
+std::string AsShown(std::string_view text) {
+  std::string shown;
+  for (char c : text) {
+    if (c == '\n') shown += '\r';
+    shown += c;
+  }
+  return shown;
+}
+
+// The menu as written after the prompt's line end, up to "Nr.: ".
+std::string MenuUpToItsPrompt() {
+  std::string menu = MenuTranscript().substr(kPrompt.size() + 1);
+  return menu.substr(0, menu.size() - 2);
+}
+
+struct Dims {
+  int width, height;
+};
+constexpr Dims kHercules{720, 348}, kCga{640, 200}, kEga{640, 350};
+
+void ExpectScreenshotOf(const std::string& dir, Dims dims) {
+  const IndexedPng shot = ReadIndexedPng(dir + "/shot.png");
+  EXPECT_EQ(shot.width, dims.width);
+  EXPECT_EQ(shot.height, dims.height);
+}
+
+// The modes the run found are the modes it left.
+void ExpectModesGivenBack(const termios& before, const termios& after) {
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+  EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
+  EXPECT_TRUE((after.c_lflag & ICANON) && (after.c_lflag & ECHO));
+}
+
+// Starts the run, answers the prompt and waits for the menu's "Nr.: ";
+// gives the terminal's modes from before the run touched them.
+termios AnswerPromptAndReachMenu(PtySession& session, const std::string& name) {
+  const auto prompt = ReadUntil(session, kPrompt);
+  EXPECT_EQ(prompt, std::string(kPrompt));
+  const termios before = TerminalModes(session);
+  Type(session, name + "\n");
+  // The terminal echoes the name; the program ends the prompt's line, clears
+  // the screen and shows the menu.
+  const auto menu = ReadUntil(session, "Nr.: ");
+  EXPECT_EQ(menu, name + "\r\n\r\n" + std::string(kClearScreen) + AsShown(MenuUpToItsPrompt()));
+  return before;
+}
+
+std::string WriteSmallPicture(const std::string& dir) {
+  WriteFile(dir + "/pic.rgb", RgbFileBytes(8, 8, Solid(200, 100, 50)));
+  return "pic.rgb";
+}
+
+TEST(Terminal, MenuKeyIsTakenRawWithoutEchoAndTheTerminalGivenBack) {
+  const std::string dir = ScratchDir();
+  PtySession session = StartViewerOnPty(dir);
+  PtySessionGuard guard{session};
+  const termios before = AnswerPromptAndReachMenu(session, "missing.rgb");
+
+  // While the menu waits: one key at a time without echo, Ctrl+C still a
+  // signal; nothing else changed.
+  const termios raw = TerminalModes(session);
+  EXPECT_EQ(raw.c_lflag, before.c_lflag & ~static_cast<tcflag_t>(ICANON | ECHO));
+  EXPECT_TRUE(raw.c_lflag & ISIG);
+  EXPECT_EQ(raw.c_iflag, before.c_iflag);
+  EXPECT_EQ(raw.c_cc[VMIN], 1);
+
+  Type(session, "1");
+  ASSERT_TRUE(WaitForEnd(session));
+  EXPECT_EQ(session.shown.substr(session.seen),
+            AsShown("\n\nDas File missing.rgb existiert nicht oder kann nicht geladen werden !\n"));
+  ASSERT_TRUE(WIFEXITED(session.wait_status));
+  EXPECT_EQ(WEXITSTATUS(session.wait_status), 0);
+  ExpectModesGivenBack(before, TerminalModes(session));
+}
+
+TEST(Terminal, KeysTypedAheadStayPending) {
+  // Name, menu key and the final Enter typed at the prompt in one go: the
+  // switch to the key mode keeps what waits in the terminal, so the run
+  // finishes with no more input.
+  const std::string dir = ScratchDir();
+  const std::string name = WriteSmallPicture(dir);
+  PtySession session = StartViewerOnPty(dir);
+  PtySessionGuard guard{session};
+  ASSERT_TRUE(ReadUntil(session, kPrompt));
+  const termios before = TerminalModes(session);
+  Type(session, name + "\n1\n");
+  ASSERT_TRUE(WaitForEnd(session));
+  ASSERT_TRUE(WIFEXITED(session.wait_status));
+  EXPECT_EQ(WEXITSTATUS(session.wait_status), 0);
+  ExpectScreenshotOf(dir, kHercules);
+  ExpectModesGivenBack(before, TerminalModes(session));
+}
+
+struct KeyCase {
+  const char* name;
+  std::string keys;  // what the terminal sends for the key
+  Dims screen;       // entry 1 Hercules, entry 2 CGA, detection EGA
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyAtTheMenu : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyAtTheMenu, ChoosesItsModeAndTheRunWaitsForEnter) {
+  const KeyCase& c = GetParam();
+  const std::string dir = ScratchDir();
+  const std::string name = WriteSmallPicture(dir);
+  PtySession session = StartViewerOnPty(dir, {{"RETROVIEW_ADAPTER", "ega"}});
+  PtySessionGuard guard{session};
+  const termios before = AnswerPromptAndReachMenu(session, name);
+  Type(session, c.keys);
+  // Nothing of the key is echoed: only the menu's two line ends follow.
+  EXPECT_EQ(ReadUntil(session, "\r\n\r\n"), "\r\n\r\n");
+  // The picture is shown and the run waits; Enter, echoed again, ends it.
+  Type(session, "\n");
+  ASSERT_TRUE(WaitForEnd(session));
+  EXPECT_EQ(session.shown.substr(session.seen), "\r\n");
+  ASSERT_TRUE(WIFEXITED(session.wait_status));
+  EXPECT_EQ(WEXITSTATUS(session.wait_status), 0);
+  ExpectScreenshotOf(dir, c.screen);
+  ExpectModesGivenBack(before, TerminalModes(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyAtTheMenu,
+    ::testing::Values(KeyCase{"Digit1", "1", kHercules},
+                      KeyCase{"F1Xterm", "\x1bOP", kEga},
+                      KeyCase{"F1LinuxConsole", "\x1b[[A", kEga},
+                      KeyCase{"F10", "\x1b[21~", kEga},
+                      KeyCase{"CtrlCursorUp", "\x1b[1;5A", kEga},
+                      KeyCase{"AltN", "\x1bn", kHercules},
+                      KeyCase{"AltM", "\x1bm", kCga},
+                      // Alt with a digit is not the digit's entry.
+                      KeyCase{"AltDigit1", "\x1b" "1", kEga},
+                      KeyCase{"UnknownSequence", "\x1b[99~", kEga},
+                      KeyCase{"LoneEscape", "\x1b", kEga}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(Terminal, RunTimeErrorGivesTheTerminalBack) {
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/short.rgb", RgbFileBytes(4, 3, Solid(9, 9, 9), 2));
+  PtySession session = StartViewerOnPty(dir);
+  PtySessionGuard guard{session};
+  const termios before = AnswerPromptAndReachMenu(session, "short.rgb");
+  Type(session, "1");
+  ASSERT_TRUE(WaitForEnd(session));
+  EXPECT_EQ(session.shown.substr(session.seen, 25), "\r\n\r\nRuntime error 100 at ");
+  ASSERT_TRUE(WIFEXITED(session.wait_status));
+  EXPECT_EQ(WEXITSTATUS(session.wait_status), 100);
+  ExpectModesGivenBack(before, TerminalModes(session));
+}
+
+// Writes the whole picture into a FIFO the viewer reads it from. It holds
+// more than a pipe takes at once, so when the write is done the viewer has
+// read past the header: it is in its graphics mode.
+void FeedThroughFifo(const std::string& path, const std::string& bytes) {
+  signal(SIGPIPE, SIG_IGN);  // a viewer that died early is a failed write here
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int fd = -1;
+  while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+    fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) poll(nullptr, 0, 10);  // ENXIO: the viewer has not opened it yet
+  }
+  ASSERT_GE(fd, 0) << "the viewer never opened " << path;
+  size_t done = 0;
+  while (done < bytes.size() && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLOUT, 0};
+    poll(&p, 1, 1000);
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) done += static_cast<size_t>(n);
+    if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+  }
+  close(fd);
+  ASSERT_EQ(done, bytes.size());
+}
+
+enum class Where { menu, final_wait };
+
+struct SignalCase {
+  const char* name;
+  int signal_number;
+  bool typed;  // Ctrl+C at the terminal rather than kill()
+  Where where;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class SignalEndsTheRun : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalEndsTheRun, TerminalGivenBackScreenshotWrittenAndDiesOfIt) {
+  const SignalCase& c = GetParam();
+  const std::string dir = ScratchDir();
+  const std::string fifo = dir + "/pipe.rgb";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  PtySession session = StartViewerOnPty(dir);
+  PtySessionGuard guard{session};
+  const termios before = AnswerPromptAndReachMenu(session, "pipe.rgb");
+  if (c.where == Where::final_wait) {
+    Type(session, "1");
+    ASSERT_TRUE(ReadUntil(session, "\r\n\r\n"));
+    FeedThroughFifo(fifo, RgbFileBytes(100, 300, Solid(120, 120, 120)));
+  }
+  if (c.typed)
+    Type(session, "\x03");
+  else
+    ASSERT_EQ(kill(session.pid, c.signal_number), 0);
+  ASSERT_TRUE(WaitForEnd(session));
+  ASSERT_TRUE(WIFSIGNALED(session.wait_status)) << "status " << session.wait_status;
+  EXPECT_EQ(WTERMSIG(session.wait_status), c.signal_number);
+  ExpectModesGivenBack(before, TerminalModes(session));
+  if (c.where == Where::final_wait)
+    ExpectScreenshotOf(dir, kHercules);
+  else
+    EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png"));  // still in text mode
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalEndsTheRun,
+    ::testing::Values(SignalCase{"SigtermAtTheMenu", SIGTERM, false, Where::menu},
+                      SignalCase{"CtrlCAtTheMenu", SIGINT, true, Where::menu},
+                      SignalCase{"SighupAtTheMenu", SIGHUP, false, Where::menu},
+                      SignalCase{"SigtermInGraphics", SIGTERM, false, Where::final_wait},
+                      SignalCase{"CtrlCInGraphics", SIGINT, true, Where::final_wait}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace retroview::testing

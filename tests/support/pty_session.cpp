@@ -1,0 +1,149 @@
+#include "support/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace retroview::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Takes what the terminal has to show, waiting at most `wait_ms`; false once
+// the program's side of the terminal is closed.
+bool TakeShown(PtySession& session, int wait_ms) {
+  pollfd fd{session.master_fd, POLLIN, 0};
+  const int ready = poll(&fd, 1, wait_ms);
+  if (ready < 0) return errno == EINTR;
+  if (ready == 0) return true;
+  char buffer[4096];
+  const ssize_t n = read(session.master_fd, buffer, sizeof buffer);
+  if (n > 0) {
+    session.shown.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+  return n < 0 && (errno == EINTR || errno == EAGAIN);  // EIO: the last program-side descriptor closed
+}
+
+bool Reap(PtySession& session, int options) {
+  if (session.ended) return true;
+  const pid_t done = waitpid(session.pid, &session.wait_status, options);
+  if (done == session.pid) session.ended = true;
+  return session.ended;
+}
+
+// In the child, before the viewer starts: the signals as a login shell hands
+// them to a program it runs.
+void ResetSignals() {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(s, SIG_DFL);
+}
+
+}  // namespace
+
+PtySession StartViewerOnPty(const std::string& dir, std::map<std::string, std::optional<std::string>> env) {
+  env.try_emplace("RETROVIEW_DISPLAY", "none");
+  env.try_emplace("RETROVIEW_ADAPTER", std::nullopt);
+  env.try_emplace("RETROVIEW_MONITOR", std::nullopt);
+  env.try_emplace("RETROVIEW_SCREENSHOT", dir + "/shot.png");
+  PtySession session;
+  session.pid = forkpty(&session.master_fd, nullptr, nullptr, nullptr);
+  if (session.pid < 0) throw std::runtime_error("forkpty failed");
+  if (session.pid == 0) {
+    ResetSignals();
+    for (const auto& [name, value] : env) {
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execl(RETROVIEW_BINARY, RETROVIEW_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  fcntl(session.master_fd, F_SETFD, FD_CLOEXEC);
+  return session;
+}
+
+std::optional<std::string> ReadUntil(PtySession& session, std::string_view text, int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    const size_t at = session.shown.find(text, session.seen);
+    if (at != std::string::npos) {
+      const size_t end = at + text.size();
+      std::string part = session.shown.substr(session.seen, end - session.seen);
+      session.seen = end;
+      return part;
+    }
+    const int left = MillisecondsLeft(deadline);
+    if (left == 0 || !TakeShown(session, left)) return std::nullopt;
+  }
+}
+
+void Type(PtySession& session, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(session.master_fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("cannot type at the terminal");
+    done += static_cast<size_t>(n);
+  }
+}
+
+termios TerminalModes(const PtySession& session) {
+  termios modes{};
+  if (tcgetattr(session.master_fd, &modes) != 0) throw std::runtime_error("tcgetattr on the terminal failed");
+  return modes;
+}
+
+bool WaitForEnd(PtySession& session, int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  bool open = true;
+  while (!Reap(session, WNOHANG)) {
+    const int left = MillisecondsLeft(deadline);
+    if (left == 0) {
+      kill(session.pid, SIGKILL);
+      Reap(session, 0);
+      return false;
+    }
+    // While the terminal is open its output wakes us; after that, look
+    // again for the end at short intervals.
+    if (open)
+      open = TakeShown(session, std::min(left, 100));
+    else
+      poll(nullptr, 0, std::min(left, 10));
+  }
+  while (open) {  // what it showed last
+    const size_t before = session.shown.size();
+    open = TakeShown(session, 0);
+    if (session.shown.size() == before) break;
+  }
+  return true;
+}
+
+void ClosePty(PtySession& session) {
+  if (session.pid > 0 && !session.ended) {
+    kill(session.pid, SIGKILL);
+    Reap(session, 0);
+  }
+  if (session.master_fd >= 0) close(session.master_fd);
+  session.master_fd = -1;
+}
+
+}  // namespace retroview::testing
