@@ -2,6 +2,7 @@
 // EGA colour values of the four-level palette and the nearest-colour search.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "pc/video_adapter.h"
@@ -17,6 +18,9 @@ struct LevelCase {
   int component;  // 0..255
   int threshold;
   int level;
+  friend void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << c.grid << " levels, component " << c.component << ", threshold " << c.threshold;
+  }
 };
 
 class DitherLevels : public ::testing::TestWithParam<LevelCase> {};
@@ -85,6 +89,7 @@ struct NearestCase {
   std::vector<CubeIndices> cells;  // the list from entry 0; the rest is (0, 0, 0)
   CubeIndices colour;
   int index_256, index_16;
+  friend void PrintTo(const NearestCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NearestColour : public ::testing::TestWithParam<NearestCase> {};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <tuple>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct ListCase {
   const char* name;
   std::vector<CellCount> histogram;
   std::vector<CellCount> expected_head;  // the entries from 0 on; every later entry count 0, cell (0, 0, 0)
+  friend void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PopularOrder : public ::testing::TestWithParam<ListCase> {};
