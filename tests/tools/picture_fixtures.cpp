@@ -104,6 +104,32 @@ std::string JpegBytes(const JpegSpec& spec) {
   cinfo.comp_info[0].v_samp_factor = 1;
   if (spec.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
+  if (spec.exif_orientation > 0) {
+    // "Exif\0\0", a TIFF header and one directory with one entry: the
+    // orientation, a SHORT, in the byte order the header names.
+    const bool big = spec.exif_big_endian;
+    std::vector<uint8_t> exif{'E', 'x', 'i', 'f', 0, 0};
+    const auto put16 = [&exif, big](unsigned v) {
+      exif.push_back(uint8_t(big ? v >> 8 : v & 0xff));
+      exif.push_back(uint8_t(big ? v & 0xff : v >> 8));
+    };
+    const auto put32 = [&put16, big](unsigned v) {
+      put16(big ? v >> 16 : v & 0xffff);
+      put16(big ? v & 0xffff : v >> 16);
+    };
+    exif.push_back(big ? 'M' : 'I');
+    exif.push_back(big ? 'M' : 'I');
+    put16(42);
+    put32(8);       // the directory follows the header
+    put16(1);       // one entry
+    put16(0x0112);  // orientation
+    put16(3);       // SHORT
+    put32(1);
+    put16(unsigned(spec.exif_orientation));
+    put16(0);
+    put32(0);  // no next directory
+    jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif.data(), unsigned(exif.size()));
+  }
   const size_t row_bytes = size_t(spec.width) * size_t(spec.components);
   while (cinfo.next_scanline < cinfo.image_height) {
     auto* row = const_cast<JSAMPLE*>(spec.samples.data() + cinfo.next_scanline * row_bytes);

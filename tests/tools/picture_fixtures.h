@@ -36,6 +36,8 @@ struct JpegSpec {
   std::vector<uint8_t> samples;
   int quality = 100;
   bool progressive = false;
+  int exif_orientation = 0;  // 1 to 8 writes an Exif segment holding it
+  bool exif_big_endian = false;
 };
 
 std::string JpegBytes(const JpegSpec& spec);

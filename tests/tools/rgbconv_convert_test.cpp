@@ -347,6 +347,49 @@ TEST(RgbconvInput, EachKindOfPictureGivesItsPixels) {
   }
 }
 
+// A photo's Exif orientation says where the stored picture's corners belong
+// when it is shown upright (for 6, say, the stored top row is the right-hand
+// side). The fixture has four flat quadrants; the table names, for the
+// upright picture's top-left, top-right, bottom-left and bottom-right, the
+// stored quadrant that must land there.
+TEST(RgbconvInput, JpegIsTurnedUprightByItsExifOrientation) {
+  enum Quadrant { TL, TR, BL, BR };
+  const std::array<std::array<int, 3>, 4> colours{{{220, 40, 40}, {40, 200, 40}, {40, 40, 220}, {230, 230, 60}}};
+  JpegSpec spec;
+  spec.width = 32;
+  spec.height = 16;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x)
+      for (int c : colours[size_t((y >= 8 ? 2 : 0) + (x >= 16 ? 1 : 0))]) spec.samples.push_back(uint8_t(c));
+
+  struct Case {
+    int orientation;
+    std::array<Quadrant, 4> upright;  // stored quadrant at TL, TR, BL, BR
+  };
+  const Case cases[] = {{1, {TL, TR, BL, BR}}, {2, {TR, TL, BR, BL}}, {3, {BR, BL, TR, TL}},
+                        {4, {BL, BR, TL, TR}}, {5, {TL, BL, TR, BR}}, {6, {BL, TL, BR, TR}},
+                        {7, {BR, TR, BL, TL}}, {8, {TR, BR, TL, BL}}};
+  for (const Case& c : cases) {
+    for (bool big_endian : {false, true}) {
+      SCOPED_TRACE("orientation " + std::to_string(c.orientation) + (big_endian ? " MM" : " II"));
+      spec.exif_orientation = c.orientation;
+      spec.exif_big_endian = big_endian;
+      const RgbPicture out = ConvertToRgb(JpegBytes(spec));
+      const bool turned = c.orientation >= 5;
+      ASSERT_EQ(out.width, turned ? 16 : 32);
+      ASSERT_EQ(out.height, turned ? 32 : 16);
+      const int corners[4][2] = {{2, 2}, {out.width - 3, 2}, {2, out.height - 3}, {out.width - 3, out.height - 3}};
+      for (int corner = 0; corner < 4; ++corner) {
+        const size_t i = size_t(corners[corner][1] * out.width + corners[corner][0]) * 3;
+        const auto& expected = colours[size_t(c.upright[size_t(corner)])];
+        for (int channel = 0; channel < 3; ++channel) {
+          EXPECT_NEAR(out.rgb[i + size_t(channel)], expected[size_t(channel)], 6) << "corner " << corner;
+        }
+      }
+    }
+  }
+}
+
 TEST(RgbconvStreams, DashReadsStandardInputAndWritesStandardOutput) {
   const std::string dir = ScratchDir();
   const std::vector<uint8_t> pixels = Pattern(7, 3);

@@ -35,6 +35,7 @@ std::string ValidJpeg(bool progressive = false) {
   spec.samples = Gradient(24, 16);
   spec.quality = 90;
   spec.progressive = progressive;
+  spec.exif_orientation = 6;  // so that damage reaches the Exif reader too
   return JpegBytes(spec);
 }
 

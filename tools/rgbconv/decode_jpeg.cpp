@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "tools/rgbconv/decode.h"
+#include "tools/rgbconv/orientation.h"
 
 namespace rgbconv {
 namespace {
@@ -37,6 +38,7 @@ struct JpegLayout {
   JDIMENSION height_px = 0;
   bool cmyk = false;
   bool adobe_inverted = false;
+  int orientation = 1;  // Exif: which way up the camera was held
 };
 
 [[noreturn]] void OnJpegError(j_common_ptr cinfo) {
@@ -83,7 +85,16 @@ bool ReadJpegLayout(jpeg_decompress_struct* cinfo, JpegErrors* errors, JpegProgr
   progress->errors = errors;
   cinfo->progress = &progress->base;
   jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+  jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xffff);  // Exif
   jpeg_read_header(cinfo, TRUE);
+  for (jpeg_saved_marker_ptr marker = cinfo->marker_list; marker; marker = marker->next) {
+    if (marker->marker != JPEG_APP0 + 1) continue;
+    const int orientation = ExifOrientation(marker->data, marker->data_length);
+    if (orientation != 1) {
+      layout->orientation = orientation;
+      break;
+    }
+  }
   layout->width_px = cinfo->image_width;
   layout->height_px = cinfo->image_height;
   layout->cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
@@ -151,6 +162,7 @@ Picture DecodeJpeg(const std::vector<uint8_t>& bytes) {
   Picture picture;
   ReservePicture(picture, int(layout.width_px), int(layout.height_px));
   if (!ReadJpegRows(&reader.cinfo, &reader.errors, &layout, &picture)) throw failure();
+  ApplyOrientation(picture, layout.orientation);
   return picture;
 }
 
