@@ -75,7 +75,7 @@ std::string DisplayName(const std::string& path, bool is_output) {
 }
 
 std::optional<PictureSize> ParseSize(std::string_view text) {
-  const size_t cross = text.find('x');
+  const size_t cross = text.find_first_of("xX");
   if (cross == std::string_view::npos) return std::nullopt;
   const auto parse_side = [](std::string_view digits) -> long long {
     if (digits.empty() || digits.size() > 9) return digits.empty() ? -1 : 1'000'000'000;
