@@ -8,15 +8,14 @@
 #include <cstring>
 
 #include "pc/machine.h"
+#include "pc/terminal_keys.h"
 
 namespace retroview {
 namespace {
 
 constexpr int kEndOfInput = -1;
 constexpr int kWindowAnswered = -2;
-constexpr uint8_t kEscape = 27;
 constexpr int kEscapeWaitMs = 50;  // a lone ESC is one that nothing follows within this
-constexpr uint8_t kUnknownExtendedKey = 0;
 
 bool IsUtf8Continuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
@@ -97,90 +96,25 @@ struct RawKeyMode {
   RawKeyMode& operator=(const RawKeyMode&) = delete;
 };
 
-// Scan codes of the letters, as Alt+letter reports them.
-uint8_t AltLetterScanCode(uint8_t letter) {
-  static constexpr char kRows[] = "QWERTYUIOP\0ASDFGHJKL\0ZXCVBNM";
-  static constexpr uint8_t kRowStart[] = {16, 30, 44};
-  const char upper = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
-  int row = 0, column = 0;
-  for (char c : kRows) {
-    if (c == '\0') {
-      ++row;
-      column = 0;
-      continue;
-    }
-    if (c == upper) return static_cast<uint8_t>(kRowStart[row] + column);
-    ++column;
-  }
-  return kUnknownExtendedKey;
+// Takes the decoded key; a byte read past its end (at most the last one,
+// since the bytes come one at a time) goes back to the input.
+KeyCodes TakeKey(Console& console, const std::string& bytes, const DecodedKey& key) {
+  console.input_pos -= bytes.size() - std::min(key.length, bytes.size());
+  return key.codes;
 }
 
-uint8_t FunctionKeyScanCode(int number) {  // F1..F12
-  if (number >= 1 && number <= 10) return static_cast<uint8_t>(58 + number);
-  if (number == 11 || number == 12) return static_cast<uint8_t>(122 + number);
-  return kUnknownExtendedKey;
-}
-
-uint8_t CursorScanCode(uint8_t final_byte) {
-  switch (final_byte) {
-    case 'A': return 72;  // up
-    case 'B': return 80;  // down
-    case 'C': return 77;  // right
-    case 'D': return 75;  // left
-    case 'H': return 71;  // home
-    case 'F': return 79;  // end
-    case 'P': return FunctionKeyScanCode(1);
-    case 'Q': return FunctionKeyScanCode(2);
-    case 'R': return FunctionKeyScanCode(3);
-    case 'S': return FunctionKeyScanCode(4);
-    default: return kUnknownExtendedKey;
+// One key press from the terminal. The rest of an escape sequence must
+// follow within kEscapeWaitMs, byte by byte; what came by then is the key.
+KeyCodes ReadTerminalKey(Pc& pc) {
+  const int first = FetchByte(pc, false);
+  if (first < 0) return {kEndOfInputKey, {}};
+  std::string bytes(1, static_cast<char>(first));
+  for (;;) {
+    if (const auto key = DecodeTerminalKey(bytes, true)) return TakeKey(pc.console, bytes, *key);
+    const int next = FetchByteWithin(pc, kEscapeWaitMs);
+    if (next < 0) return TakeKey(pc.console, bytes, *DecodeTerminalKey(bytes, false));
+    bytes.push_back(static_cast<char>(next));
   }
-}
-
-// VT220 "ESC [ n ~" keys.
-uint8_t TildeKeyScanCode(int n) {
-  switch (n) {
-    case 1: case 7: return 71;  // home
-    case 2: return 82;          // insert
-    case 3: return 83;          // delete
-    case 4: case 8: return 79;  // end
-    case 5: return 73;          // page up
-    case 6: return 81;          // page down
-    case 11: case 12: case 13: case 14: case 15: return FunctionKeyScanCode(n - 10);
-    case 17: case 18: case 19: case 20: case 21: return FunctionKeyScanCode(n - 11);
-    case 23: case 24: return FunctionKeyScanCode(n - 12);
-    default: return kUnknownExtendedKey;
-  }
-}
-
-// Reads the rest of an escape sequence (the ESC is taken) and gives the scan
-// code of its key. Unknown sequences are read whole.
-uint8_t ReadEscapeSequence(Pc& pc, int next) {
-  if (next == '[') {
-    int byte = FetchByteWithin(pc, kEscapeWaitMs);
-    if (byte == '[') {  // the Linux console's F1..F5: ESC [ [ A..E
-      byte = FetchByteWithin(pc, kEscapeWaitMs);
-      return byte >= 'A' && byte <= 'E' ? FunctionKeyScanCode(byte - 'A' + 1) : kUnknownExtendedKey;
-    }
-    int first_parameter = 0;
-    bool in_first_parameter = true;
-    while (byte >= 0x20 && byte <= 0x3F) {  // parameter and intermediate bytes
-      if (byte >= '0' && byte <= '9' && in_first_parameter)
-        first_parameter = std::min(first_parameter * 10 + (byte - '0'), 1000);
-      else
-        in_first_parameter = false;
-      byte = FetchByteWithin(pc, kEscapeWaitMs);
-    }
-    if (byte < 0x40 || byte > 0x7E) return kUnknownExtendedKey;  // cut short
-    if (byte == '~') return TildeKeyScanCode(first_parameter);
-    return CursorScanCode(static_cast<uint8_t>(byte));
-  }
-  if (next == 'O') {  // SS3: F1..F4 and the cursor keys in application mode
-    const int byte = FetchByteWithin(pc, kEscapeWaitMs);
-    return byte < 0 ? kUnknownExtendedKey : CursorScanCode(static_cast<uint8_t>(byte));
-  }
-  // ESC and a key: Alt with that key.
-  return AltLetterScanCode(static_cast<uint8_t>(next));
 }
 
 }  // namespace
@@ -266,20 +200,19 @@ uint8_t ConsoleReadKey(Pc& pc) {
     console.pending_key.reset();
     return key;
   }
-  ConsoleFlush(console);
   if (!console.in_is_terminal) {
     // From a pipe one byte is one key.
+    ConsoleFlush(console);
     const int byte = FetchByte(pc, false);
     return byte < 0 ? kEndOfInputKey : static_cast<uint8_t>(byte);
   }
+  // The terminal is switched before the prompt shows, so a key typed the
+  // moment it appears is not echoed.
   RawKeyMode raw(console);
-  const int byte = FetchByte(pc, false);
-  if (byte < 0) return kEndOfInputKey;
-  if (byte != kEscape) return static_cast<uint8_t>(byte);
-  const int next = FetchByteWithin(pc, kEscapeWaitMs);
-  if (next < 0) return kEscape;
-  console.pending_key = ReadEscapeSequence(pc, next);
-  return 0;
+  ConsoleFlush(console);
+  const KeyCodes key = ReadTerminalKey(pc);
+  console.pending_key = key.second;
+  return key.first;
 }
 
 size_t ConsoleReadBytes(Pc& pc, uint8_t* data, size_t size) {
