@@ -9,6 +9,7 @@
 
 #include "pc/machine.h"
 #include "pc/terminal_keys.h"
+#include "pc/utf8.h"
 
 namespace retroview {
 namespace {
@@ -16,8 +17,6 @@ namespace {
 constexpr int kEndOfInput = -1;
 constexpr int kWindowAnswered = -2;
 constexpr int kEscapeWaitMs = 50;  // a lone ESC is one that nothing follows within this
-
-bool IsUtf8Continuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
 // Refills the input buffer; false at the end of input.
 bool FillInput(Pc& pc) {
@@ -161,9 +160,10 @@ void RestoreTerminal(Console& console) {
 }
 
 std::string_view Utf8Prefix(std::string_view text, size_t max_chars) {
+  Utf8Walk walk;
   size_t chars = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (!IsUtf8Continuation(static_cast<uint8_t>(text[i]))) {
+    if (walk.StartsCharacter(static_cast<uint8_t>(text[i]))) {
       if (chars == max_chars) return text.substr(0, i);
       ++chars;
     }
@@ -175,6 +175,7 @@ std::string ConsoleReadLine(Pc& pc) {
   Console& console = pc.console;
   ConsoleFlush(console);
   std::string line;
+  Utf8Walk walk;
   size_t chars = 0;
   bool keeping = true;
   for (;;) {
@@ -185,7 +186,7 @@ std::string ConsoleReadLine(Pc& pc) {
       return line;
     }
     const auto b = static_cast<uint8_t>(byte);
-    if (!IsUtf8Continuation(b)) {
+    if (walk.StartsCharacter(b)) {
       keeping = chars < kMaxLineChars;
       if (keeping) ++chars;
     }

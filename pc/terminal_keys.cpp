@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pc/utf8.h"
+
 namespace retroview {
 namespace {
 
@@ -14,24 +16,13 @@ DecodedKey Key(KeyCodes codes, size_t length) { return {codes, length}; }
 
 uint8_t Byte(std::string_view bytes, size_t i) { return static_cast<uint8_t>(bytes[i]); }
 
-// Bytes a UTF-8 character starting with `lead` has (1 for anything that does
-// not start a longer character).
-size_t Utf8Length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 1;
-}
-
-bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
-
 // The bytes of the UTF-8 character at `from` that are there: its length, or
 // fewer when a byte that is not a continuation cuts it short; std::nullopt
 // while its rest may still come.
 std::optional<size_t> Utf8CharacterAt(std::string_view bytes, size_t from, bool more_may_follow) {
   const size_t length = Utf8Length(Byte(bytes, from));
   size_t have = 1;
-  while (have < length && from + have < bytes.size() && IsContinuation(Byte(bytes, from + have))) ++have;
+  while (have < length && from + have < bytes.size() && IsUtf8Continuation(Byte(bytes, from + have))) ++have;
   if (have < length && from + have == bytes.size() && more_may_follow) return std::nullopt;
   return have;
 }
