@@ -39,6 +39,8 @@ void ShowImage16(Viewer& viewer) {
     const int r = DitherTo4Levels(rgb[0], threshold);
     const int g = DitherTo4Levels(rgb[1], threshold);
     const int b = DitherTo4Levels(rgb[2], threshold);
+    // The search runs the first time a dithered colour is met; every later
+    // pixel of that colour takes the index its cache cell keeps.
     int32_t& cell = CubeCell(road.cube, r, g, b);
     if (cell < 0) [[unlikely]]
       NearestColor16(road.popular, road.cube, static_cast<int16_t>(r), static_cast<int16_t>(g),

@@ -32,6 +32,8 @@ void ShowImage256(Viewer& viewer) {
     const int r = DitherTo32Levels(rgb[0], threshold);
     const int g = DitherTo32Levels(rgb[1], threshold);
     const int b = DitherTo32Levels(rgb[2], threshold);
+    // The search runs the first time a dithered colour is met; every later
+    // pixel of that colour takes the index its cache cell keeps.
     int32_t& cell = CubeCell(road.cube, r, g, b);
     if (cell < 0) [[unlikely]]
       NearestColor256(road.popular, road.cube, static_cast<int16_t>(r), static_cast<int16_t>(g),
