@@ -120,6 +120,28 @@ TEST(PaletteRoad, MoreThan16CellsTieAtTheSixteenthPlace) {
   ExpectRoadShowsPicture(kRoadEga, picture, 12, 6);
 }
 
+TEST(PaletteRoad, StoredHeight32768IsCountedAs32768Rows) {
+  // -32768 - 1 wraps to 32767 in 16 bits, so both passes read 32768 rows.
+  // Only the last row is white: it is in the palette only if it was counted.
+  const std::string dir = ScratchDir();
+  const PixelRule last_row_white = [](int, int y) {
+    const uint8_t v = y == 32767 ? 255 : 0;
+    return std::array<uint8_t, 3>{v, v, v};
+  };
+  WriteFile(dir + "/wrap.rgb", RgbFileBytes(2, -32768, last_row_white, 32768, 2));
+  const RunResult run = RunViewer(dir, "wrap.rgb\n7\n");
+  ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
+  const IndexedPng shot = ReadIndexedPng(dir + "/shot.png");
+  const std::vector<Cell> list = PopularCells(kRoad256, last_row_white, 2, 32768);
+  ASSERT_EQ(list[1], (Cell{31, 31, 31}));
+  EXPECT_TRUE(ScreenFormatAndPalette(shot, kRoad256, list));
+  EXPECT_TRUE(ScreenMatches(shot, ExpectedPaletteScreen(kRoad256, list, last_row_white, 2, 200), dir));
+
+  // One row fewer: the counting pass runs short.
+  WriteFile(dir + "/wrap.rgb", RgbFileBytes(2, -32768, last_row_white, 32767, 2));
+  EXPECT_EQ(RunViewer(dir, "wrap.rgb\n7\n").exit_status, 100);
+}
+
 // One colour: palette entry 0 is its cell, every other entry black. Every
 // pixel draws with entry 0, except where the two grids of the sixteen-colour
 // road differ: (64, 64, 64) counts as level 1 but draws as level 0 wherever
