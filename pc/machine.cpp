@@ -123,6 +123,10 @@ bool WaitForInput(Pc& pc, int fd, bool window_answers) {
     const int timeout_ms = pc.monitor.window != nullptr ? static_cast<int>(kFrameInterval.count()) : -1;
     const int ready = poll(fds, 2, timeout_ms);
     if (ready < 0 && errno != EINTR) return true;  // let the read itself report the trouble
+    // A signal that is there together with the input goes first: it was
+    // sent before the input was read, and must not wait for a later wait
+    // that may never come.
+    EndIfSignalled(pc);
     if (fd >= 0 && fds[0].revents != 0) return true;
   }
 }
