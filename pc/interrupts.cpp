@@ -5,16 +5,22 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <initializer_list>
 
 namespace retroview {
 namespace {
 
+// The signals that end a run. One the caller has set to be ignored (nohup,
+// a script's background job) stays ignored: it is neither blocked nor
+// watched, since a blocked signal is queued even when ignored.
 sigset_t TerminationSignals() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current {};
+    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaddset(&set, signal_number);
+  }
   return set;
 }
 

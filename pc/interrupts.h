@@ -10,7 +10,8 @@ struct Interrupts {
   int signal_fd = -1;  // -1: signals are not watched (a run inside a test)
 };
 
-// Blocks the three signals for the whole process and opens the signalfd.
+// Blocks the three signals for the whole process and opens the signalfd;
+// those the process was started with ignored stay ignored.
 // Call once, first thing in main, before any thread exists.
 Interrupts WatchTerminationSignals();
 

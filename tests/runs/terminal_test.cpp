@@ -254,5 +254,38 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"CtrlCInGraphics", SIGINT, true, Where::final_wait}),
     [](const auto& test) { return std::string(test.param.name); });
 
+TEST(Terminal, SignalSentBeforeAKeyEndsTheRunBeforeTheKeyIsTaken) {
+  const std::string dir = ScratchDir();
+  PtySession session = StartViewerOnPty(dir);
+  PtySessionGuard guard{session};
+  const termios before = AnswerPromptAndReachMenu(session, "missing.rgb");
+  ASSERT_EQ(kill(session.pid, SIGTERM), 0);
+  Type(session, "1");
+  ASSERT_TRUE(WaitForEnd(session));
+  ASSERT_TRUE(WIFSIGNALED(session.wait_status)) << "status " << session.wait_status;
+  EXPECT_EQ(WTERMSIG(session.wait_status), SIGTERM);
+  EXPECT_EQ(session.shown.substr(session.seen), "");  // the key was never taken
+  ExpectModesGivenBack(before, TerminalModes(session));
+}
+
+TEST(Terminal, SignalsTheCallerIgnoresStayIgnored) {
+  // As under nohup, or a script's background job: hang-up and Ctrl+C were
+  // set to be ignored before the viewer started, and do not end its run.
+  const std::string dir = ScratchDir();
+  PtySession session = StartViewerOnPty(dir, {}, {SIGHUP, SIGINT});
+  PtySessionGuard guard{session};
+  const termios before = AnswerPromptAndReachMenu(session, "missing.rgb");
+  // Sent before the key, so the viewer has them before it has the key.
+  ASSERT_EQ(kill(session.pid, SIGHUP), 0);
+  Type(session, "\x03");
+  Type(session, "1");
+  ASSERT_TRUE(WaitForEnd(session));
+  ASSERT_TRUE(WIFEXITED(session.wait_status)) << "status " << session.wait_status;
+  EXPECT_EQ(WEXITSTATUS(session.wait_status), 0);
+  EXPECT_EQ(session.shown.substr(session.seen),
+            AsShown("\n\nDas File missing.rgb existiert nicht oder kann nicht geladen werden !\n"));
+  ExpectModesGivenBack(before, TerminalModes(session));
+}
+
 }  // namespace
 }  // namespace retroview::testing

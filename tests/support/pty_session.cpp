@@ -48,16 +48,18 @@ bool Reap(PtySession& session, int options) {
 
 // In the child, before the viewer starts: the signals as a login shell hands
 // them to a program it runs.
-void ResetSignals() {
+void ResetSignals(const std::vector<int>& ignored_signals) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(s, SIG_DFL);
+  for (int s : ignored_signals) signal(s, SIG_IGN);
 }
 
 }  // namespace
 
-PtySession StartViewerOnPty(const std::string& dir, std::map<std::string, std::optional<std::string>> env) {
+PtySession StartViewerOnPty(const std::string& dir, std::map<std::string, std::optional<std::string>> env,
+                            const std::vector<int>& ignored_signals) {
   env.try_emplace("RETROVIEW_DISPLAY", "none");
   env.try_emplace("RETROVIEW_ADAPTER", std::nullopt);
   env.try_emplace("RETROVIEW_MONITOR", std::nullopt);
@@ -66,7 +68,7 @@ PtySession StartViewerOnPty(const std::string& dir, std::map<std::string, std::o
   session.pid = forkpty(&session.master_fd, nullptr, nullptr, nullptr);
   if (session.pid < 0) throw std::runtime_error("forkpty failed");
   if (session.pid == 0) {
-    ResetSignals();
+    ResetSignals(ignored_signals);
     for (const auto& [name, value] : env) {
       if (value)
         setenv(name.c_str(), value->c_str(), 1);

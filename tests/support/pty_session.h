@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace retroview::testing {
 
@@ -24,7 +25,10 @@ struct PtySession {
 // Starts the viewer in `dir` on a fresh pseudo-terminal (standard input,
 // output and error all on it). Settings as RunViewer: no window, the
 // screenshot at dir/shot.png, the others unset unless `env` gives them.
-PtySession StartViewerOnPty(const std::string& dir, std::map<std::string, std::optional<std::string>> env = {});
+// `ignored_signals` are ignored when the viewer starts, as nohup or a
+// shell's background job hands them on.
+PtySession StartViewerOnPty(const std::string& dir, std::map<std::string, std::optional<std::string>> env = {},
+                            const std::vector<int>& ignored_signals = {});
 
 // Reads the terminal until `text` appears after what earlier calls matched;
 // gives what was shown from the end of the previous match to the end of
