@@ -105,21 +105,32 @@ TEST(Terminal, MenuKeyIsTakenRawWithoutEchoAndTheTerminalGivenBack) {
 }
 
 TEST(Terminal, KeysTypedAheadStayPending) {
-  // Name, menu key and the final Enter typed at the prompt in one go: the
-  // switch to the key mode keeps what waits in the terminal, so the run
-  // finishes with no more input.
+  // The menu key and the final Enter in one go, typed either at the prompt
+  // together with the name (switching to the key mode keeps what waits in
+  // the terminal) or once the menu shows (the Enter read with the key stays
+  // for the final wait): the run finishes with no more input.
   const std::string dir = ScratchDir();
   const std::string name = WriteSmallPicture(dir);
-  PtySession session = StartViewerOnPty(dir);
-  PtySessionGuard guard{session};
-  ASSERT_TRUE(ReadUntil(session, kPrompt));
-  const termios before = TerminalModes(session);
-  Type(session, name + "\n1\n");
-  ASSERT_TRUE(WaitForEnd(session));
-  ASSERT_TRUE(WIFEXITED(session.wait_status));
-  EXPECT_EQ(WEXITSTATUS(session.wait_status), 0);
-  ExpectScreenshotOf(dir, kHercules);
-  ExpectModesGivenBack(before, TerminalModes(session));
+  for (const bool at_the_prompt : {true, false}) {
+    SCOPED_TRACE(at_the_prompt ? "typed at the prompt" : "typed at the menu");
+    std::filesystem::remove(dir + "/shot.png");
+    PtySession session = StartViewerOnPty(dir);
+    PtySessionGuard guard{session};
+    termios before{};
+    if (at_the_prompt) {
+      ASSERT_TRUE(ReadUntil(session, kPrompt));
+      before = TerminalModes(session);
+      Type(session, name + "\n1\n");
+    } else {
+      before = AnswerPromptAndReachMenu(session, name);
+      Type(session, "1\n");
+    }
+    ASSERT_TRUE(WaitForEnd(session));
+    ASSERT_TRUE(WIFEXITED(session.wait_status));
+    EXPECT_EQ(WEXITSTATUS(session.wait_status), 0);
+    ExpectScreenshotOf(dir, kHercules);
+    ExpectModesGivenBack(before, TerminalModes(session));
+  }
 }
 
 struct KeyCase {
@@ -206,11 +217,12 @@ void FeedThroughFifo(const std::string& path, const std::string& bytes) {
 }
 
 enum class Where { menu, final_wait };
+enum class How { kill, ctrl_c, hang_up };  // hang_up: the terminal closed, as its window is
 
 struct SignalCase {
   const char* name;
   int signal_number;
-  bool typed;  // Ctrl+C at the terminal rather than kill()
+  How how;
   Where where;
 };
 
@@ -231,14 +243,15 @@ TEST_P(SignalEndsTheRun, TerminalGivenBackScreenshotWrittenAndDiesOfIt) {
     ASSERT_TRUE(ReadUntil(session, "\r\n\r\n"));
     FeedThroughFifo(fifo, RgbFileBytes(100, 300, Solid(120, 120, 120)));
   }
-  if (c.typed)
-    Type(session, "\x03");
-  else
-    ASSERT_EQ(kill(session.pid, c.signal_number), 0);
+  switch (c.how) {
+    case How::kill: ASSERT_EQ(kill(session.pid, c.signal_number), 0); break;
+    case How::ctrl_c: Type(session, "\x03"); break;
+    case How::hang_up: HangUp(session); break;
+  }
   ASSERT_TRUE(WaitForEnd(session));
   ASSERT_TRUE(WIFSIGNALED(session.wait_status)) << "status " << session.wait_status;
   EXPECT_EQ(WTERMSIG(session.wait_status), c.signal_number);
-  ExpectModesGivenBack(before, TerminalModes(session));
+  if (c.how != How::hang_up) ExpectModesGivenBack(before, TerminalModes(session));
   if (c.where == Where::final_wait)
     ExpectScreenshotOf(dir, kHercules);
   else
@@ -247,11 +260,12 @@ TEST_P(SignalEndsTheRun, TerminalGivenBackScreenshotWrittenAndDiesOfIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, SignalEndsTheRun,
-    ::testing::Values(SignalCase{"SigtermAtTheMenu", SIGTERM, false, Where::menu},
-                      SignalCase{"CtrlCAtTheMenu", SIGINT, true, Where::menu},
-                      SignalCase{"SighupAtTheMenu", SIGHUP, false, Where::menu},
-                      SignalCase{"SigtermInGraphics", SIGTERM, false, Where::final_wait},
-                      SignalCase{"CtrlCInGraphics", SIGINT, true, Where::final_wait}),
+    ::testing::Values(SignalCase{"SigtermAtTheMenu", SIGTERM, How::kill, Where::menu},
+                      SignalCase{"CtrlCAtTheMenu", SIGINT, How::ctrl_c, Where::menu},
+                      SignalCase{"SighupAtTheMenu", SIGHUP, How::kill, Where::menu},
+                      SignalCase{"SigtermInGraphics", SIGTERM, How::kill, Where::final_wait},
+                      SignalCase{"CtrlCInGraphics", SIGINT, How::ctrl_c, Where::final_wait},
+                      SignalCase{"TerminalClosedInGraphics", SIGHUP, How::hang_up, Where::final_wait}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Terminal, SignalSentBeforeAKeyEndsTheRunBeforeTheKeyIsTaken) {

@@ -139,13 +139,17 @@ bool WaitForEnd(PtySession& session, int timeout_ms) {
   return true;
 }
 
+void HangUp(PtySession& session) {
+  if (session.master_fd >= 0) close(session.master_fd);
+  session.master_fd = -1;
+}
+
 void ClosePty(PtySession& session) {
   if (session.pid > 0 && !session.ended) {
     kill(session.pid, SIGKILL);
     Reap(session, 0);
   }
-  if (session.master_fd >= 0) close(session.master_fd);
-  session.master_fd = -1;
+  HangUp(session);
 }
 
 }  // namespace retroview::testing

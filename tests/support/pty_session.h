@@ -46,6 +46,10 @@ termios TerminalModes(const PtySession& session);
 // not end within `timeout_ms` (it is then killed).
 bool WaitForEnd(PtySession& session, int timeout_ms = 30000);
 
+// Closes the terminal as a closed terminal window does; the program's side
+// is hung up.
+void HangUp(PtySession& session);
+
 // Kills the program if it still runs and closes the terminal.
 void ClosePty(PtySession& session);
 
