@@ -1,0 +1,44 @@
+#pragma once
+// The built viewer running beside the test, so that the test can look at its
+// window and act on it while it waits: standard input is a pipe the test
+// writes and closes, both output streams go to files.
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace retroview::testing {
+
+struct ViewerEnd {
+  int exit_status = -1;  // -1 when ended by a signal
+  int term_signal = 0;
+  bool timed_out = false;
+};
+
+class ViewerProcess {
+ public:
+  // Starts the viewer in `dir` with the environment changed as given (a value
+  // of std::nullopt removes the variable).
+  ViewerProcess(const std::string& dir, const std::map<std::string, std::optional<std::string>>& env);
+  ~ViewerProcess();  // kills the viewer if it still runs
+  ViewerProcess(const ViewerProcess&) = delete;
+  ViewerProcess& operator=(const ViewerProcess&) = delete;
+
+  void Type(const std::string& text);  // onto standard input
+  void EndInput();                     // closes standard input
+  bool Running();
+  void Signal(int signal_number);
+  ViewerEnd Wait(int timeout_ms);
+
+  std::string Out() const;  // everything written to standard output so far
+  std::string Err() const;
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_fd_ = -1;
+  std::string out_path_, err_path_;
+  std::optional<ViewerEnd> end_;
+};
+
+}  // namespace retroview::testing

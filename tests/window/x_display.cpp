@@ -1,0 +1,209 @@
+#include "window/x_display.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "support/run_program.h"
+
+namespace retroview::testing {
+namespace {
+
+// A command found on PATH, as a shell would find it.
+std::string Tool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    const size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    start = end + 1;
+  }
+  throw std::runtime_error(name + " is not installed (scripts/install-deps.sh --tests installs it)");
+}
+
+RunResult RunOnDisplay(const VirtualDisplay& display, const std::string& tool, const std::vector<std::string>& args) {
+  RunOptions options;
+  options.env["DISPLAY"] = display.name();
+  options.timeout_ms = 20000;
+  return RunProgram(Tool(tool), args, options);
+}
+
+uint32_t ReadCard32(const std::string& bytes, size_t offset) {  // xwd headers are big-endian
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(bytes.at(offset + i));
+  return value;
+}
+
+// The value of a channel mask's bits, widened to 8 bits.
+uint32_t Channel(uint32_t pixel, uint32_t mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (((mask >> shift) & 1u) == 0) ++shift;
+  const uint32_t max = mask >> shift;
+  return ((pixel & mask) >> shift) * 255u / max;
+}
+
+}  // namespace
+
+VirtualDisplay::VirtualDisplay(int width, int height) {
+  int ready[2];
+  if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
+  const std::string xvfb = Tool("Xvfb");
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const std::string fd = std::to_string(ready[1]);
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    close(ready[0]);
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+    dup2(null_fd, 2);
+    execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ready[1]);
+  // Xvfb writes its display number once it accepts clients.
+  std::string number;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (number.empty() || number.back() != '\n') {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd fds{ready[0], POLLIN, 0};
+    char c = 0;
+    if (left.count() <= 0 || poll(&fds, 1, static_cast<int>(left.count())) <= 0 || read(ready[0], &c, 1) != 1) break;
+    number += c;
+  }
+  close(ready[0]);
+  if (number.empty() || number.back() != '\n') {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    throw std::runtime_error("Xvfb did not start");
+  }
+  number.pop_back();
+  name_ = ":" + number;
+}
+
+VirtualDisplay::~VirtualDisplay() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+Capture ParseXwd(const std::string& bytes) {
+  if (bytes.size() < 100) throw std::runtime_error("xwd dump too short");
+  const uint32_t header_size = ReadCard32(bytes, 0);
+  const uint32_t format = ReadCard32(bytes, 8);  // 2: ZPixmap
+  Capture capture;
+  capture.width = static_cast<int>(ReadCard32(bytes, 16));
+  capture.height = static_cast<int>(ReadCard32(bytes, 20));
+  const uint32_t byte_order = ReadCard32(bytes, 28);  // 0: least significant byte first
+  const uint32_t bits_per_pixel = ReadCard32(bytes, 44);
+  const uint32_t bytes_per_line = ReadCard32(bytes, 48);
+  const uint32_t red_mask = ReadCard32(bytes, 56), green_mask = ReadCard32(bytes, 60), blue_mask = ReadCard32(bytes, 64);
+  const uint32_t colour_entries = ReadCard32(bytes, 76);
+  if (format != 2 || bits_per_pixel != 32) throw std::runtime_error("xwd dump is not 32-bit ZPixmap");
+  const size_t data = header_size + size_t{colour_entries} * 12;
+  if (bytes.size() < data + size_t{bytes_per_line} * capture.height) throw std::runtime_error("xwd dump truncated");
+  capture.rgb.resize(static_cast<size_t>(capture.width) * capture.height);
+  for (int y = 0; y < capture.height; ++y) {
+    for (int x = 0; x < capture.width; ++x) {
+      const size_t at = data + size_t{bytes_per_line} * y + 4 * static_cast<size_t>(x);
+      uint32_t pixel = 0;
+      for (size_t i = 0; i < 4; ++i) {
+        const uint32_t byte = static_cast<uint8_t>(bytes[at + i]);
+        pixel |= byte_order == 0 ? byte << (8 * i) : byte << (8 * (3 - i));
+      }
+      capture.rgb[static_cast<size_t>(y) * capture.width + x] =
+          Channel(pixel, red_mask) << 16 | Channel(pixel, green_mask) << 8 | Channel(pixel, blue_mask);
+    }
+  }
+  return capture;
+}
+
+void WritePng(const std::string& path, const Capture& capture) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+  if (!file) return;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<uint8_t> row(static_cast<size_t>(capture.width) * 3);
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, static_cast<png_uint_32>(capture.width), static_cast<png_uint_32>(capture.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < capture.height; ++y) {
+      for (int x = 0; x < capture.width; ++x) {
+        const uint32_t rgb = capture.at(x, y);
+        row[3 * static_cast<size_t>(x)] = static_cast<uint8_t>(rgb >> 16);
+        row[3 * static_cast<size_t>(x) + 1] = static_cast<uint8_t>(rgb >> 8);
+        row[3 * static_cast<size_t>(x) + 2] = static_cast<uint8_t>(rgb);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+  }
+  png_destroy_write_struct(&png, &info);
+}
+
+std::optional<std::string> FindWindow(const VirtualDisplay& display, const std::string& title_prefix) {
+  const RunResult found = RunOnDisplay(display, "xdotool", {"search", "--name", "^" + title_prefix});
+  const size_t end = found.out.find('\n');
+  if (found.exit_status != 0 || end == std::string::npos || end == 0) return std::nullopt;
+  return found.out.substr(0, end);
+}
+
+std::string WindowTitle(const VirtualDisplay& display, const std::string& window) {
+  std::string title = RunOnDisplay(display, "xdotool", {"getwindowname", window}).out;
+  if (!title.empty() && title.back() == '\n') title.pop_back();
+  return title;
+}
+
+Capture CaptureWindow(const VirtualDisplay& display, const std::string& window) {
+  const RunResult dump = RunOnDisplay(display, "xwd", {"-silent", "-id", window});
+  if (dump.exit_status != 0) throw std::runtime_error("xwd failed: " + dump.err);
+  return ParseXwd(dump.out);
+}
+
+void PressKey(const VirtualDisplay& display, const std::string& window, const std::string& key) {
+  RunOnDisplay(display, "xdotool", {"key", "--window", window, key});
+}
+
+void MoveWindow(const VirtualDisplay& display, const std::string& window, int x, int y) {
+  RunOnDisplay(display, "xdotool", {"windowmove", "--sync", window, std::to_string(x), std::to_string(y)});
+}
+
+void ResizeWindow(const VirtualDisplay& display, const std::string& window, int width, int height) {
+  RunOnDisplay(display, "xdotool", {"windowsize", window, std::to_string(width), std::to_string(height)});
+}
+
+void RequestClose(const VirtualDisplay& display, const std::string& window) {
+  Display* x = XOpenDisplay(display.name().c_str());
+  if (x == nullptr) throw std::runtime_error("cannot open " + display.name());
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = std::stoul(window);
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
+  XCloseDisplay(x);  // flushes
+}
+
+}  // namespace retroview::testing
