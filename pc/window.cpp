@@ -155,8 +155,29 @@ void DrawFrame(Window& w) {
   SDL_RenderPresent(w.renderer);
 }
 
+// The display servers named by the environment, in SDL's own order of
+// preference, or "" when none is.
+std::string NamedDisplayServers() {
+  auto named = [](const char* variable) {
+    const char* value = SDL_getenv(variable);
+    return value != nullptr && *value != '\0';
+  };
+  std::string drivers;
+  if (named("DISPLAY")) drivers = "x11";
+  if (named("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
+}
+
+std::string DisplayServerName() {
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = SDL_getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "";
+}
+
 // The hints go before every initialisation: SDL_Quit forgets them.
-void SetHints() {
+void SetHints(const std::string& drivers) {
   // The machine takes SIGINT, SIGTERM and SIGHUP from a signalfd; SDL must
   // neither catch nor unblock them.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -165,17 +186,11 @@ void SetHints() {
   // not held off while the picture waits for Enter.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  // Only a desktop's display server; never take over a text console's
-  // screen. SDL_VIDEODRIVER in the environment still overrides this.
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-}
-
-bool DisplayServerNamed() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-    const char* value = SDL_getenv(name);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
+  // Only the display servers the environment names: never take over a text
+  // console's screen, and no client library complains on standard error
+  // about a server that is not there. SDL_VIDEODRIVER in the environment
+  // still overrides this.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
 }  // namespace
@@ -186,14 +201,17 @@ WindowHandle OpenWindow(const VideoAdapter& adapter, const std::string& title, M
     why_not = "the adapter is not in a graphics mode";
     return nullptr;
   }
-  if (!DisplayServerNamed()) {
+  const std::string drivers = NamedDisplayServers();
+  const char* chosen_driver = SDL_getenv("SDL_VIDEODRIVER");
+  if (drivers.empty() && (chosen_driver == nullptr || *chosen_driver == '\0')) {
     why_not = "no display server";
     return nullptr;
   }
-  SetHints();
+  SetHints(drivers);
   WindowHandle w(new Window);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    why_not = SdlError("cannot reach the display server");
+    const std::string server = DisplayServerName();
+    why_not = server.empty() ? SdlError("cannot open a window") : "cannot reach the display server " + server;
     SDL_Quit();
     return nullptr;
   }

@@ -1,0 +1,67 @@
+// Runs where the picture cannot be shown although a window was wanted: the
+// run goes on as without a display, says so once on standard error, and
+// standard output and the screenshot stay exactly as they are without one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/png_file.h"
+#include "support/rgb_fixture.h"
+#include "support/run_program.h"
+
+namespace retroview::testing {
+namespace {
+
+// An X display number no server listens on.
+std::string UnusedDisplay() {
+  for (int number = 917;; ++number) {
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+    if (!std::filesystem::exists(socket) && !std::filesystem::exists(lock)) return ":" + std::to_string(number);
+  }
+}
+
+struct NoWindowCase {
+  const char* name;
+  std::optional<std::string> display;  // DISPLAY; std::nullopt: unset
+  std::string reason;                  // what the line says is missing
+};
+
+void PrintTo(const NoWindowCase& c, std::ostream* os) { *os << c.name; }
+
+class NoWindow : public ::testing::TestWithParam<NoWindowCase> {};
+
+TEST_P(NoWindow, SaysSoOnceAndRunsAsWithoutADisplay) {
+  const NoWindowCase& c = GetParam();
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/pic.rgb", RgbFileBytes(40, 30, [](int x, int y) {
+              return std::array<uint8_t, 3>{static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8), 90};
+            }));
+  // A dialogue that ends: without a window the end of input answers the wait.
+  const std::string dialogue = "pic.rgb\n6";
+  const RunResult plain = RunViewer(dir, dialogue, {{"RETROVIEW_SCREENSHOT", dir + "/plain.png"}});
+  const RunResult wanted = RunViewer(dir, dialogue,
+                                     {{"RETROVIEW_DISPLAY", std::nullopt},
+                                      {"DISPLAY", c.display},
+                                      {"WAYLAND_DISPLAY", std::nullopt},
+                                      {"SDL_VIDEODRIVER", std::nullopt}});
+  EXPECT_EQ(wanted.exit_status, 0) << wanted.err;
+  EXPECT_EQ(wanted.out, plain.out);
+  EXPECT_EQ(wanted.err, "retroview: the picture cannot be shown (" + c.reason +
+                            "); set RETROVIEW_SCREENSHOT=picture.png to save it\n");
+  const IndexedPng shown = ReadIndexedPng(dir + "/shot.png");
+  const IndexedPng saved = ReadIndexedPng(dir + "/plain.png");
+  EXPECT_EQ(shown.pixels, saved.pixels);
+  EXPECT_EQ(shown.palette, saved.palette);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, NoWindow,
+    ::testing::Values(NoWindowCase{"NoDisplayServer", std::nullopt, "no display server"},
+                      NoWindowCase{"ServerNotThere", UnusedDisplay(),
+                                   "cannot reach the display server " + UnusedDisplay()}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace retroview::testing
