@@ -1,11 +1,17 @@
 // Console line reading and the character-wise cut, on a console whose input
 // is a given text.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "pc/console.h"
+#include "pc/machine.h"
+#include "pc/terminal_keys.h"
 #include "support/in_process_pc.h"
 
 namespace retroview {
@@ -52,6 +58,61 @@ TEST(ConsoleReadLine, KeepsAtMost126CharactersAndDropsTheRest) {
   testing::InProcessPc machine(input);
   const std::vector<std::string> expected = {umlauts, euros, strays, "after", "last", "", ""};
   for (const std::string& line : expected) EXPECT_EQ(ConsoleReadLine(machine.pc), line);
+}
+
+// A console reading from a pseudo-terminal of its own.
+struct ConsoleAtATerminal {
+  ConsoleAtATerminal() {
+    if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+    out = memfd_create("console-out", MFD_CLOEXEC);
+    pc = MakePc(testing::InProcessPc::NoWindow(), {terminal, out, out, {}});
+  }
+  ~ConsoleAtATerminal() {
+    close(out);
+    close(terminal);
+    close(master);
+  }
+  ConsoleAtATerminal(const ConsoleAtATerminal&) = delete;
+  ConsoleAtATerminal& operator=(const ConsoleAtATerminal&) = delete;
+
+  void Type(std::string_view bytes) const {
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // The codes the next key reads give; after each read the terminal is back
+  // in line mode with echo.
+  void ExpectCodes(const std::vector<int>& codes, std::string_view what) {
+    for (const int code : codes) {
+      EXPECT_EQ(ConsoleReadKey(pc), code) << what;
+      termios modes{};
+      ASSERT_EQ(tcgetattr(terminal, &modes), 0);
+      EXPECT_TRUE((modes.c_lflag & ICANON) && (modes.c_lflag & ECHO)) << what;
+    }
+  }
+
+  int master = -1, terminal = -1, out = -1;
+  Pc pc;
+};
+
+// Each key press is read whole, and a byte that cannot be part of it is the
+// next key. Spare keys at the end keep a read that takes too much from
+// waiting for input that never comes.
+TEST(ConsoleReadKey, AtATerminalTakesEachKeyPressWhole) {
+  ConsoleAtATerminal console;
+  ASSERT_TRUE(console.pc.console.in_is_terminal);
+  console.Type("\x1bOP" "\xc3" "A" "\x1b[1\t" "1" "zzzzzzzzzzzz");
+  console.ExpectCodes({0, 59}, "F1");
+  console.ExpectCodes({0xC3}, "a character cut short");
+  console.ExpectCodes({'A'}, "the byte after it");
+  console.ExpectCodes({0, kNoSuchScanCode}, "a sequence cut short");
+  console.ExpectCodes({'\t', '1', 'z'}, "the bytes after it");
+}
+
+TEST(ConsoleReadKey, AtATerminalALoneEscapeIsTheEscapeKey) {
+  ConsoleAtATerminal console;
+  console.Type("\x1b");
+  console.ExpectCodes({27}, "a lone ESC");
+  console.Type("n");
+  console.ExpectCodes({'n'}, "a key after the lone ESC's wait");
 }
 
 }  // namespace
