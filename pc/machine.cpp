@@ -111,6 +111,14 @@ void ServiceMachine(Pc& pc) {
 }
 
 bool WaitForInput(Pc& pc, int fd, bool window_answers) {
+  // Input that is already there is no wait: frames stay paced by
+  // ServiceMachine, also while a picture comes from a pipe, where every row
+  // is read through here.
+  if (fd >= 0 && !(window_answers && pc.monitor.pending_enters > 0)) {
+    EndIfSignalled(pc);  // a hang-up comes as a signal and as the input's end: the signal counts
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 0) > 0) return true;
+  }
   if (InGraphicsMode(pc.video)) pc.monitor.frame_stale = true;
   for (;;) {
     ServiceWindow(pc, true);
