@@ -1,0 +1,127 @@
+// The window's geometry: the 4:3 picture in any window, and sharp scaling
+// checked by sampling the enlarged screen as a linear filter does.
+#include "pc/window_scaling.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace retroview {
+namespace {
+
+constexpr int kScreenSides[] = {720, 348, 640, 200, 350, 480, 320};
+
+TEST(FitFourByThree, LargestCentredFourByThreeInAnyArea) {
+  for (int width = 1; width <= 1600; width += 7) {
+    for (int height = 1; height <= 1300; height += 11) {
+      const PixelRect r = FitFourByThree(width, height);
+      SCOPED_TRACE(::testing::Message() << width << "x" << height);
+      ASSERT_LE(r.x + r.width, width);
+      ASSERT_LE(r.y + r.height, height);
+      ASSERT_GE(r.x, 0);
+      ASSERT_GE(r.y, 0);
+      ASSERT_TRUE(r.width == width || r.height == height);           // as large as fits
+      ASSERT_LE(std::abs(3 * r.width - 4 * r.height), 2);             // 4:3 to the nearest pixel
+      ASSERT_LE(std::abs(r.x - (width - r.x - r.width)), 1);          // centred
+      ASSERT_LE(std::abs(r.y - (height - r.y - r.height)), 1);
+    }
+  }
+  EXPECT_EQ(FitFourByThree(0, 600).width, 0);
+}
+
+// Which screen pixel a window pixel shows when `source` screen pixels,
+// enlarged `factor` times, are scaled linearly to `target` window pixels:
+// the one screen pixel both texels the filter mixes belong to, or -1 for a
+// mix of two.
+int LinearSample(int source, int factor, int target, int window_px) {
+  const int64_t enlarged = int64_t{source} * factor;
+  // The window pixel's centre in texels, less half a texel: the filter mixes
+  // texel floor(u) with the next by frac(u).
+  const int64_t numerator = (2 * int64_t{window_px} + 1) * enlarged - target, denominator = 2 * int64_t{target};
+  const int64_t first = numerator < 0 ? -1 : numerator / denominator;
+  const bool mixes = numerator % denominator != 0;
+  auto screen_px = [&](int64_t texel) { return static_cast<int>(std::clamp<int64_t>(texel, 0, enlarged - 1) / factor); };
+  if (!mixes) return screen_px(first);
+  return screen_px(first) == screen_px(first + 1) ? screen_px(first) : -1;
+}
+
+int CentreWindowPixel(int source, int target, int screen_px) {
+  return static_cast<int>((2 * int64_t{screen_px} + 1) * target / (2 * int64_t{source}));
+}
+
+// Every screen pixel keeps its own colour at its centre, at every
+// enlargement of every screen side up to four times.
+TEST(PrescaleFactor, EveryScreenPixelsCentreIsUnmixed) {
+  for (const int source : kScreenSides) {
+    for (int target = source + 1; target <= 4 * source; ++target) {
+      const int factor = PrescaleFactor(source, target);
+      ASSERT_GE(int64_t{factor} * source, target) << "the linear step would shrink";
+      for (int px = 0; px < source; ++px) {
+        ASSERT_EQ(LinearSample(source, factor, target, CentreWindowPixel(source, target, px)), px)
+            << source << " on " << target << " enlarged " << factor << " times";
+      }
+    }
+  }
+}
+
+// At whole multiples nothing is mixed anywhere, and nothing is enlarged more
+// than needed; shrinking is left to the linear step alone.
+TEST(PrescaleFactor, WholeMultiplesExactAndShrinkingNotEnlarged) {
+  for (const int source : kScreenSides) {
+    for (int multiple = 1; multiple <= 4; ++multiple) {
+      const int target = multiple * source;
+      const int factor = PrescaleFactor(source, target);
+      EXPECT_EQ(factor, multiple);
+      for (int window_px = 0; window_px < target; ++window_px)
+        ASSERT_EQ(LinearSample(source, factor, target, window_px), window_px / multiple);
+    }
+    EXPECT_EQ(PrescaleFactor(source, source - 1), 1);
+    EXPECT_EQ(PrescaleFactor(source, source / 2), 1);
+  }
+}
+
+// Where the enlarged screen would not fit a texture, nearest neighbour alone
+// still shows every screen pixel at its centre.
+TEST(PlanSharpScale, TooLargeFallsBackToNearestNeighbour) {
+  constexpr int kMaxTexture = 8192;
+  // 640 on 650: the seams must be so narrow that the factor would be 66.
+  const SharpScale plan = PlanSharpScale(640, 480, 650, 488, kMaxTexture);
+  EXPECT_FALSE(plan.smooth);
+  EXPECT_EQ(plan.factor_x, 1);
+  EXPECT_EQ(plan.factor_y, 1);
+  for (int px = 0; px < 640; ++px) {
+    const int window_px = CentreWindowPixel(640, 650, px);
+    EXPECT_EQ((2 * window_px + 1) * 640 / (2 * 650), px);
+  }
+  for (const int source_w : {720, 640, 320})
+    for (const int source_h : {348, 200, 350, 480})
+      for (int rect_h = 100; rect_h <= 2200; rect_h += 37) {
+        const PixelRect rect = FitFourByThree(4 * rect_h, 3 * rect_h);
+        const SharpScale p = PlanSharpScale(source_w, source_h, rect.width, rect.height, kMaxTexture);
+        const int64_t w = int64_t{p.factor_x} * source_w, h = int64_t{p.factor_y} * source_h;
+        ASSERT_LE(w, kMaxTexture);
+        ASSERT_LE(h, kMaxTexture);
+        ASSERT_LE(w * h, kMaxPrescaledTexels);
+      }
+  // No texture targets at all: nearest neighbour.
+  EXPECT_FALSE(PlanSharpScale(640, 480, 960, 720, 0).smooth);
+}
+
+TEST(DefaultWindowSize, AboutNineSixtyBySevenTwentyOrWhatFits) {
+  struct Case {
+    int usable_width, usable_height, width, height;
+  };
+  const Case cases[] = {
+      {1920, 1080, 960, 720}, {1280, 1024, 960, 720}, {0, 0, 960, 720},  // unknown desktop
+      {1024, 768, 921, 691},  // 9/10 of it is 921x691, near enough 4:3
+      {800, 600, 720, 540},   {1366, 700, 840, 630},
+  };
+  for (const Case& c : cases) {
+    const WindowSize size = DefaultWindowSize(c.usable_width, c.usable_height);
+    EXPECT_EQ(size.width, c.width) << c.usable_width << "x" << c.usable_height;
+    EXPECT_EQ(size.height, c.height) << c.usable_width << "x" << c.usable_height;
+  }
+}
+
+}  // namespace
+}  // namespace retroview
