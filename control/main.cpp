@@ -20,8 +20,11 @@ int main() {
         [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
       });
   Pc pc = MakePc(settings, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, interrupts});
-  const RunEnd end = RunViewer(pc, {kCgaDriverImage, kEgaVgaDriverImage, kHercDriverImage});
+  RunEnd end = RunViewer(pc, {kCgaDriverImage, kEgaVgaDriverImage, kHercDriverImage});
   ShutDownPc(pc);
+  // A signal that came while the run was ending, after its last wait, ends
+  // it as the signal would have: blocking it only put it off.
+  if (end.signal_number == 0) end.signal_number = TakePendingSignal(interrupts);
   if (end.signal_number != 0) DieOfSignal(end.signal_number);
   return end.exit_status;
 }

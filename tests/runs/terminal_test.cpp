@@ -249,8 +249,14 @@ TEST_P(SignalEndsTheRun, TerminalGivenBackScreenshotWrittenAndDiesOfIt) {
     case How::hang_up: HangUp(session); break;
   }
   ASSERT_TRUE(WaitForEnd(session));
-  ASSERT_TRUE(WIFSIGNALED(session.wait_status)) << "status " << session.wait_status;
-  EXPECT_EQ(WTERMSIG(session.wait_status), c.signal_number);
+  if (c.how == How::hang_up && WIFEXITED(session.wait_status)) {
+    // A closed terminal is also the end of input, which ends the final
+    // wait; the kernel may show that before it sends the hang-up.
+    EXPECT_EQ(WEXITSTATUS(session.wait_status), 0);
+  } else {
+    ASSERT_TRUE(WIFSIGNALED(session.wait_status)) << "status " << session.wait_status;
+    EXPECT_EQ(WTERMSIG(session.wait_status), c.signal_number);
+  }
   if (c.how != How::hang_up) ExpectModesGivenBack(before, TerminalModes(session));
   if (c.where == Where::final_wait)
     ExpectScreenshotOf(dir, kHercules);
