@@ -10,6 +10,7 @@ namespace {
 constexpr uint8_t kEscape = 27;
 // No key sends more; a longer run is garbage and is ended there.
 constexpr size_t kLongestSequence = 32;
+constexpr uint8_t kCtrl2ScanCode = 3;
 
 KeyCodes Extended(uint8_t scan_code) { return {0, scan_code}; }
 DecodedKey Key(KeyCodes codes, size_t length) { return {codes, length}; }
@@ -167,6 +168,10 @@ std::optional<DecodedKey> DecodeTerminalKey(std::string_view bytes, bool more_ma
   if (bytes.empty()) return std::nullopt;
   const uint8_t first = Byte(bytes, 0);
   if (first == kEscape) return DecodeEscape(bytes, more_may_follow);
+  // A terminal sends NUL for Ctrl+Space or Ctrl+2, which the PC reports as
+  // the extended key 0, 3; a lone 0 would leave the reader waiting for a
+  // second code no key press brings.
+  if (first == 0) return Key(Extended(kCtrl2ScanCode), 1);
   // A character of several bytes is one key press; it gives its first byte,
   // which chooses no menu entry.
   const auto character = Utf8CharacterAt(bytes, 0, more_may_follow);

@@ -175,7 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // Alt with a digit is not the digit's entry.
                       KeyCase{"AltDigit1", "\x1b" "1", kEga},
                       KeyCase{"UnknownSequence", "\x1b[99~", kEga},
-                      KeyCase{"LoneEscape", "\x1b", kEga}),
+                      KeyCase{"LoneEscape", "\x1b", kEga},
+                      // Ctrl+Space sends NUL: one key press, not the first half of one.
+                      KeyCase{"CtrlSpace", std::string(1, '\0'), kEga}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Terminal, RunTimeErrorGivesTheTerminalBack) {

@@ -57,6 +57,7 @@ std::vector<Sequence> WholeKeys() {
   // Plain keys.
   add("1", {'1', {}});
   add("\r", {'\r', {}});
+  add(std::string(1, '\0'), Extended(3));  // Ctrl+Space, Ctrl+2: one key press, as the PC's Ctrl+2
   add("\xc3\xa4", {0xC3, {}});  // one key, the character's first byte
   add("\xe2\x82\xac", {0xE2, {}});
   return keys;
