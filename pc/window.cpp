@@ -223,8 +223,10 @@ WindowHandle OpenWindow(const VideoAdapter& adapter, const std::string& title, M
   SDL_Rect usable{};
   const WindowSize size = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultWindowSize(usable.w, usable.h)
                                                                       : kPreferredWindowSize;
+  // Hidden until the renderer is made: an OpenGL renderer makes the window
+  // anew, which would otherwise flash on the desktop.
   w->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                               size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (w->window == nullptr) {
     why_not = SdlError("cannot open a window");
     return nullptr;
@@ -251,6 +253,7 @@ WindowHandle OpenWindow(const VideoAdapter& adapter, const std::string& title, M
   // Only keys are wanted, never composed text (which would start an input
   // method for nothing).
   SDL_StopTextInput();
+  SDL_ShowWindow(w->window);
   // Shows the screen at once (black when the mode has just been set).
   PresentWindow(*w, adapter);
   return w;

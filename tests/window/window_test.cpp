@@ -35,9 +35,8 @@ struct Rect {
 };
 
 // A picture as large as the screen: a white frame two pixels wide (so the
-// picture's edges can be found in the window, and its last pixel is lit),
-// colour ramps, and squares of one-pixel checks that only crisp scaling
-// keeps.
+// picture's edges can be found in the window), colour ramps, and squares of
+// one-pixel checks that only crisp scaling keeps.
 std::array<uint8_t, 3> TestCardPixel(int x, int y, int width, int height) {
   if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return {255, 255, 255};
   if ((x / 24 + y / 24) % 3 == 0) return (x + y) % 2 == 0 ? std::array<uint8_t, 3>{255, 255, 255}
@@ -46,9 +45,9 @@ std::array<uint8_t, 3> TestCardPixel(int x, int y, int width, int height) {
           static_cast<uint8_t>((x / 8 + y / 8) % 2 == 0 ? 230 : 20)};
 }
 
-void WriteTestCard(const std::string& path, int width, int height) {
-  WriteFile(path, RgbFileBytes(static_cast<int16_t>(width), static_cast<int16_t>(height),
-                               [=](int x, int y) { return TestCardPixel(x, y, width, height); }));
+std::string TestCard(int width, int height) {
+  return RgbFileBytes(static_cast<int16_t>(width), static_cast<int16_t>(height),
+                      [=](int x, int y) { return TestCardPixel(x, y, width, height); });
 }
 
 uint32_t Packed(const Rgb& rgb) { return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2]; }
@@ -105,12 +104,20 @@ int CentreRow(const Rect& picture, int screen_height, int y) {
   return ::testing::AssertionSuccess();
 }
 
-// Every screen pixel at its centre in the window's `picture` shows the
-// screenshot's colour (screen rows from `rows_drawn` on: still black). The
-// capture is written beside the test's files when it does not.
-::testing::AssertionResult ShowsScreen(const Capture& capture, const Rect& picture, const IndexedPng& shot,
-                                       const MonitorColour& monitor, const std::string& dir, const std::string& label,
-                                       int rows_drawn = std::numeric_limits<int>::max()) {
+// The screen of a run, and what it wrote: the same picture and dialogue run
+// without a window give the screen the window must show.
+struct PlainRun {
+  std::string out;
+  IndexedPng shot;
+};
+
+// Where every screen pixel's centre in the window's `picture` does not show
+// the screenshot's colour (screen rows from `rows_drawn` on: still black);
+// empty when all do.
+std::string ScreenMismatch(const Capture& capture, const Rect& picture, const IndexedPng& shot,
+                           const MonitorColour& monitor, int rows_drawn) {
+  if (picture.width <= 0 || picture.x + picture.width > capture.width || picture.y + picture.height > capture.height)
+    return "no picture in the window";
   int wrong = 0;
   std::ostringstream first;
   for (int y = 0; y < shot.height; ++y) {
@@ -120,15 +127,12 @@ int CentreRow(const Rect& picture, int screen_height, int y) {
       const uint32_t shown = capture.at(wx, wy);
       if (shown == expected) continue;
       if (wrong++ == 0)
-        first << std::hex << "screen pixel " << std::dec << x << "," << y << " (window " << wx << "," << wy
-              << ") shows " << std::hex << shown << ", expected " << expected;
+        first << "screen pixel " << x << "," << y << " (window " << wx << "," << wy << ") shows " << std::hex
+              << shown << ", expected " << expected << std::dec;
     }
   }
-  if (wrong == 0) return ::testing::AssertionSuccess();
-  const std::string png = dir + "/" + label + ".png";
-  WritePng(png, capture);
-  return ::testing::AssertionFailure() << label << ": " << wrong << " screen pixels wrong; first: " << first.str()
-                                       << "; window written to " << png;
+  if (wrong == 0) return "";
+  return std::to_string(wrong) + " screen pixels wrong; first: " + first.str();
 }
 
 class WindowTest : public ::testing::Test {
@@ -148,6 +152,17 @@ class WindowTest : public ::testing::Test {
             {"RETROVIEW_SCREENSHOT", dir + "/shot.png"}};
   }
 
+  // The same picture file and dialogue without a window.
+  PlainRun RunWithoutWindow(const std::string& picture_bytes, const std::string& dialogue) {
+    const std::string plain = dir + "/plain";
+    std::filesystem::create_directories(plain);
+    WriteFile(plain + "/pic.rgb", picture_bytes);
+    PlainRun run;
+    run.out = RunViewer(plain, dialogue).out;
+    run.shot = ReadIndexedPng(plain + "/shot.png");
+    return run;
+  }
+
   std::string AwaitWindow(ViewerProcess& viewer) {
     const auto deadline = std::chrono::steady_clock::now() + 15s;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -159,43 +174,49 @@ class WindowTest : public ::testing::Test {
     return {};
   }
 
-  // Captures the window until `ready` holds (or 15 s have passed) and
-  // returns the last capture.
-  Capture AwaitCapture(const std::string& window, const std::function<bool(const Capture&)>& ready) {
+  // Looks at the window until it is `width` x `height`, letterboxed 4:3, and
+  // shows the screen (up to `rows_drawn`), or 15 s have passed; in the end
+  // every one of those must hold. `picture`: where the screen is, when the
+  // test card's frame cannot show it yet. A failing look is written beside
+  // the test's files.
+  Capture ExpectScreenShown(const std::string& window, int width, int height, const IndexedPng& shot,
+                            const MonitorColour& monitor, const std::string& label,
+                            int rows_drawn = std::numeric_limits<int>::max(),
+                            std::optional<Rect> picture = std::nullopt) {
+    auto mismatch = [&](const Capture& c) -> std::string {
+      if (c.width != width || c.height != height)
+        return "window " + std::to_string(c.width) + "x" + std::to_string(c.height);
+      if (!picture) {
+        if (const auto letterbox = IsLetterboxed43(c); !letterbox) return letterbox.message();
+      }
+      return ScreenMismatch(c, picture.value_or(LitBounds(c)), shot, monitor, rows_drawn);
+    };
     const auto deadline = std::chrono::steady_clock::now() + 15s;
     Capture capture = CaptureWindow(display, window);
-    while (!ready(capture) && std::chrono::steady_clock::now() < deadline) {
+    std::string wrong = mismatch(capture);
+    while (!wrong.empty() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(20ms);
       capture = CaptureWindow(display, window);
+      wrong = mismatch(capture);
+    }
+    if (!wrong.empty()) {
+      const std::string png = dir + "/" + label + ".png";
+      WritePng(png, capture);
+      ADD_FAILURE() << label << ": " << wrong << "; window written to " << png;
     }
     return capture;
   }
 
-  // Waits until a `width` x `height` window shows screen row `row` drawn to
-  // its last pixel (lit in the test card). The picture is where the test card
-  // shows its frame; for a row above the last, where a 4:3 window has it.
-  Capture AwaitRowShown(const std::string& window, int screen_width, int screen_height, int row, int width,
-                        int height) {
-    const bool whole = row == screen_height - 1;
-    return AwaitCapture(window, [=](const Capture& c) {
-      if (c.width != width || c.height != height || (whole && !IsLetterboxed43(c))) return false;
-      const Rect picture = whole ? LitBounds(c) : Rect{0, 0, width, height};
-      return c.at(CentreColumn(picture, screen_width, screen_width - 1), CentreRow(picture, screen_height, row)) !=
-             kBlack;
-    });
-  }
-
   bool WindowGone() { return !FindWindow(display, "retroview").has_value(); }
-
-  // The transcript of the same dialogue without a window: the window must not
-  // change standard output.
-  std::string TranscriptWithoutWindow(const std::string& dialogue) {
-    const std::string plain = dir + "/plain";
-    std::filesystem::create_directories(plain);
-    std::filesystem::copy(dir + "/pic.rgb", plain + "/pic.rgb");
-    return RunViewer(plain, dialogue).out;
-  }
 };
+
+// The screenshot of the run with a window is the one without.
+void ExpectSameScreen(const IndexedPng& shot, const IndexedPng& plain) {
+  EXPECT_EQ(shot.width, plain.width);
+  EXPECT_EQ(shot.height, plain.height);
+  EXPECT_EQ(shot.palette, plain.palette);
+  EXPECT_TRUE(shot.pixels == plain.pixels);
+}
 
 struct ModeCase {
   const char* name;
@@ -212,32 +233,33 @@ class ShownScreen : public WindowTest, public ::testing::WithParamInterface<Mode
 
 TEST_P(ShownScreen, IsTheAdaptersScreenAt43WithCrispPixels) {
   const ModeCase& c = GetParam();
-  WriteTestCard(dir + "/pic.rgb", c.width, c.height);
+  const std::string picture = TestCard(c.width, c.height);
+  WriteFile(dir + "/pic.rgb", picture);
   const std::string dialogue = std::string("pic.rgb\n") + c.key;
+  const PlainRun plain = RunWithoutWindow(picture, dialogue);
+  ASSERT_EQ(plain.shot.width, c.width);
+  ASSERT_EQ(plain.shot.height, c.height);
+  if (c.lit != 0) {
+    ASSERT_EQ(plain.shot.palette.size(), 2u);
+    ASSERT_EQ(Packed(plain.shot.palette[1]), kWhite);
+  }
+  const MonitorColour monitor = c.lit != 0 ? Phosphor(c.lit) : Untinted();
+
   ViewerProcess viewer(dir, DesktopEnvironment(c.monitor));
   viewer.Type(dialogue);
   viewer.EndInput();  // a piped dialogue: its end must not end the wait
   const std::string window = AwaitWindow(viewer);
   ASSERT_FALSE(window.empty());
   EXPECT_EQ(WindowTitle(display, window), std::string("retroview \u2014 ") + c.title + " \u2014 pic.rgb");
-
-  struct Look {
-    std::string label;
-    Capture capture;
-  };
-  std::vector<Look> looks;
   // The default size fits this desktop; then, moved to the corner so that
   // all of it stays on the desktop, a wide and a tall window, each
   // letterboxed.
-  const std::vector<std::pair<int, int>> sizes = {{960, 720}, {1200, 700}, {1000, 1000}};
-  for (const auto& [width, height] : sizes) {
-    if (looks.size() == 1) MoveWindow(display, window, 0, 0);
-    if (!looks.empty()) ResizeWindow(display, window, width, height);
-    Capture capture = AwaitRowShown(window, c.width, c.height, c.height - 1, width, height);
-    EXPECT_EQ(capture.width, width);
-    EXPECT_EQ(capture.height, height);
-    EXPECT_TRUE(IsLetterboxed43(capture));
-    looks.push_back({"window_" + std::to_string(width) + "x" + std::to_string(height), std::move(capture)});
+  ExpectScreenShown(window, 960, 720, plain.shot, monitor, "window_960x720");
+  MoveWindow(display, window, 0, 0);
+  for (const auto& [width, height] : {std::pair{1200, 700}, std::pair{1000, 1000}}) {
+    ResizeWindow(display, window, width, height);
+    ExpectScreenShown(window, width, height, plain.shot, monitor,
+                      "window_" + std::to_string(width) + "x" + std::to_string(height));
   }
   EXPECT_TRUE(viewer.Running()) << "the end of the piped dialogue ended the wait";
 
@@ -246,18 +268,8 @@ TEST_P(ShownScreen, IsTheAdaptersScreenAt43WithCrispPixels) {
   EXPECT_EQ(end.exit_status, 0) << viewer.Err();
   EXPECT_TRUE(WindowGone());
   EXPECT_EQ(viewer.Err(), "");
-  EXPECT_EQ(viewer.Out(), TranscriptWithoutWindow(dialogue));
-
-  const IndexedPng shot = ReadIndexedPng(dir + "/shot.png");
-  ASSERT_EQ(shot.width, c.width);
-  ASSERT_EQ(shot.height, c.height);
-  if (c.lit != 0) {
-    ASSERT_EQ(shot.palette.size(), 2u);
-    EXPECT_EQ(Packed(shot.palette[1]), kWhite) << "the screenshot keeps the adapter's white";
-  }
-  const MonitorColour monitor = c.lit != 0 ? Phosphor(c.lit) : Untinted();
-  for (const Look& look : looks)
-    EXPECT_TRUE(ShowsScreen(look.capture, LitBounds(look.capture), shot, monitor, dir, look.label));
+  EXPECT_EQ(viewer.Out(), plain.out);
+  ExpectSameScreen(ReadIndexedPng(dir + "/shot.png"), plain.shot);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -284,14 +296,16 @@ void PrintTo(Answer answer, std::ostream* os) { *os << AnswerName(answer); }
 class FinalWait : public WindowTest, public ::testing::WithParamInterface<Answer> {};
 
 TEST_P(FinalWait, IsAnsweredAndTheWindowCloses) {
-  WriteTestCard(dir + "/pic.rgb", 640, 200);
+  const std::string picture = TestCard(640, 200);
+  WriteFile(dir + "/pic.rgb", picture);
   const std::string dialogue = "pic.rgb\n2";
+  const PlainRun plain = RunWithoutWindow(picture, dialogue);
   ViewerProcess viewer(dir, DesktopEnvironment());
   viewer.Type(dialogue);
   if (GetParam() == Answer::close_window) viewer.EndInput();
   const std::string window = AwaitWindow(viewer);
   ASSERT_FALSE(window.empty());
-  AwaitRowShown(window, 640, 200, 199, 960, 720);
+  ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "window");
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(viewer.Running()) << "the wait ended by itself";
   if (GetParam() == Answer::close_window) {
@@ -303,9 +317,8 @@ TEST_P(FinalWait, IsAnsweredAndTheWindowCloses) {
   EXPECT_EQ(end.exit_status, 0) << viewer.Err();
   EXPECT_TRUE(WindowGone());
   EXPECT_EQ(viewer.Err(), "");
-  const std::string typed = GetParam() == Answer::console_enter ? dialogue + "\n" : dialogue;
-  EXPECT_EQ(viewer.Out(), TranscriptWithoutWindow(typed));
-  EXPECT_TRUE(std::filesystem::exists(dir + "/shot.png"));
+  EXPECT_EQ(viewer.Out(), plain.out);
+  ExpectSameScreen(ReadIndexedPng(dir + "/shot.png"), plain.shot);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, FinalWait, ::testing::Values(Answer::close_window, Answer::console_enter),
@@ -317,10 +330,13 @@ INSTANTIATE_TEST_SUITE_P(Answers, FinalWait, ::testing::Values(Answer::close_win
 // read so far, the rest still black; then the whole.
 TEST_F(WindowTest, ShowsThePictureWhileItIsDrawn) {
   constexpr int kWidth = 640, kHeight = 480, kFirstRows = 240;
+  const std::string bytes = TestCard(kWidth, kHeight);
+  const std::string dialogue = "pic.rgb\n6";
+  const PlainRun plain = RunWithoutWindow(bytes, dialogue);
   const std::string fifo = dir + "/pic.rgb";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   ViewerProcess viewer(dir, DesktopEnvironment());
-  viewer.Type("pic.rgb\n6");
+  viewer.Type(dialogue);
   viewer.EndInput();
   // The viewer opens the pipe after the menu; open it for writing once it has.
   int feed = -1;
@@ -330,8 +346,6 @@ TEST_F(WindowTest, ShowsThePictureWhileItIsDrawn) {
   }
   ASSERT_GE(feed, 0) << viewer.Err();
   fcntl(feed, F_SETFL, 0);
-  const std::string bytes = RgbFileBytes(kWidth, kHeight, [](int x, int y) { return TestCardPixel(x, y, kWidth, kHeight); });
-  const size_t first_part = 4 + size_t{3} * kWidth * kFirstRows;
   auto send = [&](size_t from, size_t to) {
     while (from < to) {
       const ssize_t n = write(feed, bytes.data() + from, to - from);
@@ -339,40 +353,38 @@ TEST_F(WindowTest, ShowsThePictureWhileItIsDrawn) {
       from += static_cast<size_t>(n);
     }
   };
+  const size_t first_part = 4 + size_t{3} * kWidth * kFirstRows;
   send(0, first_part);
   const std::string window = AwaitWindow(viewer);
   ASSERT_FALSE(window.empty());
-  const Capture half = AwaitRowShown(window, kWidth, kHeight, kFirstRows - 1, 960, 720);
+  // Half drawn, the picture has no bottom edge to find it by; a 4:3 window
+  // holds it whole.
+  ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "half_drawn", kFirstRows, Rect{0, 0, 960, 720});
   send(first_part, bytes.size());
   close(feed);
-  const Capture whole = AwaitRowShown(window, kWidth, kHeight, kHeight - 1, 960, 720);
+  ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "whole");
   PressKey(display, window, "Return");
   EXPECT_EQ(viewer.Wait(15000).exit_status, 0) << viewer.Err();
-
-  const IndexedPng shot = ReadIndexedPng(dir + "/shot.png");
-  // The half-drawn frame has no bottom edge yet: the picture is where the
-  // whole one shows it.
-  ASSERT_TRUE(IsLetterboxed43(whole));
-  const Rect picture = LitBounds(whole);
-  EXPECT_TRUE(ShowsScreen(half, picture, shot, Untinted(), dir, "half_drawn", kFirstRows));
-  EXPECT_TRUE(ShowsScreen(whole, picture, shot, Untinted(), dir, "whole"));
+  ExpectSameScreen(ReadIndexedPng(dir + "/shot.png"), plain.shot);
 }
 
 // A termination signal while the picture is shown ends the run as the signal
 // does, with the window closed and the screen saved.
 TEST_F(WindowTest, SignalClosesTheWindow) {
-  WriteTestCard(dir + "/pic.rgb", 640, 350);
+  const std::string picture = TestCard(640, 350);
+  WriteFile(dir + "/pic.rgb", picture);
+  const PlainRun plain = RunWithoutWindow(picture, "pic.rgb\n4");
   ViewerProcess viewer(dir, DesktopEnvironment());
   viewer.Type("pic.rgb\n4");
   const std::string window = AwaitWindow(viewer);
   ASSERT_FALSE(window.empty());
-  AwaitRowShown(window, 640, 350, 349, 960, 720);
+  ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "window");
   viewer.Signal(SIGTERM);
   const ViewerEnd end = viewer.Wait(15000);
   EXPECT_EQ(end.term_signal, SIGTERM) << viewer.Err();
   EXPECT_TRUE(WindowGone());
   EXPECT_EQ(viewer.Err(), "");
-  EXPECT_EQ(ReadIndexedPng(dir + "/shot.png").width, 640);
+  ExpectSameScreen(ReadIndexedPng(dir + "/shot.png"), plain.shot);
 }
 
 // A run-time error in graphics mode ends the run at once: the window closes

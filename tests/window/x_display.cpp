@@ -162,7 +162,7 @@ void WritePng(const std::string& path, const Capture& capture) {
 }
 
 std::optional<std::string> FindWindow(const VirtualDisplay& display, const std::string& title_prefix) {
-  const RunResult found = RunOnDisplay(display, "xdotool", {"search", "--name", "^" + title_prefix});
+  const RunResult found = RunOnDisplay(display, "xdotool", {"search", "--onlyvisible", "--name", "^" + title_prefix});
   const size_t end = found.out.find('\n');
   if (found.exit_status != 0 || end == std::string::npos || end == 0) return std::nullopt;
   return found.out.substr(0, end);

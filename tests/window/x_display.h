@@ -42,7 +42,7 @@ struct Capture {
 Capture ParseXwd(const std::string& bytes);
 void WritePng(const std::string& path, const Capture& capture);
 
-// The id of the first window whose title starts with `title_prefix`.
+// The id of the first shown window whose title starts with `title_prefix`.
 std::optional<std::string> FindWindow(const VirtualDisplay& display, const std::string& title_prefix);
 std::string WindowTitle(const VirtualDisplay& display, const std::string& window);
 // Throws std::runtime_error when the window cannot be captured.
