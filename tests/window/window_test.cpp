@@ -368,6 +368,43 @@ TEST_F(WindowTest, ShowsThePictureWhileItIsDrawn) {
   ExpectSameScreen(ReadIndexedPng(dir + "/shot.png"), plain.shot);
 }
 
+// Covered and uncovered again (no backing store on this display), the
+// window draws the picture anew.
+TEST_F(WindowTest, RedrawsWhatWasCovered) {
+  const std::string picture = TestCard(640, 480);
+  WriteFile(dir + "/pic.rgb", picture);
+  const PlainRun plain = RunWithoutWindow(picture, "pic.rgb\n6");
+  ViewerProcess viewer(dir, DesktopEnvironment());
+  viewer.Type("pic.rgb\n6");
+  viewer.EndInput();
+  const std::string window = AwaitWindow(viewer);
+  ASSERT_FALSE(window.empty());
+  ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "before");
+  CoverForAMoment(display, window);
+  ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "uncovered");
+  PressKey(display, window, "Return");
+  EXPECT_EQ(viewer.Wait(15000).exit_status, 0) << viewer.Err();
+}
+
+// The picture read from standard input (the empty name), after the dialogue
+// on the same stream: the title says so, and the stream's end leaves the
+// picture up.
+TEST_F(WindowTest, PictureFromStandardInput) {
+  const std::string dialogue = "\n6" + TestCard(640, 480);
+  const PlainRun plain = RunWithoutWindow("", dialogue);
+  ViewerProcess viewer(dir, DesktopEnvironment());
+  viewer.Type(dialogue);
+  viewer.EndInput();
+  const std::string window = AwaitWindow(viewer);
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(WindowTitle(display, window), "retroview \u2014 VGA 640x480, 16 colours \u2014 (standard input)");
+  ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "window");
+  EXPECT_TRUE(viewer.Running());
+  PressKey(display, window, "Return");
+  EXPECT_EQ(viewer.Wait(15000).exit_status, 0) << viewer.Err();
+  EXPECT_EQ(viewer.Out(), plain.out);
+}
+
 // A termination signal while the picture is shown ends the run as the signal
 // does, with the window closed and the screen saved.
 TEST_F(WindowTest, SignalClosesTheWindow) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -190,6 +191,28 @@ void MoveWindow(const VirtualDisplay& display, const std::string& window, int x,
 
 void ResizeWindow(const VirtualDisplay& display, const std::string& window, int width, int height) {
   RunOnDisplay(display, "xdotool", {"windowsize", window, std::to_string(width), std::to_string(height)});
+}
+
+void CoverForAMoment(const VirtualDisplay& display, const std::string& window) {
+  Display* x = XOpenDisplay(display.name().c_str());
+  if (x == nullptr) throw std::runtime_error("cannot open " + display.name());
+  XWindowAttributes under{};
+  XGetWindowAttributes(x, std::stoul(window), &under);
+  Window child = 0;
+  int root_x = 0, root_y = 0;
+  XTranslateCoordinates(x, std::stoul(window), DefaultRootWindow(x), 0, 0, &root_x, &root_y, &child);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = 0xFF0000;
+  const Window cover = XCreateWindow(x, DefaultRootWindow(x), root_x, root_y, static_cast<unsigned>(under.width),
+                                     static_cast<unsigned>(under.height), 0, CopyFromParent, InputOutput,
+                                     CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(x, cover);
+  XSync(x, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  XDestroyWindow(x, cover);
+  XSync(x, False);
+  XCloseDisplay(x);
 }
 
 void RequestClose(const VirtualDisplay& display, const std::string& window) {

@@ -50,6 +50,9 @@ Capture CaptureWindow(const VirtualDisplay& display, const std::string& window);
 void PressKey(const VirtualDisplay& display, const std::string& window, const std::string& key);
 void MoveWindow(const VirtualDisplay& display, const std::string& window, int x, int y);
 void ResizeWindow(const VirtualDisplay& display, const std::string& window, int width, int height);
+// Lays another window (all red) over the window for a moment, as a window
+// dragged across it would, and takes it away again.
+void CoverForAMoment(const VirtualDisplay& display, const std::string& window);
 // Asks the window to close as a window manager does for its close button
 // (WM_DELETE_WINDOW).
 void RequestClose(const VirtualDisplay& display, const std::string& window);
