@@ -38,8 +38,14 @@ DosError DosOpenForReading(Pc& pc, std::string_view name, DosFile& file) {
   // open a different one.
   if (name.find('\0') != std::string_view::npos) return DosError::file_not_found;
   const std::string path(name);
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Opened without waiting, then made blocking again: the open of a FIFO
+  // would otherwise wait for a writer with the termination signals held
+  // back, where Ctrl+C cannot end the run. The reads of anything but a
+  // regular file wait for their bytes instead, and take signals there.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return DosErrorFromOpenErrno(errno);
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     close(fd);

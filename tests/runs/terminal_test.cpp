@@ -218,7 +218,9 @@ void FeedThroughFifo(const std::string& path, const std::string& bytes) {
   ASSERT_EQ(done, bytes.size());
 }
 
-enum class Where { menu, final_wait };
+// At the menu; with the picture named a FIFO that no one writes yet, just
+// after the key; or at the final wait, the picture shown.
+enum class Where { menu, waiting_for_a_writer, final_wait };
 enum class How { kill, ctrl_c, hang_up };  // hang_up: the terminal closed, as its window is
 
 struct SignalCase {
@@ -240,11 +242,11 @@ TEST_P(SignalEndsTheRun, TerminalGivenBackScreenshotWrittenAndDiesOfIt) {
   PtySession session = StartViewerOnPty(dir);
   PtySessionGuard guard{session};
   const termios before = AnswerPromptAndReachMenu(session, "pipe.rgb");
-  if (c.where == Where::final_wait) {
+  if (c.where != Where::menu) {
     Type(session, "1");
     ASSERT_TRUE(ReadUntil(session, "\r\n\r\n"));
-    FeedThroughFifo(fifo, RgbFileBytes(100, 300, Solid(120, 120, 120)));
   }
+  if (c.where == Where::final_wait) FeedThroughFifo(fifo, RgbFileBytes(100, 300, Solid(120, 120, 120)));
   switch (c.how) {
     case How::kill: ASSERT_EQ(kill(session.pid, c.signal_number), 0); break;
     case How::ctrl_c: Type(session, "\x03"); break;
@@ -260,10 +262,10 @@ TEST_P(SignalEndsTheRun, TerminalGivenBackScreenshotWrittenAndDiesOfIt) {
     EXPECT_EQ(WTERMSIG(session.wait_status), c.signal_number);
   }
   if (c.how != How::hang_up) ExpectModesGivenBack(before, TerminalModes(session));
-  if (c.where == Where::final_wait)
-    ExpectScreenshotOf(dir, kHercules);
-  else
+  if (c.where == Where::menu)
     EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png"));  // still in text mode
+  else
+    ExpectScreenshotOf(dir, kHercules);  // the picture waits in graphics mode for its bytes
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -271,6 +273,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SignalCase{"SigtermAtTheMenu", SIGTERM, How::kill, Where::menu},
                       SignalCase{"CtrlCAtTheMenu", SIGINT, How::ctrl_c, Where::menu},
                       SignalCase{"SighupAtTheMenu", SIGHUP, How::kill, Where::menu},
+                      SignalCase{"CtrlCWhileThePictureWaitsForAWriter", SIGINT, How::ctrl_c,
+                                 Where::waiting_for_a_writer},
+                      SignalCase{"SigtermWhileThePictureWaitsForAWriter", SIGTERM, How::kill,
+                                 Where::waiting_for_a_writer},
                       SignalCase{"SigtermInGraphics", SIGTERM, How::kill, Where::final_wait},
                       SignalCase{"CtrlCInGraphics", SIGINT, How::ctrl_c, Where::final_wait},
                       SignalCase{"TerminalClosedInGraphics", SIGHUP, How::hang_up, Where::final_wait}),
