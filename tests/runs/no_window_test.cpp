@@ -16,9 +16,11 @@ namespace {
 // An X display number no server listens on.
 std::string UnusedDisplay() {
   for (int number = 917;; ++number) {
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-    if (!std::filesystem::exists(socket) && !std::filesystem::exists(lock)) return ":" + std::to_string(number);
+    const std::string digits = std::to_string(number);
+    std::string display = ":";
+    display += digits;
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + digits) && !std::filesystem::exists("/tmp/.X" + digits + "-lock"))
+      return display;
   }
 }
 
