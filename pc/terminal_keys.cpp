@@ -150,7 +150,8 @@ std::optional<DecodedKey> DecodeEscape(std::string_view bytes, bool more_may_fol
   }
   if (next == kEscape) {
     // Alt with a key that sends ESC itself (Escape, or a sequence): read
-    // whole; no PC key answers to it.
+    // whole; no PC key answers to it. A third ESC is the next key's.
+    if (bytes.size() >= 3 && Byte(bytes, 2) == kEscape) return Key(Extended(kNoSuchScanCode), 2);
     const auto inner = DecodeEscape(bytes.substr(1), more_may_follow);
     if (!inner) return std::nullopt;
     return Key(Extended(kNoSuchScanCode), 1 + inner->length);

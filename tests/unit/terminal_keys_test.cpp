@@ -107,6 +107,7 @@ TEST(TerminalKeys, WhatCameIsTheKeyWhenNothingMoreFollows) {
       {"\xc3" "A", true, {0xC3, {}}, 1},
       {"\x1b[1\n", true, Extended(kNoSuchScanCode), 3},
       {"\x1b\xc3" "A", true, Extended(kNoSuchScanCode), 2},
+      {"\x1b\x1b\x1b[A", true, Extended(kNoSuchScanCode), 2},  // Alt+Escape, then the next key
       // A run of parameters no key sends is ended after a bound.
       {"\x1b[" + std::string(40, '1'), true, Extended(kNoSuchScanCode), 32},
   };
