@@ -208,15 +208,28 @@ class WindowTest : public ::testing::Test {
   }
 
   bool WindowGone() { return !FindWindow(display, "retroview").has_value(); }
-};
 
-// The screenshot of the run with a window is the one without.
-void ExpectSameScreen(const IndexedPng& shot, const IndexedPng& plain) {
-  EXPECT_EQ(shot.width, plain.width);
-  EXPECT_EQ(shot.height, plain.height);
-  EXPECT_EQ(shot.palette, plain.palette);
-  EXPECT_TRUE(shot.pixels == plain.pixels);
-}
+  // The screenshot of the run with a window is the one without.
+  void ExpectSameScreen(const IndexedPng& plain) {
+    const IndexedPng shot = ReadIndexedPng(dir + "/shot.png");
+    EXPECT_EQ(shot.width, plain.width);
+    EXPECT_EQ(shot.height, plain.height);
+    EXPECT_EQ(shot.palette, plain.palette);
+    EXPECT_TRUE(shot.pixels == plain.pixels);
+  }
+
+  // Once the wait is answered the run ends as it does without a window: exit
+  // status 0, the same transcript and screenshot, nothing on standard error;
+  // and the window is gone.
+  void ExpectAnsweredEnd(ViewerProcess& viewer, const PlainRun& plain) {
+    const ViewerEnd end = viewer.Wait(15000);
+    EXPECT_EQ(end.exit_status, 0) << viewer.Err();
+    EXPECT_TRUE(WindowGone());
+    EXPECT_EQ(viewer.Err(), "");
+    EXPECT_EQ(viewer.Out(), plain.out);
+    ExpectSameScreen(plain.shot);
+  }
+};
 
 struct ModeCase {
   const char* name;
@@ -264,12 +277,7 @@ TEST_P(ShownScreen, IsTheAdaptersScreenAt43WithCrispPixels) {
   EXPECT_TRUE(viewer.Running()) << "the end of the piped dialogue ended the wait";
 
   PressKey(display, window, "Return");
-  const ViewerEnd end = viewer.Wait(15000);
-  EXPECT_EQ(end.exit_status, 0) << viewer.Err();
-  EXPECT_TRUE(WindowGone());
-  EXPECT_EQ(viewer.Err(), "");
-  EXPECT_EQ(viewer.Out(), plain.out);
-  ExpectSameScreen(ReadIndexedPng(dir + "/shot.png"), plain.shot);
+  ExpectAnsweredEnd(viewer, plain);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -313,12 +321,7 @@ TEST_P(FinalWait, IsAnsweredAndTheWindowCloses) {
   } else {
     viewer.Type("\n");
   }
-  const ViewerEnd end = viewer.Wait(15000);
-  EXPECT_EQ(end.exit_status, 0) << viewer.Err();
-  EXPECT_TRUE(WindowGone());
-  EXPECT_EQ(viewer.Err(), "");
-  EXPECT_EQ(viewer.Out(), plain.out);
-  ExpectSameScreen(ReadIndexedPng(dir + "/shot.png"), plain.shot);
+  ExpectAnsweredEnd(viewer, plain);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, FinalWait, ::testing::Values(Answer::close_window, Answer::console_enter),
@@ -364,8 +367,7 @@ TEST_F(WindowTest, ShowsThePictureWhileItIsDrawn) {
   close(feed);
   ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "whole");
   PressKey(display, window, "Return");
-  EXPECT_EQ(viewer.Wait(15000).exit_status, 0) << viewer.Err();
-  ExpectSameScreen(ReadIndexedPng(dir + "/shot.png"), plain.shot);
+  ExpectAnsweredEnd(viewer, plain);
 }
 
 // Covered and uncovered again (no backing store on this display), the
@@ -383,7 +385,7 @@ TEST_F(WindowTest, RedrawsWhatWasCovered) {
   CoverForAMoment(display, window);
   ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "uncovered");
   PressKey(display, window, "Return");
-  EXPECT_EQ(viewer.Wait(15000).exit_status, 0) << viewer.Err();
+  ExpectAnsweredEnd(viewer, plain);
 }
 
 // The picture read from standard input (the empty name), after the dialogue
@@ -401,8 +403,7 @@ TEST_F(WindowTest, PictureFromStandardInput) {
   ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "window");
   EXPECT_TRUE(viewer.Running());
   PressKey(display, window, "Return");
-  EXPECT_EQ(viewer.Wait(15000).exit_status, 0) << viewer.Err();
-  EXPECT_EQ(viewer.Out(), plain.out);
+  ExpectAnsweredEnd(viewer, plain);
 }
 
 // A termination signal while the picture is shown ends the run as the signal
@@ -421,7 +422,7 @@ TEST_F(WindowTest, SignalClosesTheWindow) {
   EXPECT_EQ(end.term_signal, SIGTERM) << viewer.Err();
   EXPECT_TRUE(WindowGone());
   EXPECT_EQ(viewer.Err(), "");
-  ExpectSameScreen(ReadIndexedPng(dir + "/shot.png"), plain.shot);
+  ExpectSameScreen(plain.shot);
 }
 
 // A run-time error in graphics mode ends the run at once: the window closes
