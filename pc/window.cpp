@@ -216,6 +216,13 @@ WindowHandle OpenWindow(const VideoAdapter& adapter, const std::string& title, M
     return nullptr;
   }
   w->video_initialised = true;
+  // SDL's stand-in drivers draw where nobody looks, and the picture would
+  // then wait for an Enter that no one can give in the window.
+  const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "dummy" || driver == "offscreen") {
+    why_not = "SDL's " + driver + " video driver shows no window";
+    return nullptr;
+  }
   w->screen_width = adapter.width_px;
   w->screen_height = adapter.height_px;
   w->tint = tint;

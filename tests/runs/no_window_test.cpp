@@ -26,8 +26,9 @@ std::string UnusedDisplay() {
 
 struct NoWindowCase {
   const char* name;
-  std::optional<std::string> display;  // DISPLAY; std::nullopt: unset
-  std::string reason;                  // what the line says is missing
+  std::optional<std::string> display;       // DISPLAY; std::nullopt: unset
+  std::optional<std::string> video_driver;  // SDL_VIDEODRIVER
+  std::string reason;                       // what the line says is missing
 };
 
 void PrintTo(const NoWindowCase& c, std::ostream* os) { *os << c.name; }
@@ -47,7 +48,7 @@ TEST_P(NoWindow, SaysSoOnceAndRunsAsWithoutADisplay) {
                                      {{"RETROVIEW_DISPLAY", std::nullopt},
                                       {"DISPLAY", c.display},
                                       {"WAYLAND_DISPLAY", std::nullopt},
-                                      {"SDL_VIDEODRIVER", std::nullopt}});
+                                      {"SDL_VIDEODRIVER", c.video_driver}});
   EXPECT_EQ(wanted.exit_status, 0) << wanted.err;
   EXPECT_EQ(wanted.out, plain.out);
   EXPECT_EQ(wanted.err, "retroview: the picture cannot be shown (" + c.reason +
@@ -60,9 +61,13 @@ TEST_P(NoWindow, SaysSoOnceAndRunsAsWithoutADisplay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, NoWindow,
-    ::testing::Values(NoWindowCase{"NoDisplayServer", std::nullopt, "no display server"},
-                      NoWindowCase{"ServerNotThere", UnusedDisplay(),
-                                   "cannot reach the display server " + UnusedDisplay()}),
+    ::testing::Values(NoWindowCase{"NoDisplayServer", std::nullopt, std::nullopt, "no display server"},
+                      NoWindowCase{"ServerNotThere", UnusedDisplay(), std::nullopt,
+                                   "cannot reach the display server " + UnusedDisplay()},
+                      // A window no one can see could never be answered: a
+                      // piped dialogue would wait for ever.
+                      NoWindowCase{"InvisibleDriver", std::nullopt, "dummy",
+                                   "SDL's dummy video driver shows no window"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
