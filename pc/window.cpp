@@ -11,8 +11,10 @@
 // Move, resize and expose only repeat steps 2 to 4 from the last frame.
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "pc/window_scaling.h"
 
@@ -218,7 +220,8 @@ WindowHandle OpenWindow(const VideoAdapter& adapter, const std::string& title, M
   w->video_initialised = true;
   // SDL's stand-in drivers draw where nobody looks, and the picture would
   // then wait for an Enter that no one can give in the window.
-  const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  const char* current_driver = SDL_GetCurrentVideoDriver();
+  const std::string driver = current_driver != nullptr ? current_driver : "";
   if (driver == "dummy" || driver == "offscreen") {
     why_not = "SDL's " + driver + " video driver shows no window";
     return nullptr;
@@ -239,10 +242,10 @@ WindowHandle OpenWindow(const VideoAdapter& adapter, const std::string& title, M
     return nullptr;
   }
   SDL_SetWindowMinimumSize(w->window, 160, 120);
-  // Vsync off: the machine paces the frames itself and must not block in a
+  // Any renderer with render targets (the software one has them too). No
+  // vsync: the machine paces the frames itself and must not block in a
   // present while the picture is drawn.
   w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_TARGETTEXTURE);
-  if (w->renderer == nullptr) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
   if (w->renderer == nullptr) {
     why_not = SdlError("cannot draw in a window");
     return nullptr;
@@ -251,7 +254,6 @@ WindowHandle OpenWindow(const VideoAdapter& adapter, const std::string& title, M
   if (SDL_GetRendererInfo(w->renderer, &info) == 0) {
     if (info.max_texture_width > 0) w->max_texture_px = std::min(w->max_texture_px, info.max_texture_width);
     if (info.max_texture_height > 0) w->max_texture_px = std::min(w->max_texture_px, info.max_texture_height);
-    if ((info.flags & SDL_RENDERER_TARGETTEXTURE) == 0) w->max_texture_px = 0;  // nearest neighbour only
   }
   if (!CreateScreenTexture(*w)) {
     why_not = SdlError("cannot draw in a window");
