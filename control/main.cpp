@@ -24,7 +24,7 @@ int main() {
   ShutDownPc(pc);
   // A signal that came while the run was ending, after its last wait, ends
   // it as the signal would have: blocking it only put it off.
-  if (end.signal_number == 0) end.signal_number = TakePendingSignal(interrupts);
+  if (end.signal_number == 0) end.signal_number = TakePendingTermination(interrupts);
   if (end.signal_number != 0) DieOfSignal(end.signal_number);
   return end.exit_status;
 }

@@ -76,18 +76,25 @@ int FetchByteWithin(Pc& pc, int wait_ms) {
   return FetchByte(pc, false);
 }
 
-// The terminal in the state for one key: no line editing, no echo. ISIG
-// stays, so Ctrl+C still ends the run; TCSANOW keeps keys typed ahead.
+// The terminal's state for one key, made from the state it had before: no
+// line editing, no echo. ISIG stays, so Ctrl+C still ends the run.
+termios KeyMode(const termios& before) {
+  termios raw = before;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+// The terminal in key mode for the time of one key read. TCSANOW keeps keys
+// typed ahead.
 struct RawKeyMode {
   Console& console;
   explicit RawKeyMode(Console& c) : console(c) {
-    termios saved{};
-    if (tcgetattr(console.in_fd, &saved) != 0) return;
-    termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    console.saved_terminal = saved;
+    termios before{};
+    if (tcgetattr(console.in_fd, &before) != 0) return;
+    console.saved_terminal = before;
+    const termios raw = KeyMode(before);
     tcsetattr(console.in_fd, TCSANOW, &raw);
   }
   ~RawKeyMode() { RestoreTerminal(console); }
@@ -157,6 +164,17 @@ void RestoreTerminal(Console& console) {
   if (!console.saved_terminal) return;
   tcsetattr(console.in_fd, TCSANOW, &*console.saved_terminal);
   console.saved_terminal.reset();
+}
+
+void GiveTerminalBackForStop(Console& console) {
+  if (!console.saved_terminal) return;
+  tcsetattr(console.in_fd, TCSANOW, &*console.saved_terminal);
+}
+
+void TakeTerminalBackAfterStop(Console& console) {
+  if (!console.saved_terminal) return;
+  const termios raw = KeyMode(*console.saved_terminal);
+  tcsetattr(console.in_fd, TCSANOW, &raw);
 }
 
 std::string_view Utf8Prefix(std::string_view text, size_t max_chars) {

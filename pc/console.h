@@ -41,6 +41,11 @@ void ConsoleFlush(Console& console);
 void ConsoleClearScreen(Console& console);
 // Gives the terminal back its settings if a key read left it raw.
 void RestoreTerminal(Console& console);
+// While the run is stopped (Ctrl+Z) the terminal has its own settings; when
+// it goes on, a key read that was waiting has its key mode again (the shell
+// may have changed the terminal meanwhile).
+void GiveTerminalBackForStop(Console& console);
+void TakeTerminalBackAfterStop(Console& console);
 
 // Longest line kept, in characters; the rest of a longer line is dropped.
 inline constexpr size_t kMaxLineChars = 126;

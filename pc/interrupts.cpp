@@ -10,13 +10,15 @@
 namespace retroview {
 namespace {
 
-// The signals that end a run. One the caller has set to be ignored (nohup,
-// a script's background job) stays ignored: it is neither blocked nor
-// watched, since a blocked signal is queued even when ignored.
+// The signals the run takes at its safe points. One the caller has set to be
+// ignored (nohup, a script's background job) stays ignored: it is neither
+// blocked nor watched, since a blocked signal is queued even when ignored.
+// SIGCONT continues a stopped process whether blocked or not; watching it
+// lets the run take up its terminal again after a stop it did not see coming.
 sigset_t TerminationSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT}) {
     struct sigaction current {};
     if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
     sigaddset(&set, signal_number);
@@ -39,6 +41,14 @@ int TakePendingSignal(const Interrupts& interrupts) {
   return static_cast<int>(info.ssi_signo);
 }
 
+int TakePendingTermination(const Interrupts& interrupts) {
+  for (;;) {
+    const int signal_number = TakePendingSignal(interrupts);
+    if (signal_number == 0 || !(IsStopSignal(signal_number) || IsContinueSignal(signal_number)))
+      return signal_number;
+  }
+}
+
 void DieOfSignal(int signal_number) {
   signal(signal_number, SIG_DFL);
   sigset_t set;
@@ -48,6 +58,19 @@ void DieOfSignal(int signal_number) {
   raise(signal_number);
   std::_Exit(128 + signal_number);  // not reached
 }
+
+void StopAsCtrlZDoes() {
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);  // stopped here until continued
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+bool IsStopSignal(int signal_number) { return signal_number == SIGTSTP; }
+bool IsContinueSignal(int signal_number) { return signal_number == SIGCONT; }
 
 void CloseInterrupts(Interrupts& interrupts) {
   if (interrupts.signal_fd >= 0) close(interrupts.signal_fd);

@@ -1,8 +1,10 @@
 #pragma once
-// The host signals that end a run (SIGINT, SIGTERM, SIGHUP). They are blocked
-// and taken from a signalfd, so the run notices them at its own safe points
+// The host signals that end a run (SIGINT, SIGTERM, SIGHUP), and those that
+// stop and continue it (SIGTSTP for Ctrl+Z, SIGCONT). They are blocked and
+// taken from a signalfd, so the run notices them at its own safe points
 // (waits for input, file reads) and can then put the machine away properly:
-// terminal restored, screenshot written, window closed.
+// terminal restored, screenshot written, window closed; or, for a stop, the
+// terminal given back until the run goes on.
 
 namespace retroview {
 
@@ -18,8 +20,22 @@ Interrupts WatchTerminationSignals();
 // The number of a signal that has arrived, or 0. Never blocks.
 int TakePendingSignal(const Interrupts& interrupts);
 
+// The number of a termination signal that has arrived, or 0; stops and
+// continues that came meanwhile are dropped (the run is ending). Never
+// blocks.
+int TakePendingTermination(const Interrupts& interrupts);
+
 // Ends the process as the signal would have: default action, then re-raise.
 [[noreturn]] void DieOfSignal(int signal_number);
+
+// Stops the process as Ctrl+Z does (default action of SIGTSTP); returns
+// once it is continued.
+void StopAsCtrlZDoes();
+
+// Whether a signal taken from TakePendingSignal stops or continues the run
+// rather than ending it.
+bool IsStopSignal(int signal_number);
+bool IsContinueSignal(int signal_number);
 
 void CloseInterrupts(Interrupts& interrupts);
 

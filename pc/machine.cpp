@@ -39,9 +39,23 @@ void OpenMonitor(Pc& pc) {
   monitor.frame_stale = true;
 }
 
+// Ends the run if a termination signal has arrived. Ctrl+Z stops it here,
+// with the terminal given back while it is stopped; a continue (also after a
+// stop from outside) puts a waiting key read's terminal mode back.
 void EndIfSignalled(Pc& pc) {
-  if (const int signal_number = TakePendingSignal(pc.interrupts); signal_number != 0)
-    throw RunEnd{128 + signal_number, signal_number};
+  for (;;) {
+    const int signal_number = TakePendingSignal(pc.interrupts);
+    if (signal_number == 0) return;
+    if (IsStopSignal(signal_number)) {
+      GiveTerminalBackForStop(pc.console);
+      StopAsCtrlZDoes();
+      TakeTerminalBackAfterStop(pc.console);
+    } else if (IsContinueSignal(signal_number)) {
+      TakeTerminalBackAfterStop(pc.console);
+    } else {
+      throw RunEnd{128 + signal_number, signal_number};
+    }
+  }
 }
 
 // Shows a frame if one is due (or `now_if_stale`) and takes the window's events.

@@ -282,6 +282,37 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"TerminalClosedInGraphics", SIGHUP, How::hang_up, Where::final_wait}),
     [](const auto& test) { return std::string(test.param.name); });
 
+TEST(Terminal, CtrlZStopsTheRunAndFgTakesUpTheMenuKeyAgain) {
+  // The shell gives the terminal its own modes while the viewer is
+  // stopped, and hands it back so on fg: the viewer must take up its key
+  // mode again, or the menu key would wait for Enter and be echoed.
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "needs /bin/bash for job control";
+  const std::string dir = ScratchDir();
+  PtySession session = StartShellOnPty(dir);
+  PtySessionGuard guard{session};
+  ASSERT_TRUE(ReadUntil(session, kShellPrompt));
+  Type(session, std::string(RETROVIEW_BINARY) + "\n");
+  ASSERT_TRUE(ReadUntil(session, kPrompt));
+  Type(session, "missing.rgb\n");
+  ASSERT_TRUE(ReadUntil(session, "Nr.: "));
+  Type(session, "\x1a");
+  ASSERT_TRUE(ReadUntil(session, "Stopped"));
+  ASSERT_TRUE(ReadUntil(session, kShellPrompt));
+  Type(session, "fg\n");
+  // The shell names the job once it has read its line, then continues it.
+  ASSERT_TRUE(ReadUntil(session, std::string(RETROVIEW_BINARY) + "\r\n"));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((TerminalModes(session).c_lflag & ICANON) && std::chrono::steady_clock::now() < deadline)
+    poll(nullptr, 0, 10);
+  EXPECT_FALSE(TerminalModes(session).c_lflag & ICANON) << "key mode not taken up again";
+  Type(session, "1");
+  EXPECT_EQ(ReadUntil(session, "!\r\n"),
+            AsShown("\n\nDas File missing.rgb existiert nicht oder kann nicht geladen werden !\n"));
+  ASSERT_TRUE(ReadUntil(session, kShellPrompt));
+  Type(session, "exit\n");
+  EXPECT_TRUE(WaitForEnd(session));
+}
+
 TEST(Terminal, SignalSentBeforeAKeyEndsTheRunBeforeTheKeyIsTaken) {
   const std::string dir = ScratchDir();
   PtySession session = StartViewerOnPty(dir);

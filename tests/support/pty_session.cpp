@@ -58,12 +58,17 @@ void ResetSignals(const std::vector<int>& ignored_signals) {
 
 }  // namespace
 
-PtySession StartViewerOnPty(const std::string& dir, std::map<std::string, std::optional<std::string>> env,
-                            const std::vector<int>& ignored_signals) {
+namespace {
+
+PtySession StartOnPty(const std::string& dir, std::map<std::string, std::optional<std::string>> env,
+                      const std::vector<int>& ignored_signals, const std::vector<std::string>& command) {
   env.try_emplace("RETROVIEW_DISPLAY", "none");
   env.try_emplace("RETROVIEW_ADAPTER", std::nullopt);
   env.try_emplace("RETROVIEW_MONITOR", std::nullopt);
   env.try_emplace("RETROVIEW_SCREENSHOT", dir + "/shot.png");
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
   PtySession session;
   session.pid = forkpty(&session.master_fd, nullptr, nullptr, nullptr);
   if (session.pid < 0) throw std::runtime_error("forkpty failed");
@@ -76,11 +81,23 @@ PtySession StartViewerOnPty(const std::string& dir, std::map<std::string, std::o
         unsetenv(name.c_str());
     }
     if (chdir(dir.c_str()) != 0) _exit(126);
-    execl(RETROVIEW_BINARY, RETROVIEW_BINARY, static_cast<char*>(nullptr));
+    execv(argv[0], argv.data());
     _exit(127);
   }
   fcntl(session.master_fd, F_SETFD, FD_CLOEXEC);
   return session;
+}
+
+}  // namespace
+
+PtySession StartViewerOnPty(const std::string& dir, std::map<std::string, std::optional<std::string>> env,
+                            const std::vector<int>& ignored_signals) {
+  return StartOnPty(dir, std::move(env), ignored_signals, {RETROVIEW_BINARY});
+}
+
+PtySession StartShellOnPty(const std::string& dir) {
+  return StartOnPty(dir, {{"PS1", std::string(kShellPrompt)}, {"PROMPT_COMMAND", std::nullopt}}, {},
+                    {"/bin/bash", "--norc", "--noprofile", "-i"});
 }
 
 std::optional<std::string> ReadUntil(PtySession& session, std::string_view text, int timeout_ms) {

@@ -30,6 +30,12 @@ struct PtySession {
 PtySession StartViewerOnPty(const std::string& dir, std::map<std::string, std::optional<std::string>> env = {},
                             const std::vector<int>& ignored_signals = {});
 
+// An interactive shell with job control on a fresh pseudo-terminal, in
+// `dir`, prompting with kShellPrompt; the viewer's settings as above for
+// what it starts.
+inline constexpr std::string_view kShellPrompt = "retroview-test$ ";
+PtySession StartShellOnPty(const std::string& dir);
+
 // Reads the terminal until `text` appears after what earlier calls matched;
 // gives what was shown from the end of the previous match to the end of
 // `text`, or std::nullopt if it did not appear within `timeout_ms` (or the
