@@ -52,7 +52,7 @@ void ResetSignals(const std::vector<int>& ignored_signals) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(s, SIG_DFL);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGPIPE}) signal(s, SIG_DFL);
   for (int s : ignored_signals) signal(s, SIG_IGN);
 }
 
