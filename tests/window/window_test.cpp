@@ -1,6 +1,7 @@
 // The monitor window under a private Xvfb, seen from outside as a user sees
-// it: the title, the 4:3 picture with its letterbox, every screen pixel's
-// colour at its centre compared with the screenshot of the same run, and the
+// it: the title, the 4:3 picture with its letterbox, and every screen pixel's
+// colour at its centre compared with the screenshot of the same dialogue run
+// without a window (which the run with the window must write too); and the
 // ways the final wait is answered.
 #include <fcntl.h>
 #include <gtest/gtest.h>
