@@ -1,7 +1,7 @@
 // Whole runs at a terminal (a pseudo-terminal): the screen clear, the menu
 // key taken raw and unechoed, escape sequences read as the PC's extended
-// keys, keys typed ahead kept, and the terminal's modes given back on every
-// way the run ends.
+// keys, keys typed ahead kept, the terminal's modes given back on every way
+// the run ends and while it is stopped, and the signals that end it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -283,8 +283,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Terminal, CtrlZStopsTheRunAndFgTakesUpTheMenuKeyAgain) {
-  // The shell gives the terminal its own modes while the viewer is
-  // stopped, and hands it back so on fg: the viewer must take up its key
+  // The shell puts its own modes on the terminal while the viewer is
+  // stopped and leaves them there on fg: the viewer must take up its key
   // mode again, or the menu key would wait for Enter and be echoed.
   if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "needs /bin/bash for job control";
   const std::string dir = ScratchDir();
