@@ -323,7 +323,9 @@ TEST(Terminal, SignalSentBeforeAKeyEndsTheRunBeforeTheKeyIsTaken) {
   ASSERT_TRUE(WaitForEnd(session));
   ASSERT_TRUE(WIFSIGNALED(session.wait_status)) << "status " << session.wait_status;
   EXPECT_EQ(WTERMSIG(session.wait_status), SIGTERM);
-  EXPECT_EQ(session.shown.substr(session.seen), "");  // the key was never taken
+  // The key was never taken: the run did not go on to open the file. (The
+  // terminal itself may echo the "1" once the viewer has given it back.)
+  EXPECT_EQ(session.shown.find("Das File", session.seen), std::string::npos) << session.shown.substr(session.seen);
   ExpectModesGivenBack(before, TerminalModes(session));
 }
 
