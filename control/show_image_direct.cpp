@@ -1,6 +1,7 @@
 #include "control/show_image_direct.h"
 
 #include "control/display_setup.h"
+#include "image/image_pixels.h"
 #include "render/direct/plot_pixel.h"
 
 namespace retroview {
@@ -11,15 +12,10 @@ void ShowImageDirect(Viewer& viewer) {
   OpenImageFile(pc, image, OpenForm::reporting);
   OpenDisplay(viewer);
   ReadImageHeader(pc, image);
-  const int rows = RowCount(image.ImageHeight);
-  for (int y = 0; y < rows; ++y) {
-    ReadImageRow(pc, image);
-    const int width = PixelsPerRow(image.ImageWidth);
-    const uint8_t* pixel = image.RowBuffer.data();
-    for (int x = 0; x < width; ++x, pixel += 3)
-      PlotPixel(viewer.graph, pc, viewer.DriverCode, static_cast<int16_t>(y), static_cast<int16_t>(x), pixel[0],
-                pixel[1], pixel[2]);
-  }
+  ForEachImagePixel(pc, image, [&](int x, int y, const uint8_t* rgb) {
+    PlotPixel(viewer.graph, pc, viewer.DriverCode, static_cast<int16_t>(y), static_cast<int16_t>(x), rgb[0], rgb[1],
+              rgb[2]);
+  });
 }
 
 }  // namespace retroview

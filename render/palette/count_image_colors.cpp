@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "render/palette/image_pixels.h"
+#include "image/image_pixels.h"
 
 namespace retroview {
 

@@ -4,7 +4,7 @@
 #include "render/dither_matrix.h"
 #include "render/palette/bios_video.h"
 #include "render/palette/image_analysis.h"
-#include "render/palette/image_pixels.h"
+#include "image/image_pixels.h"
 #include "render/palette/nearest_color.h"
 #include "render/palette/palette_dither.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The row loop of both passes of the palette roads: every row of the open
+// The row loop of every road and pass: every row of the open
 // file read into the row buffer in turn, then every pixel of it handed on
 // with its column, row and red, green, blue bytes.
 #include <cstdint>
