@@ -31,8 +31,10 @@ void OpenMonitor(Pc& pc) {
     monitor.display = DisplayKind::none;
     if (!monitor.said_no_window) {
       monitor.said_no_window = true;
-      HostNotice(pc, "retroview: the picture cannot be shown (" + why_not +
-                         "); set RETROVIEW_SCREENSHOT=picture.png to save it");
+      const std::string& path = pc.settings.screenshot_path;
+      HostNotice(pc, "retroview: the picture cannot be shown (" + why_not + "); " +
+                         (path.empty() ? "set RETROVIEW_SCREENSHOT=picture.png to save it"
+                                       : "it is saved to " + path + " (RETROVIEW_SCREENSHOT)"));
     }
     return;
   }

@@ -51,8 +51,18 @@ TEST_P(NoWindow, SaysSoOnceAndRunsAsWithoutADisplay) {
                                       {"SDL_VIDEODRIVER", c.video_driver}});
   EXPECT_EQ(wanted.exit_status, 0) << wanted.err;
   EXPECT_EQ(wanted.out, plain.out);
-  EXPECT_EQ(wanted.err, "retroview: the picture cannot be shown (" + c.reason +
-                            "); set RETROVIEW_SCREENSHOT=picture.png to save it\n");
+  EXPECT_EQ(wanted.err, "retroview: the picture cannot be shown (" + c.reason + "); it is saved to " + dir +
+                            "/shot.png (RETROVIEW_SCREENSHOT)\n");
+  // Without a screenshot the line says how to keep the picture.
+  const RunResult unsaved = RunViewer(dir, dialogue,
+                                      {{"RETROVIEW_DISPLAY", std::nullopt},
+                                       {"RETROVIEW_SCREENSHOT", std::nullopt},
+                                       {"DISPLAY", c.display},
+                                       {"WAYLAND_DISPLAY", std::nullopt},
+                                       {"SDL_VIDEODRIVER", c.video_driver}});
+  EXPECT_EQ(unsaved.out, plain.out);
+  EXPECT_EQ(unsaved.err, "retroview: the picture cannot be shown (" + c.reason +
+                             "); set RETROVIEW_SCREENSHOT=picture.png to save it\n");
   const IndexedPng shown = ReadIndexedPng(dir + "/shot.png");
   const IndexedPng saved = ReadIndexedPng(dir + "/plain.png");
   EXPECT_EQ(shown.pixels, saved.pixels);
