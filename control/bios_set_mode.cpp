@@ -1,6 +1,6 @@
 #include "control/bios_set_mode.h"
 
-#include "pc/video_bios.h"
+#include "pc/hardware/video_bios.h"
 
 namespace retroview {
 

@@ -4,10 +4,10 @@
 
 #include "control/display_setup.h"
 #include "control/menu.h"
-#include "control/show_image_direct.h"
+#include "control/roads/show_image_direct.h"
 #include "control/viewer.h"
-#include "render/palette/show_image_16.h"
-#include "render/palette/show_image_256.h"
+#include "control/roads/show_image_16.h"
+#include "control/roads/show_image_256.h"
 
 namespace retroview {
 namespace {

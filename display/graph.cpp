@@ -1,6 +1,6 @@
 #include "display/graph.h"
 
-#include "pc/run_end.h"
+#include "pc/hardware/run_end.h"
 
 namespace retroview {
 namespace {

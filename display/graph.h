@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "pc/machine.h"
-#include "pc/video_mode.h"
+#include "pc/hardware/video_mode.h"
 
 namespace retroview {
 

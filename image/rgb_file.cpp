@@ -1,8 +1,8 @@
 #include "image/rgb_file.h"
 
 #include "pc/machine.h"
-#include "pc/run_end.h"
-#include "pc/run_error.h"
+#include "pc/hardware/run_end.h"
+#include "pc/hardware/run_error.h"
 
 namespace retroview {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/dos_files.h"
+#include "pc/hardware/dos_files.h"
 
 namespace retroview {
 

@@ -5,11 +5,17 @@
 
 #include <cerrno>
 
-#include "pc/run_end.h"
-#include "pc/screenshot.h"
+#include "pc/hardware/run_end.h"
+#include "pc/host/screenshot.h"
 
 namespace retroview {
 namespace {
+
+// "VGA 640x480, 16 colours": the screen as the window's title names it.
+std::string WindowTitleOfScreen(const ScreenFacts& screen) {
+  return std::string(screen.adapter) + " " + std::to_string(screen.width_px) + "x" +
+         std::to_string(screen.height_px) + ", " + std::to_string(screen.num_colors) + " colours";
+}
 
 void TakeScreenshot(Pc& pc) {
   if (pc.settings.screenshot_path.empty()) return;
@@ -21,10 +27,9 @@ void TakeScreenshot(Pc& pc) {
 void OpenMonitor(Pc& pc) {
   Monitor& monitor = pc.monitor;
   if (monitor.display != DisplayKind::window) return;
-  const ScreenFormat* format = FindScreenFormat(pc.video.mode);
   const std::string name = pc.last_opened_name.empty() ? "(standard input)" : pc.last_opened_name;
   std::string why_not;
-  monitor.window = OpenWindow(pc.video, "retroview \u2014 " + std::string(format->title) + " \u2014 " + name,
+  monitor.window = OpenWindow(pc.video, "retroview \u2014 " + WindowTitleOfScreen(*FindScreenOfMode(pc.video.mode)) + " \u2014 " + name,
                               monitor.tint, why_not);
   if (monitor.window == nullptr) {
     // Said once; the rest of the run behaves as without a display.

@@ -3,11 +3,11 @@
 // its monitor, and the run's end. One record, passed explicitly.
 #include <string>
 
-#include "pc/console.h"
-#include "pc/interrupts.h"
-#include "pc/monitor.h"
-#include "pc/settings.h"
-#include "pc/video_adapter.h"
+#include "pc/hardware/console.h"
+#include "pc/host/interrupts.h"
+#include "pc/host/monitor.h"
+#include "pc/host/settings.h"
+#include "pc/hardware/video_adapter.h"
 
 namespace retroview {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "pc/run_error.h"
+#include "pc/hardware/run_error.h"
 
 namespace retroview {
 

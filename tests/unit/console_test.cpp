@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/console.h"
+#include "pc/hardware/console.h"
 #include "pc/machine.h"
-#include "pc/terminal_keys.h"
+#include "pc/host/terminal_keys.h"
 #include "support/in_process_pc.h"
 
 namespace retroview {

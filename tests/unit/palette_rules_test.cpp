@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "pc/video_adapter.h"
+#include "pc/hardware/video_adapter.h"
 #include "render/palette/ega_color_value.h"
 #include "render/palette/nearest_color.h"
 #include "render/palette/palette_dither.h"

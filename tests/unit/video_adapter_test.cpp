@@ -1,9 +1,9 @@
 // The adapter's colour tables, each against the rule it comes from.
-#include "pc/video_adapter.h"
+#include "pc/hardware/video_adapter.h"
 
 #include <gtest/gtest.h>
 
-#include "pc/screenshot.h"
+#include "pc/host/screenshot.h"
 
 namespace retroview {
 namespace {

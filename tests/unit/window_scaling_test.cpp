@@ -1,6 +1,6 @@
 // The window's geometry: the 4:3 picture in any window, and sharp scaling
 // checked by sampling the enlarged screen as a linear filter does.
-#include "pc/window_scaling.h"
+#include "pc/host/window_scaling.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "render/palette/show_image_256.h"
+#include "control/roads/show_image_256.h"
 
 #include "control/display_setup.h"
 #include "render/dither_matrix.h"
-#include "render/palette/bios_video.h"
-#include "render/palette/image_analysis.h"
+#include "control/bios_video.h"
+#include "control/roads/palette_analysis.h"
 #include "image/image_pixels.h"
 #include "render/palette/nearest_color.h"
 #include "render/palette/palette_dither.h"

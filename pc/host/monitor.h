@@ -4,8 +4,8 @@
 #include <chrono>
 #include <string>
 
-#include "pc/settings.h"
-#include "pc/window.h"
+#include "pc/host/settings.h"
+#include "pc/host/window.h"
 
 namespace retroview {
 

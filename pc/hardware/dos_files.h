@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "pc/dos_error.h"
+#include "pc/hardware/dos_error.h"
 
 namespace retroview {
 

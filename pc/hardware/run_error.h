@@ -7,7 +7,7 @@
 // unit, the offset the operation within it. The table is also in the README.
 #include <cstdint>
 
-#include "pc/dos_error.h"
+#include "pc/hardware/dos_error.h"
 
 namespace retroview {
 

@@ -1,4 +1,4 @@
-#include "pc/console.h"
+#include "pc/hardware/console.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "pc/machine.h"
-#include "pc/terminal_keys.h"
-#include "pc/utf8.h"
+#include "pc/host/terminal_keys.h"
+#include "pc/hardware/utf8.h"
 
 namespace retroview {
 namespace {

@@ -1,4 +1,4 @@
-#include "pc/screenshot.h"
+#include "pc/host/screenshot.h"
 
 #include <fcntl.h>
 #include <png.h>
@@ -71,13 +71,6 @@ bool EncodePng(FILE* out, const VideoAdapter& adapter, const png_color* palette,
 }
 
 }  // namespace
-
-PixelAspect ScreenPixelAspect(int width_px, int height_px) {
-  const uint32_t x = 3u * static_cast<uint32_t>(width_px);
-  const uint32_t y = 4u * static_cast<uint32_t>(height_px);
-  const uint32_t divisor = std::gcd(x, y);
-  return {x / divisor, y / divisor};
-}
 
 bool WriteScreenshot(const VideoAdapter& adapter, const std::string& path, std::string& error) {
   const int num_colours = adapter.num_colours;

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/video_mode.h"
+#include "pc/hardware/video_mode.h"
 
 namespace retroview {
 

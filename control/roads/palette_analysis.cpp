@@ -1,4 +1,4 @@
-#include "render/palette/image_analysis.h"
+#include "control/roads/palette_analysis.h"
 
 #include "render/palette/count_image_colors.h"
 

@@ -6,16 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/video_adapter.h"
+#include "format/screens.h"
+#include "pc/hardware/video_adapter.h"
 
 namespace retroview {
-
-struct PixelAspect {
-  uint32_t x = 1, y = 1;  // pixels per unit across and down
-};
-
-// 3W:4H reduced: the pixel is y/x times as wide as tall on a 4:3 screen.
-PixelAspect ScreenPixelAspect(int width_px, int height_px);
 
 // Writes the file whole or not at all (temporary name, then rename). On
 // failure returns false and says why in `error`.

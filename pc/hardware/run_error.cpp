@@ -1,9 +1,9 @@
-#include "pc/run_error.h"
+#include "pc/hardware/run_error.h"
 
 #include <cstdio>
 
 #include "pc/machine.h"
-#include "pc/run_end.h"
+#include "pc/hardware/run_end.h"
 
 namespace retroview {
 

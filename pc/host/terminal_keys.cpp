@@ -1,8 +1,8 @@
-#include "pc/terminal_keys.h"
+#include "pc/host/terminal_keys.h"
 
 #include <algorithm>
 
-#include "pc/utf8.h"
+#include "pc/hardware/utf8.h"
 
 namespace retroview {
 namespace {

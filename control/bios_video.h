@@ -3,7 +3,7 @@
 // Neither gives anything back, and the road looks for no failure.
 #include <cstdint>
 
-#include "pc/video_bios.h"
+#include "pc/hardware/video_bios.h"
 
 namespace retroview {
 

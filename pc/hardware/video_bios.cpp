@@ -1,4 +1,4 @@
-#include "pc/video_bios.h"
+#include "pc/hardware/video_bios.h"
 
 #include "pc/machine.h"
 
@@ -7,7 +7,7 @@ namespace retroview {
 void VideoBiosSetMode(Pc& pc, uint8_t mode) {
   if (pc.settings.adapter == AdapterKind::none) return;
   const auto video_mode = static_cast<VideoMode>(mode);
-  if (video_mode != VideoMode::text_80x25 && FindScreenFormat(video_mode) == nullptr) return;
+  if (video_mode != VideoMode::text_80x25 && FindScreenOfMode(video_mode) == nullptr) return;
   if (video_mode == VideoMode::hercules_720x348) return;  // not a BIOS mode
   EnterVideoMode(pc, video_mode);
 }

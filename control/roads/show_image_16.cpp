@@ -1,9 +1,9 @@
-#include "render/palette/show_image_16.h"
+#include "control/roads/show_image_16.h"
 
 #include "control/display_setup.h"
 #include "render/dither_matrix.h"
 #include "render/palette/ega_color_value.h"
-#include "render/palette/image_analysis.h"
+#include "control/roads/palette_analysis.h"
 #include "image/image_pixels.h"
 #include "render/palette/nearest_color.h"
 #include "render/palette/palette_dither.h"

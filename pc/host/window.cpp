@@ -1,4 +1,4 @@
-#include "pc/window.h"
+#include "pc/host/window.h"
 
 // The monitor window through SDL2's 2D renderer. A frame is drawn in four
 // steps:
@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/window_scaling.h"
+#include "pc/host/window_scaling.h"
 
 namespace retroview {
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "pc/settings.h"
-#include "pc/video_adapter.h"
+#include "pc/host/settings.h"
+#include "pc/hardware/video_adapter.h"
 
 namespace retroview {
 

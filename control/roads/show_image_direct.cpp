@@ -1,4 +1,4 @@
-#include "control/show_image_direct.h"
+#include "control/roads/show_image_direct.h"
 
 #include "control/display_setup.h"
 #include "image/image_pixels.h"

@@ -1,4 +1,4 @@
-#include "pc/settings.h"
+#include "pc/host/settings.h"
 
 #include <array>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "pc/interrupts.h"
+#include "pc/host/interrupts.h"
 
 #include <signal.h>
 #include <sys/signalfd.h>

@@ -1,4 +1,4 @@
-#include "pc/video_adapter.h"
+#include "pc/hardware/video_adapter.h"
 
 #include <algorithm>
 
@@ -29,11 +29,11 @@ void RefreshScreenColours(VideoAdapter& adapter) {
 }  // namespace
 
 void SetAdapterMode(VideoAdapter& adapter, VideoMode mode) {
-  const ScreenFormat* format = FindScreenFormat(mode);
+  const ScreenFacts* format = FindScreenOfMode(mode);
   adapter.mode = format != nullptr ? mode : VideoMode::text_80x25;
   adapter.width_px = format != nullptr ? format->width_px : 0;
   adapter.height_px = format != nullptr ? format->height_px : 0;
-  adapter.num_colours = format != nullptr ? format->num_colours : 0;
+  adapter.num_colours = format != nullptr ? format->num_colors : 0;
   adapter.colour_mask = static_cast<uint8_t>(adapter.num_colours - 1);
   adapter.memory.assign(static_cast<size_t>(adapter.width_px) * static_cast<size_t>(adapter.height_px), 0);
   adapter.palette_registers = kDefaultPaletteRegisters;
