@@ -1,17 +1,23 @@
 #pragma once
-// The two video BIOS services the 256-colour road draws with (interrupt 10h).
-// Neither gives anything back, and the road looks for no failure.
+// The video BIOS services the system calls itself (interrupt 10h): the mode
+// set of the 256-colour road and of its return to text, and the pixel and
+// DAC writes that road draws with. None gives anything back, and nothing
+// looks for a failure.
 #include <cstdint>
 
 #include "pc/hardware/video_bios.h"
 
 namespace retroview {
 
+inline constexpr uint8_t kBiosMode256Colors = 0x13;
+inline constexpr uint8_t kBiosModeText = 0x03;
+
+// AH = 00h: set video mode AL.
+inline void BiosSetMode(Pc& pc, uint8_t mode) { VideoBiosSetMode(pc, mode); }
+
 // AH = 0Ch: the pixel at column x, row y of display page 0 := colour. Called
 // once a pixel, so it is inline down to the adapter's memory.
-inline void BiosPutPixel(Pc& pc, int16_t x, int16_t y, uint8_t colour) {
-  VideoBiosWritePixel(pc, colour, 0, x, y);
-}
+inline void BiosPutPixel(Pc& pc, int16_t x, int16_t y, uint8_t color) { VideoBiosWritePixel(pc, color, 0, x, y); }
 
 // AX = 1012h: DAC entries first .. first + count - 1 := the red, green, blue
 // triples of `table`, in that order.

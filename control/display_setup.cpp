@@ -1,39 +1,50 @@
 #include "control/display_setup.h"
 
-#include "control/bios_set_mode.h"
+#include "control/bios_video.h"
 #include "render/direct/channel_stripes.h"
 
 namespace retroview {
 namespace {
 
-constexpr uint8_t kBiosMode256Colours = 0x13;
-constexpr uint8_t kBiosModeText = 0x03;
-
-bool IsOwnCode(int16_t code) { return code == Vga256Code || code == VgaPopularCode || code == EgaPopularCode; }
-
-// The popularity roads use the library with their adapter's driver, then
-// keep their own code whatever the library wrote into the driver variable.
-void InitGraphFor(Viewer& viewer, int16_t library_driver) {
-  const int16_t own_code = viewer.DriverCode;
-  viewer.DriverCode = library_driver;
-  InitGraph(viewer.graph, viewer.pc, viewer.DriverCode, viewer.ModeCode, "");
-  viewer.DriverCode = own_code;
+void SetStripePalette(Viewer& viewer) {
+  for (uint16_t entry = 1; entry <= 15; ++entry) SetPalette(viewer.graph, viewer.pc, entry, StripePalette[entry - 1]);
 }
+
+// The library driver a popularity code draws with.
+int16_t LibraryDriverOf(int16_t own_code) { return own_code == EgaPopularCode ? kEgaDriver : kVgaDriver; }
 
 }  // namespace
 
-void OpenDisplay(Viewer& viewer) {
-  // Five tests in this order, each on the value DriverCode has by then.
-  if (viewer.DriverCode >= 0 && !IsOwnCode(viewer.DriverCode))
-    InitGraph(viewer.graph, viewer.pc, viewer.DriverCode, viewer.ModeCode, "");
-  if (viewer.DriverCode == kEgaDriver || viewer.DriverCode == kVgaDriver) SetStripePalette(viewer.graph, viewer.pc);
-  if (viewer.DriverCode == EgaPopularCode) InitGraphFor(viewer, kEgaDriver);
-  if (viewer.DriverCode == VgaPopularCode) InitGraphFor(viewer, kVgaDriver);
-  if (viewer.DriverCode == Vga256Code) BiosSetMode(viewer.pc, kBiosMode256Colours);
+int16_t OpenDisplay(Viewer& viewer) {
+  const ModeChoice& choice = viewer.choice;
+  int16_t driver = choice.DriverCode;
+  int16_t mode = choice.ModeCode;
+  switch (choice.road) {
+    case Road::direct:
+      // Detection's "no adapter" (-2) is not handed to the library at all.
+      if (driver >= 0) InitGraph(viewer.graph, viewer.pc, driver, mode, "");
+      // After a failed InitGraph the driver variable holds the error, so no
+      // stripe palette is set, and the road draws nothing but still reads
+      // the whole file.
+      if (driver == kEgaDriver || driver == kVgaDriver) SetStripePalette(viewer);
+      return driver;
+    case Road::palette16: {
+      // The library draws with the adapter's own driver; the road keeps its
+      // code whatever the library writes back. A failed InitGraph leaves the
+      // library uninitialised, and the road's first pixel stops the run.
+      int16_t library_driver = LibraryDriverOf(choice.DriverCode);
+      InitGraph(viewer.graph, viewer.pc, library_driver, mode, "");
+      return choice.DriverCode;
+    }
+    case Road::palette256:
+      BiosSetMode(viewer.pc, kBiosMode256Colors);
+      return choice.DriverCode;
+  }
+  return driver;
 }
 
 void CloseDisplay(Viewer& viewer) {
-  if (viewer.DriverCode == Vga256Code)
+  if (viewer.choice.road == Road::palette256)
     BiosSetMode(viewer.pc, kBiosModeText);
   else
     RestoreCrtMode(viewer.graph, viewer.pc);

@@ -3,9 +3,11 @@
 
 namespace retroview {
 
-// Sets up the display for the current DriverCode and ModeCode. Reports
-// nothing and does not look at the library's result.
-void OpenDisplay(Viewer& viewer);
+// Sets up the display for the chosen mode. Reports nothing and does not look
+// at the library's result. Returns the driver variable as the library left
+// it: the chosen DriverCode, or on the direct road the error a failed
+// InitGraph wrote into it.
+int16_t OpenDisplay(Viewer& viewer);
 // Back to text mode at the end of the run.
 void CloseDisplay(Viewer& viewer);
 

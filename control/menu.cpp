@@ -3,24 +3,10 @@
 #include <array>
 #include <string_view>
 
+#include "control/mode_choice.h"
+
 namespace retroview {
 namespace {
-
-struct MenuEntry {
-  int16_t driver_code;
-  int16_t mode_code;
-};
-
-// Keys "1" .. "7".
-constexpr std::array<MenuEntry, 7> kModeTable = {{
-    {kHercMonoDriver, 0},  // Hercules 720x348, dither
-    {kCgaDriver, 4},       // CGA 640x200, dither
-    {EgaPopularCode, 1},   // EGA 640x350, popularity palette
-    {kEgaDriver, 1},       // EGA 640x350, channel stripes
-    {VgaPopularCode, 2},   // VGA 640x480, popularity palette
-    {kVgaDriver, 2},       // VGA 640x480, channel stripes
-    {Vga256Code, 0},       // VGA 320x200, 256 colours
-}};
 
 constexpr std::array<std::string_view, 14> kMenuLines = {
     "Bitte w\u00e4hlen Sie den Grafikmodus",
@@ -49,7 +35,7 @@ void AskFileName(Viewer& viewer) {
   ConsoleWriteLine(console);
 }
 
-void ChooseDisplayMode(Viewer& viewer) {
+ModeChoice ChooseDisplayMode(Viewer& viewer) {
   Console& console = viewer.pc.console;
   ConsoleClearScreen(console);
   for (std::string_view line : kMenuLines) ConsoleWriteLine(console, line);
@@ -58,13 +44,10 @@ void ChooseDisplayMode(Viewer& viewer) {
   if (key == 0) key = ConsoleReadKey(viewer.pc);  // an extended key: its second code
   ConsoleWriteLine(console);
   ConsoleWriteLine(console);
-  if (key >= '1' && key <= '7') {
-    const MenuEntry& entry = kModeTable[key - '1'];
-    viewer.DriverCode = entry.driver_code;
-    viewer.ModeCode = entry.mode_code;
-  } else {
-    DetectGraph(viewer.graph, viewer.pc, viewer.DriverCode, viewer.ModeCode);
-  }
+  if (const ModeFacts* mode = ModeOfKey(static_cast<char>(key))) return ChoiceOfMode(*mode);
+  int16_t driver = 0, mode = 0;
+  DetectGraph(viewer.graph, viewer.pc, driver, mode);
+  return DetectedChoice(driver, mode);
 }
 
 }  // namespace retroview

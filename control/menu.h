@@ -5,7 +5,8 @@ namespace retroview {
 
 // "Name des RGB-Files : ", then the name into viewer.image.ImageFile.
 void AskFileName(Viewer& viewer);
-// Shows the mode menu, reads one key and sets DriverCode and ModeCode.
-void ChooseDisplayMode(Viewer& viewer);
+// Shows the mode menu and reads one key: a mode's key chooses it, any other
+// lets the graphics library detect the adapter.
+ModeChoice ChooseDisplayMode(Viewer& viewer);
 
 }  // namespace retroview

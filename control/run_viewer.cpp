@@ -4,10 +4,8 @@
 
 #include "control/display_setup.h"
 #include "control/menu.h"
-#include "control/roads/show_image_direct.h"
+#include "control/roads/road.h"
 #include "control/viewer.h"
-#include "control/roads/show_image_16.h"
-#include "control/roads/show_image_256.h"
 
 namespace retroview {
 namespace {
@@ -23,6 +21,22 @@ void RegisterDrivers(Viewer& viewer, const DriverImages& drivers) {
   if (RegisterBGIdriver(viewer.graph, drivers.herc) < 0) ReportDriverError(viewer, "Herc");
 }
 
+// The road's steps with the dialogue's lines between them: the analysis is
+// announced after the header has been read, so a file too short for one
+// shows only its run-time error.
+void ShowImage(Viewer& viewer) {
+  const RoadSteps& road = RoadOf(viewer.choice.road);
+  road.open(viewer);
+  if (road.count != nullptr) {
+    Console& console = viewer.pc.console;
+    ConsoleWriteLine(console);
+    ConsoleWriteLine(console, "Analysiere das Bild ...");
+    road.count(viewer);
+    ConsoleWriteLine(console);
+  }
+  road.draw(viewer);
+}
+
 }  // namespace
 
 RunEnd RunViewer(Pc& pc, const DriverImages& drivers) {
@@ -30,13 +44,9 @@ RunEnd RunViewer(Pc& pc, const DriverImages& drivers) {
   try {
     RegisterDrivers(*viewer, drivers);
     AskFileName(*viewer);
-    ChooseDisplayMode(*viewer);
-    if (viewer->DriverCode == Vga256Code)
-      ShowImage256(*viewer);
-    else if (viewer->DriverCode == EgaPopularCode || viewer->DriverCode == VgaPopularCode)
-      ShowImage16(*viewer);
-    else
-      ShowImageDirect(*viewer);
+    NameShownPicture(pc, viewer->image.ImageFile);
+    viewer->choice = ChooseDisplayMode(*viewer);
+    ShowImage(*viewer);
     ConsoleReadLine(pc);  // the picture stays until Enter
     CloseDisplay(*viewer);
     EndProcess(0);

@@ -105,7 +105,6 @@ void SetPalette(Graph& graph, Pc& pc, uint16_t entry, int8_t value) {
   // Only the sixteen-colour modes have palette registers the library sets.
   if (!graph.active || entry > 15 || value < 0 || pc.video.num_colours != 16) return;
   WritePaletteRegister(pc.video, entry, static_cast<uint8_t>(value));
-  pc.monitor.frame_stale = true;
 }
 
 void RestoreCrtMode(Graph& graph, Pc& pc) {

@@ -27,7 +27,7 @@ void TakeScreenshot(Pc& pc) {
 void OpenMonitor(Pc& pc) {
   Monitor& monitor = pc.monitor;
   if (monitor.display != DisplayKind::window) return;
-  const std::string name = pc.last_opened_name.empty() ? "(standard input)" : pc.last_opened_name;
+  const std::string name = monitor.picture_name.empty() ? "(standard input)" : monitor.picture_name;
   std::string why_not;
   monitor.window = OpenWindow(pc.video, "retroview \u2014 " + WindowTitleOfScreen(*FindScreenOfMode(pc.video.mode)) + " \u2014 " + name,
                               monitor.tint, why_not);
@@ -43,7 +43,7 @@ void OpenMonitor(Pc& pc) {
     }
     return;
   }
-  monitor.frame_stale = true;
+  monitor.presented_writes = pc.video.writes - 1;  // nothing shown yet
 }
 
 // Ends the run if a termination signal has arrived. Ctrl+Z stops it here,
@@ -65,7 +65,10 @@ void EndIfSignalled(Pc& pc) {
   }
 }
 
-// Shows a frame if one is due (or `now_if_stale`) and takes the window's events.
+bool FrameStale(const Pc& pc) { return pc.monitor.presented_writes != pc.video.writes; }
+
+// Shows a frame if the adapter changed since the last one and one is due
+// (or `now_if_stale`), and takes the window's events.
 void ServiceWindow(Pc& pc, bool now_if_stale) {
   Monitor& monitor = pc.monitor;
   if (monitor.window == nullptr) return;
@@ -78,10 +81,13 @@ void ServiceWindow(Pc& pc, bool now_if_stale) {
     return;
   }
   const auto now = std::chrono::steady_clock::now();
-  if (monitor.frame_stale && (now_if_stale || now - monitor.last_frame >= kFrameInterval)) {
+  const bool due = now - monitor.last_frame >= kFrameInterval;
+  if (FrameStale(pc) && (now_if_stale || due)) {
     PresentWindow(*monitor.window, pc.video);
-    monitor.frame_stale = false;
+    monitor.presented_writes = pc.video.writes;
     monitor.last_frame = now;
+  } else if (due) {
+    monitor.last_frame = now;  // looked at: the next look is a frame interval away
   }
 }
 
@@ -97,6 +103,10 @@ Pc MakePc(const MachineSettings& settings, const PcPorts& ports) {
   pc.monitor.tint = settings.tint;
   return pc;
 }
+
+void NameShownPicture(Pc& pc, const std::string& name) { pc.monitor.picture_name = name; }
+
+bool WindowAnswersWaits(const Pc& pc) { return pc.monitor.window != nullptr; }
 
 void HostNotice(Pc& pc, const std::string& line) {
   const std::string text = line + "\n";
@@ -122,7 +132,6 @@ void ServiceMachine(Pc& pc) {
   // Called once a row: cheap unless a frame is due.
   const auto now = std::chrono::steady_clock::now();
   if (now - pc.monitor.last_frame < kFrameInterval) return;
-  pc.monitor.frame_stale = pc.monitor.frame_stale || InGraphicsMode(pc.video);
   if (pc.monitor.window != nullptr) {
     ServiceWindow(pc, false);
   } else {
@@ -140,7 +149,6 @@ bool WaitForInput(Pc& pc, int fd, bool window_answers) {
     pollfd ready{fd, POLLIN, 0};
     if (poll(&ready, 1, 0) > 0) return true;
   }
-  if (InGraphicsMode(pc.video)) pc.monitor.frame_stale = true;
   for (;;) {
     ServiceWindow(pc, true);
     if (window_answers && pc.monitor.pending_enters > 0) {

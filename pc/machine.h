@@ -18,7 +18,6 @@ struct Pc {
   Monitor monitor;
   Interrupts interrupts;
   int err_fd = 2;
-  std::string last_opened_name;  // names the window: the picture being shown
 };
 
 struct PcPorts {
@@ -33,6 +32,14 @@ Pc MakePc(const MachineSettings& settings, const PcPorts& ports);
 // One line for the user on standard error (host notices, never the system's
 // dialogue).
 void HostNotice(Pc& pc, const std::string& line);
+
+// The picture the run shows, for the window's title; the empty name is the
+// picture read from standard input.
+void NameShownPicture(Pc& pc, const std::string& name);
+
+// Whether a wait for console input may also be answered by the monitor
+// window (Enter in it, or closing it): only while one is open.
+bool WindowAnswersWaits(const Pc& pc);
 
 // Switches the adapter to a mode. Leaving a graphics mode writes the
 // screenshot first and closes the window; entering one opens the window.

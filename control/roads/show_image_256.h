@@ -1,11 +1,10 @@
 #pragma once
-#include "control/viewer.h"
+#include "control/roads/road.h"
 
 namespace retroview {
 
-// The 256-colour road: the picture on the 320x200 screen of mode 13h, in the
-// 256 colours found most often in it, everything from the first open of the
-// file to its last pixel. Returns in graphics with the file closed.
-void ShowImage256(Viewer& viewer);
+// The 256-colour road, VGA 320x200 (Vga256Code): the picture in the 256
+// cells of the 32x32x32 cube found most often in it, through the video BIOS.
+extern const RoadSteps ShowImage256;
 
 }  // namespace retroview

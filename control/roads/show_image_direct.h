@@ -1,9 +1,10 @@
 #pragma once
-#include "control/viewer.h"
+#include "control/roads/road.h"
 
 namespace retroview {
 
-// The direct road: each pixel is drawn as soon as its row has been read.
-void ShowImageDirect(Viewer& viewer);
+// The direct road: each pixel is drawn as soon as its row has been read, by
+// the renderer of the driver code (PlotPixel).
+extern const RoadSteps ShowImageDirect;
 
 }  // namespace retroview

@@ -45,7 +45,7 @@ int FetchByte(Pc& pc, bool window_answers) {
   Console& console = pc.console;
   for (;;) {
     if (console.input_pos == console.input_len) {
-      const bool window_open = pc.monitor.window != nullptr;
+      const bool window_open = WindowAnswersWaits(pc);
       if (console.input_ended) {
         // While the picture is shown, the end of console input does not end
         // the wait: only the window can.

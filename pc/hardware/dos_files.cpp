@@ -27,8 +27,7 @@ DosError DosErrorFromReadErrno(int host_errno) {
   }
 }
 
-DosError DosOpenForReading(Pc& pc, std::string_view name, DosFile& file) {
-  pc.last_opened_name = std::string(name);
+DosError DosOpenForReading(Pc&, std::string_view name, DosFile& file) {
   file = {};
   if (name.empty()) {
     file.is_console = true;

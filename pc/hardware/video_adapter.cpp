@@ -6,6 +6,7 @@ namespace retroview {
 namespace {
 
 void RefreshScreenColours(VideoAdapter& adapter) {
+  ++adapter.writes;
   adapter.screen_colours.fill(0);
   switch (adapter.num_colours) {
     case 2:

@@ -29,6 +29,9 @@ struct VideoAdapter {
   std::array<uint8_t, 16> palette_registers{};
   std::array<DacEntry, 256> dac{};
   std::array<uint32_t, 256> screen_colours{};
+  // Counts every change to what the screen shows (pixels, registers, mode
+  // sets), so that a monitor can tell whether its last frame is still current.
+  uint32_t writes = 0;
 };
 
 // The sixteen colour values the palette registers hold after a mode set.
@@ -63,6 +66,7 @@ inline void WritePixel(VideoAdapter& adapter, int x, int y, unsigned colour) {
       static_cast<unsigned>(y) < static_cast<unsigned>(adapter.height_px)) {
     adapter.memory[static_cast<size_t>(y) * static_cast<size_t>(adapter.width_px) + static_cast<size_t>(x)] =
         static_cast<uint8_t>(colour & adapter.colour_mask);
+    ++adapter.writes;
   }
 }
 

@@ -15,7 +15,6 @@ void VideoBiosSetMode(Pc& pc, uint8_t mode) {
 void VideoBiosSetDacBlock(Pc& pc, int16_t first, int16_t count, const uint8_t* table) {
   if (!InGraphicsMode(pc.video) || count <= 0) return;
   WriteDacBlock(pc.video, first, count, table);
-  pc.monitor.frame_stale = true;
 }
 
 }  // namespace retroview

@@ -14,7 +14,8 @@ struct Monitor {
   MonitorTint tint = MonitorTint::white;
   WindowHandle window;
   bool said_no_window = false;
-  bool frame_stale = false;  // the adapter may have changed since the last frame
+  uint32_t presented_writes = 0;  // the adapter's write count at the last frame shown
+  std::string picture_name;       // names the window: the picture being shown
   std::chrono::steady_clock::time_point last_frame{};
   int pending_enters = 0;    // Enter presses in the window not yet taken by a line read
 };

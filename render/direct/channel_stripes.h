@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 
-#include "display/graph.h"
 #include "render/dither_matrix.h"
 
 namespace retroview {
@@ -19,21 +18,23 @@ inline constexpr std::array<int8_t, 15> StripePalette = {
 };
 inline constexpr int16_t kStripeLevelStep = 52;
 
-void SetStripePalette(Graph& graph, Pc& pc);
-
 // The palette entry column x, row y shows for component value v (0..255) of
 // the column's channel.
 constexpr uint16_t StripeIndex(int16_t x, int16_t y, int16_t v) {
   const int16_t channel = static_cast<int16_t>(x % 3);
   const int16_t coarse = static_cast<int16_t>(v / kStripeLevelStep);
+  // The remainder 0..51 within a level step, stretched by 1.23 over nearly
+  // the whole threshold range 0..63 (51 x 123 / 100 = 62).
   const int16_t fine = static_cast<int16_t>((v % kStripeLevelStep) * 123 / 100);
   const int16_t level = static_cast<int16_t>(DitherThreshold(x, y) < fine ? coarse + 1 : coarse);
   return level == 0 ? 0 : static_cast<uint16_t>(5 * channel + level);
 }
 
-inline void PlotStripePixel(Graph& graph, Pc& pc, int16_t x, int16_t y, int16_t red, int16_t green, int16_t blue) {
+// `put(x, y, color)` draws.
+template <typename PutPixelSink>
+inline void PlotStripePixel(PutPixelSink&& put, int16_t x, int16_t y, int16_t red, int16_t green, int16_t blue) {
   const int16_t components[3] = {red, green, blue};
-  PutPixel(graph, pc, x, y, StripeIndex(x, y, components[x % 3]));
+  put(x, y, StripeIndex(x, y, components[x % 3]));
 }
 
 }  // namespace retroview

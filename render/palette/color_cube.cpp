@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <new>
 
-#include "pc/hardware/run_error.h"
-
 namespace retroview {
 
-void AllocColorCube(Pc& pc, ColorCube& cube) {
+bool AllocateCubeCells(ColorCube& cube) {
   cube.cells.reset(new (std::nothrow) int32_t[kCubeCells]);
-  if (cube.cells == nullptr) RaiseRunError(pc, DosError::heap_overflow, ErrorSite::cube_alloc);
+  return cube.cells != nullptr;
 }
 
 void FillColorCube(ColorCube& cube, int32_t value) { std::fill_n(cube.cells.get(), kCubeCells, value); }

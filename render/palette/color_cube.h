@@ -13,8 +13,6 @@
 
 namespace retroview {
 
-struct Pc;
-
 inline constexpr int kCubeLevels = 32;
 inline constexpr size_t kCubeCells = size_t{kCubeLevels} * kCubeLevels * kCubeLevels;
 
@@ -30,9 +28,9 @@ constexpr size_t CubeCellIndex(int r, int g, int b) {
 inline int32_t& CubeCell(ColorCube& cube, int r, int g, int b) { return cube.cells[CubeCellIndex(r, g, b)]; }
 inline int32_t CubeCell(const ColorCube& cube, int r, int g, int b) { return cube.cells[CubeCellIndex(r, g, b)]; }
 
-// Takes the cube's memory from the heap. When there is none, the run ends
-// with run-time error 203. The cells are not cleared.
-void AllocColorCube(Pc& pc, ColorCube& cube);
+// Takes the cube's memory from the heap; false when there is none. The
+// cells are not cleared.
+[[nodiscard]] bool AllocateCubeCells(ColorCube& cube);
 
 // Every cell := value.
 void FillColorCube(ColorCube& cube, int32_t value);

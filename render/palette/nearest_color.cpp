@@ -7,6 +7,8 @@ namespace {
 // first entry always becomes the first candidate.
 constexpr int kFarther = 32767;
 
+}  // namespace
+
 int NearestPopularEntry(const PopularList& list, int entries, int r, int g, int b) {
   int best = kFarther;
   int found = 0;
@@ -20,16 +22,6 @@ int NearestPopularEntry(const PopularList& list, int entries, int r, int g, int 
     }
   }
   return found;
-}
-
-}  // namespace
-
-void NearestColor256(const PopularList& list, ColorCube& cube, int16_t r, int16_t g, int16_t b) {
-  CubeCell(cube, r, g, b) = NearestPopularEntry(list, 256, r, g, b);
-}
-
-void NearestColor16(const PopularList& list, ColorCube& cube, int16_t r, int16_t g, int16_t b) {
-  CubeCell(cube, r, g, b) = NearestPopularEntry(list, 16, r, g, b);
 }
 
 }  // namespace retroview

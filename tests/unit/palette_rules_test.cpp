@@ -8,6 +8,7 @@
 #include "pc/hardware/video_adapter.h"
 #include "render/palette/ega_color_value.h"
 #include "render/palette/nearest_color.h"
+#include "render/palette/palette_stages.h"
 #include "render/palette/palette_dither.h"
 
 namespace retroview {
@@ -94,22 +95,37 @@ struct NearestCase {
 
 class NearestColour : public ::testing::TestWithParam<NearestCase> {};
 
-TEST_P(NearestColour, StoresTheFirstNearestEntryInTheCacheCell) {
+TEST_P(NearestColour, FindsTheFirstNearestEntry) {
   const NearestCase& c = GetParam();
   PopularList list;
   ClearPopularList(list);
   for (size_t i = 0; i < c.cells.size(); ++i) list.cells[i] = c.cells[i];
-  ColorCube cube;
-  cube.cells.reset(new int32_t[kCubeCells]);
-  FillColorCube(cube, -1);
   const auto [r, g, b] = c.colour;
-  NearestColor256(list, cube, r, g, b);
-  EXPECT_EQ(CubeCell(cube, r, g, b), c.index_256);
-  FillColorCube(cube, -1);
-  NearestColor16(list, cube, r, g, b);
-  EXPECT_EQ(CubeCell(cube, r, g, b), c.index_16);
-  CubeCell(cube, r, g, b) = -1;
-  for (size_t i = 0; i < kCubeCells; ++i) ASSERT_EQ(cube.cells[i], -1) << "cell " << i << " written";
+  EXPECT_EQ(NearestColor256(list, r, g, b), c.index_256);
+  EXPECT_EQ(NearestColor16(list, r, g, b), c.index_16);
+}
+
+// The drawing pass stores the index found in the dithered colour's cache
+// cell and in no other, and takes it from there the next time, even where the
+// list has changed since (a cache cell, once set, is not recomputed).
+TEST(PalettePixelColor, SearchesOnceAndCachesInTheColoursCellOnly) {
+  PaletteStages stages;
+  ASSERT_TRUE(AllocateCubeCells(stages.cube));
+  FillColorCube(stages.cube, -1);
+  ClearPopularList(stages.popular);
+  stages.popular.cells[0] = {3, 3, 3};
+  const PaletteGrid grid = {64, 1, &kDitherLevels4, NearestColor16};
+  // 255 has no remainder, so it is level 3 at every threshold; 0 is level 0.
+  const uint8_t white[3] = {255, 255, 255};
+  const uint8_t red[3] = {255, 0, 0};
+  EXPECT_EQ(PalettePixelColor(stages, grid, 5, 7, white), 0);
+  EXPECT_EQ(PalettePixelColor(stages, grid, 0, 0, red), 1);  // black entry 1 is nearer than (3, 3, 3)
+  stages.popular.cells[0] = {0, 0, 0};
+  EXPECT_EQ(PalettePixelColor(stages, grid, 1, 1, white), 0);
+  for (size_t i = 0; i < kCubeCells; ++i) {
+    const int32_t expected = i == CubeCellIndex(3, 3, 3) ? 0 : i == CubeCellIndex(3, 0, 0) ? 1 : -1;
+    ASSERT_EQ(stages.cube.cells[i], expected) << "cell " << i;
+  }
 }
 
 std::vector<CubeIndices> With(std::vector<std::pair<int, CubeIndices>> placed) {

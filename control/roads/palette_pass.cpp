@@ -1,0 +1,39 @@
+#include "control/roads/palette_pass.h"
+
+#include "pc/hardware/run_error.h"
+#include "render/palette/count_image_colors.h"
+
+namespace retroview {
+namespace {
+
+// Takes the cube's memory from the heap; without room the run ends with
+// run-time error 203.
+void AllocColorCube(Pc& pc, ColorCube& cube) {
+  if (!AllocateCubeCells(cube)) RaiseRunError(pc, DosError::heap_overflow, ErrorSite::cube_alloc);
+}
+
+}  // namespace
+
+void OpenPaletteRoad(Viewer& viewer) {
+  // The cube comes first: a run without room for it ends before it has
+  // printed anything or touched the file.
+  AllocColorCube(viewer.pc, viewer.palette.cube);
+  OpenImageFile(viewer.pc, viewer.image, OpenForm::reporting);
+  ReadImageHeader(viewer.pc, viewer.image);
+  FillColorCube(viewer.palette.cube, 0);
+}
+
+void CountPaletteColors(Viewer& viewer, const PaletteGrid& grid) {
+  PaletteStages& stages = viewer.palette;
+  const CubeIndexTable index = MakeCubeIndexTable(grid.count_divisor);
+  ForEachImageRow(viewer.pc, viewer.image, [&](int, const uint8_t* rgb, int num_pixels) {
+    CountRowColors(stages.cube, index, rgb, num_pixels);
+  });
+  CloseImageFile(viewer.pc, viewer.image);
+  ClearPopularList(stages.popular);
+  SelectPopularCells(stages.cube, stages.popular);
+  MakePaletteTable(stages.popular, stages.palette, grid.table_scale);
+  FillColorCube(stages.cube, -1);
+}
+
+}  // namespace retroview
