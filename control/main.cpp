@@ -7,6 +7,7 @@
 
 #include "control/run_viewer.h"
 #include "display/bgi_drivers.h"
+#include "pc/host/host_line.h"
 #include "pc/machine.h"
 
 int main() {
@@ -15,10 +16,7 @@ int main() {
   signal(SIGPIPE, SIG_IGN);  // a closed output pipe is a failed write, not a death
   const MachineSettings settings = ReadMachineSettings(
       [](const char* name) { return std::getenv(name); },
-      [](const std::string& line) {
-        const std::string text = line + "\n";
-        [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
-      });
+      [](const std::string& line) { WriteHostLine(STDERR_FILENO, line); });
   Pc pc = MakePc(settings, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, interrupts});
   RunEnd end = RunViewer(pc, {kCgaDriverImage, kEgaVgaDriverImage, kHercDriverImage});
   ShutDownPc(pc);

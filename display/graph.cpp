@@ -103,7 +103,7 @@ void InitGraph(Graph& graph, Pc& pc, int16_t& driver, int16_t& mode, std::string
 
 void SetPalette(Graph& graph, Pc& pc, uint16_t entry, int8_t value) {
   // Only the sixteen-colour modes have palette registers the library sets.
-  if (!graph.active || entry > 15 || value < 0 || pc.video.num_colours != 16) return;
+  if (!graph.active || entry > 15 || value < 0 || pc.video.num_colors != 16) return;
   WritePaletteRegister(pc.video, entry, static_cast<uint8_t>(value));
 }
 

@@ -29,7 +29,6 @@ inline constexpr int16_t kEga64Driver = 4;
 inline constexpr int16_t kEgaMonoDriver = 5;
 inline constexpr int16_t kHercMonoDriver = 7;
 inline constexpr int16_t kVgaDriver = 9;
-inline constexpr int16_t kPc3270Driver = 10;
 
 // A driver linked into the program. The library accepts an image only if its
 // header carries the driver signature; what it then serves is `drivers`, a
@@ -61,10 +60,10 @@ void RestoreCrtMode(Graph& graph, Pc& pc);
 [[noreturn]] void StopNotInGraphics(const Graph& graph, Pc& pc);
 
 // Points outside the screen are dropped; the mode keeps the colour bits it has.
-inline void PutPixel(Graph& graph, Pc& pc, int16_t x, int16_t y, uint16_t colour) {
+inline void PutPixel(Graph& graph, Pc& pc, int16_t x, int16_t y, uint16_t color) {
   if (!graph.active) [[unlikely]]
     StopNotInGraphics(graph, pc);
-  WritePixel(pc.video, x, y, colour);
+  WritePixel(pc.video, x, y, color);
 }
 
 }  // namespace retroview

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "pc/hardware/run_end.h"
+#include "pc/host/host_line.h"
 #include "pc/host/screenshot.h"
 
 namespace retroview {
@@ -108,16 +109,7 @@ void NameShownPicture(Pc& pc, const std::string& name) { pc.monitor.picture_name
 
 bool WindowAnswersWaits(const Pc& pc) { return pc.monitor.window != nullptr; }
 
-void HostNotice(Pc& pc, const std::string& line) {
-  const std::string text = line + "\n";
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(pc.err_fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
+void HostNotice(Pc& pc, const std::string& line) { WriteHostLine(pc.err_fd, line); }
 
 void EnterVideoMode(Pc& pc, VideoMode mode) {
   if (InGraphicsMode(pc.video)) {

@@ -11,6 +11,20 @@
 
 namespace retroview {
 
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+  if (this != &other) {
+    if (fd >= 0) close(fd);
+    fd = std::exchange(other.fd, -1);
+    is_console = std::exchange(other.is_console, false);
+    may_block = std::exchange(other.may_block, false);
+  }
+  return *this;
+}
+
+DosFile::~DosFile() {
+  if (fd >= 0) close(fd);
+}
+
 DosError DosErrorFromOpenErrno(int host_errno) {
   switch (host_errno) {
     case ENOENT: case ENXIO: case ENODEV: return DosError::file_not_found;
@@ -78,7 +92,7 @@ DosError DosClose(Pc&, DosFile& file) {
     file = {};
     return DosError::none;
   }
-  const int fd = file.fd;
+  const int fd = std::exchange(file.fd, -1);
   file = {};
   return close(fd) == 0 ? DosError::none : DosError::disk_read_error;
 }

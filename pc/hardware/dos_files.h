@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "pc/hardware/dos_error.h"
 
@@ -11,7 +12,16 @@ namespace retroview {
 
 struct Pc;
 
+// An open file owns its descriptor: a run that ends in the middle of a read
+// (a run-time error, a signal) leaves nothing open behind it.
 struct DosFile {
+  DosFile() = default;
+  DosFile(DosFile&& other) noexcept { *this = std::move(other); }
+  DosFile& operator=(DosFile&& other) noexcept;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  ~DosFile();
+
   int fd = -1;
   bool is_console = false;  // the empty name: the console's own input
   bool may_block = false;   // a FIFO or device: wait for it without freezing the machine

@@ -5,20 +5,20 @@
 namespace retroview {
 namespace {
 
-void RefreshScreenColours(VideoAdapter& adapter) {
+void RefreshScreenColors(VideoAdapter& adapter) {
   ++adapter.writes;
-  adapter.screen_colours.fill(0);
-  switch (adapter.num_colours) {
+  adapter.screen_colors.fill(0);
+  switch (adapter.num_colors) {
     case 2:
-      adapter.screen_colours[1] = 0xFFFFFF;
+      adapter.screen_colors[1] = 0xFFFFFF;
       break;
     case 16:
-      for (int i = 0; i < 16; ++i) adapter.screen_colours[i] = EgaColourRgb(adapter.palette_registers[i]);
+      for (int i = 0; i < 16; ++i) adapter.screen_colors[i] = EgaColorRgb(adapter.palette_registers[i]);
       break;
     case 256:
       for (int i = 0; i < 256; ++i) {
         const DacEntry& e = adapter.dac[i];
-        adapter.screen_colours[i] = uint32_t{DacLevelTo8Bit(e.red)} << 16 |
+        adapter.screen_colors[i] = uint32_t{DacLevelTo8Bit(e.red)} << 16 |
                                     uint32_t{DacLevelTo8Bit(e.green)} << 8 | DacLevelTo8Bit(e.blue);
       }
       break;
@@ -34,25 +34,25 @@ void SetAdapterMode(VideoAdapter& adapter, VideoMode mode) {
   adapter.mode = format != nullptr ? mode : VideoMode::text_80x25;
   adapter.width_px = format != nullptr ? format->width_px : 0;
   adapter.height_px = format != nullptr ? format->height_px : 0;
-  adapter.num_colours = format != nullptr ? format->num_colors : 0;
-  adapter.colour_mask = static_cast<uint8_t>(adapter.num_colours - 1);
+  adapter.num_colors = format != nullptr ? format->num_colors : 0;
+  adapter.color_mask = static_cast<uint8_t>(adapter.num_colors - 1);
   adapter.memory.assign(static_cast<size_t>(adapter.width_px) * static_cast<size_t>(adapter.height_px), 0);
   adapter.palette_registers = kDefaultPaletteRegisters;
   // After a mode set the DAC's first sixteen entries show the default colours;
   // the rest are black until a program loads them.
   adapter.dac = {};
   for (int i = 0; i < 16; ++i) {
-    const uint32_t rgb = EgaColourRgb(kDefaultPaletteRegisters[i]);
+    const uint32_t rgb = EgaColorRgb(kDefaultPaletteRegisters[i]);
     adapter.dac[i] = {static_cast<uint8_t>((rgb >> 18) & 63), static_cast<uint8_t>((rgb >> 10) & 63),
                       static_cast<uint8_t>((rgb >> 2) & 63)};
   }
-  RefreshScreenColours(adapter);
+  RefreshScreenColors(adapter);
 }
 
 void WritePaletteRegister(VideoAdapter& adapter, int index, uint8_t ega_value) {
   if (index < 0 || index > 15) return;
   adapter.palette_registers[index] = ega_value & 63;
-  RefreshScreenColours(adapter);
+  RefreshScreenColors(adapter);
 }
 
 void WriteDacBlock(VideoAdapter& adapter, int first, int count, const uint8_t* rgb_triples) {
@@ -63,7 +63,7 @@ void WriteDacBlock(VideoAdapter& adapter, int first, int count, const uint8_t* r
                           static_cast<uint8_t>(rgb_triples[3 * i + 1] & 63),
                           static_cast<uint8_t>(rgb_triples[3 * i + 2] & 63)};
   }
-  RefreshScreenColours(adapter);
+  RefreshScreenColors(adapter);
 }
 
 }  // namespace retroview

@@ -23,12 +23,12 @@ struct VideoAdapter {
   VideoMode mode = VideoMode::text_80x25;
   int width_px = 0;
   int height_px = 0;
-  int num_colours = 0;
-  uint8_t colour_mask = 0;  // the bits of a colour number the mode keeps
+  int num_colors = 0;
+  uint8_t color_mask = 0;  // the bits of a colour number the mode keeps
   std::vector<uint8_t> memory;
   std::array<uint8_t, 16> palette_registers{};
   std::array<DacEntry, 256> dac{};
-  std::array<uint32_t, 256> screen_colours{};
+  std::array<uint32_t, 256> screen_colors{};
   // Counts every change to what the screen shows (pixels, registers, mode
   // sets), so that a monitor can tell whether its last frame is still current.
   uint32_t writes = 0;
@@ -40,7 +40,7 @@ inline constexpr std::array<uint8_t, 16> kDefaultPaletteRegisters = {
 
 // A 6-bit EGA colour value as RGB: bits 5/4/3 add a third of red/green/blue,
 // bits 2/1/0 two thirds.
-constexpr uint32_t EgaColourRgb(uint8_t value) {
+constexpr uint32_t EgaColorRgb(uint8_t value) {
   auto channel = [value](int third_bit, int two_thirds_bit) -> uint32_t {
     return 0x55u * ((value >> third_bit) & 1u) + 0xAAu * ((value >> two_thirds_bit) & 1u);
   };
@@ -61,11 +61,11 @@ constexpr bool InGraphicsMode(const VideoAdapter& adapter) {
 void SetAdapterMode(VideoAdapter& adapter, VideoMode mode);
 
 // The one pixel write of the adapter; points off the screen are dropped.
-inline void WritePixel(VideoAdapter& adapter, int x, int y, unsigned colour) {
+inline void WritePixel(VideoAdapter& adapter, int x, int y, unsigned color) {
   if (static_cast<unsigned>(x) < static_cast<unsigned>(adapter.width_px) &&
       static_cast<unsigned>(y) < static_cast<unsigned>(adapter.height_px)) {
     adapter.memory[static_cast<size_t>(y) * static_cast<size_t>(adapter.width_px) + static_cast<size_t>(x)] =
-        static_cast<uint8_t>(colour & adapter.colour_mask);
+        static_cast<uint8_t>(color & adapter.color_mask);
     ++adapter.writes;
   }
 }

@@ -15,9 +15,9 @@ void VideoBiosSetMode(Pc& pc, uint8_t mode);
 // AH = 0Ch: write graphics pixel AL at column CX, row DX of page BH. Points
 // off the screen, and pages other than 0, write nothing. Inline: a program
 // calls it once a pixel.
-inline void VideoBiosWritePixel(Pc& pc, uint8_t colour, uint8_t page, int16_t x, int16_t y) {
+inline void VideoBiosWritePixel(Pc& pc, uint8_t color, uint8_t page, int16_t x, int16_t y) {
   if (page != 0 || !InGraphicsMode(pc.video)) return;
-  WritePixel(pc.video, x, y, colour);
+  WritePixel(pc.video, x, y, color);
 }
 
 // AX = 1012h: set DAC registers BX .. BX + CX - 1 from the table at ES:DX,

@@ -72,9 +72,4 @@ void StopAsCtrlZDoes() {
 bool IsStopSignal(int signal_number) { return signal_number == SIGTSTP; }
 bool IsContinueSignal(int signal_number) { return signal_number == SIGCONT; }
 
-void CloseInterrupts(Interrupts& interrupts) {
-  if (interrupts.signal_fd >= 0) close(interrupts.signal_fd);
-  interrupts.signal_fd = -1;
-}
-
 }  // namespace retroview

@@ -37,6 +37,4 @@ void StopAsCtrlZDoes();
 bool IsStopSignal(int signal_number);
 bool IsContinueSignal(int signal_number);
 
-void CloseInterrupts(Interrupts& interrupts);
-
 }  // namespace retroview

@@ -49,12 +49,12 @@ constexpr uint32_t Tinted(uint32_t rgb, uint32_t tint_rgb) {
 // What the window shows for each colour number: the adapter's own colours,
 // untouched, except the lit colour of the two-colour modes on a tinted
 // monitor.
-std::array<uint32_t, 256> WindowColours(const VideoAdapter& adapter, MonitorTint tint) {
-  std::array<uint32_t, 256> colours{};
-  const bool tinted = adapter.num_colours == 2 && tint != MonitorTint::white;
-  for (size_t i = 0; i < colours.size(); ++i)
-    colours[i] = kOpaque | (tinted ? Tinted(adapter.screen_colours[i], TintRgb(tint)) : adapter.screen_colours[i]);
-  return colours;
+std::array<uint32_t, 256> WindowColors(const VideoAdapter& adapter, MonitorTint tint) {
+  std::array<uint32_t, 256> colors{};
+  const bool tinted = adapter.num_colors == 2 && tint != MonitorTint::white;
+  for (size_t i = 0; i < colors.size(); ++i)
+    colors[i] = kOpaque | (tinted ? Tinted(adapter.screen_colors[i], TintRgb(tint)) : adapter.screen_colors[i]);
+  return colors;
 }
 
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
@@ -103,11 +103,11 @@ void UploadScreen(Window& w, const VideoAdapter& adapter) {
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(w.screen, nullptr, &pixels, &pitch) != 0) return;
-  const std::array<uint32_t, 256> colours = WindowColours(adapter, w.tint);
+  const std::array<uint32_t, 256> colors = WindowColors(adapter, w.tint);
   const uint8_t* source = adapter.memory.data();
   for (int y = 0; y < w.screen_height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
-    for (int x = 0; x < w.screen_width; ++x) row[x] = colours[*source++];
+    for (int x = 0; x < w.screen_width; ++x) row[x] = colors[*source++];
   }
   SDL_UnlockTexture(w.screen);
 }

@@ -55,7 +55,7 @@ TEST_P(PipeDialogue, OpensThePictureAndChoosesTheMode) {
   std::map<std::string, std::optional<std::string>> env;
   if (c.adapter != nullptr) env["RETROVIEW_ADAPTER"] = c.adapter;
 
-  const RunResult run = RunViewer(dir, dialogue, env);
+  const RunResult run = RunDialogue(dir, dialogue, env);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.out, MenuTranscript());  // the picture opened: no message
   EXPECT_EQ(run.err, "");

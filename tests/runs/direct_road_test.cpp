@@ -34,7 +34,7 @@ std::array<uint8_t, 3> Varied(int x, int y) {
 }
 constexpr int kPictureWidth = 53, kPictureHeight = 27;
 
-ExpectedColourNumber ExpectedScreen(Drawing drawing, const PixelRule& rule, int width, int height) {
+ExpectedColorNumber ExpectedScreen(Drawing drawing, const PixelRule& rule, int width, int height) {
   return [=](int x, int y) -> int {
     if (x >= width || y >= height) return 0;
     return drawing == Drawing::mono ? (MonoLit(x, y, rule(x, y)) ? 1 : 0) : StripeEntry(x, y, rule(x, y));
@@ -62,7 +62,7 @@ TEST_P(ModeTable, DrawsThePictureByTheModesRule) {
   WriteFile(dir + "/pic.rgb", RgbFileBytes(kPictureWidth, kPictureHeight, Varied));
   std::map<std::string, std::optional<std::string>> env;
   if (c.adapter != nullptr) env["RETROVIEW_ADAPTER"] = c.adapter;
-  const RunResult run = RunViewer(dir, "pic.rgb\n" + c.keys + "\n", env);
+  const RunResult run = RunDialogue(dir, "pic.rgb\n" + c.keys + "\n", env);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.out, MenuTranscript());
   EXPECT_EQ(run.err, "");
@@ -102,14 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DirectRoad, NoAdapterDrawsNothingReadsTheFileAndWaits) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/pic.rgb", RgbFileBytes(kPictureWidth, kPictureHeight, Varied));
-  const RunResult run = RunViewer(dir, "pic.rgb\nx\n", {{"RETROVIEW_ADAPTER", "none"}});
+  const RunResult run = RunDialogue(dir, "pic.rgb\nx\n", {{"RETROVIEW_ADAPTER", "none"}});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.out, MenuTranscript());
   EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png"));  // graphics never entered
 
   // The file is still read to its last row: a short one fails.
   WriteFile(dir + "/short.rgb", RgbFileBytes(4, 3, Varied, 2));
-  const RunResult short_run = RunViewer(dir, "short.rgb\nx\n", {{"RETROVIEW_ADAPTER", "none"}});
+  const RunResult short_run = RunDialogue(dir, "short.rgb\nx\n", {{"RETROVIEW_ADAPTER", "none"}});
   EXPECT_EQ(short_run.exit_status, 100);
   EXPECT_EQ(short_run.out, MenuTranscript() + "Runtime error 100 at 0001:0030.\n");
 }
@@ -127,7 +127,7 @@ TEST(DirectRoad, MonoLightsLuminanceManyPixelsPerBlock) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/bands.rgb",
             RgbFileBytes(static_cast<int16_t>(8 * count), 16, [&](int x, int) { return bands[x / 8].rgb; }));
-  const RunResult run = RunViewer(dir, "bands.rgb\n2\n\n");
+  const RunResult run = RunDialogue(dir, "bands.rgb\n2\n\n");
   ASSERT_EQ(run.exit_status, 0) << run.err;
   const IndexedPng shot = ReadIndexedPng(dir + "/shot.png");
   for (int band = 0; band < count; ++band)
@@ -154,7 +154,7 @@ TEST(DirectRoad, StripeLevelsOfTheComponentValues) {
               const auto v = static_cast<uint8_t>(values[x / 24]);
               return std::array<uint8_t, 3>{v, v, v};
             }));
-  const RunResult run = RunViewer(dir, "levels.rgb\n6\n\n");
+  const RunResult run = RunDialogue(dir, "levels.rgb\n6\n\n");
   ASSERT_EQ(run.exit_status, 0) << run.err;
   const IndexedPng shot = ReadIndexedPng(dir + "/shot.png");
   for (int i = 0; i < count; ++i) {
@@ -182,7 +182,7 @@ TEST(DirectRoad, PictureWiderThanTheScreenIsCutAtTheEdge) {
   WriteFile(dir + "/wide.rgb", RgbFileBytes(1000, 3, Varied));
   for (const auto& [key, drawing, width] :
        {std::tuple{"1", Drawing::mono, 720}, std::tuple{"6", Drawing::stripes, 640}}) {
-    const RunResult run = RunViewer(dir, std::string("wide.rgb\n") + key + "\n");
+    const RunResult run = RunDialogue(dir, std::string("wide.rgb\n") + key + "\n");
     ASSERT_EQ(run.exit_status, 0) << run.err;
     const IndexedPng shot = ReadIndexedPng(dir + "/shot.png");
     ASSERT_EQ(shot.width, width);
@@ -193,7 +193,7 @@ TEST(DirectRoad, PictureWiderThanTheScreenIsCutAtTheEdge) {
 TEST(DirectRoad, PictureTallerThanTheScreenIsCutAtTheBottom) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/tall.rgb", RgbFileBytes(9, 500, Varied));
-  const RunResult run = RunViewer(dir, "tall.rgb\n2\n");
+  const RunResult run = RunDialogue(dir, "tall.rgb\n2\n");
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_TRUE(ScreenMatches(ReadIndexedPng(dir + "/shot.png"), ExpectedScreen(Drawing::mono, Varied, 9, 200), dir));
 }
@@ -213,7 +213,7 @@ TEST_P(HeaderEdges, RowsAndColumnsFollowTheHeader) {
   const HeaderCase& c = GetParam();
   const std::string dir = ScratchDir();
   WriteFile(dir + "/pic.rgb", RgbFileBytes(c.width, c.height, Varied, c.rows_written, c.pixels_per_row));
-  const RunResult run = RunViewer(dir, "pic.rgb\n1\n\n");
+  const RunResult run = RunDialogue(dir, "pic.rgb\n1\n\n");
   EXPECT_EQ(run.exit_status, c.exit_status) << run.err;
   EXPECT_EQ(run.out, MenuTranscript() + c.tail);
   // Graphics was entered before the header was read, so there is always a
@@ -242,7 +242,7 @@ TEST(DirectRoad, HeaderShorterThanFourBytes) {
   const std::string header = RgbFileBytes(5, 5, Varied, 0);
   for (size_t size = 0; size < 4; ++size) {
     WriteFile(dir + "/tiny.rgb", header.substr(0, size));
-    const RunResult run = RunViewer(dir, "tiny.rgb\n1\n");
+    const RunResult run = RunDialogue(dir, "tiny.rgb\n1\n");
     EXPECT_EQ(run.exit_status, 100) << size;
     EXPECT_EQ(run.out, MenuTranscript() + (size < 2 ? "Runtime error 100 at 0001:0020.\n"
                                                     : "Runtime error 100 at 0001:0024.\n"))
@@ -256,7 +256,7 @@ TEST(DirectRoad, PartialRowIsNotDrawn) {
   std::string bytes = RgbFileBytes(8, 6, Varied, 4);
   bytes.resize(bytes.size() - 12);
   WriteFile(dir + "/half.rgb", bytes);
-  const RunResult run = RunViewer(dir, "half.rgb\n2\n");
+  const RunResult run = RunDialogue(dir, "half.rgb\n2\n");
   EXPECT_EQ(run.exit_status, 100);
   EXPECT_TRUE(ScreenMatches(ReadIndexedPng(dir + "/shot.png"), ExpectedScreen(Drawing::mono, Varied, 8, 3), dir));
 }
@@ -265,12 +265,12 @@ TEST(DirectRoad, StoredHeight32768ReadsAs32768Rows) {
   // -32768 - 1 wraps to 32767 in 16 bits, so the loop runs 32768 times.
   const std::string dir = ScratchDir();
   WriteFile(dir + "/wrap.rgb", RgbFileBytes(2, -32768, Varied, 32768, 2));
-  const RunResult run = RunViewer(dir, "wrap.rgb\n1\n");
+  const RunResult run = RunDialogue(dir, "wrap.rgb\n1\n");
   EXPECT_EQ(run.exit_status, 0) << run.out;
   EXPECT_TRUE(ScreenMatches(ReadIndexedPng(dir + "/shot.png"), ExpectedScreen(Drawing::mono, Varied, 2, 348), dir));
 
   WriteFile(dir + "/wrap.rgb", RgbFileBytes(2, -32768, Varied, 32767, 2));
-  EXPECT_EQ(RunViewer(dir, "wrap.rgb\n1\n").exit_status, 100);
+  EXPECT_EQ(RunDialogue(dir, "wrap.rgb\n1\n").exit_status, 100);
 }
 
 TEST(DirectRoad, FileThatCannotBeOpenedIsReportedUnderTheMenu) {
@@ -278,7 +278,7 @@ TEST(DirectRoad, FileThatCannotBeOpenedIsReportedUnderTheMenu) {
   std::filesystem::create_directory(dir + "/folder");
   for (const std::string name : {"missing.rgb", "folder", "nodir/pic.rgb", " pic.rgb"}) {
     if (name == " pic.rgb") WriteFile(dir + "/pic.rgb", RgbFileBytes(2, 2, Varied));  // blanks are kept
-    const RunResult run = RunViewer(dir, name + "\n6\n\n");
+    const RunResult run = RunDialogue(dir, name + "\n6\n\n");
     EXPECT_EQ(run.exit_status, 0) << name;
     EXPECT_EQ(run.out, MenuTranscript() + "Das File " + name + " existiert nicht oder kann nicht geladen werden !\n");
     EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png")) << name;
@@ -289,7 +289,7 @@ TEST(DirectRoad, ReadOnlyFileOpensAndShows) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/ro.rgb", RgbFileBytes(kPictureWidth, kPictureHeight, Varied));
   ASSERT_EQ(chmod((dir + "/ro.rgb").c_str(), 0444), 0);
-  const RunResult run = RunViewer(dir, "ro.rgb\n2\n");
+  const RunResult run = RunDialogue(dir, "ro.rgb\n2\n");
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_TRUE(ScreenMatches(ReadIndexedPng(dir + "/shot.png"),
                             ExpectedScreen(Drawing::mono, Varied, kPictureWidth, kPictureHeight), dir));
@@ -299,7 +299,7 @@ TEST(DirectRoad, LongNameOpensItsFirst65Characters) {
   const std::string dir = ScratchDir();
   const std::string name65 = std::string(61, 'n') + ".rgb";
   WriteFile(dir + "/" + name65, RgbFileBytes(kPictureWidth, kPictureHeight, Varied));
-  const RunResult run = RunViewer(dir, name65 + "-and-more\n2\n");
+  const RunResult run = RunDialogue(dir, name65 + "-and-more\n2\n");
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out, MenuTranscript());
   EXPECT_TRUE(ScreenMatches(ReadIndexedPng(dir + "/shot.png"),
@@ -308,7 +308,7 @@ TEST(DirectRoad, LongNameOpensItsFirst65Characters) {
 
 TEST(DirectRoad, EmptyNameReadsThePictureFromStandardInput) {
   const std::string dir = ScratchDir();
-  const RunResult run = RunViewer(dir, "\n1" + RgbFileBytes(kPictureWidth, kPictureHeight, Varied));
+  const RunResult run = RunDialogue(dir, "\n1" + RgbFileBytes(kPictureWidth, kPictureHeight, Varied));
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.out, MenuTranscript());
   EXPECT_TRUE(ScreenMatches(ReadIndexedPng(dir + "/shot.png"),
@@ -318,7 +318,7 @@ TEST(DirectRoad, EmptyNameReadsThePictureFromStandardInput) {
 TEST(MachineSettings, UnknownValueIsReportedAndTheDefaultKept) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/pic.rgb", RgbFileBytes(4, 4, Varied));
-  const RunResult run = RunViewer(dir, "pic.rgb\nx\n", {{"RETROVIEW_ADAPTER", "tandy"}, {"RETROVIEW_MONITOR", ""}});
+  const RunResult run = RunDialogue(dir, "pic.rgb\nx\n", {{"RETROVIEW_ADAPTER", "tandy"}, {"RETROVIEW_MONITOR", ""}});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out, MenuTranscript());
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -329,7 +329,7 @@ TEST(MachineSettings, UnknownValueIsReportedAndTheDefaultKept) {
 TEST(MachineSettings, FailedScreenshotIsReportedAndLeavesTheExitStatus) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/pic.rgb", RgbFileBytes(4, 4, Varied));
-  const RunResult run = RunViewer(dir, "pic.rgb\n1\n", {{"RETROVIEW_SCREENSHOT", dir + "/no/such/dir/shot.png"}});
+  const RunResult run = RunDialogue(dir, "pic.rgb\n1\n", {{"RETROVIEW_SCREENSHOT", dir + "/no/such/dir/shot.png"}});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out, MenuTranscript());
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;

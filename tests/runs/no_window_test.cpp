@@ -43,8 +43,8 @@ TEST_P(NoWindow, SaysSoOnceAndRunsAsWithoutADisplay) {
             }));
   // A dialogue that ends: without a window the end of input answers the wait.
   const std::string dialogue = "pic.rgb\n6";
-  const RunResult plain = RunViewer(dir, dialogue, {{"RETROVIEW_SCREENSHOT", dir + "/plain.png"}});
-  const RunResult wanted = RunViewer(dir, dialogue,
+  const RunResult plain = RunDialogue(dir, dialogue, {{"RETROVIEW_SCREENSHOT", dir + "/plain.png"}});
+  const RunResult wanted = RunDialogue(dir, dialogue,
                                      {{"RETROVIEW_DISPLAY", std::nullopt},
                                       {"DISPLAY", c.display},
                                       {"WAYLAND_DISPLAY", std::nullopt},
@@ -54,7 +54,7 @@ TEST_P(NoWindow, SaysSoOnceAndRunsAsWithoutADisplay) {
   EXPECT_EQ(wanted.err, "retroview: the picture cannot be shown (" + c.reason + "); it is saved to " + dir +
                             "/shot.png (RETROVIEW_SCREENSHOT)\n");
   // Without a screenshot the line says how to keep the picture.
-  const RunResult unsaved = RunViewer(dir, dialogue,
+  const RunResult unsaved = RunDialogue(dir, dialogue,
                                       {{"RETROVIEW_DISPLAY", std::nullopt},
                                        {"RETROVIEW_SCREENSHOT", std::nullopt},
                                        {"DISPLAY", c.display},

@@ -37,7 +37,7 @@ TEST(PaletteRoadFailure, FileThatCannotBeOpenedIsReportedBeforeAnyAnalysis) {
   std::filesystem::create_directory(dir + "/folder");
   for (const PaletteRoadKind& road : kRoads)
     for (const std::string name : {"missing.rgb", "folder"}) {
-      const RunResult run = RunViewer(dir, Keys(road, name) + "\n");
+      const RunResult run = RunDialogue(dir, Keys(road, name) + "\n");
       EXPECT_EQ(run.exit_status, 0) << name;
       EXPECT_EQ(run.out,
                 MenuTranscript() + "Das File " + name + " existiert nicht oder kann nicht geladen werden !\n");
@@ -62,7 +62,7 @@ TEST(PaletteRoadFailure, ShortFileStopsTheCountingPassInTextMode) {
   for (const PaletteRoadKind& road : kRoads)
     for (const Case& c : cases) {
       WriteFile(dir + "/short.rgb", c.bytes);
-      const RunResult run = RunViewer(dir, Keys(road, "short.rgb"));
+      const RunResult run = RunDialogue(dir, Keys(road, "short.rgb"));
       EXPECT_EQ(run.exit_status, 100) << road.key << " " << c.bytes.size();
       EXPECT_EQ(run.out, MenuTranscript() + c.tail) << road.key << " " << c.bytes.size();
       EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png")) << road.key << " " << c.bytes.size();
@@ -141,7 +141,7 @@ TEST_F(FileChangedBetweenPasses, FileGoneAtTheSecondOpenIsARunTimeErrorInTextMod
   for (const PaletteRoadKind& road : {kRoad256, kRoadEga}) {
     ASSERT_NO_FATAL_FAILURE(MakePipe());
     Serve(RgbFileBytes(kWidth, kHeight, Varied), std::nullopt);
-    const RunResult run = RunViewer(dir_, Keys(road, "pic.rgb"));
+    const RunResult run = RunDialogue(dir_, Keys(road, "pic.rgb"));
     writer_.join();
     EXPECT_EQ(run.exit_status, 2) << road.key;
     EXPECT_EQ(run.out, AnalysisTranscript() + "Runtime error 002 at 0001:0010.\n") << road.key;
@@ -159,7 +159,7 @@ TEST_F(FileChangedBetweenPasses, FileShortInTheDrawingPassStopsInGraphicsWithThe
     std::string second = RgbFileBytes(kWidth, kHeight, Other, kCompleteRows + 1);
     second.resize(second.size() - 5);
     Serve(RgbFileBytes(kWidth, kHeight, Varied), second);
-    const RunResult run = RunViewer(dir_, Keys(road, "pic.rgb"));
+    const RunResult run = RunDialogue(dir_, Keys(road, "pic.rgb"));
     writer_.join();
     EXPECT_EQ(run.exit_status, 100) << road.key;
     EXPECT_EQ(run.out, AnalysisTranscript() + "Runtime error 100 at 0001:0030.\n") << road.key;
@@ -172,22 +172,22 @@ TEST_F(FileChangedBetweenPasses, FileShortInTheDrawingPassStopsInGraphicsWithThe
   }
 }
 
-TEST(PaletteRoadFailure, SixteenColoursWithoutAGraphicsAdapterStopAtTheFirstPixel) {
+TEST(PaletteRoadFailure, SixteenColorsWithoutAGraphicsAdapterStopAtTheFirstPixel) {
   const std::string dir = ScratchDir();
   const std::map<std::string, std::optional<std::string>> no_adapter = {{"RETROVIEW_ADAPTER", "none"}};
   WriteFile(dir + "/pic.rgb", RgbFileBytes(kWidth, kHeight, Varied));
   WriteFile(dir + "/empty.rgb", RgbFileBytes(kWidth, 0, Varied));
   for (const PaletteRoadKind& road : {kRoadEga, kRoadVga}) {
-    const RunResult run = RunViewer(dir, Keys(road, "pic.rgb"), no_adapter);
+    const RunResult run = RunDialogue(dir, Keys(road, "pic.rgb"), no_adapter);
     EXPECT_EQ(run.exit_status, 1) << road.key;
     EXPECT_EQ(run.out, AnalysisTranscript() + "BGI Error: Graphics not initialized (use InitGraph)\n");
     // Without a pixel to draw the road ends normally.
-    const RunResult empty = RunViewer(dir, Keys(road, "empty.rgb") + "\n", no_adapter);
+    const RunResult empty = RunDialogue(dir, Keys(road, "empty.rgb") + "\n", no_adapter);
     EXPECT_EQ(empty.exit_status, 0) << road.key;
     EXPECT_EQ(empty.out, AnalysisTranscript());
   }
   // The 256-colour road draws through the BIOS, which drops what it cannot show.
-  const RunResult run = RunViewer(dir, Keys(kRoad256, "pic.rgb") + "\n", no_adapter);
+  const RunResult run = RunDialogue(dir, Keys(kRoad256, "pic.rgb") + "\n", no_adapter);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out, AnalysisTranscript());
   EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png"));
@@ -198,7 +198,7 @@ TEST(PaletteRoadFailure, EmptyNameCountsStandardInputAndDrawsWhatFollowsIt) {
   const std::string picture = RgbFileBytes(kWidth, kHeight, Varied);
   for (const PaletteRoadKind& road : kRoads) {
     // The second pass goes on where the first stopped: at the end.
-    const RunResult run = RunViewer(dir, std::string("\n") + road.key + picture);
+    const RunResult run = RunDialogue(dir, std::string("\n") + road.key + picture);
     EXPECT_EQ(run.exit_status, 100) << road.key;
     EXPECT_EQ(run.out, AnalysisTranscript() + "Runtime error 100 at 0001:0020.\n") << road.key;
     EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png")) << road.key;
@@ -206,7 +206,7 @@ TEST(PaletteRoadFailure, EmptyNameCountsStandardInputAndDrawsWhatFollowsIt) {
   // A second picture after the first is what the drawing pass shows, in the
   // first one's colours.
   const RunResult run =
-      RunViewer(dir, std::string("\n") + kRoad256.key + picture + RgbFileBytes(kWidth, kHeight, Other) + "\n");
+      RunDialogue(dir, std::string("\n") + kRoad256.key + picture + RgbFileBytes(kWidth, kHeight, Other) + "\n");
   ASSERT_EQ(run.exit_status, 0) << run.out;
   const IndexedPng shot = ReadIndexedPng(dir + "/shot.png");
   const std::vector<Cell> list = PopularCells(kRoad256, Varied, kWidth, kHeight);

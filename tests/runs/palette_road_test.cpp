@@ -15,7 +15,7 @@ namespace {
 void ExpectRoadShowsPicture(const PaletteRoadKind& road, const PixelRule& rule, int width, int height) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/pic.rgb", RgbFileBytes(static_cast<int16_t>(width), static_cast<int16_t>(height), rule));
-  const RunResult run = RunViewer(dir, std::string("pic.rgb\n") + road.key + "\n");
+  const RunResult run = RunDialogue(dir, std::string("pic.rgb\n") + road.key + "\n");
   ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
   EXPECT_EQ(run.out, AnalysisTranscript());
   EXPECT_EQ(run.err, "");
@@ -50,7 +50,7 @@ struct PictureCase {
 
 class PaletteScreens : public ::testing::TestWithParam<PictureCase> {};
 
-TEST_P(PaletteScreens, ShowThePictureInItsPopularColours) {
+TEST_P(PaletteScreens, ShowThePictureInItsPopularColors) {
   const PictureCase& c = GetParam();
   ExpectRoadShowsPicture(c.road, c.rule, c.width, c.height);
 }
@@ -71,15 +71,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Cells given in an order unlike the cube order, each repeated `count` times
 // at scattered places of the picture.
-struct CountedColours {
+struct CountedColors {
   std::vector<std::array<uint8_t, 3>> pixels;  // row by row
   int width;
   std::array<uint8_t, 3> operator()(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
 };
 
-CountedColours Scatter(const std::vector<std::pair<std::array<uint8_t, 3>, int>>& colours, int width) {
-  CountedColours picture{{}, width};
-  for (const auto& [rgb, count] : colours) picture.pixels.insert(picture.pixels.end(), static_cast<size_t>(count), rgb);
+CountedColors Scatter(const std::vector<std::pair<std::array<uint8_t, 3>, int>>& colors, int width) {
+  CountedColors picture{{}, width};
+  for (const auto& [rgb, count] : colors) picture.pixels.insert(picture.pixels.end(), static_cast<size_t>(count), rgb);
   // A fixed permutation (multiplying by a number prime to the size).
   const size_t n = picture.pixels.size();
   std::vector<std::array<uint8_t, 3>> scattered(n);
@@ -91,15 +91,15 @@ CountedColours Scatter(const std::vector<std::pair<std::array<uint8_t, 3>, int>>
 TEST(PaletteRoad, MoreThan256CellsTieAtTheLastPlace) {
   // 300 cells: 200 counted 3 times, 100 counted twice, so 56 of the twice
   // counted ones enter and the cube order picks which.
-  std::vector<std::pair<std::array<uint8_t, 3>, int>> colours;
+  std::vector<std::pair<std::array<uint8_t, 3>, int>> colors;
   for (int k = 0; k < 300; ++k) {
     const int index = (k * 4099 + 5) % 32768;
     // Remainders 3, 5 and 6: the drawing dithers between neighbouring levels.
-    colours.push_back({{static_cast<uint8_t>((index >> 10) * 8 + 3), static_cast<uint8_t>(((index >> 5) & 31) * 8 + 5),
+    colors.push_back({{static_cast<uint8_t>((index >> 10) * 8 + 3), static_cast<uint8_t>(((index >> 5) & 31) * 8 + 5),
                         static_cast<uint8_t>((index & 31) * 8 + 6)},
                        k < 200 ? 3 : 2});
   }
-  const CountedColours picture = Scatter(colours, 40);
+  const CountedColors picture = Scatter(colors, 40);
   ASSERT_EQ(picture.pixels.size(), 800u);
   ExpectRoadShowsPicture(kRoad256, picture, 40, 20);
 }
@@ -108,14 +108,14 @@ TEST(PaletteRoad, MoreThan16CellsTieAtTheSixteenthPlace) {
   // 24 of the 64 four-level cells: 12 counted 4 times, 12 counted twice;
   // four of the latter are used, picked by the cube order. The values are
   // placed on the counting grid (by 64); the drawing divides by 85.
-  std::vector<std::pair<std::array<uint8_t, 3>, int>> colours;
+  std::vector<std::pair<std::array<uint8_t, 3>, int>> colors;
   for (int k = 0; k < 24; ++k) {
     const int index = (k * 37 + 11) % 64;
-    colours.push_back({{static_cast<uint8_t>((index >> 4) * 64 + 20), static_cast<uint8_t>(((index >> 2) & 3) * 64 + 40),
+    colors.push_back({{static_cast<uint8_t>((index >> 4) * 64 + 20), static_cast<uint8_t>(((index >> 2) & 3) * 64 + 40),
                         static_cast<uint8_t>((index & 3) * 64 + 60)},
                        k < 12 ? 4 : 2});
   }
-  const CountedColours picture = Scatter(colours, 12);
+  const CountedColors picture = Scatter(colors, 12);
   ASSERT_EQ(picture.pixels.size(), 72u);
   ExpectRoadShowsPicture(kRoadEga, picture, 12, 6);
 }
@@ -129,7 +129,7 @@ TEST(PaletteRoad, StoredHeight32768IsCountedAs32768Rows) {
     return std::array<uint8_t, 3>{v, v, v};
   };
   WriteFile(dir + "/wrap.rgb", RgbFileBytes(2, -32768, last_row_white, 32768, 2));
-  const RunResult run = RunViewer(dir, "wrap.rgb\n7\n");
+  const RunResult run = RunDialogue(dir, "wrap.rgb\n7\n");
   ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
   const IndexedPng shot = ReadIndexedPng(dir + "/shot.png");
   const std::vector<Cell> list = PopularCells(kRoad256, last_row_white, 2, 32768);
@@ -139,30 +139,30 @@ TEST(PaletteRoad, StoredHeight32768IsCountedAs32768Rows) {
 
   // One row fewer: the counting pass runs short.
   WriteFile(dir + "/wrap.rgb", RgbFileBytes(2, -32768, last_row_white, 32767, 2));
-  EXPECT_EQ(RunViewer(dir, "wrap.rgb\n7\n").exit_status, 100);
+  EXPECT_EQ(RunDialogue(dir, "wrap.rgb\n7\n").exit_status, 100);
 }
 
 // One colour: palette entry 0 is its cell, every other entry black. Every
 // pixel draws with entry 0, except where the two grids of the sixteen-colour
 // road differ: (64, 64, 64) counts as level 1 but draws as level 0 wherever
 // the threshold is 48 or more, and level 0 is nearer the black entry 1.
-struct OneColourCase {
+struct OneColorCase {
   const char* name;
   PaletteRoadKind road;
-  std::array<uint8_t, 3> colour;
+  std::array<uint8_t, 3> color;
   Rgb entry_0;                   // as the screen shows it
   int dithers_to_black_from;     // threshold from which a pixel draws with entry 1; 64: never
-  friend void PrintTo(const OneColourCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const OneColorCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class OneColour : public ::testing::TestWithParam<OneColourCase> {};
+class OneColor : public ::testing::TestWithParam<OneColorCase> {};
 
-TEST_P(OneColour, EntryZeroIsTheColoursCell) {
-  const OneColourCase& c = GetParam();
+TEST_P(OneColor, EntryZeroIsTheColorsCell) {
+  const OneColorCase& c = GetParam();
   const std::string dir = ScratchDir();
   constexpr int kSize = 16;  // two tiles of the dither each way
-  WriteFile(dir + "/one.rgb", RgbFileBytes(kSize, kSize, Solid(c.colour[0], c.colour[1], c.colour[2])));
-  const RunResult run = RunViewer(dir, std::string("one.rgb\n") + c.road.key + "\n");
+  WriteFile(dir + "/one.rgb", RgbFileBytes(kSize, kSize, Solid(c.color[0], c.color[1], c.color[2])));
+  const RunResult run = RunDialogue(dir, std::string("one.rgb\n") + c.road.key + "\n");
   ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
   EXPECT_EQ(run.out, AnalysisTranscript());
   const IndexedPng shot = ReadIndexedPng(dir + "/shot.png");
@@ -176,20 +176,20 @@ TEST_P(OneColour, EntryZeroIsTheColoursCell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Colours, OneColour,
+    Colors, OneColor,
     ::testing::Values(
         // The DAC's brightest level from the cube is 62, shown as 251.
-        OneColourCase{"White256", kRoad256, {255, 255, 255}, {251, 251, 251}, 64},
-        OneColourCase{"Black256", kRoad256, {0, 0, 0}, {0, 0, 0}, 64},
+        OneColorCase{"White256", kRoad256, {255, 255, 255}, {251, 251, 251}, 64},
+        OneColorCase{"Black256", kRoad256, {0, 0, 0}, {0, 0, 0}, 64},
         // Cells (12, 0, 0) and (0, 1, 31): DAC 24 shows as 97, 2 as 8.
-        OneColourCase{"Dithered256", kRoad256, {100, 7, 0}, {97, 0, 0}, 64},
-        OneColourCase{"CellEdges256", kRoad256, {7, 8, 255}, {0, 8, 251}, 64},
-        OneColourCase{"GridsDifferEga", kRoadEga, {64, 64, 64}, {85, 85, 85}, 48},
-        OneColourCase{"GridsDifferVga", kRoadVga, {64, 64, 64}, {85, 85, 85}, 48},
+        OneColorCase{"Dithered256", kRoad256, {100, 7, 0}, {97, 0, 0}, 64},
+        OneColorCase{"CellEdges256", kRoad256, {7, 8, 255}, {0, 8, 251}, 64},
+        OneColorCase{"GridsDifferEga", kRoadEga, {64, 64, 64}, {85, 85, 85}, 48},
+        OneColorCase{"GridsDifferVga", kRoadVga, {64, 64, 64}, {85, 85, 85}, 48},
         // 63 counts as level 0, 64 as 1, 255 as 3.
-        OneColourCase{"CellEdgesEga", kRoadEga, {63, 64, 255}, {0, 85, 255}, 64},
-        OneColourCase{"WhiteVga", kRoadVga, {255, 255, 255}, {255, 255, 255}, 64},
-        OneColourCase{"ThirdsVga", kRoadVga, {170, 85, 0}, {170, 85, 0}, 64}),
+        OneColorCase{"CellEdgesEga", kRoadEga, {63, 64, 255}, {0, 85, 255}, 64},
+        OneColorCase{"WhiteVga", kRoadVga, {255, 255, 255}, {255, 255, 255}, 64},
+        OneColorCase{"ThirdsVga", kRoadVga, {170, 85, 0}, {170, 85, 0}, 64}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A picture without pixels still switches to graphics and loads an all-black
@@ -208,7 +208,7 @@ TEST_P(EmptyPicture, BlackPaletteAndNothingDrawn) {
   const std::string dir = ScratchDir();
   // Pixel bytes after the header that a zero width or height never reads.
   WriteFile(dir + "/empty.rgb", RgbFileBytes(c.width, c.height, Solid(255, 255, 255), 4, 4));
-  const RunResult run = RunViewer(dir, std::string("empty.rgb\n") + c.road.key + "\n");
+  const RunResult run = RunDialogue(dir, std::string("empty.rgb\n") + c.road.key + "\n");
   ASSERT_EQ(run.exit_status, 0) << run.out << run.err;
   EXPECT_EQ(run.out, AnalysisTranscript());
   const IndexedPng shot = ReadIndexedPng(dir + "/shot.png");

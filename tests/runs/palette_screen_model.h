@@ -53,11 +53,11 @@ inline int DitheredLevel(const PaletteRoadKind& road, int v, int threshold) {
   return v / 85 + ((v % 85) * 100 / 133 > threshold ? 1 : 0);
 }
 
-inline int NearestEntry(const std::vector<Cell>& list, const Cell& colour) {
+inline int NearestEntry(const std::vector<Cell>& list, const Cell& color) {
   int best = INT_MAX, found = -1;
   for (size_t i = 0; i < list.size(); ++i) {
     int d = 0;
-    for (int c = 0; c < 3; ++c) d += (colour[c] - list[i][c]) * (colour[c] - list[i][c]);
+    for (int c = 0; c < 3; ++c) d += (color[c] - list[i][c]) * (color[c] - list[i][c]);
     if (d < best) {
       best = d;
       found = static_cast<int>(i);
@@ -68,7 +68,7 @@ inline int NearestEntry(const std::vector<Cell>& list, const Cell& colour) {
 
 // The colour number of every screen pixel: the picture from the top-left
 // corner, colour 0 around it.
-inline ExpectedColourNumber ExpectedPaletteScreen(const PaletteRoadKind& road, const std::vector<Cell>& list,
+inline ExpectedColorNumber ExpectedPaletteScreen(const PaletteRoadKind& road, const std::vector<Cell>& list,
                                                   const PixelRule& rule, int width, int height) {
   return [=](int x, int y) {
     if (x >= width || y >= height) return 0;
@@ -82,7 +82,7 @@ inline ExpectedColourNumber ExpectedPaletteScreen(const PaletteRoadKind& road, c
 // What a list place shows: on the DAC the indices doubled, each 6-bit value
 // widened as v -> (v << 2) | (v >> 4); on the sixteen-colour screens a level
 // is that many thirds of full intensity.
-inline Rgb ShownColour(const PaletteRoadKind& road, const Cell& cell) {
+inline Rgb ShownColor(const PaletteRoadKind& road, const Cell& cell) {
   Rgb rgb{};
   for (int c = 0; c < 3; ++c) {
     const int dac = 2 * cell[c];
@@ -99,7 +99,7 @@ inline ::testing::AssertionResult ScreenFormatAndPalette(const IndexedPng& shot,
   if (shot.palette.size() != static_cast<size_t>(road.entries))
     return ::testing::AssertionFailure() << shot.palette.size() << " palette entries";
   for (size_t i = 0; i < list.size(); ++i)
-    if (shot.palette[i] != ShownColour(road, list[i]))
+    if (shot.palette[i] != ShownColor(road, list[i]))
       return ::testing::AssertionFailure() << "palette entry " << i << " is " << int{shot.palette[i][0]} << ","
                                            << int{shot.palette[i][1]} << "," << int{shot.palette[i][2]};
   return ::testing::AssertionSuccess();

@@ -26,8 +26,8 @@ IndexedPng ReadIndexedPng(const std::string& path) {
   out.width = static_cast<int>(png_get_image_width(png, info));
   out.height = static_cast<int>(png_get_image_height(png, info));
   out.bit_depth = png_get_bit_depth(png, info);
-  out.colour_type = png_get_color_type(png, info);
-  if (out.colour_type == PNG_COLOR_TYPE_PALETTE) {
+  out.color_type = png_get_color_type(png, info);
+  if (out.color_type == PNG_COLOR_TYPE_PALETTE) {
     png_colorp palette = nullptr;
     int count = 0;
     png_get_PLTE(png, info, &palette, &count);
@@ -47,7 +47,7 @@ IndexedPng ReadIndexedPng(const std::string& path) {
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
-  if (out.colour_type != PNG_COLOR_TYPE_PALETTE) throw std::runtime_error("not an indexed PNG: " + path);
+  if (out.color_type != PNG_COLOR_TYPE_PALETTE) throw std::runtime_error("not an indexed PNG: " + path);
 
   out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
   const int per_byte = 8 / out.bit_depth;

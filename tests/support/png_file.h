@@ -14,7 +14,7 @@ struct IndexedPng {
   int width = 0;
   int height = 0;
   int bit_depth = 0;
-  int colour_type = -1;
+  int color_type = -1;
   std::vector<Rgb> palette;
   std::vector<uint8_t> pixels;  // one colour number per pixel, row by row
   bool has_phys = false;
@@ -22,7 +22,7 @@ struct IndexedPng {
   int phys_unit = -1;
 
   uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-  Rgb colour_at(int x, int y) const { return palette.at(at(x, y)); }
+  Rgb color_at(int x, int y) const { return palette.at(at(x, y)); }
 };
 
 // Throws std::runtime_error if the file is missing or not an indexed PNG.

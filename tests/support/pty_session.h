@@ -23,7 +23,7 @@ struct PtySession {
 };
 
 // Starts the viewer in `dir` on a fresh pseudo-terminal (standard input,
-// output and error all on it). Settings as RunViewer: no window, the
+// output and error all on it). Settings as RunDialogue: no window, the
 // screenshot at dir/shot.png, the others unset unless `env` gives them.
 // `ignored_signals` are ignored when the viewer starts, as nohup or a
 // shell's background job hands them on.

@@ -115,7 +115,7 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
   return result;
 }
 
-RunResult RunViewer(const std::string& dir, const std::string& dialogue,
+RunResult RunDialogue(const std::string& dir, const std::string& dialogue,
                     std::map<std::string, std::optional<std::string>> env) {
   RunOptions options;
   options.stdin_data = dialogue;

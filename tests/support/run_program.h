@@ -29,7 +29,7 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
 // relative to it: the prompt keeps only 65 characters), the screenshot at
 // dir/shot.png unless `env` sets RETROVIEW_SCREENSHOT itself, and other
 // settings unset unless `env` gives them.
-RunResult RunViewer(const std::string& dir, const std::string& dialogue,
+RunResult RunDialogue(const std::string& dir, const std::string& dialogue,
                     std::map<std::string, std::optional<std::string>> env = {});
 
 // The exact standard output of a run up to the menu's "Nr.: " and its two

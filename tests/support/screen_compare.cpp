@@ -2,7 +2,7 @@
 
 namespace retroview::testing {
 
-::testing::AssertionResult ScreenMatches(const IndexedPng& shot, const ExpectedColourNumber& expected,
+::testing::AssertionResult ScreenMatches(const IndexedPng& shot, const ExpectedColorNumber& expected,
                                          const std::string& dir) {
   int mismatches = 0;
   int first_x = -1, first_y = -1, first_expected = 0;

@@ -10,9 +10,9 @@
 
 namespace retroview::testing {
 
-using ExpectedColourNumber = std::function<int(int x, int y)>;
+using ExpectedColorNumber = std::function<int(int x, int y)>;
 
-::testing::AssertionResult ScreenMatches(const IndexedPng& shot, const ExpectedColourNumber& expected,
+::testing::AssertionResult ScreenMatches(const IndexedPng& shot, const ExpectedColorNumber& expected,
                                          const std::string& dir);
 
 }  // namespace retroview::testing

@@ -15,19 +15,19 @@ void AppendToString(png_structp png, png_bytep data, size_t size) {
   static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
 }
 
-size_t PackedRowBytes(const PngSpec& spec) {
+size_t PackedRowBytes(const PngFixture& spec) {
   int channels = 1;
-  if (spec.colour_type == PNG_COLOR_TYPE_RGB) channels = 3;
-  if (spec.colour_type == PNG_COLOR_TYPE_RGB_ALPHA) channels = 4;
-  if (spec.colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
+  if (spec.color_type == PNG_COLOR_TYPE_RGB) channels = 3;
+  if (spec.color_type == PNG_COLOR_TYPE_RGB_ALPHA) channels = 4;
+  if (spec.color_type == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
   return (size_t(spec.width) * size_t(channels) * size_t(spec.bit_depth) + 7) / 8;
 }
 
 // libpng leaves by longjmp on errors; this frame holds nothing with a destructor.
-bool WritePng(png_structp png, png_infop info, const PngSpec* spec, std::string* out) {
+bool WritePng(png_structp png, png_infop info, const PngFixture* spec, std::string* out) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, out, AppendToString, nullptr);
-  png_set_IHDR(png, info, png_uint_32(spec->width), png_uint_32(spec->height), spec->bit_depth, spec->colour_type,
+  png_set_IHDR(png, info, png_uint_32(spec->width), png_uint_32(spec->height), spec->bit_depth, spec->color_type,
                spec->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_color palette[256];
@@ -40,7 +40,7 @@ bool WritePng(png_structp png, png_infop info, const PngSpec* spec, std::string*
   if (!spec->palette_alpha.empty()) {
     png_set_tRNS(png, info, spec->palette_alpha.data(), int(spec->palette_alpha.size()), nullptr);
   }
-  if (spec->has_colour_key) {
+  if (spec->has_color_key) {
     png_color_16 key{};
     key.gray = spec->key_grey;
     key.red = spec->key_red;
@@ -62,7 +62,7 @@ bool WritePng(png_structp png, png_infop info, const PngSpec* spec, std::string*
 
 }  // namespace
 
-std::string PngBytes(const PngSpec& spec) {
+std::string PngBytes(const PngFixture& spec) {
   EXPECT_EQ(spec.rows.size(), PackedRowBytes(spec) * size_t(spec.height)) << "fixture rows of the wrong size";
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -74,16 +74,16 @@ std::string PngBytes(const PngSpec& spec) {
 }
 
 std::string RgbPngBytes(int width, int height, const std::vector<uint8_t>& rgb, bool interlaced) {
-  PngSpec spec;
+  PngFixture spec;
   spec.width = width;
   spec.height = height;
-  spec.colour_type = PNG_COLOR_TYPE_RGB;
+  spec.color_type = PNG_COLOR_TYPE_RGB;
   spec.interlaced = interlaced;
   spec.rows = rgb;
   return PngBytes(spec);
 }
 
-std::string JpegBytes(const JpegSpec& spec) {
+std::string JpegBytes(const JpegFixture& spec) {
   // The fixtures are always valid, so libjpeg's own error handling (which
   // ends the process) never comes into play.
   jpeg_compress_struct cinfo{};
@@ -157,7 +157,7 @@ DecodedPng ReadRgbPng(const std::string& path) {
     std::fclose(file);
   }
   result.bit_depth = header[24];  // IHDR follows the 8-byte signature and the chunk's length and type
-  result.colour_type = header[25];
+  result.color_type = header[25];
   image.format = PNG_FORMAT_RGB;
   result.width = int(image.width);
   result.height = int(image.height);

@@ -11,25 +11,25 @@ namespace rgbconv_testing {
 
 // A PNG as stored: `rows` holds the packed rows exactly as the file's colour
 // type and bit depth lay them out (16-bit samples most significant byte first).
-struct PngSpec {
+struct PngFixture {
   int width = 0;
   int height = 0;
-  int colour_type = 0;  // PNG_COLOR_TYPE_*
+  int color_type = 0;  // PNG_COLOR_TYPE_*
   int bit_depth = 8;
   bool interlaced = false;
   std::vector<uint8_t> rows;
   std::vector<std::array<uint8_t, 3>> palette;
   std::vector<uint8_t> palette_alpha;  // tRNS of a palette picture
-  bool has_colour_key = false;         // tRNS of a grey or RGB picture
+  bool has_color_key = false;         // tRNS of a grey or RGB picture
   uint16_t key_grey = 0, key_red = 0, key_green = 0, key_blue = 0;
 };
 
-std::string PngBytes(const PngSpec& spec);
+std::string PngBytes(const PngFixture& spec);
 
 // An 8-bit RGB PNG of the given pixels (3 bytes a pixel, row by row).
 std::string RgbPngBytes(int width, int height, const std::vector<uint8_t>& rgb, bool interlaced = false);
 
-struct JpegSpec {
+struct JpegFixture {
   int width = 0;
   int height = 0;
   int components = 3;  // 1 grey, 3 RGB, 4 CMYK (libjpeg marks it as Adobe's, stored inverted)
@@ -40,7 +40,7 @@ struct JpegSpec {
   bool exif_big_endian = false;
 };
 
-std::string JpegBytes(const JpegSpec& spec);
+std::string JpegBytes(const JpegFixture& spec);
 
 // A PNG written by the converter: its size, its header's colour type and bit
 // depth, and its pixels as RGB. Fails the test (and returns an empty picture)
@@ -48,7 +48,7 @@ std::string JpegBytes(const JpegSpec& spec);
 struct DecodedPng {
   int width = 0;
   int height = 0;
-  int colour_type = -1;
+  int color_type = -1;
   int bit_depth = 0;
   std::vector<uint8_t> rgb;
 };

@@ -58,7 +58,7 @@ TEST(RgbconvRoundTrip, PngToRgbToPngKeepsEveryPixel) {
   const DecodedPng back = ReadRgbPng(dir + "/back.png");
   EXPECT_EQ(back.width, width);
   EXPECT_EQ(back.height, height);
-  EXPECT_EQ(back.colour_type, PNG_COLOR_TYPE_RGB);
+  EXPECT_EQ(back.color_type, PNG_COLOR_TYPE_RGB);
   EXPECT_EQ(back.bit_depth, 8);
   EXPECT_EQ(back.rgb, pixels);
   EXPECT_EQ(Listing(dir), (std::vector<std::string>{"back.png", "photo.png", "photo.rgb"}));
@@ -86,8 +86,8 @@ struct InputCase {
 };
 
 int Scale(long value, long max) { return int(std::lround(double(value) * 255 / double(max))); }
-int Composite(long colour, long alpha, long max) {
-  return int(std::lround(double(colour) * double(alpha) * 255 / (double(max) * double(max))));
+int Composite(long color, long alpha, long max) {
+  return int(std::lround(double(color) * double(alpha) * 255 / (double(max) * double(max))));
 }
 
 void PushBig16(std::vector<uint8_t>& bytes, unsigned value) {
@@ -98,11 +98,11 @@ void PushBig16(std::vector<uint8_t>& bytes, unsigned value) {
 // 16-bit samples chosen around the rounding steps of v x 255 / 65535.
 const std::vector<unsigned> kWideSamples{0, 128, 129, 385, 386, 32767, 32896, 65278, 65535, 12345, 54321, 1000};
 
-PngSpec Spec(int width, int height, int colour_type, int bit_depth) {
-  PngSpec spec;
+PngFixture Spec(int width, int height, int color_type, int bit_depth) {
+  PngFixture spec;
   spec.width = width;
   spec.height = height;
-  spec.colour_type = colour_type;
+  spec.color_type = color_type;
   spec.bit_depth = bit_depth;
   return spec;
 }
@@ -110,7 +110,7 @@ PngSpec Spec(int width, int height, int colour_type, int bit_depth) {
 // A 16x8 JPEG whose left and right halves are flat, each given by the
 // samples of one pixel (1 grey, 4 CMYK).
 std::string TwoHalvesJpeg(const std::vector<int>& left, const std::vector<int>& right) {
-  JpegSpec spec;
+  JpegFixture spec;
   spec.width = 16;
   spec.height = 8;
   spec.components = int(left.size());
@@ -125,7 +125,7 @@ std::vector<InputCase> InputCases() {
 
   cases.push_back({"grey 8-bit PNG",
                    [] {
-                     PngSpec s = Spec(6, 2, PNG_COLOR_TYPE_GRAY, 8);
+                     PngFixture s = Spec(6, 2, PNG_COLOR_TYPE_GRAY, 8);
                      for (int i = 0; i < 12; ++i) s.rows.push_back(uint8_t(i * 23));
                      return PngBytes(s);
                    },
@@ -138,7 +138,7 @@ std::vector<InputCase> InputCases() {
     const int values = 1 << depth;
     cases.push_back({"grey " + std::to_string(depth) + "-bit PNG",
                      [depth, values] {
-                       PngSpec s = Spec(values, 1, PNG_COLOR_TYPE_GRAY, depth);
+                       PngFixture s = Spec(values, 1, PNG_COLOR_TYPE_GRAY, depth);
                        s.rows.assign(size_t((values * depth + 7) / 8), 0);
                        for (int v = 0; v < values; ++v) {
                          const int bit = v * depth;
@@ -153,7 +153,7 @@ std::vector<InputCase> InputCases() {
   }
   cases.push_back({"grey and alpha 8-bit PNG",
                    [] {
-                     PngSpec s = Spec(4, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8);
+                     PngFixture s = Spec(4, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8);
                      s.rows = {200, 255, 200, 0, 200, 128, 77, 51};
                      return PngBytes(s);
                    },
@@ -164,9 +164,9 @@ std::vector<InputCase> InputCases() {
                    }});
   cases.push_back({"grey 8-bit PNG with a transparent grey",
                    [] {
-                     PngSpec s = Spec(3, 1, PNG_COLOR_TYPE_GRAY, 8);
+                     PngFixture s = Spec(3, 1, PNG_COLOR_TYPE_GRAY, 8);
                      s.rows = {10, 99, 250};
-                     s.has_colour_key = true;
+                     s.has_color_key = true;
                      s.key_grey = 99;
                      return PngBytes(s);
                    },
@@ -177,7 +177,7 @@ std::vector<InputCase> InputCases() {
   static const std::vector<std::array<uint8_t, 3>> palette{{255, 0, 0}, {0, 128, 255}, {17, 34, 51}, {250, 240, 5}};
   cases.push_back({"palette 8-bit PNG",
                    [] {
-                     PngSpec s = Spec(4, 2, PNG_COLOR_TYPE_PALETTE, 8);
+                     PngFixture s = Spec(4, 2, PNG_COLOR_TYPE_PALETTE, 8);
                      s.palette = palette;
                      s.rows = {0, 1, 2, 3, 3, 2, 1, 0};
                      return PngBytes(s);
@@ -188,7 +188,7 @@ std::vector<InputCase> InputCases() {
                    }});
   cases.push_back({"palette 2-bit PNG with transparency",
                    [] {
-                     PngSpec s = Spec(4, 1, PNG_COLOR_TYPE_PALETTE, 2);
+                     PngFixture s = Spec(4, 1, PNG_COLOR_TYPE_PALETTE, 2);
                      s.palette = palette;
                      s.palette_alpha = {255, 0, 100};  // entry 3 stays opaque
                      s.rows = {0b00011011};
@@ -202,7 +202,7 @@ std::vector<InputCase> InputCases() {
                    }});
   cases.push_back({"RGB and alpha 8-bit PNG",
                    [] {
-                     PngSpec s = Spec(3, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8);
+                     PngFixture s = Spec(3, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8);
                      s.rows = {255, 128, 10, 255, 255, 128, 10, 0, 255, 128, 10, 191};
                      return PngBytes(s);
                    },
@@ -213,7 +213,7 @@ std::vector<InputCase> InputCases() {
                    }});
   cases.push_back({"RGB 16-bit PNG",
                    [] {
-                     PngSpec s = Spec(4, 1, PNG_COLOR_TYPE_RGB, 16);
+                     PngFixture s = Spec(4, 1, PNG_COLOR_TYPE_RGB, 16);
                      for (unsigned v : kWideSamples) PushBig16(s.rows, v);
                      return PngBytes(s);
                    },
@@ -224,7 +224,7 @@ std::vector<InputCase> InputCases() {
                    }});
   cases.push_back({"grey 16-bit PNG",
                    [] {
-                     PngSpec s = Spec(12, 1, PNG_COLOR_TYPE_GRAY, 16);
+                     PngFixture s = Spec(12, 1, PNG_COLOR_TYPE_GRAY, 16);
                      for (unsigned v : kWideSamples) PushBig16(s.rows, v);
                      return PngBytes(s);
                    },
@@ -234,7 +234,7 @@ std::vector<InputCase> InputCases() {
                    }});
   cases.push_back({"RGB and alpha 16-bit PNG",
                    [] {
-                     PngSpec s = Spec(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16);
+                     PngFixture s = Spec(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16);
                      for (unsigned v : {65535u, 32768u, 1000u, 65535u, 65535u, 32768u, 1000u, 20000u}) PushBig16(s.rows, v);
                      return PngBytes(s);
                    },
@@ -286,14 +286,14 @@ std::vector<InputCase> InputCases() {
   // JPEG is lossy: flat 8x8 blocks of colour at the best quality come back
   // within a few steps.
   const auto blocks = [](int x, int y) {
-    static const int colours[4][3] = {{200, 30, 40}, {20, 180, 60}, {40, 60, 220}, {240, 240, 240}};
-    const int* c = colours[(y / 8) * 2 + x / 8];
+    static const int colors[4][3] = {{200, 30, 40}, {20, 180, 60}, {40, 60, 220}, {240, 240, 240}};
+    const int* c = colors[(y / 8) * 2 + x / 8];
     return std::array<int, 3>{c[0], c[1], c[2]};
   };
   for (bool progressive : {false, true}) {
     cases.push_back({progressive ? "progressive JPEG" : "baseline JPEG",
                      [blocks, progressive] {
-                       JpegSpec s;
+                       JpegFixture s;
                        s.width = 16;
                        s.height = 16;
                        s.progressive = progressive;
@@ -354,13 +354,13 @@ TEST(RgbconvInput, EachKindOfPictureGivesItsPixels) {
 // stored quadrant that must land there.
 TEST(RgbconvInput, JpegIsTurnedUprightByItsExifOrientation) {
   enum Quadrant { TL, TR, BL, BR };
-  const std::array<std::array<int, 3>, 4> colours{{{220, 40, 40}, {40, 200, 40}, {40, 40, 220}, {230, 230, 60}}};
-  JpegSpec spec;
+  const std::array<std::array<int, 3>, 4> colors{{{220, 40, 40}, {40, 200, 40}, {40, 40, 220}, {230, 230, 60}}};
+  JpegFixture spec;
   spec.width = 32;
   spec.height = 16;
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 32; ++x)
-      for (int c : colours[size_t((y >= 8 ? 2 : 0) + (x >= 16 ? 1 : 0))]) spec.samples.push_back(uint8_t(c));
+      for (int c : colors[size_t((y >= 8 ? 2 : 0) + (x >= 16 ? 1 : 0))]) spec.samples.push_back(uint8_t(c));
 
   struct Case {
     int orientation;
@@ -381,7 +381,7 @@ TEST(RgbconvInput, JpegIsTurnedUprightByItsExifOrientation) {
       const int corners[4][2] = {{2, 2}, {out.width - 3, 2}, {2, out.height - 3}, {out.width - 3, out.height - 3}};
       for (int corner = 0; corner < 4; ++corner) {
         const size_t i = size_t(corners[corner][1] * out.width + corners[corner][0]) * 3;
-        const auto& expected = colours[size_t(c.upright[size_t(corner)])];
+        const auto& expected = colors[size_t(c.upright[size_t(corner)])];
         for (int channel = 0; channel < 3; ++channel) {
           EXPECT_NEAR(out.rgb[i + size_t(channel)], expected[size_t(channel)], 6) << "corner " << corner;
         }

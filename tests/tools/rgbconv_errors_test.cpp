@@ -29,7 +29,7 @@ std::vector<uint8_t> Gradient(int width, int height) {
 
 std::string ValidPng() { return RgbPngBytes(24, 16, Gradient(24, 16)); }
 std::string ValidJpeg(bool progressive = false) {
-  JpegSpec spec;
+  JpegFixture spec;
   spec.width = 24;
   spec.height = 16;
   spec.samples = Gradient(24, 16);
@@ -99,17 +99,17 @@ TEST(RgbconvBadInput, EachGivesItsErrorAndLeavesNoFile) {
       {"text file", file([] { return std::string("Dies ist kein Bild, nur ein Text.\n"); }), "not a picture"},
       {"GIF picture", file([] { return std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14); }), "GIF"},
       {"too wide PNG", file([] {
-         PngSpec spec;
+         PngFixture spec;
          spec.width = 40000;
          spec.height = 1;
-         spec.colour_type = 0;  // grey
+         spec.color_type = 0;  // grey
          spec.bit_depth = 1;
          spec.rows.assign(5000, 0);
          return PngBytes(spec);
        }),
        "40000x1, larger than an RGB file holds"},
       {"too tall JPEG", file([] {
-         JpegSpec spec;
+         JpegFixture spec;
          spec.width = 8;
          spec.height = 33000;
          spec.components = 1;

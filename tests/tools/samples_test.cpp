@@ -75,17 +75,17 @@ TEST(Samples, TestCardsShowBarsRampAndARoundCircle) {
   }
 }
 
-TEST(Samples, ScenesAreSmoothWithManyColours) {
+TEST(Samples, ScenesAreSmoothWithManyColors) {
   for (const Sample& sample : kSamples) {
     SCOPED_TRACE("scene" + sample.screen);
     const RgbPicture scene = LoadSample("scene" + sample.screen + ".rgb");
     ASSERT_EQ(scene.width, sample.width);
     ASSERT_EQ(scene.height, sample.height);
-    std::set<uint32_t> colours;
+    std::set<uint32_t> colors;
     for (size_t i = 0; i + 2 < scene.rgb.size(); i += 3) {
-      colours.insert(uint32_t(scene.rgb[i]) << 16 | uint32_t(scene.rgb[i + 1]) << 8 | scene.rgb[i + 2]);
+      colors.insert(uint32_t(scene.rgb[i]) << 16 | uint32_t(scene.rgb[i + 1]) << 8 | scene.rgb[i + 2]);
     }
-    EXPECT_GT(colours.size(), 10000u);
+    EXPECT_GT(colors.size(), 10000u);
     // Smooth: in the sky most neighbours differ by a few steps only (twice
     // as many on the half-width screen, where the same sky has fewer pixels).
     int small_steps = 0, pairs = 0;

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+#include <set>
+#include <string>
+
 #include "control/run_viewer.h"
 #include "display/bgi_drivers.h"
 #include "support/in_process_pc.h"
+#include "support/rgb_fixture.h"
 
 namespace retroview {
 namespace {
@@ -105,7 +111,7 @@ TEST(Graph, SetPaletteIsIgnoredOutsideItsRange) {
   SetPalette(graph, machine.pc, 2, -1);
   EXPECT_EQ(machine.pc.video.palette_registers[1], 36);
   EXPECT_EQ(machine.pc.video.palette_registers[2], 2);
-  EXPECT_EQ(machine.pc.video.screen_colours[1], 0xFF0000u);  // r R: full red
+  EXPECT_EQ(machine.pc.video.screen_colors[1], 0xFF0000u);  // r R: full red
 }
 
 TEST(Graph, PutPixelWithoutGraphicsStopsTheRun) {
@@ -134,9 +140,42 @@ TEST(Graph, PutPixelWithoutGraphicsStopsTheRun) {
 }
 
 TEST(Graph, ErrorTexts) {
-  EXPECT_EQ(GraphErrorMsg(grInvalidDriver), "Invalid device driver file ()");
+  // The two texts a run can show are fixed: registration fails only with -4,
+  // naming the driver file, which is always empty since none is loaded from
+  // a file; -11 is the general failure.
+  EXPECT_EQ(GraphErrorMsg(grInvalidDriver), "Invalid device driver file (" + std::string() + ")");
   EXPECT_EQ(GraphErrorMsg(grError), "Graphics error");
-  EXPECT_EQ(GraphErrorMsg(grNotDetected), "Graphics hardware not detected");
+  // Every result has a text of its own, so no two failures read alike.
+  std::set<std::string> texts;
+  for (int16_t code : {grOk, grNoInitGraph, grNotDetected, grFileNotFound, grInvalidDriver, grInvalidMode, grError,
+                       int16_t{-5}, int16_t{-99}}) {
+    const std::string text = GraphErrorMsg(code);
+    EXPECT_FALSE(text.empty()) << code;
+    EXPECT_TRUE(texts.insert(text).second) << code << " reads like another code: " << text;
+  }
+}
+
+// The run's file is its own: a run that ends in the middle of reading it (here
+// a row short of what the header promises) leaves no descriptor behind.
+TEST(RunViewer, ARunEndedInAReadLeavesNoFileOpen) {
+  // The prompt keeps 65 characters: a short folder of its own.
+  char dir_template[] = "/tmp/retroview-fd-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::string dir = dir_template;
+  testing::WriteFile(dir + "/short.rgb", testing::RgbFileBytes(8, 8, testing::Solid(9, 9, 9), 3));
+  const auto open_fds = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  for (const char* key : {"1", "5", "7"}) {
+    const auto before = open_fds();
+    {
+      InProcessPc machine(dir + "/short.rgb\n" + key + "\n\n");
+      const RunEnd end = RunViewer(machine.pc, {kCgaDriverImage, kEgaVgaDriverImage, kHercDriverImage});
+      EXPECT_EQ(end.exit_status, 100) << key;
+    }
+    EXPECT_EQ(open_fds(), before) << "key " << key;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(RunViewer, RefusedDriverIsReportedAndEndsTheRunBeforeThePrompt) {

@@ -70,7 +70,7 @@ TEST(DitherLevels, EachComponentRoundsUpAtAsManyThresholdsAsItsScaledRest) {
   }
 }
 
-TEST(EgaColorValue, FourLevelsAChannelAreExactEgaColours) {
+TEST(EgaColorValue, FourLevelsAChannelAreExactEgaColors) {
   struct Case {
     uint8_t r, g, b, value;
   };
@@ -82,25 +82,25 @@ TEST(EgaColorValue, FourLevelsAChannelAreExactEgaColours) {
   for (uint8_t r = 0; r < 4; ++r)
     for (uint8_t g = 0; g < 4; ++g)
       for (uint8_t b = 0; b < 4; ++b)
-        EXPECT_EQ(EgaColourRgb(EgaColorValue(r, g, b)), uint32_t{0x55u * r} << 16 | uint32_t{0x55u * g} << 8 | 0x55u * b);
+        EXPECT_EQ(EgaColorRgb(EgaColorValue(r, g, b)), uint32_t{0x55u * r} << 16 | uint32_t{0x55u * g} << 8 | 0x55u * b);
 }
 
 struct NearestCase {
   const char* name;
   std::vector<CubeIndices> cells;  // the list from entry 0; the rest is (0, 0, 0)
-  CubeIndices colour;
+  CubeIndices color;
   int index_256, index_16;
   friend void PrintTo(const NearestCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class NearestColour : public ::testing::TestWithParam<NearestCase> {};
+class NearestColor : public ::testing::TestWithParam<NearestCase> {};
 
-TEST_P(NearestColour, FindsTheFirstNearestEntry) {
+TEST_P(NearestColor, FindsTheFirstNearestEntry) {
   const NearestCase& c = GetParam();
   PopularList list;
   ClearPopularList(list);
   for (size_t i = 0; i < c.cells.size(); ++i) list.cells[i] = c.cells[i];
-  const auto [r, g, b] = c.colour;
+  const auto [r, g, b] = c.color;
   EXPECT_EQ(NearestColor256(list, r, g, b), c.index_256);
   EXPECT_EQ(NearestColor16(list, r, g, b), c.index_16);
 }
@@ -108,7 +108,7 @@ TEST_P(NearestColour, FindsTheFirstNearestEntry) {
 // The drawing pass stores the index found in the dithered colour's cache
 // cell and in no other, and takes it from there the next time, even where the
 // list has changed since (a cache cell, once set, is not recomputed).
-TEST(PalettePixelColor, SearchesOnceAndCachesInTheColoursCellOnly) {
+TEST(PalettePixelColor, SearchesOnceAndCachesInTheColorsCellOnly) {
   PaletteStages stages;
   ASSERT_TRUE(AllocateCubeCells(stages.cube));
   FillColorCube(stages.cube, -1);
@@ -135,7 +135,7 @@ std::vector<CubeIndices> With(std::vector<std::pair<int, CubeIndices>> placed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lists, NearestColour,
+    Lists, NearestColor,
     ::testing::Values(
         NearestCase{"ExactEntry", {{5, 5, 5}, {9, 9, 9}}, {9, 9, 9}, 1, 1},
         // Unfilled entries are black and take part: black is nearest to (0, 0, 1).

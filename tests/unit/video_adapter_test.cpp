@@ -8,14 +8,14 @@
 namespace retroview {
 namespace {
 
-TEST(VideoAdapter, EgaColourValuesAsRgb) {
+TEST(VideoAdapter, EgaColorValuesAsRgb) {
   // Bits 5/4/3 are a third of red/green/blue, bits 2/1/0 two thirds.
   for (int value = 0; value < 64; ++value) {
     const int thirds[3] = {(value >> 5 & 1) + 2 * (value >> 2 & 1), (value >> 4 & 1) + 2 * (value >> 1 & 1),
                            (value >> 3 & 1) + 2 * (value & 1)};
     const uint32_t want = static_cast<uint32_t>(85 * thirds[0]) << 16 | static_cast<uint32_t>(85 * thirds[1]) << 8 |
                           static_cast<uint32_t>(85 * thirds[2]);
-    EXPECT_EQ(EgaColourRgb(static_cast<uint8_t>(value)), want) << value;
+    EXPECT_EQ(EgaColorRgb(static_cast<uint8_t>(value)), want) << value;
   }
 }
 
@@ -32,8 +32,8 @@ TEST(VideoAdapter, DacBlockSetsConsecutiveEntries) {
   SetAdapterMode(adapter, VideoMode::mcga_320x200);
   const uint8_t table[] = {63, 0, 0, 0, 62, 1};
   WriteDacBlock(adapter, 254, 3, table);  // the third entry would be 256: left alone
-  EXPECT_EQ(adapter.screen_colours[254], 0xFF0000u);
-  EXPECT_EQ(adapter.screen_colours[255], 0x00FB04u);
+  EXPECT_EQ(adapter.screen_colors[254], 0xFF0000u);
+  EXPECT_EQ(adapter.screen_colors[255], 0x00FB04u);
 }
 
 TEST(Screenshot, PixelAspectOfEachScreen) {

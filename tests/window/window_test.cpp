@@ -55,11 +55,11 @@ uint32_t Packed(const Rgb& rgb) { return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1
 
 // What a monochrome monitor's phosphor makes of the adapter's colour: the lit
 // colour becomes the tint, black stays black.
-using MonitorColour = std::function<uint32_t(uint32_t adapter_rgb)>;
-MonitorColour Untinted() {
+using MonitorColor = std::function<uint32_t(uint32_t adapter_rgb)>;
+MonitorColor Untinted() {
   return [](uint32_t rgb) { return rgb; };
 }
-MonitorColour Phosphor(uint32_t tint) {
+MonitorColor Phosphor(uint32_t tint) {
   return [tint](uint32_t rgb) { return rgb == kWhite ? tint : rgb; };
 }
 
@@ -116,14 +116,14 @@ struct PlainRun {
 // the screenshot's colour (screen rows from `rows_drawn` on: still black);
 // empty when all do.
 std::string ScreenMismatch(const Capture& capture, const Rect& picture, const IndexedPng& shot,
-                           const MonitorColour& monitor, int rows_drawn) {
+                           const MonitorColor& monitor, int rows_drawn) {
   if (picture.width <= 0 || picture.x + picture.width > capture.width || picture.y + picture.height > capture.height)
     return "no picture in the window";
   int wrong = 0;
   std::ostringstream first;
   for (int y = 0; y < shot.height; ++y) {
     for (int x = 0; x < shot.width; ++x) {
-      const uint32_t expected = y < rows_drawn ? monitor(Packed(shot.colour_at(x, y))) : kBlack;
+      const uint32_t expected = y < rows_drawn ? monitor(Packed(shot.color_at(x, y))) : kBlack;
       const int wx = CentreColumn(picture, shot.width, x), wy = CentreRow(picture, shot.height, y);
       const uint32_t shown = capture.at(wx, wy);
       if (shown == expected) continue;
@@ -159,7 +159,7 @@ class WindowTest : public ::testing::Test {
     std::filesystem::create_directories(plain);
     WriteFile(plain + "/pic.rgb", picture_bytes);
     PlainRun run;
-    run.out = RunViewer(plain, dialogue).out;
+    run.out = RunDialogue(plain, dialogue).out;
     run.shot = ReadIndexedPng(plain + "/shot.png");
     return run;
   }
@@ -181,7 +181,7 @@ class WindowTest : public ::testing::Test {
   // test card's frame cannot show it yet. A failing look is written beside
   // the test's files.
   Capture ExpectScreenShown(const std::string& window, int width, int height, const IndexedPng& shot,
-                            const MonitorColour& monitor, const std::string& label,
+                            const MonitorColor& monitor, const std::string& label,
                             int rows_drawn = std::numeric_limits<int>::max(),
                             std::optional<Rect> picture = std::nullopt) {
     auto mismatch = [&](const Capture& c) -> std::string {
@@ -257,7 +257,7 @@ TEST_P(ShownScreen, IsTheAdaptersScreenAt43WithCrispPixels) {
     ASSERT_EQ(plain.shot.palette.size(), 2u);
     ASSERT_EQ(Packed(plain.shot.palette[1]), kWhite);
   }
-  const MonitorColour monitor = c.lit != 0 ? Phosphor(c.lit) : Untinted();
+  const MonitorColor monitor = c.lit != 0 ? Phosphor(c.lit) : Untinted();
 
   ViewerProcess viewer(dir, DesktopEnvironment(c.monitor));
   viewer.Type(dialogue);

@@ -117,9 +117,9 @@ Capture ParseXwd(const std::string& bytes) {
   const uint32_t bits_per_pixel = ReadCard32(bytes, 44);
   const uint32_t bytes_per_line = ReadCard32(bytes, 48);
   const uint32_t red_mask = ReadCard32(bytes, 56), green_mask = ReadCard32(bytes, 60), blue_mask = ReadCard32(bytes, 64);
-  const uint32_t colour_entries = ReadCard32(bytes, 76);
+  const uint32_t color_entries = ReadCard32(bytes, 76);
   if (format != 2 || bits_per_pixel != 32) throw std::runtime_error("xwd dump is not 32-bit ZPixmap");
-  const size_t data = header_size + size_t{colour_entries} * 12;
+  const size_t data = header_size + size_t{color_entries} * 12;
   if (bytes.size() < data + size_t{bytes_per_line} * capture.height) throw std::runtime_error("xwd dump truncated");
   capture.rgb.resize(static_cast<size_t>(capture.width) * capture.height);
   for (int y = 0; y < capture.height; ++y) {

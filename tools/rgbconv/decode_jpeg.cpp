@@ -113,8 +113,8 @@ void AppendRow(const JpegLayout& layout, const JSAMPLE* row, Picture* picture) n
     const JSAMPLE* ink = row + 4 * x;
     uint32_t black = layout.adobe_inverted ? ink[3] : 255u - ink[3];
     for (int c = 0; c < 3; ++c) {
-      uint32_t colour = layout.adobe_inverted ? ink[c] : 255u - ink[c];
-      picture->rgb.push_back(uint8_t((colour * black * 2 + 255) / 510));
+      uint32_t color = layout.adobe_inverted ? ink[c] : 255u - ink[c];
+      picture->rgb.push_back(uint8_t((color * black * 2 + 255) / 510));
     }
   }
 }

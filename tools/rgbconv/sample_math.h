@@ -17,9 +17,9 @@ inline uint8_t Scale16ToByte(uint32_t value) { return uint8_t((value + 128) / 25
 
 // A colour sample with its alpha, both out of max_value, composited over
 // black and brought to 0..255: round(colour * alpha * 255 / max_value^2).
-inline uint8_t CompositeOverBlack(uint32_t colour, uint32_t alpha, uint32_t max_value) {
+inline uint8_t CompositeOverBlack(uint32_t color, uint32_t alpha, uint32_t max_value) {
   const uint64_t max_squared = uint64_t(max_value) * max_value;
-  const uint64_t numerator = uint64_t(colour) * alpha * 255 * 2 + max_squared;
+  const uint64_t numerator = uint64_t(color) * alpha * 255 * 2 + max_squared;
   return uint8_t(numerator / (max_squared * 2));
 }
 

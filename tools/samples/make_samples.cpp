@@ -19,15 +19,15 @@
 
 namespace {
 
-struct Colour {
+struct Color {
   double r, g, b;  // 0..1
 };
 
-Colour operator+(Colour a, Colour b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-Colour operator*(Colour a, double k) { return {a.r * k, a.g * k, a.b * k}; }
-Colour Mix(Colour a, Colour b, double t) { return a * (1 - t) + b * t; }
-Colour Grey(double v) { return {v, v, v}; }
-Colour Bytes(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
+Color operator+(Color a, Color b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
+Color operator*(Color a, double k) { return {a.r * k, a.g * k, a.b * k}; }
+Color Mix(Color a, Color b, double t) { return a * (1 - t) + b * t; }
+Color Grey(double v) { return {v, v, v}; }
+Color Bytes(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
 
 double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 double SmoothStep(double edge0, double edge1, double v) {
@@ -36,7 +36,7 @@ double SmoothStep(double edge0, double edge1, double v) {
 }
 
 // Hue 0..1 around the colour circle, full saturation and brightness.
-Colour Hue(double hue) {
+Color Hue(double hue) {
   const double h = (hue - std::floor(hue)) * 6;
   const auto channel = [h](double offset) {
     double d = std::fmod(h + offset, 6.0);
@@ -75,14 +75,14 @@ bool OnGridLine(int pixel, int pixels, int cells) {
 
 // The patterns that are about single pixels (fine lines, checkers) work on
 // pixel numbers; everything else on screen units.
-Colour CardBase(const Screen& screen, int px, int py) {
+Color CardBase(const Screen& screen, int px, int py) {
   const ScreenPoint p = PointOf(screen, px + 0.5, py + 0.5);
   const double inner_left = 0.25, inner_right = 3.75;
   const bool inside = p.x >= inner_left && p.x < inner_right;
   const double across = (p.x - inner_left) / (inner_right - inner_left);  // 0..1 inside
 
   if (inside && p.y >= 0.25 && p.y < 0.75) {  // colour bars, full strength
-    static const std::array<Colour, 8> bars{{{1, 1, 1}, {1, 1, 0}, {0, 1, 1}, {0, 1, 0},
+    static const std::array<Color, 8> bars{{{1, 1, 1}, {1, 1, 0}, {0, 1, 1}, {0, 1, 0},
                                              {1, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}}};
     return bars[std::min(size_t(across * 8), size_t(7))];
   }
@@ -92,7 +92,7 @@ Colour CardBase(const Screen& screen, int px, int py) {
   if (inside && p.y >= 1.0 && p.y < 1.25) return Grey(across);  // smooth grey ramp
   if (inside && p.y >= 1.25 && p.y < 1.5) return Hue(across);   // smooth hue sweep
   if (inside && p.y >= 1.5 && p.y < 1.75) {  // brightness ramps of red, green, blue, white
-    static const std::array<Colour, 4> ramps{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}}};
+    static const std::array<Color, 4> ramps{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}}};
     return ramps[std::min(size_t((p.y - 1.5) * 16), size_t(3))] * across;
   }
   if (inside && p.y >= 1.75 && p.y < 2.25) {  // fine lines, 1 and 2 pixels wide
@@ -114,7 +114,7 @@ Colour CardBase(const Screen& screen, int px, int py) {
     return Grey(steps[std::min(size_t((across - 0.5) * 2 * 10), size_t(9))] / 255.0);
   }
   if (inside && p.y >= 2.5 && p.y < 2.75) {  // everyday colours: skin, sky, grass, wood ...
-    static const std::array<Colour, 8> muted{{Bytes(234, 192, 160), Bytes(141, 85, 54), Bytes(120, 170, 225),
+    static const std::array<Color, 8> muted{{Bytes(234, 192, 160), Bytes(141, 85, 54), Bytes(120, 170, 225),
                                               Bytes(70, 130, 50), Bytes(150, 110, 60), Bytes(240, 150, 40),
                                               Bytes(230, 160, 190), Bytes(110, 80, 150)}};
     return muted[std::min(size_t(across * 8), size_t(7))];
@@ -144,7 +144,7 @@ int CircleRingPart(const Screen& screen, double pixel_x, double pixel_y) {
   return cross ? 1 : 0;
 }
 
-Colour CardPixel(const Screen& screen, int px, int py) {
+Color CardPixel(const Screen& screen, int px, int py) {
   // The ring is smoothed over 4 x 4 points of each pixel; everything else is
   // crisp, as a test card's patterns should be.
   constexpr int kSub = 4;
@@ -200,16 +200,16 @@ constexpr double kHorizon = 1.85;
 constexpr ScreenPoint kSun{2.95, 1.22};
 constexpr double kSunRadius = 0.15;
 
-Colour Sky(ScreenPoint p) {
+Color Sky(ScreenPoint p) {
   const double t = Clamp01(p.y / kHorizon);
-  Colour sky = Mix(Bytes(16, 28, 92), Bytes(70, 110, 200), SmoothStep(0, 0.55, t));
+  Color sky = Mix(Bytes(16, 28, 92), Bytes(70, 110, 200), SmoothStep(0, 0.55, t));
   sky = Mix(sky, Bytes(250, 175, 120), SmoothStep(0.5, 1.0, t));
   const double sun_distance = std::hypot(p.x - kSun.x, p.y - kSun.y);
   sky = sky + Bytes(255, 190, 110) * (0.55 * std::exp(-sun_distance * 2.2));
   // Clouds: noise stretched sideways, lit warm from below by the low sun.
   const double cloud = SmoothStep(0.52, 0.75, Fractal(p.x * 1.6, p.y * 5.0, 5)) * SmoothStep(1.45, 0.6, p.y);
-  const Colour cloud_colour = Mix(Bytes(120, 90, 140), Bytes(255, 170, 150), SmoothStep(0.3, 1.3, p.y));
-  sky = Mix(sky, cloud_colour, cloud * 0.85);
+  const Color cloud_color = Mix(Bytes(120, 90, 140), Bytes(255, 170, 150), SmoothStep(0.3, 1.3, p.y));
+  sky = Mix(sky, cloud_color, cloud * 0.85);
   const double disc = SmoothStep(kSunRadius + 0.008, kSunRadius - 0.008, sun_distance);
   return Mix(sky, Bytes(255, 246, 220), disc);
 }
@@ -218,12 +218,12 @@ double FarRidge(double x) { return 1.62 - 0.42 * Fractal(x * 1.1 + 3.0, 0.5, 5);
 double NearRidge(double x) { return 1.86 - 0.38 * std::pow(Fractal(x * 0.8 + 11.0, 7.5, 5), 1.6); }
 
 // Everything above the water line, and, mirrored, in the lake.
-Colour AboveWater(ScreenPoint p) {
+Color AboveWater(ScreenPoint p) {
   if (p.y >= NearRidge(p.x)) {
     // Near hills: forest, darker and greener towards the water.
     const double depth = SmoothStep(NearRidge(p.x), kHorizon, p.y);
     const double texture = Fractal(p.x * 40, p.y * 40, 3);
-    Colour forest = Mix(Bytes(60, 70, 110), Bytes(30, 75, 55), depth);
+    Color forest = Mix(Bytes(60, 70, 110), Bytes(30, 75, 55), depth);
     return forest * (0.75 + 0.5 * texture);
   }
   if (p.y >= FarRidge(p.x)) {
@@ -238,7 +238,7 @@ Colour AboveWater(ScreenPoint p) {
 double HillLine(double x) { return 2.3 + 0.22 * std::sin(x * 1.3 + 0.4) - 0.07 * x; }
 
 // A field of flowers: one may stand in each small cell of the hill.
-Colour Meadow(ScreenPoint p, Colour grass) {
+Color Meadow(ScreenPoint p, Color grass) {
   const double cells = 28;
   const double cx = std::floor(p.x * cells), cy = std::floor(p.y * cells * 1.5);
   const int ix = int(cx), iy = int(cy);
@@ -248,9 +248,9 @@ Colour Meadow(ScreenPoint p, Colour grass) {
   const double size = 0.005 + 0.011 * SmoothStep(HillLine(p.x), 3.0, p.y);  // larger nearer
   const double d = std::hypot(p.x - fx, p.y - fy);
   if (d > size) return grass;
-  static const std::array<Colour, 6> petals{{Bytes(230, 40, 50), Bytes(250, 220, 40), Bytes(245, 245, 240),
+  static const std::array<Color, 6> petals{{Bytes(230, 40, 50), Bytes(250, 220, 40), Bytes(245, 245, 240),
                                              Bytes(200, 60, 190), Bytes(80, 110, 230), Bytes(250, 140, 30)}};
-  const Colour petal = petals[size_t(Lattice(ix + 7, iy + 3) * 6) % 6];
+  const Color petal = petals[size_t(Lattice(ix + 7, iy + 3) * 6) % 6];
   return d < size * 0.35 ? Bytes(250, 200, 60) : petal * (1.05 - 0.4 * d / size);
 }
 
@@ -258,20 +258,20 @@ Colour Meadow(ScreenPoint p, Colour grass) {
 constexpr ScreenPoint kBalloon{1.0, 0.85};
 constexpr double kBalloonRadius = 0.3;
 
-bool BalloonAt(ScreenPoint p, Colour& colour) {
+bool BalloonAt(ScreenPoint p, Color& color) {
   const double dx = (p.x - kBalloon.x) / kBalloonRadius, dy = (p.y - kBalloon.y) / kBalloonRadius;
   const double r2 = dx * dx + dy * dy;
   if (r2 < 1) {
     const double dz = std::sqrt(1 - r2);
     const double longitude = std::atan2(dx, dz) / 3.14159265358979 + 0.5;  // 0..1 across the front
     const double light = Clamp01(0.25 + 0.75 * (dx * 0.6 - dy * 0.3 + dz * 0.75));
-    colour = Mix(Hue(std::floor(longitude * 8) / 8), Grey(1), 0.15) * light;
+    color = Mix(Hue(std::floor(longitude * 8) / 8), Grey(1), 0.15) * light;
     return true;
   }
   // The basket, and the ropes from it to the ball.
   const double basket_top = kBalloon.y + kBalloonRadius * 1.35;
   if (std::abs(p.x - kBalloon.x) < 0.05 && p.y >= basket_top && p.y < basket_top + 0.07) {
-    colour = Bytes(120, 75, 35) * (0.8 + 0.4 * Fractal(p.x * 80, p.y * 80, 2));
+    color = Bytes(120, 75, 35) * (0.8 + 0.4 * Fractal(p.x * 80, p.y * 80, 2));
     return true;
   }
   if (p.y >= kBalloon.y + kBalloonRadius * 0.8 && p.y < basket_top) {
@@ -279,7 +279,7 @@ bool BalloonAt(ScreenPoint p, Colour& colour) {
     for (double side : {-1.0, 1.0}) {
       const double rope_x = kBalloon.x + side * (0.6 * kBalloonRadius * (1 - t) + 0.045 * t);
       if (std::abs(p.x - rope_x) < 0.004) {
-        colour = Bytes(60, 45, 40);
+        color = Bytes(60, 45, 40);
         return true;
       }
     }
@@ -287,11 +287,11 @@ bool BalloonAt(ScreenPoint p, Colour& colour) {
   return false;
 }
 
-Colour ScenePoint(ScreenPoint p) {
+Color ScenePoint(ScreenPoint p) {
   const double hill = HillLine(p.x);
   if (p.y >= hill) {
     const double depth = SmoothStep(hill, 3.0, p.y);
-    Colour grass = Mix(Bytes(170, 190, 70), Bytes(25, 80, 30), depth);
+    Color grass = Mix(Bytes(170, 190, 70), Bytes(25, 80, 30), depth);
     grass = grass * (0.8 + 0.4 * Fractal(p.x * 30, p.y * 60, 4));
     // The hill's crest catches the sunset.
     grass = grass + Bytes(90, 50, 10) * SmoothStep(hill + 0.08, hill, p.y);
@@ -303,21 +303,21 @@ Colour ScenePoint(ScreenPoint p) {
     const double near = (p.y - kHorizon) / (hill - kHorizon + 1e-9);
     const double ripple = (Noise(p.x * 6, p.y * 90) - 0.5) * (0.02 + 0.12 * near);
     const ScreenPoint mirrored{p.x + ripple, 2 * kHorizon - p.y + std::abs(ripple) * 0.3};
-    Colour reflection = AboveWater(mirrored);
-    Colour balloon;
+    Color reflection = AboveWater(mirrored);
+    Color balloon;
     if (BalloonAt(mirrored, balloon)) reflection = balloon;
     return Mix(reflection * 0.8, Bytes(20, 40, 70), 0.2 + 0.3 * near);
   }
-  Colour balloon;
+  Color balloon;
   if (BalloonAt(p, balloon)) return balloon;
   return AboveWater(p);
 }
 
-Colour ScenePixel(const Screen& screen, int px, int py) {
+Color ScenePixel(const Screen& screen, int px, int py) {
   // 3 x 3 points a pixel: smooth edges, and the fine colour steps that make
   // the picture look like a photograph.
   constexpr int kSub = 3;
-  Colour sum{0, 0, 0};
+  Color sum{0, 0, 0};
   for (int sy = 0; sy < kSub; ++sy) {
     for (int sx = 0; sx < kSub; ++sx) {
       sum = sum + ScenePoint(PointOf(screen, px + (sx + 0.5) / kSub, py + (sy + 0.5) / kSub));
@@ -339,7 +339,7 @@ bool WritePicture(const std::string& path, const Screen& screen, PixelFunction p
                              uint8_t(height >> 8)});
   for (int y = 0; y < screen.height_px; ++y) {
     for (int x = 0; x < screen.width_px; ++x) {
-      const Colour c = pixel(screen, x, y);
+      const Color c = pixel(screen, x, y);
       bytes.insert(bytes.end(), {ToByte(c.r), ToByte(c.g), ToByte(c.b)});
     }
   }
