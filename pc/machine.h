@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pc/hardware/console.h"
+#include "pc/hardware/dos_files.h"
 #include "pc/host/interrupts.h"
 #include "pc/host/monitor.h"
 #include "pc/host/settings.h"
@@ -18,6 +19,7 @@ struct Pc {
   Monitor monitor;
   Interrupts interrupts;
   int err_fd = 2;
+  MemoryDrive memory_drive;  // files held in memory, opened by name before the host's
 };
 
 struct PcPorts {
