@@ -35,6 +35,7 @@ void CountPaletteColors(Viewer& viewer, const PaletteGrid& grid) {
   ClearPopularList(stages.popular);
   SelectPopularCells(stages.cube, stages.popular);
   MakePaletteTable(stages.popular, stages.palette, grid.table_scale);
+  stages.points = MakePopularPoints(stages.popular);
   FillColorCube(stages.cube, -1);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <vector>
 
 #include "pc/hardware/video_adapter.h"
@@ -101,8 +102,9 @@ TEST_P(NearestColor, FindsTheFirstNearestEntry) {
   ClearPopularList(list);
   for (size_t i = 0; i < c.cells.size(); ++i) list.cells[i] = c.cells[i];
   const auto [r, g, b] = c.color;
-  EXPECT_EQ(NearestColor256(list, r, g, b), c.index_256);
-  EXPECT_EQ(NearestColor16(list, r, g, b), c.index_16);
+  const PopularPoints points = MakePopularPoints(list);
+  EXPECT_EQ(NearestColor256(points, r, g, b), c.index_256);
+  EXPECT_EQ(NearestColor16(points, r, g, b), c.index_16);
 }
 
 // The drawing pass stores the index found in the dithered colour's cache
@@ -114,13 +116,14 @@ TEST(PalettePixelColor, SearchesOnceAndCachesInTheColorsCellOnly) {
   FillColorCube(stages.cube, -1);
   ClearPopularList(stages.popular);
   stages.popular.cells[0] = {3, 3, 3};
+  stages.points = MakePopularPoints(stages.popular);
   const PaletteGrid grid = {64, 1, &kDitherLevels4, NearestColor16};
   // 255 has no remainder, so it is level 3 at every threshold; 0 is level 0.
   const uint8_t white[3] = {255, 255, 255};
   const uint8_t red[3] = {255, 0, 0};
   EXPECT_EQ(PalettePixelColor(stages, grid, 5, 7, white), 0);
   EXPECT_EQ(PalettePixelColor(stages, grid, 0, 0, red), 1);  // black entry 1 is nearer than (3, 3, 3)
-  stages.popular.cells[0] = {0, 0, 0};
+  stages.points.r[0] = stages.points.g[0] = stages.points.b[0] = 0;
   EXPECT_EQ(PalettePixelColor(stages, grid, 1, 1, white), 0);
   for (size_t i = 0; i < kCubeCells; ++i) {
     const int32_t expected = i == CubeCellIndex(3, 3, 3) ? 0 : i == CubeCellIndex(3, 0, 0) ? 1 : -1;
@@ -151,6 +154,54 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 0, 31}, 200, 1},
         NearestCase{"FarCornerOfTheCube", With({{0, {0, 0, 0}}, {255, {31, 31, 31}}}), {31, 31, 31}, 255, 0}),
     [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace retroview
+
+namespace retroview {
+namespace {
+
+// The search as the rule states it, entry by entry, a candidate replaced only
+// by a strictly smaller distance.
+int NearestBySteps(const PopularList& list, int entries, int r, int g, int b) {
+  int best = 32767, found = 0;
+  for (int i = 0; i < entries; ++i) {
+    const int dr = r - list.cells[i].r, dg = g - list.cells[i].g, db = b - list.cells[i].b;
+    if (dr * dr + dg * dg + db * db < best) {
+      best = dr * dr + dg * dg + db * db;
+      found = i;
+    }
+  }
+  return found;
+}
+
+// Every colour of both grids against lists full of ties: few distinct cells,
+// repeated all over the list.
+TEST(NearestColor, AgreesWithTheStepwiseSearchForEveryColour) {
+  std::mt19937 random(7);
+  for (int distinct : {1, 3, 40, 256}) {
+    PopularList list;
+    ClearPopularList(list);
+    std::vector<CubeIndices> cells(static_cast<size_t>(distinct));
+    for (CubeIndices& cell : cells)
+      cell = {static_cast<uint8_t>(random() % 32), static_cast<uint8_t>(random() % 32),
+              static_cast<uint8_t>(random() % 32)};
+    for (CubeIndices& entry : list.cells) entry = cells[random() % cells.size()];
+    const PopularPoints points = MakePopularPoints(list);
+    for (int r = 0; r < 32; ++r)
+      for (int g = 0; g < 32; ++g)
+        for (int b = 0; b < 32; ++b) ASSERT_EQ(NearestColor256(points, r, g, b), NearestBySteps(list, 256, r, g, b));
+    for (CubeIndices& entry : list.cells) {
+      entry.r &= 3;
+      entry.g &= 3;
+      entry.b &= 3;
+    }
+    const PopularPoints points16 = MakePopularPoints(list);
+    for (int r = 0; r < 4; ++r)
+      for (int g = 0; g < 4; ++g)
+        for (int b = 0; b < 4; ++b) ASSERT_EQ(NearestColor16(points16, r, g, b), NearestBySteps(list, 16, r, g, b));
+  }
+}
 
 }  // namespace
 }  // namespace retroview
