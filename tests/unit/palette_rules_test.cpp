@@ -177,7 +177,7 @@ int NearestBySteps(const PopularList& list, int entries, int r, int g, int b) {
 
 // Every colour of both grids against lists full of ties: few distinct cells,
 // repeated all over the list.
-TEST(NearestColor, AgreesWithTheStepwiseSearchForEveryColour) {
+TEST(NearestColor, AgreesWithTheStepwiseSearchForEveryColor) {
   std::mt19937 random(7);
   for (int distinct : {1, 3, 40, 256}) {
     PopularList list;

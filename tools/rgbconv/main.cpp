@@ -10,11 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/rgbconv/decode.h"
-#include "tools/rgbconv/encode.h"
-#include "tools/rgbconv/fit.h"
-#include "tools/rgbconv/input.h"
-#include "tools/rgbconv/resample.h"
+#include "format/rgb_header.h"
+#include "format/screens.h"
+#include "picture/decode.h"
+#include "picture/encode.h"
+#include "picture/fit.h"
+#include "picture/read_input.h"
+#include "picture/resample.h"
+#include "tools/rgbconv/output.h"
 
 #ifndef RGBCONV_VERSION
 #define RGBCONV_VERSION "unknown"
@@ -23,10 +26,30 @@
 namespace rgbconv {
 namespace {
 
+using namespace retroview;
+
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-constexpr const char* kHelp =
+// The screens' list as the help shows it: wrapped below the option's text.
+std::string ScreenListForHelp() {
+  constexpr size_t kIndent = 21, kWidth = 79;
+  std::string text, line(kIndent, ' ');
+  for (size_t i = 0; i < kScreens.size(); ++i) {
+    const ScreenFacts& screen = kScreens[i];
+    const std::string item = std::string(screen.name) + " (" + SizeText(screen.width_px, screen.height_px) + ")" +
+                             (i + 1 < kScreens.size() ? "," : "");
+    if (line.size() > kIndent && line.size() + 1 + item.size() > kWidth) {
+      text += line + "\n";
+      line.assign(kIndent, ' ');
+    }
+    line += (line.size() > kIndent ? " " : "") + item;
+  }
+  return text + line + "\n";
+}
+
+std::string HelpText() {
+  return
     "Usage: rgbconv [OPTION]... INPUT OUTPUT\n"
     "Converts a picture into the RGB file that retroview shows, or an RGB file\n"
     "back into a PNG.\n"
@@ -37,9 +60,8 @@ constexpr const char* kHelp =
     "unless --format says otherwise, as for devices and pipes).\n"
     "\n"
     "  --fit MODE         scale to fill the screen of a display mode while keeping\n"
-    "                     the picture's shape as that mode's 4:3 screen shows it:\n"
-    "                     hercules (720x348), cga (640x200), ega (640x350),\n"
-    "                     vga (640x480), vga256 (320x200)\n"
+    "                     the picture's shape as that mode's 4:3 screen shows it:\n" +
+    ScreenListForHelp() +
     "  --size WxH         scale to exactly W x H pixels (at most 32767x32767)\n"
     "  --format png|rgb   the format of OUTPUT\n"
     "  --help             show this help and exit\n"
@@ -53,11 +75,12 @@ constexpr const char* kHelp =
     "  rgbconv --fit vga photo.jpg photo.rgb\n"
     "  rgbconv --fit cga --format rgb - - < photo.png > photo.rgb\n"
     "  rgbconv photo.rgb check.png\n";
+}
 
 struct Options {
   std::string input_path;
   std::string output_path;
-  const DisplayMode* fit_mode = nullptr;
+  const ScreenFacts* fit_screen = nullptr;
   std::optional<PictureSize> exact_size;
   std::optional<OutputFormat> format;
   bool show_help = false;
@@ -90,19 +113,18 @@ std::optional<PictureSize> ParseSize(std::string_view text) {
   const long long height = parse_side(text.substr(cross + 1));
   if (width < 0 || height < 0) return std::nullopt;
   if (width < 1 || height < 1) throw UsageError{"--size " + std::string(text) + ": a picture needs at least 1x1 pixels"};
-  if (width > kMaxSidePx || height > kMaxSidePx) {
-    throw UsageError{"--size " + std::string(text) +
-                     ": larger than an RGB file holds (at most 32767 either way)"};
+  if (width > kMaxRgbSidePx || height > kMaxRgbSidePx) {
+    throw UsageError{"--size " + std::string(text) + ": larger than an RGB file holds (at most " +
+                     std::to_string(kMaxRgbSidePx) + " either way)"};
   }
   return PictureSize{int(width), int(height)};
 }
 
 void ApplyOption(Options& options, std::string_view name, std::string_view value) {
   if (name == "--fit") {
-    options.fit_mode = FindDisplayMode(value);
-    if (!options.fit_mode) {
-      throw UsageError{"--fit: unknown display mode '" + std::string(value) + "'; the modes are " +
-                       DisplayModeList()};
+    options.fit_screen = FindScreen(value);
+    if (!options.fit_screen) {
+      throw UsageError{"--fit: unknown display mode '" + std::string(value) + "'; the modes are " + ScreenList()};
     }
   } else if (name == "--size") {
     options.exact_size = ParseSize(value);
@@ -154,7 +176,7 @@ Options ParseArguments(int argc, char** argv) {
     }
   }
   if (options.show_help || options.show_version) return options;
-  if (options.fit_mode && options.exact_size) throw UsageError{"--fit and --size cannot be used together"};
+  if (options.fit_screen && options.exact_size) throw UsageError{"--fit and --size cannot be used together"};
   if (paths.size() != 2) {
     throw UsageError{paths.size() < 2 ? "needs an INPUT and an OUTPUT file" : "too many file names"};
   }
@@ -186,7 +208,7 @@ OutputFormat ChooseOutputFormat(const Options& options) {
   if (EndsWithIgnoringCase(options.output_path, ".png")) return OutputFormat::kPng;
   if (EndsWithIgnoringCase(options.output_path, ".rgb")) return OutputFormat::kRgb;
   if (IsStream(options.output_path)) return OutputFormat::kRgb;
-  throw ConvertError("cannot tell the output format from the name; end it in .png or .rgb, or use --format png|rgb");
+  throw PictureError("cannot tell the output format from the name; end it in .png or .rgb, or use --format png|rgb");
 }
 
 struct Failure {
@@ -198,7 +220,7 @@ void Convert(const Options& options) {
   OutputFormat format;
   try {
     format = ChooseOutputFormat(options);
-  } catch (const ConvertError& error) {
+  } catch (const PictureError& error) {
     throw Failure{DisplayName(options.output_path, true), error.what()};
   }
 
@@ -207,28 +229,28 @@ void Convert(const Options& options) {
   try {
     picture = DecodePicture(ReadInput(options.input_path));
     std::optional<PictureSize> size = options.exact_size;
-    if (options.fit_mode) size = FitToMode(picture.width_px, picture.height_px, *options.fit_mode);
+    if (options.fit_screen) size = FitToScreen(picture.width_px, picture.height_px, *options.fit_screen);
     if (size && (size->width_px != picture.width_px || size->height_px != picture.height_px)) {
       if (picture.width_px == 0 || picture.height_px == 0) {
-        throw ConvertError("has no pixels to scale (" + std::to_string(picture.width_px) + "x" +
-                           std::to_string(picture.height_px) + ")");
+        throw PictureError("has no pixels to scale (" + SizeText(picture.width_px, picture.height_px) + ")");
       }
       picture = ResizePicture(picture, size->width_px, size->height_px);
     }
-  } catch (const ConvertError& error) {
+  } catch (const PictureError& error) {
     throw Failure{input_name, error.what()};
   }
 
   try {
     PendingOutput output;
     OpenOutput(options.output_path, output);
+    const ByteSink sink = [&output](const void* data, size_t size) { WriteOutput(output, data, size); };
     if (format == OutputFormat::kPng) {
-      EncodePng(picture, output);
+      EncodePng(picture, sink);
     } else {
-      EncodeRgb(picture, output);
+      EncodeRgb(picture, sink);
     }
     CommitOutput(output);
-  } catch (const ConvertError& error) {
+  } catch (const PictureError& error) {
     throw Failure{DisplayName(options.output_path, true), error.what()};
   }
 }
@@ -242,7 +264,7 @@ int Run(int argc, char** argv) {
     return kExitUsage;
   }
   if (options.show_help) {
-    std::fputs(kHelp, stdout);
+    std::fputs(HelpText().c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : kExitFailure;
   }
   if (options.show_version) {

@@ -9,9 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/rgbconv/picture.h"
+#include "picture/picture.h"
 
 namespace rgbconv {
+
+using retroview::PictureError;
+
 namespace {
 
 std::string DirectoryOf(const std::string& path) {
@@ -39,20 +42,20 @@ void OpenOutput(const std::string& path, PendingOutput& output) {
   output.final_path = path;
   if (path == "-") {
     if (isatty(STDOUT_FILENO)) {
-      throw ConvertError("will not write a picture to a terminal; redirect standard output to a file");
+      throw PictureError("will not write a picture to a terminal; redirect standard output to a file");
     }
     output.fd = STDOUT_FILENO;
     return;
   }
-  if (path.empty() || path.back() == '/') throw ConvertError("is not a file name");
+  if (path.empty() || path.back() == '/') throw PictureError("is not a file name");
   struct stat existing {};
   const bool exists = stat(path.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) throw ConvertError("is a directory");
+  if (exists && S_ISDIR(existing.st_mode)) throw PictureError("is a directory");
   if (exists && !S_ISREG(existing.st_mode)) {
     // A device or a pipe (/dev/stdout, a FIFO) is written as it is: renaming
     // a file over it would replace the device or pipe itself.
     output.fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (output.fd < 0) throw ConvertError(std::string("cannot open: ") + std::strerror(errno));
+    if (output.fd < 0) throw PictureError(std::string("cannot open: ") + std::strerror(errno));
     output.owns_stream = true;
     return;
   }
@@ -76,9 +79,9 @@ void OpenOutput(const std::string& path, PendingOutput& output) {
       if (exists) fchmod(fd, existing.st_mode & 07777);
       return;
     }
-    if (errno != EEXIST) throw ConvertError(std::string("cannot create: ") + std::strerror(errno));
+    if (errno != EEXIST) throw PictureError(std::string("cannot create: ") + std::strerror(errno));
   }
-  throw ConvertError("cannot create: no free temporary name beside it");
+  throw PictureError("cannot create: no free temporary name beside it");
 }
 
 void WriteOutput(PendingOutput& output, const void* data, size_t size) {
@@ -87,7 +90,7 @@ void WriteOutput(PendingOutput& output, const void* data, size_t size) {
     const ssize_t written = write(output.fd, bytes, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      throw ConvertError(std::string("cannot write: ") + std::strerror(errno));
+      throw PictureError(std::string("cannot write: ") + std::strerror(errno));
     }
     bytes += written;
     size -= size_t(written);
@@ -98,15 +101,15 @@ void CommitOutput(PendingOutput& output) {
   if (output.owns_stream) {
     const int fd = output.fd;
     output.fd = -1;
-    if (close(fd) != 0) throw ConvertError(std::string("cannot write: ") + std::strerror(errno));
+    if (close(fd) != 0) throw PictureError(std::string("cannot write: ") + std::strerror(errno));
     return;
   }
   if (output.temporary_path.empty()) return;  // standard output
   const int fd = output.fd;
   output.fd = -1;
-  if (close(fd) != 0) throw ConvertError(std::string("cannot write: ") + std::strerror(errno));
+  if (close(fd) != 0) throw PictureError(std::string("cannot write: ") + std::strerror(errno));
   if (rename(output.temporary_path.c_str(), output.final_path.c_str()) != 0) {
-    throw ConvertError(std::string("cannot write: ") + std::strerror(errno));
+    throw PictureError(std::string("cannot write: ") + std::strerror(errno));
   }
   output.committed = true;
 }

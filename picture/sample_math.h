@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace rgbconv {
+namespace retroview {
 
 // round(value * 255 / max_value), halves rounded up.
 inline uint8_t ScaleToByte(uint32_t value, uint32_t max_value) {
@@ -23,4 +23,4 @@ inline uint8_t CompositeOverBlack(uint32_t color, uint32_t alpha, uint32_t max_v
   return uint8_t(numerator / (max_squared * 2));
 }
 
-}  // namespace rgbconv
+}  // namespace retroview

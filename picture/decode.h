@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/rgbconv/picture.h"
+#include "picture/picture.h"
 
-namespace rgbconv {
+namespace retroview {
 
 enum class InputFormat { kPng, kJpeg, kPnm, kRgb };
 
@@ -24,4 +24,4 @@ Picture DecodeRgb(std::vector<uint8_t>&& bytes);
 
 Picture DecodePicture(std::vector<uint8_t>&& bytes);
 
-}  // namespace rgbconv
+}  // namespace retroview

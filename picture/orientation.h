@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tools/rgbconv/picture.h"
+#include "picture/picture.h"
 
-namespace rgbconv {
+namespace retroview {
 
 // The Exif orientation (1 to 8) in the payload of a JPEG APP1 segment, or 1
 // (as stored) when the payload holds none or is damaged.
@@ -17,4 +17,4 @@ int ExifOrientation(const uint8_t* payload, size_t size);
 // Turns and mirrors the picture as the orientation says, into upright.
 void ApplyOrientation(Picture& picture, int orientation);
 
-}  // namespace rgbconv
+}  // namespace retroview

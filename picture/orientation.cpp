@@ -1,10 +1,10 @@
-#include "tools/rgbconv/orientation.h"
+#include "picture/orientation.h"
 
 #include <cstring>
 #include <new>
 #include <utility>
 
-namespace rgbconv {
+namespace retroview {
 namespace {
 
 constexpr uint16_t kOrientationTag = 0x0112;
@@ -59,7 +59,7 @@ void ApplyOrientation(Picture& picture, int orientation) {
   try {
     turned.resize(picture.rgb.size());
   } catch (const std::bad_alloc&) {
-    throw ConvertError("not enough memory to turn the picture upright");
+    throw PictureError("not enough memory to turn the picture upright");
   }
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -83,4 +83,4 @@ void ApplyOrientation(Picture& picture, int orientation) {
   picture.height_px = out_height;
 }
 
-}  // namespace rgbconv
+}  // namespace retroview

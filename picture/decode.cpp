@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "tools/rgbconv/decode.h"
+#include "picture/decode.h"
 
-namespace rgbconv {
+namespace retroview {
 namespace {
 
 bool StartsWith(const std::vector<uint8_t>& bytes, const char* prefix, size_t length, size_t at = 0) {
@@ -54,11 +54,11 @@ Picture DecodePicture(std::vector<uint8_t>&& bytes) {
   const char* other = OtherFormatName(bytes);
   try {
     return DecodeRgb(std::move(bytes));
-  } catch (const ConvertError&) {
+  } catch (const PictureError&) {
     if (other == nullptr) throw;
-    throw ConvertError(std::string("is ") + other +
+    throw PictureError(std::string("is ") + other +
                        "; rgbconv reads PNG, JPEG, binary PPM/PGM and RGB files");
   }
 }
 
-}  // namespace rgbconv
+}  // namespace retroview

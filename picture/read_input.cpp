@@ -1,4 +1,4 @@
-#include "tools/rgbconv/input.h"
+#include "picture/read_input.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <new>
 
-#include "tools/rgbconv/picture.h"
+#include "picture/picture.h"
 
-namespace rgbconv {
+namespace retroview {
 namespace {
 
 // The largest sensible input: an RGB file of 32767x32767 pixels and its
@@ -31,13 +31,13 @@ void ReadAll(int fd, std::vector<uint8_t>& bytes) {
   constexpr size_t kChunk = size_t(1) << 20;
   for (;;) {
     if (bytes.size() > kMaxInputBytes) {
-      throw ConvertError("input is larger than any picture of at most 32767x32767 pixels");
+      throw PictureError("input is larger than any picture of at most 32767x32767 pixels");
     }
     const size_t used = bytes.size();
     try {
       bytes.resize(used + kChunk);
     } catch (const std::bad_alloc&) {
-      throw ConvertError("not enough memory to read the input");
+      throw PictureError("not enough memory to read the input");
     }
     ssize_t got;
     do {
@@ -46,7 +46,7 @@ void ReadAll(int fd, std::vector<uint8_t>& bytes) {
     if (got < 0) {
       const int error_number = errno;
       bytes.resize(used);
-      throw ConvertError("cannot read: " + ErrnoText(error_number));
+      throw PictureError("cannot read: " + ErrnoText(error_number));
     }
     bytes.resize(used + size_t(got));
     if (got == 0) return;
@@ -61,14 +61,14 @@ std::vector<uint8_t> ReadInput(const std::string& path) {
     file.fd = STDIN_FILENO;
   } else {
     file.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file.fd < 0) throw ConvertError("cannot open: " + ErrnoText(errno));
+    if (file.fd < 0) throw PictureError("cannot open: " + ErrnoText(errno));
     file.owned = true;
   }
   struct stat info {};
   if (fstat(file.fd, &info) == 0) {
-    if (S_ISDIR(info.st_mode)) throw ConvertError("is a directory, not a picture");
+    if (S_ISDIR(info.st_mode)) throw PictureError("is a directory, not a picture");
     if (S_ISREG(info.st_mode) && uint64_t(info.st_size) > kMaxInputBytes) {
-      throw ConvertError("input is larger than any picture of at most 32767x32767 pixels");
+      throw PictureError("input is larger than any picture of at most 32767x32767 pixels");
     }
   }
   std::vector<uint8_t> bytes;
@@ -76,12 +76,12 @@ std::vector<uint8_t> ReadInput(const std::string& path) {
     try {
       bytes.reserve(size_t(info.st_size) + (size_t(1) << 20));
     } catch (const std::bad_alloc&) {
-      throw ConvertError("not enough memory to read the input");
+      throw PictureError("not enough memory to read the input");
     }
   }
   ReadAll(file.fd, bytes);
-  if (bytes.empty()) throw ConvertError("is empty, not a picture");
+  if (bytes.empty()) throw PictureError("is empty, not a picture");
   return bytes;
 }
 
-}  // namespace rgbconv
+}  // namespace retroview

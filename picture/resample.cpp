@@ -1,11 +1,11 @@
-#include "tools/rgbconv/resample.h"
+#include "picture/resample.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <new>
 
-namespace rgbconv {
+namespace retroview {
 namespace {
 
 // The source pixels one output pixel is made of along one axis: weights for
@@ -110,4 +110,4 @@ Picture ResizePicture(const Picture& source, int width_px, int height_px) {
   return result;
 }
 
-}  // namespace rgbconv
+}  // namespace retroview

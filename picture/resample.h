@@ -2,11 +2,11 @@
 // Scaling a picture: each axis on its own, shrinking by the area average of
 // the source pixels an output pixel covers, enlarging bilinearly.
 
-#include "tools/rgbconv/picture.h"
+#include "picture/picture.h"
 
-namespace rgbconv {
+namespace retroview {
 
 // Both sizes at least 1x1.
 Picture ResizePicture(const Picture& source, int width_px, int height_px);
 
-}  // namespace rgbconv
+}  // namespace retroview

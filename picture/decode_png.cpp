@@ -10,10 +10,10 @@
 #include <memory>
 #include <new>
 
-#include "tools/rgbconv/decode.h"
-#include "tools/rgbconv/sample_math.h"
+#include "picture/decode.h"
+#include "picture/sample_math.h"
 
-namespace rgbconv {
+namespace retroview {
 namespace {
 
 struct PngSession {
@@ -125,8 +125,8 @@ struct PngReader {
   ~PngReader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
-ConvertError PngFailure(const PngSession& session) {
-  return ConvertError(std::string("not a readable PNG: ") + session.error);
+PictureError PngFailure(const PngSession& session) {
+  return PictureError(std::string("not a readable PNG: ") + session.error);
 }
 
 }  // namespace
@@ -138,7 +138,7 @@ Picture DecodePng(const std::vector<uint8_t>& bytes) {
   PngReader reader;
   reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, OnPngError, OnPngWarning);
   if (reader.png) reader.info = png_create_info_struct(reader.png);
-  if (!reader.png || !reader.info) throw ConvertError("not enough memory to read a PNG");
+  if (!reader.png || !reader.info) throw PictureError("not enough memory to read a PNG");
   png_set_read_fn(reader.png, &session, ReadFromMemory);
 
   PngLayout layout;
@@ -163,7 +163,7 @@ Picture DecodePng(const std::vector<uint8_t>& bytes) {
       buffer.reset(new png_byte[layout.row_bytes]);
     }
   } catch (const std::bad_alloc&) {
-    throw ConvertError("not enough memory to decode this PNG");
+    throw PictureError("not enough memory to decode this PNG");
   }
   const bool read = layout.interlaced
                         ? ReadPngImage(reader.png, &layout, buffer.get(), rows.data(), &picture)
@@ -172,4 +172,4 @@ Picture DecodePng(const std::vector<uint8_t>& bytes) {
   return picture;
 }
 
-}  // namespace rgbconv
+}  // namespace retroview

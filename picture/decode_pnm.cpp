@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "tools/rgbconv/decode.h"
-#include "tools/rgbconv/sample_math.h"
+#include "picture/decode.h"
+#include "picture/sample_math.h"
 
-namespace rgbconv {
+namespace retroview {
 namespace {
 
 struct PnmCursor {
@@ -48,7 +48,7 @@ long long ReadHeaderNumber(PnmCursor& cursor, const char* what) {
     ++cursor.offset;
   }
   if (cursor.offset == start) {
-    throw ConvertError(std::string("not a readable PPM/PGM: the header has no ") + what);
+    throw PictureError(std::string("not a readable PPM/PGM: the header has no ") + what);
   }
   return value;
 }
@@ -63,12 +63,12 @@ Picture DecodePnm(const std::vector<uint8_t>& bytes) {
   const long long max_value = ReadHeaderNumber(cursor, "maximum sample value");
   CheckSideLimits(width_px, height_px, "the picture");
   if (max_value < 1 || max_value > 65535) {
-    throw ConvertError("not a readable PPM/PGM: the maximum sample value " + std::to_string(max_value) +
+    throw PictureError("not a readable PPM/PGM: the maximum sample value " + std::to_string(max_value) +
                        " is not between 1 and 65535");
   }
   // Exactly one white-space character separates the header from the samples.
   if (cursor.offset >= bytes.size() || !IsPnmSpace(bytes[cursor.offset])) {
-    throw ConvertError("not a readable PPM/PGM: the header does not end before the samples");
+    throw PictureError("not a readable PPM/PGM: the header does not end before the samples");
   }
   ++cursor.offset;
 
@@ -77,7 +77,7 @@ Picture DecodePnm(const std::vector<uint8_t>& bytes) {
   const size_t data_bytes = pixels * size_t(channels) * sample_bytes;
   const size_t available = bytes.size() - cursor.offset;
   if (available < data_bytes) {
-    throw ConvertError("truncated PPM/PGM: " + std::to_string(width_px) + "x" + std::to_string(height_px) +
+    throw PictureError("truncated PPM/PGM: " + std::to_string(width_px) + "x" + std::to_string(height_px) +
                        " needs " + std::to_string(data_bytes) + " bytes of samples, the file has " +
                        std::to_string(available));
   }
@@ -90,7 +90,7 @@ Picture DecodePnm(const std::vector<uint8_t>& bytes) {
     const uint32_t sample =
         sample_bytes == 2 ? (uint32_t(data[2 * i]) << 8 | data[2 * i + 1]) : data[i];
     if (sample > max) {
-      throw ConvertError("corrupt PPM/PGM: a sample of " + std::to_string(sample) +
+      throw PictureError("corrupt PPM/PGM: a sample of " + std::to_string(sample) +
                          " is above the maximum " + std::to_string(max));
     }
     const uint8_t value = max == 255 ? uint8_t(sample) : ScaleToByte(sample, max);
@@ -100,4 +100,4 @@ Picture DecodePnm(const std::vector<uint8_t>& bytes) {
   return picture;
 }
 
-}  // namespace rgbconv
+}  // namespace retroview

@@ -11,10 +11,10 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "tools/rgbconv/decode.h"
-#include "tools/rgbconv/orientation.h"
+#include "picture/decode.h"
+#include "picture/orientation.h"
 
-namespace rgbconv {
+namespace retroview {
 namespace {
 
 // A progressive JPEG can carry any number of scans, each one a pass over the
@@ -152,7 +152,7 @@ Picture DecodeJpeg(const std::vector<uint8_t>& bytes) {
   reader.errors.base.emit_message = OnJpegMessage;
 
   const auto failure = [&reader] {
-    return ConvertError(std::string("not a readable JPEG: ") + reader.errors.message);
+    return PictureError(std::string("not a readable JPEG: ") + reader.errors.message);
   };
   JpegLayout layout;
   if (!ReadJpegLayout(&reader.cinfo, &reader.errors, &reader.progress, bytes.data(), bytes.size(), &layout)) {
@@ -166,4 +166,4 @@ Picture DecodeJpeg(const std::vector<uint8_t>& bytes) {
   return picture;
 }
 
-}  // namespace rgbconv
+}  // namespace retroview

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-namespace rgbconv {
+namespace retroview {
 
 // Reads the named file (or standard input when the name is "-") into memory.
-// Throws ConvertError for a missing or unreadable file, a directory or an
+// Throws PictureError for a missing or unreadable file, a directory or an
 // empty file.
 std::vector<uint8_t> ReadInput(const std::string& path);
 
-}  // namespace rgbconv
+}  // namespace retroview
