@@ -14,9 +14,10 @@ bool StartsWith(const std::vector<uint8_t>& bytes, const char* prefix, size_t le
 
 bool IsSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-// Formats the converter does not read, by their signatures. An RGB file can
-// begin with any bytes, so these are named only when the bytes do not make a
-// valid RGB file either.
+}  // namespace
+
+// An RGB file can begin with any bytes, so these are named only when the
+// bytes do not make a valid RGB file either.
 const char* OtherFormatName(const std::vector<uint8_t>& bytes) {
   if (StartsWith(bytes, "GIF8", 4)) return "a GIF picture";
   if (StartsWith(bytes, "BM", 2)) return "a BMP picture";
@@ -29,7 +30,10 @@ const char* OtherFormatName(const std::vector<uint8_t>& bytes) {
   return nullptr;
 }
 
-}  // namespace
+PictureError OtherFormatError(const char* other, std::string_view reader) {
+  return PictureError(std::string("is ") + other + "; " + std::string(reader) +
+                      " reads PNG, JPEG, binary PPM/PGM and RGB files");
+}
 
 InputFormat SniffInputFormat(const std::vector<uint8_t>& bytes) {
   if (StartsWith(bytes, "\x89PNG\r\n\x1a\n", 8)) return InputFormat::kPng;
@@ -56,8 +60,7 @@ Picture DecodePicture(std::vector<uint8_t>&& bytes) {
     return DecodeRgb(std::move(bytes));
   } catch (const PictureError&) {
     if (other == nullptr) throw;
-    throw PictureError(std::string("is ") + other +
-                       "; rgbconv reads PNG, JPEG, binary PPM/PGM and RGB files");
+    throw OtherFormatError(other, "rgbconv");
   }
 }
 

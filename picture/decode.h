@@ -3,6 +3,7 @@
 // decoder of its own; DecodePicture tells them apart by their first bytes.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "picture/picture.h"
@@ -15,6 +16,12 @@ enum class InputFormat { kPng, kJpeg, kPnm, kRgb };
 // an RGB file. Other well-known picture formats are refused by name, so that
 // their users are not told about a broken RGB header.
 InputFormat SniffInputFormat(const std::vector<uint8_t>& bytes);
+
+// Well-known picture formats that are not read, by their signatures: "a GIF
+// picture" and the like, or nullptr.
+const char* OtherFormatName(const std::vector<uint8_t>& bytes);
+// "is a GIF picture; rgbconv reads ..." for the program `reader`.
+PictureError OtherFormatError(const char* other, std::string_view reader);
 
 Picture DecodePng(const std::vector<uint8_t>& bytes);
 Picture DecodeJpeg(const std::vector<uint8_t>& bytes);

@@ -196,6 +196,8 @@ TEST(RgbconvCommandLine, BadArgumentsAreRefusedBeforeAnyFileIsRead) {
       {{"--size", "big", "absent.png", "out.rgb"}, "not a size"},
       {{"--fit", "mda", "absent.png", "out.rgb"}, "unknown display mode"},
       {{"--fit", "vga", "--size", "10x10", "absent.png", "out.rgb"}, "cannot be used together"},
+      {{"--pad", "absent.png", "out.rgb"}, "--pad needs --fit"},
+      {{"--size", "10x10", "--pad", "absent.png", "out.rgb"}, "--pad needs --fit"},
       {{"--format", "gif", "absent.png", "out"}, "unknown format"},
       {{"--colours", "absent.png", "out.rgb"}, "unknown option"},
       {{"absent.png"}, "needs an INPUT and an OUTPUT"},

@@ -91,6 +91,49 @@ TEST(RgbconvFit, EachModeGivesTheSizeThatKeepsTheShape) {
   }
 }
 
+// --pad lays the fitted picture on black at the screen's full size, centred:
+// the margin is split in two, an odd pixel going to the right or bottom.
+TEST(RgbconvPad, FittedPictureIsCentredOnBlackAtTheScreensSize) {
+  struct Case {
+    int source_width, source_height;
+    const char* mode;
+    int left, top;  // of the fitted picture on the screen
+  };
+  const Case cases[] = {
+      {100, 50, "cga", 0, 33},       // 640x133 on 640x200: 67 rows of margin, 34 below
+      {100, 50, "vga", 0, 80},       // 640x320 on 640x480
+      {5, 7, "ega", 148, 0},         // 343x350 on 640x350: 297 columns of margin, 149 right
+      {30, 60, "hercules", 225, 0},  // 270x348 on 720x348
+      {30, 60, "vga256", 100, 0},    // 120x200 on 320x200
+      {64, 48, "vga", 0, 0},         // 4:3 fills the screen: nothing to pad
+  };
+  const std::string dir = ScratchDir();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.source_width) + "x" + std::to_string(c.source_height) + " --fit " + c.mode);
+    std::vector<uint8_t> source;
+    for (int i = 0; i < c.source_width * c.source_height * 3; ++i) source.push_back(uint8_t(40 + i % 200));
+    WriteFile(dir + "/in.png", RgbPngBytes(c.source_width, c.source_height, source));
+    const RgbPicture fitted = Convert(dir, {"--fit", c.mode, "in.png", "fitted.rgb"});
+    const RgbPicture padded = Convert(dir, {"--fit", c.mode, "--pad", "in.png", "padded.rgb"});
+    const Screen& screen = *std::find_if(std::begin(kScreens), std::end(kScreens),
+                                         [&c](const Screen& s) { return std::string(s.mode) == c.mode; });
+    ASSERT_EQ(padded.width, screen.width);
+    ASSERT_EQ(padded.height, screen.height);
+    EXPECT_EQ(screen.width - fitted.width - c.left, c.left + (screen.width - fitted.width) % 2);
+    EXPECT_EQ(screen.height - fitted.height - c.top, c.top + (screen.height - fitted.height) % 2);
+    for (int y = 0; y < screen.height; ++y) {
+      for (int x = 0; x < screen.width; ++x) {
+        const bool inside = x >= c.left && x < c.left + fitted.width && y >= c.top && y < c.top + fitted.height;
+        for (int channel = 0; channel < 3; ++channel) {
+          const uint8_t expected =
+              inside ? fitted.rgb[size_t(((y - c.top) * fitted.width + (x - c.left)) * 3 + channel)] : 0;
+          ASSERT_EQ(padded.rgb[size_t((y * screen.width + x) * 3 + channel)], expected) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(RgbconvFit, BigPhotoIsShrunkByAveraging) {
   // A one-pixel checkerboard of 0 and 200 shrunk to half size averages to
   // 100 everywhere; picking pixels would give 0 or 200.

@@ -12,11 +12,11 @@
 
 #include "format/rgb_header.h"
 #include "format/screens.h"
+#include "picture/convert.h"
 #include "picture/decode.h"
 #include "picture/encode.h"
 #include "picture/fit.h"
 #include "picture/read_input.h"
-#include "picture/resample.h"
 #include "tools/rgbconv/output.h"
 
 #ifndef RGBCONV_VERSION
@@ -62,6 +62,8 @@ std::string HelpText() {
     "  --fit MODE         scale to fill the screen of a display mode while keeping\n"
     "                     the picture's shape as that mode's 4:3 screen shows it:\n" +
     ScreenListForHelp() +
+    "  --pad              with --fit: centre the picture on black at the screen's\n"
+    "                     full size (an odd pixel of margin goes right or below)\n"
     "  --size WxH         scale to exactly W x H pixels (at most 32767x32767)\n"
     "  --format png|rgb   the format of OUTPUT\n"
     "  --help             show this help and exit\n"
@@ -80,8 +82,7 @@ std::string HelpText() {
 struct Options {
   std::string input_path;
   std::string output_path;
-  const ScreenFacts* fit_screen = nullptr;
-  std::optional<PictureSize> exact_size;
+  Conversion conversion;
   std::optional<OutputFormat> format;
   bool show_help = false;
   bool show_version = false;
@@ -122,13 +123,13 @@ std::optional<PictureSize> ParseSize(std::string_view text) {
 
 void ApplyOption(Options& options, std::string_view name, std::string_view value) {
   if (name == "--fit") {
-    options.fit_screen = FindScreen(value);
-    if (!options.fit_screen) {
+    options.conversion.fit_screen = FindScreen(value);
+    if (!options.conversion.fit_screen) {
       throw UsageError{"--fit: unknown display mode '" + std::string(value) + "'; the modes are " + ScreenList()};
     }
   } else if (name == "--size") {
-    options.exact_size = ParseSize(value);
-    if (!options.exact_size) {
+    options.conversion.exact_size = ParseSize(value);
+    if (!options.conversion.exact_size) {
       throw UsageError{"--size: '" + std::string(value) + "' is not a size such as 640x480"};
     }
   } else if (name == "--format") {
@@ -158,6 +159,8 @@ Options ParseArguments(int argc, char** argv) {
       options.show_help = true;
     } else if (argument == "--version") {
       options.show_version = true;
+    } else if (argument == "--pad") {
+      options.conversion.pad = true;
     } else {
       const size_t equals = argument.find('=');
       const std::string_view name = argument.substr(0, equals);
@@ -176,7 +179,10 @@ Options ParseArguments(int argc, char** argv) {
     }
   }
   if (options.show_help || options.show_version) return options;
-  if (options.fit_screen && options.exact_size) throw UsageError{"--fit and --size cannot be used together"};
+  if (options.conversion.fit_screen && options.conversion.exact_size) {
+    throw UsageError{"--fit and --size cannot be used together"};
+  }
+  if (options.conversion.pad && !options.conversion.fit_screen) throw UsageError{"--pad needs --fit"};
   if (paths.size() != 2) {
     throw UsageError{paths.size() < 2 ? "needs an INPUT and an OUTPUT file" : "too many file names"};
   }
@@ -227,15 +233,7 @@ void Convert(const Options& options) {
   const std::string input_name = DisplayName(options.input_path, false);
   Picture picture;
   try {
-    picture = DecodePicture(ReadInput(options.input_path));
-    std::optional<PictureSize> size = options.exact_size;
-    if (options.fit_screen) size = FitToScreen(picture.width_px, picture.height_px, *options.fit_screen);
-    if (size && (size->width_px != picture.width_px || size->height_px != picture.height_px)) {
-      if (picture.width_px == 0 || picture.height_px == 0) {
-        throw PictureError("has no pixels to scale (" + SizeText(picture.width_px, picture.height_px) + ")");
-      }
-      picture = ResizePicture(picture, size->width_px, size->height_px);
-    }
+    picture = ConvertPicture(DecodePicture(ReadInput(options.input_path)), options.conversion);
   } catch (const PictureError& error) {
     throw Failure{input_name, error.what()};
   }
