@@ -27,7 +27,7 @@ std::vector<uint8_t> Stripes(int width, int height) {
 
 TEST(RgbFileForScreen, IsWhatRgbconvFitPadWritesForEveryScreen) {
   const std::string dir = ScratchDir();
-  JpegSpec tall;
+  JpegFixture tall;
   tall.width = 30;
   tall.height = 61;
   tall.samples = Stripes(30, 61);
