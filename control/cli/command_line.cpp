@@ -23,7 +23,7 @@ constexpr int kExitUsage = 2;
 
 void Say(std::string_view line) { WriteHostLine(STDERR_FILENO, "retroview: " + std::string(line)); }
 
-void SayAbout(const std::string& name, std::string_view what) { Say(Printable(name) + ": " + std::string(what)); }
+void SayAbout(const std::string& name, std::string_view what) { Say(ShownText(name) + ": " + std::string(what)); }
 
 // The environment's settings, with the command line's options over them.
 MachineSettings SettingsOf(const CommandLine& line) {
@@ -35,7 +35,7 @@ MachineSettings SettingsOf(const CommandLine& line) {
         if (variable == "RETROVIEW_SCALING" && line.scaling) return line.scaling->c_str();
         return std::getenv(name);
       },
-      [](const std::string& warning) { WriteHostLine(STDERR_FILENO, Printable(warning)); });
+      [](const std::string& warning) { WriteHostLine(STDERR_FILENO, ShownText(warning)); });
 }
 
 // What a newcomer should see first: the richest mode the adapter has.
@@ -73,7 +73,7 @@ int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& se
   if (last) {
     std::string error;
     if (!WriteScreenshot(*last, settings.screenshot_path, error)) {
-      Say("cannot write the screenshot " + Printable(settings.screenshot_path) + ": " + error);
+      Say("cannot write the screenshot " + ShownText(settings.screenshot_path) + ": " + error);
       any_failed = true;
     }
   }

@@ -16,7 +16,7 @@ bool IsNumber(std::string_view text) {
 
 int ParseCount(std::string_view option, std::string_view value, int least, int most) {
   if (!IsNumber(value) || std::stoi(std::string(value)) < least || std::stoi(std::string(value)) > most)
-    throw UsageError{std::string(option) + ": '" + Printable(value) + "' is not a number from " + std::to_string(least) +
+    throw UsageError{std::string(option) + ": '" + ShownText(value) + "' is not a number from " + std::to_string(least) +
                      " to " + std::to_string(most)};
   return std::stoi(std::string(value));
 }
@@ -29,7 +29,7 @@ std::string SettingValue(std::string_view option, std::string_view value,
     if (value == word) return std::string(value);
     listed += (listed.empty() ? "" : ", ") + std::string(word);
   }
-  throw UsageError{std::string(option) + ": unknown value '" + Printable(value) + "'; use " + listed};
+  throw UsageError{std::string(option) + ": unknown value '" + ShownText(value) + "'; use " + listed};
 }
 
 std::string ModeNames() {
@@ -48,7 +48,7 @@ void ApplyValue(CommandLine& line, std::string_view option, std::string_view val
     line.mode = FindMode(value);
     line.all_modes = false;
     if (line.mode == nullptr)
-      throw UsageError{"unknown mode '" + Printable(value) + "'; the modes are 1 to 7 or " + ModeNames() + ", or all"};
+      throw UsageError{"unknown mode '" + ShownText(value) + "'; the modes are 1 to 7 or " + ModeNames() + ", or all"};
   } else if (option == "--adapter") {
     line.adapter = SettingValue(option, value, {"vga", "ega", "cga", "hercules", "none"});
   } else if (option == "--monitor") {
@@ -153,7 +153,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         line.version = true;
       }
     } else {
-      throw UsageError{"unknown option '" + Printable(argument) + "'"};
+      throw UsageError{"unknown option '" + ShownText(argument) + "'"};
     }
   }
   CheckCombinations(line);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "format/picture_kinds.h"
+#include "pc/host/printable.h"
 #include "pc/machine.h"
 
 namespace retroview {
@@ -80,6 +82,26 @@ DosError ReadAhead(DosFile& file, uint8_t* data, size_t size) {
   return DosError::none;
 }
 
+// A picture typed at the prompt instead of an RGB file would show as noise
+// or end in a run-time error, with no word why: once a run, one line on
+// standard error says what the file is and how to view it. Only regular
+// files are looked at, with pread, which leaves the position the reads
+// start from alone.
+void HintAtOtherPicture(Pc& pc, int fd, std::string_view name) {
+  if (pc.said_picture_hint) return;
+  uint8_t start[kPictureKindBytes];
+  const ssize_t n = pread(fd, start, sizeof start, 0);
+  if (n <= 0) return;
+  const PictureKind kind = PictureKindOf(start, static_cast<size_t>(n));
+  if (kind == PictureKind::none) return;
+  pc.said_picture_hint = true;
+  const std::string shown = ShownText(name);
+  HostNotice(pc, "retroview: " + shown + " is a " + std::string(PictureKindName(kind)) +
+                     " picture, not an RGB file; " +
+                     (CommandLineOpens(kind) ? "to view it, run: retroview " + shown
+                                             : "convert it to PNG first, then run: retroview picture.png"));
+}
+
 DosError ReadFromMemory(DosFile& file, uint8_t* data, size_t size) {
   const std::vector<uint8_t>& bytes = *file.memory;
   const size_t take = std::min(size, bytes.size() - file.memory_pos);
@@ -119,6 +141,7 @@ DosError DosOpenForReading(Pc& pc, std::string_view name, DosFile& file) {
   }
   file.fd = fd;
   file.may_block = !S_ISREG(info.st_mode);
+  if (!file.may_block) HintAtOtherPicture(pc, fd, name);
   // Without room for the buffer the file is read exactly as asked, as slower
   // but the same.
   if (!file.may_block) file.ahead.reset(static_cast<uint8_t*>(std::aligned_alloc(kPageBytes, kReadAheadBytes)));

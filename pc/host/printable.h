@@ -7,7 +7,7 @@
 
 namespace retroview {
 
-inline std::string Printable(std::string_view text) {
+inline std::string ShownText(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string shown;
   shown.reserve(text.size());
