@@ -7,6 +7,7 @@
 
 #include "pc/hardware/run_end.h"
 #include "pc/host/screenshot.h"
+#include "pc/host/shown_text.h"
 
 namespace retroview {
 namespace {
@@ -20,7 +21,7 @@ std::string WindowTitleOfScreen(const ScreenFacts& screen) {
 void TakeScreenshot(Pc& pc) {
   if (pc.settings.screenshot_path.empty()) return;
   std::string error;
-  if (!WriteScreenshot(pc.video, pc.settings.screenshot_path, error))
+  if (!WriteScreenshot(pc.video, pc.settings.screenshot_path, pc.interrupts.signal_fd, error))
     HostNotice(pc, "retroview: cannot write the screenshot " + pc.settings.screenshot_path + ": " + error);
 }
 
@@ -99,7 +100,9 @@ Pc MakePc(const MachineSettings& settings, const PcPorts& ports) {
 }
 
 void HostNotice(Pc& pc, const std::string& line) {
-  const std::string text = line + "\n";
+  // The line shows file names and values from outside: a control character
+  // in them must not reach the terminal as a command.
+  const std::string text = ShownText(line) + "\n";
   size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = write(pc.err_fd, text.data() + done, text.size() - done);
