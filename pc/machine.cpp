@@ -8,6 +8,7 @@
 #include "pc/hardware/run_end.h"
 #include "pc/host/host_line.h"
 #include "pc/host/screenshot.h"
+#include "pc/host/shown_text.h"
 
 namespace retroview {
 namespace {
@@ -21,7 +22,7 @@ std::string WindowTitleOfScreen(const ScreenFacts& screen) {
 void TakeScreenshot(Pc& pc) {
   if (pc.settings.screenshot_path.empty()) return;
   std::string error;
-  if (!WriteScreenshot(pc.video, pc.settings.screenshot_path, error))
+  if (!WriteScreenshot(pc.video, pc.settings.screenshot_path, pc.interrupts.signal_fd, error))
     HostNotice(pc, "retroview: cannot write the screenshot " + pc.settings.screenshot_path + ": " + error);
 }
 
@@ -109,7 +110,9 @@ void NameShownPicture(Pc& pc, const std::string& name) { pc.monitor.picture_name
 
 bool WindowAnswersWaits(const Pc& pc) { return pc.monitor.window != nullptr; }
 
-void HostNotice(Pc& pc, const std::string& line) { WriteHostLine(pc.err_fd, line); }
+// The line shows file names and values from outside: a control character in
+// them must not reach the terminal as a command.
+void HostNotice(Pc& pc, const std::string& line) { WriteHostLine(pc.err_fd, ShownText(line)); }
 
 void EnterVideoMode(Pc& pc, VideoMode mode) {
   if (InGraphicsMode(pc.video)) {

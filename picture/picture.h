@@ -28,6 +28,9 @@ struct PictureError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Reading stopped because a signal came that ends the process.
+struct PictureInterrupted {};
+
 // "640x480".
 std::string SizeText(long long width_px, long long height_px);
 

@@ -1,6 +1,7 @@
 #include "picture/read_input.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "pc/host/interrupts.h"
 #include "picture/picture.h"
 
 namespace retroview {
@@ -27,7 +29,7 @@ struct FileDescriptor {
 
 std::string ErrnoText(int error_number) { return std::strerror(error_number); }
 
-void ReadAll(int fd, std::vector<uint8_t>& bytes) {
+void ReadAll(int fd, bool may_block, int signal_fd, std::vector<uint8_t>& bytes) {
   constexpr size_t kChunk = size_t(1) << 20;
   for (;;) {
     if (bytes.size() > kMaxInputBytes) {
@@ -38,6 +40,10 @@ void ReadAll(int fd, std::vector<uint8_t>& bytes) {
       bytes.resize(used + kChunk);
     } catch (const std::bad_alloc&) {
       throw PictureError("not enough memory to read the input");
+    }
+    if (may_block && !WaitUntilReady(fd, POLLIN, signal_fd)) {
+      bytes.resize(used);
+      throw PictureInterrupted{};
     }
     ssize_t got;
     do {
@@ -55,7 +61,7 @@ void ReadAll(int fd, std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-std::vector<uint8_t> ReadInput(const std::string& path) {
+std::vector<uint8_t> ReadInput(const std::string& path, int signal_fd) {
   FileDescriptor file;
   if (path == "-") {
     file.fd = STDIN_FILENO;
@@ -79,7 +85,7 @@ std::vector<uint8_t> ReadInput(const std::string& path) {
       throw PictureError("not enough memory to read the input");
     }
   }
-  ReadAll(file.fd, bytes);
+  ReadAll(file.fd, !S_ISREG(info.st_mode), signal_fd, bytes);
   if (bytes.empty()) throw PictureError("is empty, not a picture");
   return bytes;
 }

@@ -3,11 +3,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "control/cli/batch.h"
 #include "control/cli/draw_in_mode.h"
 #include "control/cli/load_picture.h"
 #include "control/cli/options.h"
 #include "pc/host/host_line.h"
-#include "pc/host/printable.h"
+#include "pc/host/shown_text.h"
 #include "pc/host/screenshot.h"
 #include "pc/host/settings.h"
 
@@ -72,7 +73,7 @@ int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& se
   }
   if (last) {
     std::string error;
-    if (!WriteScreenshot(*last, settings.screenshot_path, error)) {
+    if (!WriteScreenshot(*last, settings.screenshot_path, interrupts.signal_fd, error)) {
       Say("cannot write the screenshot " + ShownText(settings.screenshot_path) + ": " + error);
       any_failed = true;
     }
@@ -105,6 +106,14 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
     return {kExitFailed, 0};
   }
   const ModeFacts& mode = line.mode != nullptr ? *line.mode : *RichestMode(settings.adapter);
+  if (line.output) {
+    std::vector<const ModeFacts*> modes;
+    if (line.all_modes)
+      for (const ModeFacts& each : kModes) modes.push_back(&each);
+    else
+      modes.push_back(&mode);
+    return RunBatch(line, settings, interrupts, modes);
+  }
 
   bool any_failed = false;
   std::vector<LoadedPicture> pictures;

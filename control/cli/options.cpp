@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "pc/host/printable.h"
+#include "pc/host/shown_text.h"
 
 namespace retroview {
 namespace {

@@ -1,11 +1,8 @@
 #include "pc/host/screenshot.h"
 
+#include "pc/host/output_file.h"
 #include "pc/host/png_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -37,9 +34,7 @@ bool WriteScreen(PngWriting& writing, const VideoAdapter& adapter, int bit_depth
   return FinishPng(writing);
 }
 
-}  // namespace
-
-bool WriteScreenshot(const VideoAdapter& adapter, const std::string& path, std::string& error) {
+PngLayout ScreenLayout(const VideoAdapter& adapter) {
   PngLayout layout;
   layout.width_px = static_cast<uint32_t>(adapter.width_px);
   layout.height_px = static_cast<uint32_t>(adapter.height_px);
@@ -50,39 +45,41 @@ bool WriteScreenshot(const VideoAdapter& adapter, const std::string& path, std::
     layout.palette.push_back({static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)});
   }
   layout.pixel_aspect = ScreenPixelAspect(adapter.width_px, adapter.height_px);
+  return layout;
+}
 
-  // The temporary file sits beside the target so that the rename is atomic.
-  const std::string temp_path = path + ".tmp-" + std::to_string(getpid());
-  const int fd = open(temp_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  int write_errno = 0;
-  PngWriting writing([fd, &write_errno](const uint8_t* data, size_t size) {
-    while (size > 0) {
-      const ssize_t n = write(fd, data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        write_errno = errno;
-        return false;
-      }
-      data += n;
-      size -= static_cast<size_t>(n);
-    }
+}  // namespace
+
+bool EncodeScreenPng(const VideoAdapter& adapter, std::vector<uint8_t>& bytes, std::string& error) {
+  const PngLayout layout = ScreenLayout(adapter);
+  bytes.clear();
+  PngWriting writing([&bytes](const uint8_t* data, size_t size) {
+    bytes.insert(bytes.end(), data, data + size);
     return true;
   });
-  const bool written = StartPng(writing, layout) && WriteScreen(writing, adapter, layout.bit_depth);
-  const bool closed = close(fd) == 0;
-  const int close_errno = errno;
-  if (!written || !closed) {
-    error = !written ? (writing.sink_failed ? std::strerror(write_errno) : writing.message) : std::strerror(close_errno);
-    unlink(temp_path.c_str());
+  if (StartPng(writing, layout) && WriteScreen(writing, adapter, layout.bit_depth)) return true;
+  error = writing.message;
+  return false;
+}
+
+bool WriteScreenshot(const VideoAdapter& adapter, const std::string& path, int interrupt_fd, std::string& error) {
+  const PngLayout layout = ScreenLayout(adapter);
+
+  OutputFile file;
+  OutputRules rules;
+  rules.interrupt_fd = interrupt_fd;
+  PngWriting writing([&file](const uint8_t* data, size_t size) { return WriteOutputFile(file, data, size); });
+  if (!OpenOutputFile(path, rules, file)) {
+    error = file.failure.cause;
     return false;
   }
-  if (rename(temp_path.c_str(), path.c_str()) != 0) {
-    error = std::strerror(errno);
-    unlink(temp_path.c_str());
+  if (!StartPng(writing, layout) || !WriteScreen(writing, adapter, layout.bit_depth)) {
+    // A failed write is the file's to explain; anything else is libpng's.
+    error = writing.sink_failed ? file.failure.cause : writing.message;
+    return false;
+  }
+  if (!CommitOutputFile(file)) {
+    error = file.failure.cause;
     return false;
   }
   return true;

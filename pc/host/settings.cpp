@@ -1,5 +1,7 @@
 #include "pc/host/settings.h"
 
+#include "pc/host/shown_text.h"
+
 #include <array>
 #include <string_view>
 #include <utility>
@@ -21,7 +23,7 @@ void ReadChoice(const EnvironmentLookup& lookup,
   }
   std::string known;
   for (const auto& choice : choices) known += (known.empty() ? "" : ", ") + std::string(choice.first);
-  warn(std::string("retroview: ") + name + "=" + value + " is not known (" + known + "); using " +
+  warn(std::string("retroview: ") + name + "=" + ShownText(value) + " is not known (" + known + "); using " +
        std::string(choices[0].first));
 }
 

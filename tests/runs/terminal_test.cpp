@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/fifo_feed.h"
 #include "support/png_file.h"
 #include "support/pty_session.h"
 #include "support/rgb_fixture.h"
@@ -197,27 +198,6 @@ TEST(Terminal, RunTimeErrorGivesTheTerminalBack) {
 // Writes the whole picture into a FIFO the viewer reads it from. It holds
 // more than a pipe takes at once, so when the write is done the viewer has
 // read past the header: it is in its graphics mode.
-void FeedThroughFifo(const std::string& path, const std::string& bytes) {
-  signal(SIGPIPE, SIG_IGN);  // a viewer that died early is a failed write here
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  int fd = -1;
-  while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
-    fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) poll(nullptr, 0, 10);  // ENXIO: the viewer has not opened it yet
-  }
-  ASSERT_GE(fd, 0) << "the viewer never opened " << path;
-  size_t done = 0;
-  while (done < bytes.size() && std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fd, POLLOUT, 0};
-    poll(&p, 1, 1000);
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) done += static_cast<size_t>(n);
-    if (n < 0 && errno != EAGAIN && errno != EINTR) break;
-  }
-  close(fd);
-  ASSERT_EQ(done, bytes.size());
-}
-
 // At the menu; with the picture named a FIFO that no one writes yet, just
 // after the key; or at the final wait, the picture shown.
 enum class Where { menu, waiting_for_a_writer, final_wait };

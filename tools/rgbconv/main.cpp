@@ -2,7 +2,9 @@
 // and turns RGB files back into PNG.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -11,13 +13,15 @@
 #include <vector>
 
 #include "format/rgb_header.h"
+#include "pc/host/interrupts.h"
+#include "pc/host/output_file.h"
+#include "pc/host/shown_text.h"
 #include "format/screens.h"
 #include "picture/convert.h"
 #include "picture/decode.h"
 #include "picture/encode.h"
 #include "picture/fit.h"
 #include "picture/read_input.h"
-#include "tools/rgbconv/output.h"
 
 #ifndef RGBCONV_VERSION
 #define RGBCONV_VERSION "unknown"
@@ -66,6 +70,7 @@ std::string HelpText() {
     "                     full size (an odd pixel of margin goes right or below)\n"
     "  --size WxH         scale to exactly W x H pixels (at most 32767x32767)\n"
     "  --format png|rgb   the format of OUTPUT\n"
+    "  --force            replace OUTPUT even if it is read-only\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
@@ -84,6 +89,7 @@ struct Options {
   std::string output_path;
   Conversion conversion;
   std::optional<OutputFormat> format;
+  bool force = false;
   bool show_help = false;
   bool show_version = false;
 };
@@ -159,6 +165,8 @@ Options ParseArguments(int argc, char** argv) {
       options.show_help = true;
     } else if (argument == "--version") {
       options.show_version = true;
+    } else if (argument == "--force") {
+      options.force = true;
     } else if (argument == "--pad") {
       options.conversion.pad = true;
     } else {
@@ -222,43 +230,88 @@ struct Failure {
   std::string message;
 };
 
-void Convert(const Options& options) {
+// The output file refused bytes, or a signal came while writing.
+struct OutputFailed {
+  OutputFailure failure;
+};
+
+// Writes in pieces and looks for a signal before each, so that a large
+// picture is given up soon after one comes.
+void WriteChecked(OutputFile& file, const void* data, size_t size, int signal_fd) {
+  constexpr size_t kPiece = size_t(1) << 20;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  do {
+    if (SignalWaiting(signal_fd)) throw PictureInterrupted{};
+    const size_t piece = std::min(kPiece, size);
+    if (piece > 0 && !WriteOutputFile(file, bytes, piece)) {
+      if (SignalWaiting(signal_fd)) throw PictureInterrupted{};
+      throw OutputFailed{file.failure};
+    }
+    bytes += piece;
+    size -= piece;
+  } while (size > 0);
+}
+
+std::string FailureText(const OutputFailure& failure) {
+  return DescribeFailure(failure) + (failure.read_only ? "; --force replaces it" : "");
+}
+
+void Convert(const Options& options, int signal_fd) {
+  const std::string output_name = DisplayName(options.output_path, true);
   OutputFormat format;
   try {
     format = ChooseOutputFormat(options);
   } catch (const PictureError& error) {
-    throw Failure{DisplayName(options.output_path, true), error.what()};
+    throw Failure{output_name, error.what()};
   }
 
   const std::string input_name = DisplayName(options.input_path, false);
   Picture picture;
   try {
-    picture = ConvertPicture(DecodePicture(ReadInput(options.input_path)), options.conversion);
+    picture = ConvertPicture(DecodePicture(ReadInput(options.input_path, signal_fd)), options.conversion);
   } catch (const PictureError& error) {
     throw Failure{input_name, error.what()};
   }
 
+  OutputFile output;
+  if (options.output_path == "-") {
+    if (isatty(STDOUT_FILENO)) {
+      throw Failure{output_name, "will not write a picture to a terminal; redirect standard output to a file"};
+    }
+    AdoptOutputStream(STDOUT_FILENO, signal_fd, output);
+  } else {
+    OutputRules rules;
+    rules.force = options.force;
+    rules.interrupt_fd = signal_fd;
+    if (!OpenOutputFile(options.output_path, rules, output)) throw Failure{output_name, FailureText(output.failure)};
+  }
   try {
-    PendingOutput output;
-    OpenOutput(options.output_path, output);
-    const ByteSink sink = [&output](const void* data, size_t size) { WriteOutput(output, data, size); };
+    const ByteSink sink = [&output, signal_fd](const void* data, size_t size) {
+      WriteChecked(output, data, size, signal_fd);
+    };
     if (format == OutputFormat::kPng) {
       EncodePng(picture, sink);
     } else {
       EncodeRgb(picture, sink);
     }
-    CommitOutput(output);
+    if (!CommitOutputFile(output)) throw OutputFailed{output.failure};
   } catch (const PictureError& error) {
-    throw Failure{DisplayName(options.output_path, true), error.what()};
+    throw Failure{output_name, error.what()};
+  } catch (const OutputFailed& failed) {
+    throw Failure{output_name, FailureText(failed.failure)};
   }
 }
+
+// One line on standard error; names and values from outside are shown with
+// their control characters escaped.
+void Complain(const std::string& line) { std::fprintf(stderr, "%s\n", ShownText(line).c_str()); }
 
 int Run(int argc, char** argv) {
   Options options;
   try {
     options = ParseArguments(argc, argv);
   } catch (const UsageError& error) {
-    std::fprintf(stderr, "rgbconv: %s (try 'rgbconv --help')\n", error.message.c_str());
+    Complain("rgbconv: " + error.message + " (try 'rgbconv --help')");
     return kExitUsage;
   }
   if (options.show_help) {
@@ -271,16 +324,24 @@ int Run(int argc, char** argv) {
   }
   // A closed pipe on standard output is reported like any failed write.
   std::signal(SIGPIPE, SIG_IGN);
+  // Taken at safe points, so that the temporary file is removed before the
+  // process dies of the signal.
+  const Interrupts interrupts = WatchEndingSignals();
+  int status = 0;
   try {
-    Convert(options);
+    Convert(options, interrupts.signal_fd);
   } catch (const Failure& failure) {
-    std::fprintf(stderr, "rgbconv: %s: %s\n", failure.name.c_str(), failure.message.c_str());
-    return kExitFailure;
+    Complain("rgbconv: " + failure.name + ": " + failure.message);
+    status = kExitFailure;
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "rgbconv: %s: not enough memory\n", DisplayName(options.input_path, false).c_str());
-    return kExitFailure;
+    Complain("rgbconv: " + DisplayName(options.input_path, false) + ": not enough memory");
+    status = kExitFailure;
+  } catch (const PictureInterrupted&) {
   }
-  return 0;
+  // Also a signal that came after the last safe point ends the process as
+  // the signal would have.
+  if (const int signal_number = TakePendingTermination(interrupts); signal_number != 0) DieOfSignal(signal_number);
+  return status;
 }
 
 }  // namespace
