@@ -100,11 +100,12 @@ TEST(Samples, ScenesAreSmoothWithManyColors) {
     EXPECT_GT(colors.size(), 10000u);
     // Smooth: in the sky most neighbours differ by a few steps only (twice
     // as many on the half-width screen, where the same sky has fewer pixels).
+    const int small_step = sample.drawn_for == retroview::Screen::vga256 ? 12 : 6;
     int small_steps = 0, pairs = 0;
     for (int y = 0; y < scene.height / 4; ++y) {
       for (int x = 0; x + 1 < scene.width; ++x, ++pairs) {
         const auto a = PixelAt(scene, x, y), b = PixelAt(scene, x + 1, y);
-        small_steps += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= (scene.width < 640 ? 12 : 6);
+        small_steps += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= small_step;
       }
     }
     EXPECT_GT(small_steps, pairs * 9 / 10);

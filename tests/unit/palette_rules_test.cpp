@@ -34,7 +34,8 @@ class DitherLevels : public ::testing::TestWithParam<TileCase> {};
 
 TEST_P(DitherLevels, ComponentAcrossTheTile) {
   const TileCase& c = GetParam();
-  for (int t = 0; t < 64; ++t) EXPECT_EQ(DrawnLevel(c.grid, c.component, t), c.level + (t < c.up_below)) << "threshold " << t;
+  for (int t = 0; t < 64; ++t)
+    EXPECT_EQ(DrawnLevel(c.grid, c.component, t), c.level + (t < c.up_below ? 1 : 0)) << "threshold " << t;
 }
 
 INSTANTIATE_TEST_SUITE_P(
