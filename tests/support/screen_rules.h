@@ -88,8 +88,9 @@ inline Rgb StripeEntryRgb(int entry) {
 }
 
 // The dithered level of a component on a palette road's drawing grid of 32
-// or 4 levels: 8 or 85 values a level, the rest scaled to the 64 thresholds
-// (by 8, or by 100/133) rounds up where it passes the threshold + 1, compared
+// or 4 levels: 8 or 85 values a level; the rest, scaled to the 64 thresholds
+// (by 8, or by 100/133) and rounded down, takes the level above where it is
+// above the threshold, that is where it reaches threshold + 1, compared
 // without a division. On 32 levels the top, 32, is held at 31.
 constexpr int PaletteDitherLevel(int grid_levels, int v, int threshold) {
   if (grid_levels == 32) {
