@@ -13,12 +13,6 @@
 namespace retroview {
 namespace {
 
-// "VGA 640x480, 16 colours": the screen as the window's title names it.
-std::string WindowTitleOfScreen(const ScreenFacts& screen) {
-  return std::string(screen.adapter) + " " + std::to_string(screen.width_px) + "x" +
-         std::to_string(screen.height_px) + ", " + std::to_string(screen.num_colors) + " colours";
-}
-
 void TakeScreenshot(Pc& pc) {
   if (pc.settings.screenshot_path.empty()) return;
   std::string error;
@@ -94,6 +88,11 @@ void ServiceWindow(Pc& pc, bool now_if_stale) {
 }
 
 }  // namespace
+
+std::string WindowTitleOfScreen(const ScreenFacts& screen) {
+  return std::string(screen.adapter) + " " + std::to_string(screen.width_px) + "x" +
+         std::to_string(screen.height_px) + ", " + std::to_string(screen.num_colors) + " colours";
+}
 
 Pc MakePc(const MachineSettings& settings, const PcPorts& ports) {
   Pc pc;

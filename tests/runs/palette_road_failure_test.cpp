@@ -20,10 +20,6 @@ namespace {
 
 constexpr PaletteRoadKind kRoads[] = {kRoad256, kRoadEga, kRoadVga};
 
-std::array<uint8_t, 3> Varied(int x, int y) {
-  return {static_cast<uint8_t>(x * 7 + y * 3), static_cast<uint8_t>(x * 5 + y * 11 + 17),
-          static_cast<uint8_t>(x * 13 + y * 2 + 101)};
-}
 // Another picture of the same size, for a file that changes between the passes.
 std::array<uint8_t, 3> Other(int x, int y) {
   return {static_cast<uint8_t>(255 - x * 9), static_cast<uint8_t>(y * 20), static_cast<uint8_t>(x * y)};

@@ -233,14 +233,11 @@ TEST_P(SignalEndsTheRun, TerminalGivenBackScreenshotWrittenAndDiesOfIt) {
     case How::hang_up: HangUp(session); break;
   }
   ASSERT_TRUE(WaitForEnd(session));
-  if (c.how == How::hang_up && WIFEXITED(session.wait_status)) {
-    // A closed terminal is also the end of input, which ends the final
-    // wait; the kernel may show that before it sends the hang-up.
-    EXPECT_EQ(WEXITSTATUS(session.wait_status), 0);
-  } else {
-    ASSERT_TRUE(WIFSIGNALED(session.wait_status)) << "status " << session.wait_status;
-    EXPECT_EQ(WTERMSIG(session.wait_status), c.signal_number);
-  }
+  // A closed terminal is the hang-up signal and the end of input at once.
+  // The signal counts: a wait takes it before the input, and one that came
+  // while the end of input ended the run still ends it as the signal does.
+  ASSERT_TRUE(WIFSIGNALED(session.wait_status)) << "status " << session.wait_status;
+  EXPECT_EQ(WTERMSIG(session.wait_status), c.signal_number);
   if (c.how != How::hang_up) ExpectModesGivenBack(before, TerminalModes(session));
   if (c.where == Where::menu)
     EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png"));  // still in text mode

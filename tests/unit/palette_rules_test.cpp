@@ -11,64 +11,60 @@
 #include "render/palette/nearest_color.h"
 #include "render/palette/palette_stages.h"
 #include "render/palette/palette_dither.h"
+#include "support/screen_rules.h"
 
 namespace retroview {
 namespace {
 
-struct LevelCase {
+// A component's level at every threshold of the 8x8 tile: one level above
+// `level` where the threshold is below `up_below`, `level` elsewhere.
+struct TileCase {
   int grid;       // 32 or 4
   int component;  // 0..255
-  int threshold;
   int level;
-  friend void PrintTo(const LevelCase& c, std::ostream* os) {
-    *os << c.grid << " levels, component " << c.component << ", threshold " << c.threshold;
-  }
+  int up_below;   // 0: no threshold rounds up
+  friend void PrintTo(const TileCase& c, std::ostream* os) { *os << c.grid << " levels, component " << c.component; }
 };
 
-class DitherLevels : public ::testing::TestWithParam<LevelCase> {};
+int DrawnLevel(int grid, int component, int threshold) {
+  const auto v = static_cast<uint8_t>(component);
+  return grid == 32 ? DitherTo32Levels(v, threshold) : DitherTo4Levels(v, threshold);
+}
 
-TEST_P(DitherLevels, ComponentAtThreshold) {
-  const LevelCase& c = GetParam();
-  const auto v = static_cast<uint8_t>(c.component);
-  EXPECT_EQ(c.grid == 32 ? DitherTo32Levels(v, c.threshold) : DitherTo4Levels(v, c.threshold), c.level);
+class DitherLevels : public ::testing::TestWithParam<TileCase> {};
+
+TEST_P(DitherLevels, ComponentAcrossTheTile) {
+  const TileCase& c = GetParam();
+  for (int t = 0; t < 64; ++t)
+    EXPECT_EQ(DrawnLevel(c.grid, c.component, t), c.level + (t < c.up_below ? 1 : 0)) << "threshold " << t;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DitherLevels,
     ::testing::Values(
-        // 32 levels: v div 8, one more where (v mod 8) x 8 is above the threshold, held at 31.
-        LevelCase{32, 0, 0, 0}, LevelCase{32, 0, 63, 0},
-        LevelCase{32, 255, 0, 31}, LevelCase{32, 255, 55, 31}, LevelCase{32, 255, 56, 31}, LevelCase{32, 255, 63, 31},
-        LevelCase{32, 248, 63, 31}, LevelCase{32, 247, 0, 31}, LevelCase{32, 247, 56, 30},
-        LevelCase{32, 7, 55, 1}, LevelCase{32, 7, 56, 0},  // strict: equal adds nothing
-        LevelCase{32, 8, 0, 1}, LevelCase{32, 8, 63, 1},
-        LevelCase{32, 100, 0, 13}, LevelCase{32, 100, 31, 13}, LevelCase{32, 100, 32, 12}, LevelCase{32, 100, 63, 12},
-        // 4 levels: v div 85, one more where ((v mod 85) x 100) div 133 is above the threshold.
-        LevelCase{4, 0, 0, 0}, LevelCase{4, 85, 0, 1}, LevelCase{4, 85, 63, 1}, LevelCase{4, 170, 0, 2},
-        LevelCase{4, 255, 0, 3}, LevelCase{4, 255, 63, 3},
-        LevelCase{4, 84, 62, 1}, LevelCase{4, 84, 63, 0},
-        LevelCase{4, 1, 0, 0}, LevelCase{4, 2, 0, 1}, LevelCase{4, 2, 1, 0},
-        LevelCase{4, 127, 30, 2}, LevelCase{4, 127, 31, 1},
-        LevelCase{4, 100, 10, 2}, LevelCase{4, 100, 11, 1},
-        LevelCase{4, 64, 47, 1}, LevelCase{4, 64, 48, 0},
-        LevelCase{4, 60, 0, 1}, LevelCase{4, 60, 63, 0}));
+        // 32 levels: 8 values a level; the rest 0..7 rounds up below 0, 8, .. 56.
+        TileCase{32, 0, 0, 0}, TileCase{32, 8, 1, 0},
+        TileCase{32, 7, 0, 56},  // strict: 56 itself adds nothing
+        TileCase{32, 100, 12, 32},  // 12 and a half: at half of the tile
+        TileCase{32, 247, 30, 56},
+        // 255 would round up to 32 below 56 and is held at 31, as is 248.
+        TileCase{32, 255, 31, 0}, TileCase{32, 248, 31, 0},
+        // 4 levels: 85 values a level, no rest at 0, 85, 170 and 255.
+        TileCase{4, 0, 0, 0}, TileCase{4, 85, 1, 0}, TileCase{4, 170, 2, 0}, TileCase{4, 255, 3, 0},
+        TileCase{4, 84, 0, 63},   // all but the threshold 63
+        TileCase{4, 1, 0, 0},     // too little rest to pass any threshold
+        TileCase{4, 2, 0, 1},     // only the threshold 0
+        TileCase{4, 127, 1, 31},  // 2 at thresholds 0..30
+        TileCase{4, 100, 1, 11},  // counts into index 1 of 64 values, draws 2 below 11
+        TileCase{4, 64, 0, 48},   // counts into index 1, draws 0 from the threshold 48 on
+        TileCase{4, 60, 0, 45}));
 
-TEST(DitherLevels, EachComponentRoundsUpAtAsManyThresholdsAsItsScaledRest) {
-  // Each threshold occurs once in an 8x8 tile, so this is how many pixels of
-  // a tile take the higher level.
-  for (int v = 0; v < 256; ++v) {
-    const auto component = static_cast<uint8_t>(v);
-    int up32 = 0, up4 = 0;
+TEST(DitherLevels, AgreeWithTheRuleWorkedOutWithoutDivisions) {
+  for (int v = 0; v < 256; ++v)
     for (int t = 0; t < 64; ++t) {
-      const int level32 = DitherTo32Levels(component, t), level4 = DitherTo4Levels(component, t);
-      ASSERT_TRUE(level32 == v / 8 || level32 == v / 8 + 1 || (v / 8 == 31 && level32 == 31)) << v << " at " << t;
-      ASSERT_TRUE(level4 == v / 85 || level4 == v / 85 + 1) << v << " at " << t;
-      up32 += level32 == v / 8 + 1;
-      up4 += level4 == v / 85 + 1;
+      ASSERT_EQ(DrawnLevel(32, v, t), testing::PaletteDitherLevel(32, v, t)) << v << " at " << t;
+      ASSERT_EQ(DrawnLevel(4, v, t), testing::PaletteDitherLevel(4, v, t)) << v << " at " << t;
     }
-    EXPECT_EQ(up32, v < 248 ? (v % 8) * 8 : 0) << v;  // the top level is held at 31
-    EXPECT_EQ(up4, (v % 85) * 100 / 133) << v;
-  }
 }
 
 TEST(EgaColorValue, FourLevelsAChannelAreExactEgaColors) {
