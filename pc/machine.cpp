@@ -49,6 +49,10 @@ void EndIfSignalled(Pc& pc) {
   for (;;) {
     const int signal_number = TakePendingSignal(pc.interrupts);
     if (signal_number == 0) return;
+    if (IsQuitSignal(signal_number)) {
+      RestoreTerminal(pc.console);
+      DieOfSignal(signal_number);
+    }
     if (IsStopSignal(signal_number)) {
       GiveTerminalBackForStop(pc.console);
       StopAsCtrlZDoes();

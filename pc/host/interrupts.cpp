@@ -35,7 +35,9 @@ Interrupts Watch(const sigset_t& set) {
 
 }  // namespace
 
-Interrupts WatchTerminationSignals() { return Watch(SignalsToWatch({SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT})); }
+Interrupts WatchTerminationSignals() {
+  return Watch(SignalsToWatch({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}));
+}
 
 Interrupts WatchEndingSignals() { return Watch(SignalsToWatch({SIGINT, SIGTERM, SIGHUP})); }
 
@@ -53,6 +55,8 @@ int TakePendingTermination(const Interrupts& interrupts) {
       return signal_number;
   }
 }
+
+bool IsQuitSignal(int signal_number) { return signal_number == SIGQUIT; }
 
 bool SignalWaiting(int signal_fd) {
   if (signal_fd < 0) return false;

@@ -12,7 +12,7 @@ struct Interrupts {
   int signal_fd = -1;  // -1: signals are not watched (a run inside a test)
 };
 
-// Blocks the three signals for the whole process and opens the signalfd;
+// Blocks these signals for the whole process and opens the signalfd;
 // those the process was started with ignored stay ignored.
 // Call once, first thing in main, before any thread exists.
 Interrupts WatchTerminationSignals();
@@ -48,6 +48,9 @@ void StopAsCtrlZDoes();
 // Whether a signal taken from TakePendingSignal stops or continues the run
 // rather than ending it.
 bool IsStopSignal(int signal_number);
+// Ctrl+\ (SIGQUIT): the terminal is given back, then the process dies of it
+// at once, its core dumped; nothing else is put away.
+bool IsQuitSignal(int signal_number);
 bool IsContinueSignal(int signal_number);
 
 }  // namespace retroview

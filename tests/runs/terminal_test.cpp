@@ -259,6 +259,30 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"TerminalClosedInGraphics", SIGHUP, How::hang_up, Where::final_wait}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// Ctrl+\ quits at once, as it always did (the process dies of SIGQUIT, its
+// core dumped where the system keeps cores), but the terminal is given back
+// first; nothing else is put away, so no screenshot is written even in
+// graphics.
+TEST(Terminal, CtrlBackslashGivesTheTerminalBackAndQuits) {
+  for (const bool in_graphics : {false, true}) {
+    const std::string dir = ScratchDir();
+    PtySession session = StartViewerOnPty(dir);
+    PtySessionGuard guard{session};
+    WriteFile(dir + "/pic.rgb", RgbFileBytes(100, 30, Solid(120, 120, 120)));
+    const termios before = AnswerPromptAndReachMenu(session, "pic.rgb");
+    if (in_graphics) {
+      Type(session, "1");
+      ASSERT_TRUE(ReadUntil(session, "\r\n\r\n"));
+    }
+    Type(session, "\x1c");
+    ASSERT_TRUE(WaitForEnd(session));
+    ASSERT_TRUE(WIFSIGNALED(session.wait_status)) << "status " << session.wait_status;
+    EXPECT_EQ(WTERMSIG(session.wait_status), SIGQUIT);
+    ExpectModesGivenBack(before, TerminalModes(session));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png")) << (in_graphics ? "in graphics" : "at the menu");
+  }
+}
+
 TEST(Terminal, CtrlZStopsTheRunAndFgTakesUpTheMenuKeyAgain) {
   // The shell puts its own modes on the terminal while the viewer is
   // stopped and leaves them there on fg: the viewer must take up its key
