@@ -1,0 +1,123 @@
+#include "runner/report.h"
+
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <limits>
+
+#include "runner/statistics.h"
+
+namespace retroview::bench {
+namespace {
+
+std::string FirstLineStartingWith(const std::string& path, const std::string& prefix) {
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.rfind(prefix, 0) == 0) return line;
+  }
+  return "";
+}
+
+std::string Fixed(double value, int digits) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", digits, value);
+  return text;
+}
+
+// Three significant digits, so 0.0123 and 1234 read alike.
+std::string Significant(double value) {
+  if (value <= 0) return "0";
+  const int magnitude = static_cast<int>(std::floor(std::log10(value)));
+  return Fixed(value, std::max(0, 2 - magnitude));
+}
+
+double MedianMs(const Measurement& m) {
+  std::vector<double> times;
+  for (const TimedResult& r : m.samples) times.push_back(r.wall_ms);
+  return Median(times);
+}
+
+double MedianRssMib(const Measurement& m) {
+  std::vector<long> sizes;
+  for (const TimedResult& r : m.samples) sizes.push_back(r.peak_rss_kib);
+  return Median(sizes) / 1024.0;
+}
+
+bool Timed(const Measurement& m) { return m.dropped.empty() && !m.samples.empty(); }
+
+}  // namespace
+
+std::string LoadAverage() {
+  std::string one, five, fifteen;
+  std::ifstream("/proc/loadavg") >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+std::string MachineLine() {
+  char date[64];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+  std::string cpu = FirstLineStartingWith("/proc/cpuinfo", "model name");
+  if (const size_t colon = cpu.find(": "); colon != std::string::npos) cpu = cpu.substr(colon + 2);
+  utsname system{};
+  uname(&system);
+  return std::string(date) + ", " + (cpu.empty() ? "unknown processor" : cpu) + ", " +
+         std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " cores, Linux " + system.release +
+         ", load average " + LoadAverage();
+}
+
+void PrintPictureTable(std::ostream& out, const PictureReport& report) {
+  const BenchPicture& picture = report.picture;
+  out << "### " << picture.kind << " " << picture.Size() << " (" << Significant(static_cast<double>(report.file_bytes) / 1e6)
+      << " MB), " << report.rounds << " rounds\n\n";
+  std::vector<const Measurement*> references;
+  for (const Measurement& m : report.measurements) {
+    if (m.contender.role != Role::viewer && Timed(m)) references.push_back(&m);
+  }
+  out << "| run | median ms | peak RSS MiB |";
+  for (const Measurement* r : references) out << " / " << r->contender.label << " |";
+  out << "\n|---|--:|--:|";
+  for (size_t i = 0; i < references.size(); ++i) out << "--:|";
+  out << "\n";
+  for (const Measurement& m : report.measurements) {
+    if (!Timed(m)) continue;
+    out << "| " << m.contender.label << " | " << Significant(MedianMs(m)) << " | " << Fixed(MedianRssMib(m), 1)
+        << " |";
+    for (const Measurement* r : references) {
+      if (m.contender.role == Role::viewer)
+        out << " " << Significant(MedianMs(m) / MedianMs(*r)) << "x |";
+      else
+        out << " |";
+    }
+    out << "\n";
+  }
+  for (const Measurement& m : report.measurements) {
+    if (!m.dropped.empty()) out << "\n" << m.contender.label << ": not timed, " << m.dropped << ".";
+  }
+  out << "\n\n";
+}
+
+void PrintSinglePixelLine(std::ostream& out, const PictureReport& report) {
+  const Measurement* reader = nullptr;
+  double fastest = std::numeric_limits<double>::max(), slowest = 0;
+  for (const Measurement& m : report.measurements) {
+    if (!Timed(m)) continue;
+    if (m.contender.label == "stdio reader") reader = &m;
+    if (m.contender.role != Role::viewer) continue;
+    fastest = std::min(fastest, MedianMs(m));
+    slowest = std::max(slowest, MedianMs(m));
+  }
+  if (reader == nullptr || slowest == 0) return;
+  const double floor_ms = MedianMs(*reader);
+  out << "The whole dialogue on the " << report.picture.Size() << " picture, headless: " << Significant(fastest)
+      << "-" << Significant(slowest) << " ms over the seven keys, " << Significant(fastest / floor_ms) << "-"
+      << Significant(slowest / floor_ms) << "x the C program that reads the file with stdio ("
+      << Significant(floor_ms) << " ms).\n\n";
+}
+
+}  // namespace retroview::bench
