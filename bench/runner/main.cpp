@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "runner/environment.h"
 #include "runner/pictures.h"
 #include "runner/report.h"
 
@@ -94,8 +95,9 @@ void WarmUp(std::vector<Measurement>& measurements, const Options& options) {
 // r - 1, so that none is always the one right after a given other.
 void TimeRounds(std::vector<Measurement>& measurements, int rounds, const std::string& name) {
   const size_t count = measurements.size();
+  const bool show_progress = isatty(STDERR_FILENO) != 0;
   for (int round = 0; round < rounds; ++round) {
-    std::cerr << "\r" << name << ": round " << round + 1 << " of " << rounds << std::flush;
+    if (show_progress) std::cerr << "\r" << name << ": round " << round + 1 << " of " << rounds << std::flush;
     for (size_t i = 0; i < count; ++i) {
       Measurement& m = measurements[(i + static_cast<size_t>(round)) % count];
       if (!m.dropped.empty()) continue;
@@ -104,7 +106,7 @@ void TimeRounds(std::vector<Measurement>& measurements, int rounds, const std::s
       m.samples.push_back(result);
     }
   }
-  std::cerr << "\n";
+  if (show_progress) std::cerr << "\r\033[K" << std::flush;
 }
 
 int Run(int argc, char** argv) {
@@ -115,7 +117,10 @@ int Run(int argc, char** argv) {
   const std::vector<std::string> environment = HeadlessEnvironment();
   const std::vector<std::string> floors = {FLOOR_STDIO_ROWS, FLOOR_READ_BUFFER, FLOOR_MMAP_ROWS};
 
-  std::cout << "Measured " << MachineLine() << ".\n\n";
+  std::cout << "Measured " << MachineLine() << ".\n\n"
+            << "Wall time from start to exit and peak RSS (of the largest process of a pipeline) are medians of "
+               "the timed rounds. A column \"/ X\" is the key's median divided by X's: below 1 the viewer is "
+               "faster.\n\n";
   for (const std::string& missing : peers.missing) std::cout << "Not installed, left out: " << missing << ".\n\n";
 
   std::filesystem::create_directories(options.picture_dir);

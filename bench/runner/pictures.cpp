@@ -4,6 +4,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "runner/environment.h"
+#include "runner/timed_run.h"
+
 namespace retroview::bench {
 namespace {
 

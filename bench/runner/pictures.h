@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "runner/programs.h"
 
 namespace retroview::bench {
 
@@ -13,6 +12,12 @@ struct BenchPicture {
   int width = 0, height = 0;
   std::string Size() const { return std::to_string(width) + "x" + std::to_string(height); }
   std::string Name() const { return kind + "-" + Size(); }  // short: the prompt keeps 65 characters
+};
+
+// The files of one picture: the RGB file and the same pixels as binary PPM
+// and as PNG (the PNG only where a peer needs one).
+struct PictureFiles {
+  std::string rgb, ppm, png;
 };
 
 // Tall noise (the screen shows about 1 % of it), a large photo, a photo of

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <fstream>
 
-extern char** environ;
-
 namespace retroview::bench {
 namespace {
 
@@ -89,15 +87,6 @@ std::vector<Contender> ContendersFor(const PictureFiles& picture, const std::str
     contenders.push_back(std::move(run));
   }
   return contenders;
-}
-
-std::vector<std::string> HeadlessEnvironment() {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, "RETROVIEW_", 10) != 0) environment.emplace_back(*entry);
-  }
-  environment.emplace_back("RETROVIEW_DISPLAY=none");
-  return environment;
 }
 
 }  // namespace retroview::bench

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/pictures.h"
 #include "runner/timed_run.h"
 
 namespace retroview::bench {
@@ -16,12 +17,6 @@ struct Contender {
   std::string label;
   Role role = Role::floor;
   TimedJob job;
-};
-
-// The pictures a contender can be given: the RGB file and the same pixels as
-// binary PPM and as PNG (the PNG only where a peer needs one).
-struct PictureFiles {
-  std::string rgb, ppm, png;
 };
 
 // The first program of that name on PATH that is a compiled binary. A script
@@ -40,14 +35,9 @@ bool NeedsPng(const PeerSet& peers);
 
 // What is measured on one picture: the three floors, the peers found, and
 // the viewer's dialogue with each menu key. `environment` is the one every
-// run gets.
+// run gets (see environment.h).
 std::vector<Contender> ContendersFor(const PictureFiles& picture, const std::string& viewer,
                                      const std::vector<std::string>& floors, const PeerSet& peers,
                                      const std::vector<std::string>& environment);
-
-// The environment of every run: this process's own without the viewer's
-// settings, then RETROVIEW_DISPLAY=none, so the viewer runs headless, draws
-// no window and writes no screenshot.
-std::vector<std::string> HeadlessEnvironment();
 
 }  // namespace retroview::bench

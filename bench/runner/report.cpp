@@ -3,12 +3,11 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <limits>
 
+#include "runner/number_format.h"
 #include "runner/statistics.h"
 
 namespace retroview::bench {
@@ -23,17 +22,10 @@ std::string FirstLineStartingWith(const std::string& path, const std::string& pr
   return "";
 }
 
-std::string Fixed(double value, int digits) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", digits, value);
-  return text;
-}
-
-// Three significant digits, so 0.0123 and 1234 read alike.
-std::string Significant(double value) {
-  if (value <= 0) return "0";
-  const int magnitude = static_cast<int>(std::floor(std::log10(value)));
-  return Fixed(value, std::max(0, 2 - magnitude));
+std::string FileSize(long long bytes) {
+  if (bytes >= 1000000) return Significant(static_cast<double>(bytes) / 1e6) + " MB";
+  if (bytes >= 1000) return Significant(static_cast<double>(bytes) / 1e3) + " kB";
+  return std::to_string(bytes) + " bytes";
 }
 
 double MedianMs(const Measurement& m) {
@@ -73,8 +65,8 @@ std::string MachineLine() {
 
 void PrintPictureTable(std::ostream& out, const PictureReport& report) {
   const BenchPicture& picture = report.picture;
-  out << "### " << picture.kind << " " << picture.Size() << " (" << Significant(static_cast<double>(report.file_bytes) / 1e6)
-      << " MB), " << report.rounds << " rounds\n\n";
+  out << "### " << picture.kind << " " << picture.Size() << " (" << FileSize(report.file_bytes) << "), "
+      << report.rounds << " rounds\n\n";
   std::vector<const Measurement*> references;
   for (const Measurement& m : report.measurements) {
     if (m.contender.role != Role::viewer && Timed(m)) references.push_back(&m);
