@@ -48,7 +48,9 @@ static double Clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
 /* The ridge of the hills at horizontal position u, as a height in [0, 1]
  * counted from the top. */
-static double Ridge(double u) { return 0.50 - 0.08 * sin(u * 7.0 + 0.6) - 0.04 * sin(u * 23.0) - 0.015 * sin(u * 71.0); }
+static double Ridge(double u) {
+  return 0.50 - 0.08 * sin(u * 7.0 + 0.6) - 0.04 * sin(u * 23.0) - 0.015 * sin(u * 71.0);
+}
 
 static Colour Sky(double u, double v) {
   const Colour zenith = {40, 80, 170}, horizon = {250, 170, 90};

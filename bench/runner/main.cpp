@@ -3,6 +3,7 @@
 // rounds on the same pictures; prints a Markdown table per picture.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -119,8 +120,8 @@ int Run(int argc, char** argv) {
 
   std::cout << "Measured " << MachineLine() << ".\n\n"
             << "Wall time from start to exit and peak RSS (of the largest process of a pipeline) are medians of "
-               "the timed rounds. A column \"/ X\" is the key's median divided by X's: below 1 the viewer is "
-               "faster.\n\n";
+            << options.rounds << " alternated rounds after a warm-up round; every output goes to /dev/null. A "
+               "column \"/ X\" is the key's median divided by X's: below 1 the viewer is faster.\n\n";
   for (const std::string& missing : peers.missing) std::cout << "Not installed, left out: " << missing << ".\n\n";
 
   std::filesystem::create_directories(options.picture_dir);
@@ -131,14 +132,14 @@ int Run(int argc, char** argv) {
     PictureReport report{picture, static_cast<long long>(std::filesystem::file_size(files.rgb)), options.rounds, {}};
     for (Contender& contender : ContendersFor(files, RETROVIEW_BINARY, floors, peers, environment))
       report.measurements.push_back({std::move(contender), {}, ""});
+    if (&picture == &pictures.front()) PrintCommands(std::cout, report.measurements);
     WarmUp(report.measurements, options);
     TimeRounds(report.measurements, options.rounds, picture.Name());
     PrintPictureTable(std::cout, report);
     if (picture.width == 1 && picture.height == 1) PrintSinglePixelLine(std::cout, report);
     std::cout << std::flush;
   }
-  std::cout << "Load average at the end: " << LoadAverage()
-            << ".\n";
+  std::cout << "Load average at the end: " << LoadAverage() << ".\n";
   return 0;
 }
 

@@ -61,11 +61,11 @@ std::vector<Contender> ContendersFor(const PictureFiles& picture, const std::str
   static const char* const kFloorLabels[] = {"stdio reader", "read() 1 MiB", "mmap reader"};
   std::vector<Contender> contenders;
   for (size_t i = 0; i < floors.size() && i < std::size(kFloorLabels); ++i)
-    contenders.push_back({kFloorLabels[i], Role::floor, Job({{floors[i], picture.rgb}}, environment)});
+    contenders.push_back({kFloorLabels[i], Role::floor, Job({{floors[i], picture.rgb}}, environment), ""});
 
   if (peers.ppmtopgm && peers.pamditherbw)
     contenders.push_back({"netpbm", Role::peer,
-                          Job({{*peers.ppmtopgm, picture.ppm}, {*peers.pamditherbw, "-dither8"}}, environment)});
+                          Job({{*peers.ppmtopgm, picture.ppm}, {*peers.pamditherbw, "-dither8"}}, environment), ""});
   if (peers.imagemagick) {
     // Debian's security policy refuses pictures over 16,000 pixels on a
     // side; a policy of the benchmark's own raises only that limit, so the
@@ -73,16 +73,19 @@ std::vector<Contender> ContendersFor(const PictureFiles& picture, const std::str
     std::vector<std::string> magick_environment = environment;
     magick_environment.push_back("MAGICK_CONFIGURE_PATH=" + peers.imagemagick_policy_dir);
     contenders.push_back({"ImageMagick", Role::peer,
-                          Job({{*peers.imagemagick, picture.ppm, "-colors", "256", "ppm:-"}}, magick_environment)});
+                          Job({{*peers.imagemagick, picture.ppm, "-colors", "256", "ppm:-"}}, magick_environment),
+                          "with MAGICK_CONFIGURE_PATH=bench/peers/imagemagick, whose policy allows sides up to "
+                          "64K pixels"});
   }
   if (peers.pngquant) {
-    Contender pngquant{"pngquant", Role::peer, Job({{*peers.pngquant, "256", "-"}}, environment)};
+    Contender pngquant{"pngquant", Role::peer, Job({{*peers.pngquant, "256", "-"}}, environment), ""};
     pngquant.job.input_file = picture.png;
     contenders.push_back(std::move(pngquant));
   }
 
   for (char key = '1'; key <= '7'; ++key) {
-    Contender run{std::string("key ") + key, Role::viewer, Job({{viewer}}, environment)};
+    Contender run{std::string("key ") + key, Role::viewer, Job({{viewer}}, environment),
+                  "with RETROVIEW_DISPLAY=none and no RETROVIEW_SCREENSHOT"};
     run.job.input = picture.rgb + "\n" + key + "\n\n";
     contenders.push_back(std::move(run));
   }

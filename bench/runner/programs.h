@@ -17,6 +17,7 @@ struct Contender {
   std::string label;
   Role role = Role::floor;
   TimedJob job;
+  std::string note;  // what the command line does not show
 };
 
 // The first program of that name on PATH that is a compiled binary. A script

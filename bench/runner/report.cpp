@@ -42,6 +42,28 @@ double MedianRssMib(const Measurement& m) {
 
 bool Timed(const Measurement& m) { return m.dropped.empty() && !m.samples.empty(); }
 
+std::string ProgramName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The dialogue as printf would be given it.
+std::string Escaped(const std::string& input) {
+  std::string text;
+  for (const char c : input) text += c == '\n' ? std::string("\\n") : std::string(1, c);
+  return text;
+}
+
+// The job as a shell command line.
+std::string CommandLine(const TimedJob& job, const std::string& input) {
+  std::string line;
+  if (job.input_file.empty() && !input.empty()) line = "printf '" + Escaped(input) + "' | ";
+  for (size_t i = 0; i < job.stages.size(); ++i) {
+    if (i > 0) line += " | ";
+    line += ProgramName(job.stages[i].front());
+    for (size_t a = 1; a < job.stages[i].size(); ++a) line += " " + job.stages[i][a];
+  }
+  if (!job.input_file.empty()) line += " < " + job.input_file;
+  return line;
+}
+
 }  // namespace
 
 std::string LoadAverage() {
@@ -63,10 +85,28 @@ std::string MachineLine() {
          ", load average " + LoadAverage();
 }
 
+void PrintCommands(std::ostream& out, const std::vector<Measurement>& measurements) {
+  bool keys_said = false;
+  for (const Measurement& m : measurements) {
+    if (m.contender.role == Role::viewer) {
+      if (keys_said) continue;
+      keys_said = true;
+      // The dialogue is the file name, the key, and the Enter of the final wait.
+      std::string dialogue = m.contender.job.input;
+      dialogue[dialogue.find('\n') + 1] = 'K';
+      out << "- key K: `" << CommandLine(m.contender.job, dialogue) << "`, K from 1 to 7";
+    } else {
+      out << "- " << m.contender.label << ": `" << CommandLine(m.contender.job, m.contender.job.input) << "`";
+    }
+    out << (m.contender.note.empty() ? "" : ", " + m.contender.note) << "\n";
+  }
+  out << "\n";
+}
+
 void PrintPictureTable(std::ostream& out, const PictureReport& report) {
   const BenchPicture& picture = report.picture;
   out << "### " << picture.kind << " " << picture.Size() << " (" << FileSize(report.file_bytes) << "), "
-      << report.rounds << " rounds\n\n";
+      << report.rounds << (report.rounds == 1 ? " round\n\n" : " rounds\n\n");
   std::vector<const Measurement*> references;
   for (const Measurement& m : report.measurements) {
     if (m.contender.role != Role::viewer && Timed(m)) references.push_back(&m);

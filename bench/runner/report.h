@@ -31,6 +31,10 @@ std::string LoadAverage();
 // numbers belong to and how busy it was.
 std::string MachineLine();
 
+// What each contender runs, as a shell command line, one Markdown list item
+// each (the viewer's keys as one item).
+void PrintCommands(std::ostream& out, const std::vector<Measurement>& measurements);
+
 // One table a picture: every contender's median wall time and peak RSS, and
 // for each key of the viewer its time divided by each floor's and peer's.
 void PrintPictureTable(std::ostream& out, const PictureReport& report);

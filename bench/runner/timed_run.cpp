@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "runner/spawn_args.h"
+
 namespace retroview::bench {
 namespace {
 
@@ -20,13 +22,6 @@ int OpenOrThrow(const char* path, int flags) {
   const int fd = open(path, flags | O_CLOEXEC, 0644);
   if (fd < 0) throw std::runtime_error(std::string("cannot open ") + path + ": " + std::strerror(errno));
   return fd;
-}
-
-std::vector<char*> Pointers(const std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (const std::string& s : strings) pointers.push_back(const_cast<char*>(s.c_str()));
-  pointers.push_back(nullptr);
-  return pointers;
 }
 
 // timed_exec's command line: the stages joined by lone "|" arguments.
@@ -78,7 +73,7 @@ TimedResult RunTimed(const TimedJob& job, const std::string& error_path) {
   posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
   posix_spawn_file_actions_adddup2(&actions, report[1], 3);
   const std::vector<std::string> args = TimedExecArgs(job);
-  const std::vector<char*> argv = Pointers(args), environment = Pointers(job.environment);
+  const std::vector<char*> argv = SpawnArgs(args), environment = SpawnArgs(job.environment);
   pid_t pid = -1;
   const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment.data());
   posix_spawn_file_actions_destroy(&actions);

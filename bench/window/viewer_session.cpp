@@ -12,17 +12,12 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "runner/spawn_args.h"
+
 namespace retroview::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::vector<char*> Pointers(const std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (const std::string& s : strings) pointers.push_back(const_cast<char*>(s.c_str()));
-  pointers.push_back(nullptr);
-  return pointers;
-}
 
 // One read of whatever output is there, waiting at most `wait_ms`; false at
 // its end.
@@ -56,7 +51,7 @@ ViewerSession StartViewer(const std::string& viewer, const std::vector<std::stri
   posix_spawn_file_actions_adddup2(&actions, output[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
   const std::vector<std::string> args = {viewer};
-  const std::vector<char*> argv = Pointers(args), envp = Pointers(environment);
+  const std::vector<char*> argv = SpawnArgs(args), envp = SpawnArgs(environment);
   ViewerSession session;
   const int error = posix_spawn(&session.pid, viewer.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);

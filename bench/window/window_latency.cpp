@@ -192,7 +192,8 @@ void PrintTable(const std::map<char, std::vector<Latency>>& results, const Optio
 int Run(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   const std::filesystem::path picture = std::filesystem::absolute(options.picture);
-  if (chdir(picture.parent_path().c_str()) != 0) throw std::runtime_error("cannot enter " + picture.parent_path().string());
+  if (chdir(picture.parent_path().c_str()) != 0)
+    throw std::runtime_error("cannot enter " + picture.parent_path().string());
   const std::string name = picture.filename().string();  // short, for the prompt's 65 characters
   std::map<char, Screen> expected;
   for (const char key : options.keys) expected[key] = ExpectedScreen(name, key);

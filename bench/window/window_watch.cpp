@@ -111,7 +111,8 @@ std::optional<unsigned long> AwaitMappedWindow(DisplayWatch& watch, std::chrono:
       if (event.type == MapNotify && event.xmap.event == watch.root && !event.xmap.override_redirect)
         return event.xmap.window;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    using std::chrono::milliseconds;
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
     pollfd ready{ConnectionNumber(watch.display), POLLIN, 0};
     poll(&ready, 1, static_cast<int>(left.count()));
