@@ -1,6 +1,8 @@
 /* The mmap floor: the whole file mapped, the header, then each row touched
- * where it lies; no copy at all, only the page faults. */
-#define _POSIX_C_SOURCE 200809L
+ * where it lies; no copy at all. MAP_POPULATE maps every page in one pass
+ * of the kernel instead of a page fault every few pages, the quickest way
+ * there is to map a file that is read whole, in order. */
+#define _GNU_SOURCE
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -17,7 +19,7 @@ int main(int argc, char** argv) {
   struct stat info;
   if (fd < 0 || fstat(fd, &info) != 0 || info.st_size < 4) return 1;
   const size_t size = (size_t)info.st_size;
-  const uint8_t* map = mmap(NULL, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  const uint8_t* map = mmap(NULL, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   if (map == MAP_FAILED) return 1;
   const size_t row_bytes = FloorRowBytes(map), rows = FloorRowCount(map);
   uint32_t sum = 0;
