@@ -120,8 +120,9 @@ int Run(int argc, char** argv) {
 
   std::cout << "Measured " << MachineLine() << ".\n\n"
             << "Wall time from start to exit and peak RSS (of the largest process of a pipeline) are medians of "
-            << options.rounds << " alternated rounds after a warm-up round; every output goes to /dev/null. A "
-               "column \"/ X\" is the key's median divided by X's: below 1 the viewer is faster.\n\n";
+            << options.rounds << " alternated rounds after a warm-up round; every output goes to /dev/null. "
+            << "IQR: the spread of the middle half of the times, in per cent of the median. A column \"/ X\" is "
+               "the key's median divided by X's: below 1 the viewer is faster.\n\n";
   for (const std::string& missing : peers.missing) std::cout << "Not installed, left out: " << missing << ".\n\n";
 
   std::filesystem::create_directories(options.picture_dir);

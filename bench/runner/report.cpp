@@ -34,6 +34,12 @@ double MedianMs(const Measurement& m) {
   return Median(times);
 }
 
+double SpreadPercent(const Measurement& m) {
+  std::vector<double> times;
+  for (const TimedResult& r : m.samples) times.push_back(r.wall_ms);
+  return 100 * RelativeSpread(times);
+}
+
 double MedianRssMib(const Measurement& m) {
   std::vector<long> sizes;
   for (const TimedResult& r : m.samples) sizes.push_back(r.peak_rss_kib);
@@ -111,15 +117,15 @@ void PrintPictureTable(std::ostream& out, const PictureReport& report) {
   for (const Measurement& m : report.measurements) {
     if (m.contender.role != Role::viewer && Timed(m)) references.push_back(&m);
   }
-  out << "| run | median ms | peak RSS MiB |";
+  out << "| run | median ms | IQR % | peak RSS MiB |";
   for (const Measurement* r : references) out << " / " << r->contender.label << " |";
-  out << "\n|---|--:|--:|";
+  out << "\n|---|--:|--:|--:|";
   for (size_t i = 0; i < references.size(); ++i) out << "--:|";
   out << "\n";
   for (const Measurement& m : report.measurements) {
     if (!Timed(m)) continue;
-    out << "| " << m.contender.label << " | " << Significant(MedianMs(m)) << " | " << Fixed(MedianRssMib(m), 1)
-        << " |";
+    out << "| " << m.contender.label << " | " << Significant(MedianMs(m)) << " | " << Fixed(SpreadPercent(m), 0)
+        << " | " << Fixed(MedianRssMib(m), 1) << " |";
     for (const Measurement* r : references) {
       if (m.contender.role == Role::viewer)
         out << " " << Significant(MedianMs(m) / MedianMs(*r)) << "x |";

@@ -15,4 +15,17 @@ double Median(std::vector<T> values) {
   return (static_cast<double>(values[middle - 1]) + static_cast<double>(values[middle])) / 2;
 }
 
+// How far apart the middle half of the values lies (the interquartile
+// range, quartiles by the nearest rank), as a share of the median: how much
+// the machine's noise moved a figure.
+template <typename T>
+double RelativeSpread(std::vector<T> values) {
+  if (values.size() < 2) return 0;
+  const double median = Median(values);
+  std::sort(values.begin(), values.end());
+  const size_t last = values.size() - 1;
+  const double low = static_cast<double>(values[last / 4]), high = static_cast<double>(values[last - last / 4]);
+  return median > 0 ? (high - low) / median : 0;
+}
+
 }  // namespace retroview::bench

@@ -171,8 +171,8 @@ Latency MeasureOnce(DisplayWatch& watch, const std::string& name, char key, cons
 }
 
 void PrintTable(const std::map<char, std::vector<Latency>>& results, const Options& options) {
-  std::cout << "| key | window shown ms | first frame ms | complete picture ms | ms between looks |\n"
-            << "|---|--:|--:|--:|--:|\n";
+  std::cout << "| key | window shown ms | first frame ms | complete picture ms | IQR % | ms between looks |\n"
+            << "|---|--:|--:|--:|--:|--:|\n";
   for (const auto& [key, samples] : results) {
     std::vector<double> shown, first, complete, between;
     for (const Latency& l : samples) {
@@ -182,10 +182,12 @@ void PrintTable(const std::map<char, std::vector<Latency>>& results, const Optio
       between.push_back((l.complete_ms - l.shown_ms) / std::max(1, l.looks));
     }
     std::cout << "| " << key << " | " << Significant(Median(shown)) << " | " << Significant(Median(first)) << " | "
-              << Significant(Median(complete)) << " | " << Significant(Median(between)) << " |\n";
+              << Significant(Median(complete)) << " | " << Fixed(100 * RelativeSpread(complete), 0) << " | "
+              << Significant(Median(between)) << " |\n";
   }
   std::cout << "\nMedians of " << options.rounds << " alternated rounds; the key typed " << options.think_ms
-            << " ms after the menu appeared. A look at the window shows what the display server had when it "
+            << " ms after the menu appeared; IQR: the spread of the middle half of the complete picture's times, in "
+               "per cent of the median. A look at the window shows what the display server had when it "
                "took it, so each time is late by up to one look.\n";
 }
 
