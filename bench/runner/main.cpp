@@ -140,7 +140,7 @@ int Run(int argc, char** argv) {
     if (picture.width == 1 && picture.height == 1) PrintSinglePixelLine(std::cout, report);
     std::cout << std::flush;
   }
-  std::cout << "Load average at the end: " << LoadAverage() << ".\n";
+  std::cout << "Load average at the end: " << LoadAverage() << ".\n\n";
   return 0;
 }
 
