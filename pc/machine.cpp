@@ -24,9 +24,10 @@ void OpenMonitor(Pc& pc) {
   Monitor& monitor = pc.monitor;
   if (monitor.display != DisplayKind::window) return;
   const std::string name = monitor.picture_name.empty() ? "(standard input)" : monitor.picture_name;
+  const std::string title = "retroview \u2014 " + WindowTitleOfScreen(*FindScreenOfMode(pc.video.mode)) + " \u2014 " + name;
   std::string why_not;
-  monitor.window = OpenWindow(pc.video, "retroview \u2014 " + WindowTitleOfScreen(*FindScreenOfMode(pc.video.mode)) + " \u2014 " + name,
-                              monitor.tint, why_not);
+  monitor.window = PrepareWindow(why_not);
+  if (monitor.window != nullptr && !ShowWindow(*monitor.window, title, why_not)) monitor.window.reset();
   if (monitor.window == nullptr) {
     // Said once; the rest of the run behaves as without a display.
     monitor.display = DisplayKind::none;
@@ -39,6 +40,8 @@ void OpenMonitor(Pc& pc) {
     }
     return;
   }
+  // Shows the screen at once (black when the mode has just been set).
+  PresentWindow(*monitor.window, pc.video, monitor.tint);
   monitor.presented_writes = pc.video.writes - 1;  // nothing shown yet
 }
 
@@ -72,7 +75,7 @@ bool FrameStale(const Pc& pc) { return pc.monitor.presented_writes != pc.video.w
 void ServiceWindow(Pc& pc, bool now_if_stale) {
   Monitor& monitor = pc.monitor;
   if (monitor.window == nullptr) return;
-  const WindowInput input = PumpWindow(*monitor.window, pc.video);
+  const WindowInput input = PumpWindow(*monitor.window);
   monitor.pending_enters += input.enter_presses;
   if (input.close_requested) {
     // Closing the window answers the wait as Enter does.
@@ -83,7 +86,7 @@ void ServiceWindow(Pc& pc, bool now_if_stale) {
   const auto now = std::chrono::steady_clock::now();
   const bool due = now - monitor.last_frame >= kFrameInterval;
   if (FrameStale(pc) && (now_if_stale || due)) {
-    PresentWindow(*monitor.window, pc.video);
+    PresentWindow(*monitor.window, pc.video, monitor.tint);
     monitor.presented_writes = pc.video.writes;
     monitor.last_frame = now;
   } else if (due) {

@@ -1,7 +1,8 @@
 #pragma once
-// The monitor window: shows the adapter's screen as a CRT of the time showed
-// it (4:3, crisp pixels). The only part of the program that talks to the
-// window system; it never changes the adapter, it only looks at it.
+// The monitor window as the machine uses it: shows the adapter's screen as a
+// CRT of the time showed it (4:3, crisp pixels). It never changes the
+// adapter, it only looks at it. The window itself is drawn by the window
+// module (window_module.h), loaded the first time a window is wanted.
 #include <memory>
 #include <string>
 
@@ -16,13 +17,18 @@ struct WindowCloser {
 };
 using WindowHandle = std::unique_ptr<Window, WindowCloser>;
 
-// Opens a window for the adapter's current graphics mode. On failure returns
-// nullptr and says why in `why_not` (a short English phrase).
-WindowHandle OpenWindow(const VideoAdapter& adapter, const std::string& title, MonitorTint tint,
-                        std::string& why_not);
+// Loads the window module, reaches the display server and makes a window
+// with what draws in it, not yet shown. On failure returns nullptr and says
+// why in `why_not` (a short English phrase).
+WindowHandle PrepareWindow(std::string& why_not);
 
-// Shows the adapter's current screen as one whole frame.
-void PresentWindow(Window& window, const VideoAdapter& adapter);
+// Titles the window and puts it on the desktop; false and the reason when it
+// cannot be shown.
+bool ShowWindow(Window& window, const std::string& title, std::string& why_not);
+
+// Shows the adapter's current screen as one whole frame, the lit colour of
+// the two-colour modes in the monitor's tint.
+void PresentWindow(Window& window, const VideoAdapter& adapter, MonitorTint tint);
 
 // What the user did in the window since the last pump.
 struct WindowInput {
@@ -31,7 +37,7 @@ struct WindowInput {
 };
 
 // Handles the window system's events (move, resize, expose are dealt with
-// here, redrawing from the adapter as needed) and reports the user's input.
-WindowInput PumpWindow(Window& window, const VideoAdapter& adapter);
+// in the module, from the last frame) and reports the user's input.
+WindowInput PumpWindow(Window& window);
 
 }  // namespace retroview

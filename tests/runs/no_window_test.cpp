@@ -80,5 +80,55 @@ INSTANTIATE_TEST_SUITE_P(
                                    "SDL's dummy video driver shows no window"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// The window module is looked for beside the program and where an install
+// puts it; without it the run has no window and the line names what is
+// missing. Found, it goes on to the display server (here one that is not
+// there), so the line names that instead.
+struct ModulePlaceCase {
+  const char* name;
+  const char* program;  // where the viewer is, in the scratch folder
+  const char* module;   // where its window module is; nullptr: nowhere
+};
+
+void PrintTo(const ModulePlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowModulePlace : public ::testing::TestWithParam<ModulePlaceCase> {};
+
+void CopyProgramFile(const std::string& from, const std::string& to) {
+  std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_P(WindowModulePlace, IsFoundThereOrNamedAsMissing) {
+  const ModulePlaceCase& c = GetParam();
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/pic.rgb", RgbFileBytes(40, 30, Solid(10, 200, 30)));
+  CopyProgramFile(RETROVIEW_BINARY, dir + "/" + c.program);
+  if (c.module != nullptr) CopyProgramFile(RETROVIEW_WINDOW_MODULE, dir + "/" + c.module);
+  const std::string dialogue = "pic.rgb\n6";
+  const RunResult plain = RunDialogue(dir, dialogue);
+  RunOptions options;
+  options.stdin_data = dialogue;
+  options.working_dir = dir;
+  options.env = {{"RETROVIEW_DISPLAY", std::nullopt}, {"RETROVIEW_ADAPTER", std::nullopt},
+                 {"RETROVIEW_MONITOR", std::nullopt}, {"RETROVIEW_SCREENSHOT", std::nullopt},
+                 {"DISPLAY", UnusedDisplay()},        {"WAYLAND_DISPLAY", std::nullopt},
+                 {"SDL_VIDEODRIVER", std::nullopt}};
+  const RunResult run = RunProgram(dir + "/" + c.program, {}, options);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out, plain.out);
+  const std::string reason = c.module != nullptr ? "cannot reach the display server " + UnusedDisplay()
+                                                 : "the window module retroview-window.so is missing";
+  EXPECT_EQ(run.err, "retroview: the picture cannot be shown (" + reason +
+                         "); set RETROVIEW_SCREENSHOT=picture.png to save it\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, WindowModulePlace,
+    ::testing::Values(ModulePlaceCase{"Missing", "retroview", nullptr},
+                      ModulePlaceCase{"BesideTheProgram", "retroview", "retroview-window.so"},
+                      ModulePlaceCase{"Installed", "bin/retroview", "lib/retroview/retroview-window.so"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
 }  // namespace retroview::testing

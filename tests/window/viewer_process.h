@@ -33,6 +33,7 @@ class ViewerProcess {
 
   std::string Out() const;  // everything written to standard output so far
   std::string Err() const;
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

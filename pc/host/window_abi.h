@@ -1,0 +1,74 @@
+#pragma once
+/* The table of functions between the viewer and its window module.
+ *
+ * The window needs SDL and the window system's client libraries, some fifty
+ * shared libraries that a run without a window (headless, batch, rgbconv)
+ * should never load. So the window lives in a module of its own
+ * (retroview-window.so), opened with dlopen only when a window is wanted.
+ * What crosses between the two is plain C: the module may be built apart
+ * from the program, and no C++ type's layout has to agree across the line.
+ *
+ * Text the module gives back (a reason why a window cannot be had) is
+ * written into the caller's buffer, cut to fit and always terminated. */
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Raised whenever the table or an event changes shape. */
+#define RETROVIEW_WINDOW_ABI_VERSION 1u
+
+/* The symbol the module exports; it returns the module's table. */
+#define RETROVIEW_WINDOW_ENTRY "retroview_window_api"
+
+typedef struct RetroviewWindow RetroviewWindow;
+
+enum RetroviewWindowEventKind {
+  RETROVIEW_EVENT_KEY_DOWN = 1,       /* `key` was pressed (repeats of a held key are not) */
+  RETROVIEW_EVENT_CLOSE_REQUESTED = 2 /* the window's close button, or the desktop asked */
+};
+
+enum RetroviewWindowKey {
+  RETROVIEW_KEY_ENTER = 1 /* Enter or the keypad's Enter */
+};
+
+typedef struct RetroviewWindowEvent {
+  int32_t kind; /* enum RetroviewWindowEventKind */
+  int32_t key;  /* enum RetroviewWindowKey, for key events */
+} RetroviewWindowEvent;
+
+typedef struct RetroviewWindowApi {
+  uint32_t abi_version; /* RETROVIEW_WINDOW_ABI_VERSION of the module's build */
+
+  /* Connects to the display server and makes a window, not yet shown, with
+   * what draws in it. `video_drivers`: SDL's names of the display servers to
+   * try, comma-separated ("" leaves the choice to SDL_VIDEODRIVER);
+   * `server_name`: the server as the user knows it, for the reason given
+   * when it cannot be reached. NULL and a reason on failure. */
+  RetroviewWindow* (*prepare)(const char* video_drivers, const char* server_name, char* why_not,
+                              size_t why_not_size);
+
+  /* Titles the window and puts it on the desktop. 0 and a reason on failure. */
+  int32_t (*show)(RetroviewWindow* window, const char* title, char* why_not, size_t why_not_size);
+
+  /* Shows a screen of colour numbers as one whole frame: `colors` gives the
+   * 0xRRGGBB each of the 256 numbers is shown as. */
+  void (*present_screen)(RetroviewWindow* window, const uint8_t* color_numbers, int32_t width, int32_t height,
+                         const uint32_t* colors);
+
+  /* Handles the window system's events (expose, resize and the like are
+   * dealt with inside, from the last frame) and reports the user's. The
+   * events stay valid until the next call on this window. */
+  int32_t (*pump)(RetroviewWindow* window, const RetroviewWindowEvent** events);
+
+  /* Takes the window off the desktop and lets go of the display server. */
+  void (*close)(RetroviewWindow* window);
+} RetroviewWindowApi;
+
+typedef const RetroviewWindowApi* (*RetroviewWindowEntry)(void);
+
+#ifdef __cplusplus
+}
+#endif
