@@ -1,0 +1,205 @@
+// A whole run of the viewer inside the fuzzing process, on a machine without
+// a window: the typed dialogue and the picture's bytes are the input, and the
+// run must end in one of the ways the viewer documents.
+//
+// The input is read as
+//   byte 0     the machine: bits 0-2 the adapter (vga, ega, cga, hercules,
+//              none; the value modulo 5), bit 3 a screenshot or none, bits
+//              4-5 the name typed at the prompt (see PictureName)
+//   byte 1     n, how many console bytes follow
+//   n bytes    typed after the name: the menu key, the final Enter, anything
+//   the rest   the picture file, header included, as it lies on disk
+// With the empty name the picture is read from the console, so the rest
+// follows the typed bytes there instead of going into a file.
+//
+// Nothing is skipped and no header is changed: every row that has pixels
+// needs its bytes in the input, so the work of a run grows with the input's
+// length (capped by -max_len), whatever size the header claims. Rows of no
+// pixels cost no more than the loop over them.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "control/run_viewer.h"
+#include "display/bgi_drivers.h"
+#include "format/screens.h"
+#include "image/rgb_file.h"
+#include "pc/machine.h"
+
+namespace retroview {
+namespace {
+
+// Where the picture file and the screenshot go: one folder for the process,
+// made once and removed at its end.
+struct Scratch {
+  std::string folder;
+  std::string picture;
+  std::string screenshot;
+  std::string missing;
+};
+
+const Scratch& TheScratch() {
+  static const Scratch scratch = [] {
+    // Under /tmp itself, not $TMPDIR: the prompt keeps only 65 characters
+    // of the name, and the picture's path must survive it whole.
+    char pattern[] = "/tmp/retroview-fuzz-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    Scratch s{pattern, std::string(pattern) + "/p.rgb", std::string(pattern) + "/shot.png",
+              std::string(pattern) + "/missing/p.rgb"};
+    if (s.missing.size() > kMaxFileNameChars) std::abort();
+    return s;
+  }();
+  return scratch;
+}
+
+void RemoveScratch() {
+  std::error_code ignored;
+  std::filesystem::remove_all(TheScratch().folder, ignored);
+}
+
+constexpr std::array<AdapterKind, 5> kAdapters = {AdapterKind::vga, AdapterKind::ega, AdapterKind::cga,
+                                                  AdapterKind::hercules, AdapterKind::none};
+
+enum class PictureName { file, console, missing, folder };
+
+std::string NameTyped(PictureName name, const Scratch& scratch) {
+  switch (name) {
+    case PictureName::file: return scratch.picture;
+    case PictureName::console: return "";
+    case PictureName::missing: return scratch.missing;  // a folder on the way is missing
+    case PictureName::folder: return scratch.folder;    // a folder opens as no file does
+  }
+  return "";
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n <= 0) std::abort();
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) std::abort();
+  WriteAll(fd, bytes);
+  close(fd);
+}
+
+// The console's input: a pipe holding the whole dialogue, its writing end
+// closed so that the run meets the end of input after it. What does not fit
+// into the pipe's buffer is not typed.
+int ConsolePipe(std::string_view dialogue) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
+  const int capacity = fcntl(fds[1], F_GETPIPE_SZ);
+  if (capacity <= 0) std::abort();
+  WriteAll(fds[1], dialogue.substr(0, static_cast<size_t>(capacity)));
+  close(fds[1]);
+  return fds[0];
+}
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  off_t offset = 0;
+  ssize_t n;
+  while ((n = pread(fd, buffer, sizeof buffer, offset)) > 0) {
+    text.append(buffer, static_cast<size_t>(n));
+    offset += n;
+  }
+  return text;
+}
+
+[[noreturn]] void Fail(const char* what, const RunEnd& end, const std::string& output) {
+  std::fprintf(stderr, "viewer run: %s (exit status %d, signal %d)\n--- output ---\n%s\n", what, end.exit_status,
+               end.signal_number, output.c_str());
+  std::abort();
+}
+
+bool IsDocumentedExitStatus(int status) {
+  for (int documented : {0, 1, 2, 3, 4, 5, 100, 203})
+    if (status == documented) return true;
+  return false;
+}
+
+std::string_view LastLine(std::string_view output) {
+  if (output.empty() || output.back() != '\n') return {};
+  output.remove_suffix(1);
+  const size_t start = output.rfind('\n');
+  return start == std::string_view::npos ? output : output.substr(start + 1);
+}
+
+void CheckEnd(const RunEnd& end, const std::string& output) {
+  if (end.signal_number != 0) return;
+  if (!IsDocumentedExitStatus(end.exit_status)) Fail("an end the viewer does not document", end, output);
+  const std::string_view last = LastLine(output);
+  if (end.exit_status >= 2) {
+    // A run-time error says so in the last line, with the same number.
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "Runtime error %03d at ", end.exit_status);
+    if (last.substr(0, std::strlen(expected)) != expected) Fail("a run-time error without its report", end, output);
+  }
+}
+
+}  // namespace
+}  // namespace retroview
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  retroview::TheScratch();
+  // Registered once the folder's names exist, so it runs before they go.
+  std::atexit(retroview::RemoveScratch);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace retroview;
+  if (size < 2) return 0;
+  const Scratch& scratch = TheScratch();
+  const uint8_t machine = data[0];
+  const size_t typed_length = std::min<size_t>(data[1], size - 2);
+  const std::string_view typed(reinterpret_cast<const char*>(data + 2), typed_length);
+  const std::string_view picture(reinterpret_cast<const char*>(data + 2 + typed_length), size - 2 - typed_length);
+
+  MachineSettings settings;
+  settings.display = DisplayKind::none;
+  settings.adapter = kAdapters[(machine & 7u) % kAdapters.size()];
+  if (machine & 8u) settings.screenshot_path = scratch.screenshot;
+  const auto name = static_cast<PictureName>((machine >> 4) & 3u);
+
+  std::string dialogue = NameTyped(name, scratch) + "\n" + std::string(typed);
+  if (name == PictureName::console)
+    dialogue += picture;
+  else
+    WriteFile(scratch.picture, picture);
+
+  const int in_fd = ConsolePipe(dialogue);
+  const int out_fd = memfd_create("console-out", MFD_CLOEXEC);
+  const int err_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (out_fd < 0 || err_fd < 0) std::abort();
+  RunEnd end;
+  {
+    Pc pc = MakePc(settings, {in_fd, out_fd, err_fd, {}});
+    end = RunViewer(pc, {kCgaDriverImage, kEgaVgaDriverImage, kHercDriverImage});
+    ShutDownPc(pc);
+  }
+  CheckEnd(end, ReadAll(out_fd));
+  close(in_fd);
+  close(out_fd);
+  close(err_fd);
+  unlink(scratch.screenshot.c_str());
+  return 0;
+}
