@@ -155,6 +155,25 @@ void CheckEnd(const RunEnd& end, const std::string& output) {
   }
 }
 
+// A screenshot, when there is one, is a whole PNG of one of the five screens.
+void CheckScreenshot(const std::string& path, const RunEnd& end, const std::string& output) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  uint8_t head[24] = {};
+  const ssize_t got = read(fd, head, sizeof head);
+  close(fd);
+  constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (got != sizeof head || std::memcmp(head, kSignature, sizeof kSignature) != 0 ||
+      std::memcmp(head + 12, "IHDR", 4) != 0)
+    Fail("a screenshot that is no PNG", end, output);
+  const auto big_endian = [&](int at) {
+    return static_cast<int>(head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]);
+  };
+  for (const ScreenFacts& screen : kScreens)
+    if (big_endian(16) == screen.width_px && big_endian(20) == screen.height_px) return;
+  Fail("a screenshot of no screen's size", end, output);
+}
+
 }  // namespace
 }  // namespace retroview
 
@@ -196,7 +215,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     end = RunViewer(pc, {kCgaDriverImage, kEgaVgaDriverImage, kHercDriverImage});
     ShutDownPc(pc);
   }
-  CheckEnd(end, ReadAll(out_fd));
+  const std::string output = ReadAll(out_fd);
+  // For looking at one input: FUZZ_SHOW_RUN=1 build-fuzz/fuzz/viewer_run_fuzz FILE
+  if (std::getenv("FUZZ_SHOW_RUN") != nullptr)
+    std::fprintf(stderr, "--- exit status %d, signal %d, output:\n%s---\n", end.exit_status, end.signal_number,
+                 output.c_str());
+  CheckEnd(end, output);
+  CheckScreenshot(scratch.screenshot, end, output);
   close(in_fd);
   close(out_fd);
   close(err_fd);
