@@ -190,6 +190,8 @@ std::string_view LastLine(std::string_view text) {
 bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
 void CheckEnd(const RunEnd& end, const Transcript& transcript) {
+  // The drivers are whole, so every run gets as far as the prompt.
+  if (!StartsWith(transcript.output, "Name des RGB-Files : ")) Fail("a run without the prompt", end, transcript);
   if (end.signal_number != 0) return;
   if (!IsDocumentedExitStatus(end.exit_status)) Fail("an end the viewer does not document", end, transcript);
   if (end.exit_status >= 2) {
