@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite twice: once in the normal
 # build (including the real window under Xvfb), once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, where any report fails the run.
+# UndefinedBehaviorSanitizer, where any report fails the run. Then builds
+# everything a third time with clang, with the fuzz harnesses, and runs each
+# harness for 20 seconds; any finding fails the run. JOBS=N limits the
+# parallel jobs (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh --tests
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DRETROVIEW_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
@@ -17,3 +20,5 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE window
+
+JOBS=$jobs fuzz/run 20

@@ -31,6 +31,9 @@ PictureSize FitToScreen(int width_px, int height_px, const ScreenFacts& screen) 
   const long long w0 = width_px;
   const long long h0 = height_px;
   PictureSize size{screen.width_px, screen.height_px};
+  // A picture of no pixels has no shape to keep (and 0x0 would divide by
+  // zero); the caller refuses to scale it.
+  if (w0 == 0 || h0 == 0) return size;
   if (3 * w0 >= 4 * h0) {
     size.height_px = int(RoundedQuotient(4LL * screen.height_px * h0, 3 * w0));
   } else {

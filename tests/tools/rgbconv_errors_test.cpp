@@ -215,6 +215,28 @@ TEST(RgbconvCommandLine, BadArgumentsAreRefusedBeforeAnyFileIsRead) {
   EXPECT_TRUE(Listing(dir).empty());
 }
 
+TEST(RgbconvBadInput, PictureOfNoPixelsIsNotScaled) {
+  struct Case {
+    int width, height;
+    std::vector<std::string> scaling;
+  };
+  for (const Case& c : {Case{0, 0, {"--fit", "vga"}}, Case{0, 5, {"--fit", "cga"}}, Case{3, 0, {"--fit", "vga256"}},
+                        Case{0, 0, {"--size", "2x2"}}}) {
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    SCOPED_TRACE(size + " " + c.scaling[0]);
+    const std::string dir = ScratchDir();
+    WriteFile(dir + "/nothing.rgb", RgbFile(c.width, c.height, {}));
+    std::vector<std::string> args = c.scaling;
+    args.insert(args.end(), {"nothing.rgb", "out.rgb"});
+    const RunResult run = RunRgbconv(dir, args);
+    EXPECT_EQ(run.term_signal, 0);
+    EXPECT_EQ(run.exit_status, 1);
+    ExpectOneErrorLine(run, "nothing.rgb");
+    EXPECT_NE(run.err.find("has no pixels to scale (" + size + ")"), std::string::npos) << run.err;
+    EXPECT_EQ(Listing(dir), std::vector<std::string>{"nothing.rgb"});
+  }
+}
+
 // Damaged variants of good files: cut short at many lengths and with single
 // bytes changed at many places. Each must end normally with either a picture
 // of the right kind or one error line, never by a signal or a timeout
