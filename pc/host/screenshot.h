@@ -38,7 +38,8 @@ PixelAspect ScreenshotPixelAspect(const VideoAdapter& adapter, int enlargement);
 std::vector<uint8_t> ScreenPng(const VideoAdapter& adapter, int enlargement = 0);
 
 // Writes the file whole or not at all (temporary name, then rename). On
-// failure returns false and says why in `error`.
+// failure (also outside a graphics mode or for another enlargement) returns
+// false and says why in `error`.
 [[nodiscard]] bool WriteScreenshot(const VideoAdapter& adapter, const std::string& path, std::string& error,
                                    int enlargement = 0);
 

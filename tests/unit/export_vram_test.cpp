@@ -47,7 +47,9 @@ void ExpectPixelBits(const std::vector<uint8_t>& memory, int width, int height, 
       if (bit != expected_bit(x, y) && ++wrong <= 5) ADD_FAILURE() << "pixel " << x << "," << y;
     }
   for (size_t i = 0; i < memory.size(); ++i) {
-    if (!holds_pixels[i]) ASSERT_EQ(memory[i], 0) << "byte " << i << " between the banks";
+    if (!holds_pixels[i]) {
+      ASSERT_EQ(memory[i], 0) << "byte " << i << " between the banks";
+    }
   }
 }
 
