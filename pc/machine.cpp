@@ -16,7 +16,8 @@ namespace {
 void TakeScreenshot(Pc& pc) {
   if (pc.settings.screenshot_path.empty()) return;
   std::string error;
-  if (!WriteScreenshot(pc.video, pc.settings.screenshot_path, pc.interrupts.signal_fd, error))
+  if (!WriteScreenshot(pc.video, pc.settings.screenshot_path, pc.interrupts.signal_fd, error,
+                       pc.settings.screenshot_scale))
     HostNotice(pc, "retroview: cannot write the screenshot " + pc.settings.screenshot_path + ": " + error);
 }
 

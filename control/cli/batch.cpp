@@ -60,6 +60,7 @@ OutputPlan PlanOutput(const CommandLine& line, size_t num_modes) {
                      " is one file, for one picture in one mode; for more give a folder (ending in /)"};
   if (!plan.to_folder && plan.format == ExportFormat::vram)
     throw UsageError{"--format vram writes several files: give -o a folder (ending in /)"};
+  if (line.scale != 0 && plan.format != ExportFormat::png) throw UsageError{"--scale enlarges PNG files only"};
   if (plan.to_stdout && line.palette != PaletteFile::none)
     throw UsageError{"--palette writes a file beside the screen: give -o a folder or a file name"};
   if (plan.to_folder) {
@@ -158,10 +159,11 @@ void WritePicture(BatchWork& work, const std::string& argument) {
   for (const ModeFacts* mode : work.modes) {
     if (work.stop) return;
     const std::string what = picture.name + " (" + std::string(mode->name) + ")";
-    const std::filesystem::path main_path =
-        PathOf(work.plan, argument, *mode, MainSuffix(work.plan.format), true);
+    // Outputs that are all there already are not drawn again.
     std::error_code ignored;
-    if (work.line.no_overwrite && !work.plan.to_stdout && std::filesystem::exists(main_path, ignored)) {
+    if (work.line.no_overwrite && !work.plan.to_stdout &&
+        std::filesystem::exists(PathOf(work.plan, argument, *mode, MainSuffix(work.plan.format), true), ignored) &&
+        work.plan.format != ExportFormat::vram && work.line.palette == PaletteFile::none) {
       work.report.Step(what);
       continue;
     }
@@ -177,9 +179,10 @@ void WritePicture(BatchWork& work, const std::string& argument) {
       work.report.Step(what);
       continue;
     }
-    std::vector<ExportedFile> files;
+    std::vector<ExportFile> files;
     try {
-      files = ExportScreen(drawn.screen, work.plan.format, work.line.scale, work.line.palette);
+      files = ExportScreen(drawn.screen, work.plan.format, work.line.scale, work.line.palette,
+                           NameOfOutput(argument) + "." + std::string(mode->name));
     } catch (const std::exception& error) {
       work.report.Failed(what, error.what());
       work.report.Step(what);
@@ -187,6 +190,7 @@ void WritePicture(BatchWork& work, const std::string& argument) {
     }
     for (size_t i = 0; i < files.size(); ++i) {
       const std::filesystem::path path = PathOf(work.plan, argument, *mode, files[i].suffix, i == 0);
+      if (work.line.no_overwrite && !work.plan.to_stdout && std::filesystem::exists(path, ignored)) continue;
       std::string why_not;
       if (!WriteWhole(work, path, files[i].bytes, why_not)) {
         work.report.Failed(path.string(), why_not);

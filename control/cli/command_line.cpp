@@ -54,7 +54,7 @@ const ModeFacts* RichestMode(AdapterKind adapter) {
 // Every picture drawn without a window; the screen drawn last is the
 // screenshot.
 int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& settings, const Interrupts& interrupts,
-                 const ModeFacts& mode, bool any_failed) {
+                 const ModeFacts& mode, int scale, bool any_failed) {
   std::optional<VideoAdapter> last;
   for (LoadedPicture& picture : pictures) {
     PictureSource source;
@@ -73,7 +73,8 @@ int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& se
   }
   if (last) {
     std::string error;
-    if (!WriteScreenshot(*last, settings.screenshot_path, interrupts.signal_fd, error)) {
+    if (!WriteScreenshot(*last, settings.screenshot_path, interrupts.signal_fd, error,
+                         scale != 0 ? scale : settings.screenshot_scale)) {
       Say("cannot write the screenshot " + ShownText(settings.screenshot_path) + ": " + error);
       any_failed = true;
     }
@@ -133,7 +134,7 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
           "or write it with -o");
       return {kExitFailed, 0};
     }
-    return {DrawHeadless(pictures, settings, interrupts, mode, any_failed), 0};
+    return {DrawHeadless(pictures, settings, interrupts, mode, line.scale, any_failed), 0};
   } catch (const RunEnd& end) {
     return end;
   }

@@ -1,7 +1,7 @@
 #include "control/cli/export_screen.h"
 
-#include <stdexcept>
-
+#include "pc/host/export_palette.h"
+#include "pc/host/export_pcx.h"
 #include "pc/host/screenshot.h"
 
 namespace retroview {
@@ -9,20 +9,27 @@ namespace retroview {
 std::string MainSuffix(ExportFormat format) {
   switch (format) {
     case ExportFormat::pcx: return ".pcx";
-    case ExportFormat::vram: return ".vram";
+    case ExportFormat::vram: return ".vram.bsv";
     case ExportFormat::png: break;
   }
   return ".png";
 }
 
-std::vector<ExportedFile> ExportScreen(const VideoAdapter& screen, ExportFormat format, int scale,
-                                       PaletteFile /*palette*/) {
-  std::vector<ExportedFile> files;
-  std::string error;
-  ExportedFile main{MainSuffix(format), {}};
-  if (format != ExportFormat::png || scale > 1 || !EncodeScreenPng(screen, main.bytes, error))
-    throw std::runtime_error(error.empty() ? "this format is not written yet" : error);
-  files.push_back(std::move(main));
+std::vector<ExportFile> ExportScreen(const VideoAdapter& screen, ExportFormat format, int scale, PaletteFile palette,
+                                     const std::string& name) {
+  std::vector<ExportFile> files;
+  switch (format) {
+    case ExportFormat::png: files.push_back({MainSuffix(format), ScreenPng(screen, scale)}); break;
+    case ExportFormat::pcx: files.push_back({MainSuffix(format), ScreenPcx(screen)}); break;
+    case ExportFormat::vram: files = VramFiles(screen); break;
+  }
+  switch (palette) {
+    case PaletteFile::gpl: files.push_back({".gpl", GimpPalette(screen, name)}); break;
+    case PaletteFile::hex: files.push_back({".hex", HexPalette(screen)}); break;
+    case PaletteFile::pal: files.push_back({".pal", JascPalette(screen)}); break;
+    case PaletteFile::act: files.push_back({".act", AdobePalette(screen)}); break;
+    case PaletteFile::none: break;
+  }
   return files;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "pc/host/screenshot.h"
 #include "pc/host/shown_text.h"
 
 namespace retroview {
@@ -64,7 +65,7 @@ void ApplyValue(CommandLine& line, std::string_view option, std::string_view val
     const std::string format = SettingValue(option, value, {"png", "pcx", "vram"});
     line.format = format == "png" ? ExportFormat::png : format == "pcx" ? ExportFormat::pcx : ExportFormat::vram;
   } else if (option == "--scale") {
-    line.scale = ParseCount(option, value, 1, 16);
+    line.scale = ParseCount(option, value, 1, kMaxScreenshotEnlargement);
   } else if (option == "--palette") {
     const std::string kind = SettingValue(option, value, {"gpl", "hex", "pal", "act"});
     line.palette = kind == "gpl"   ? PaletteFile::gpl

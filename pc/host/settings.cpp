@@ -27,6 +27,21 @@ void ReadChoice(const EnvironmentLookup& lookup,
        std::string(choices[0].first));
 }
 
+// A whole number 1 .. 8: the screenshot enlarged by that many times its
+// screen's block factors; unset, the screenshot keeps the mode's own size.
+void ReadScreenshotScale(const EnvironmentLookup& lookup, const std::function<void(const std::string&)>& warn,
+                         int& out) {
+  const char* value = lookup("RETROVIEW_SCREENSHOT_SCALE");
+  if (value == nullptr || *value == '\0') return;
+  const std::string_view text = value;
+  if (text.size() == 1 && text[0] >= '1' && text[0] <= '8') {
+    out = text[0] - '0';
+    return;
+  }
+  warn("retroview: RETROVIEW_SCREENSHOT_SCALE=" + ShownText(value) +
+       " is not known (a whole number from 1 to 8); the screenshot keeps the mode's own size");
+}
+
 }  // namespace
 
 MachineSettings ReadMachineSettings(const EnvironmentLookup& lookup,
@@ -50,6 +65,7 @@ MachineSettings ReadMachineSettings(const EnvironmentLookup& lookup,
                                                                      {"green", MonitorTint::green}}},
              settings.tint);
   if (const char* path = lookup("RETROVIEW_SCREENSHOT"); path != nullptr) settings.screenshot_path = path;
+  ReadScreenshotScale(lookup, warn, settings.screenshot_scale);
   return settings;
 }
 

@@ -10,6 +10,8 @@
 #include "format/modes.h"
 #include "picture_fixtures.h"
 #include "rgbconv_run.h"
+#include "support/external_reader.h"
+#include "support/png_file.h"
 
 namespace rgbconv_testing {
 namespace {
@@ -139,6 +141,49 @@ TEST(Batch, FilesThatExist) {
   ASSERT_EQ(stat((dir + "/out/pic.cga.png").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0444u);
   EXPECT_EQ(Listing(dir + "/out"), std::vector<std::string>{"pic.cga.png"});  // no temporary left
+}
+
+// The other formats hold the very screen the dialogue shows: the PCX as
+// another program reads it, the enlarged PNG block by block, the palette file
+// and the video memory files by their sizes (their contents are checked
+// against the rules by their own tests).
+TEST(Batch, EveryFormatHoldsTheDialoguesScreen) {
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/pic.png", RgbPngBytes(64, 40, Pattern(64, 40, 3)));
+  for (const char* mode_name : {"cga", "vga", "vga256"}) {
+    const retroview::ModeFacts& mode = *retroview::FindMode(mode_name);
+    DialogueScreen(dir, "pic.png", mode);
+    const retroview::testing::IndexedPng screen = retroview::testing::ReadIndexedPng(dir + "/dialogue.png");
+    std::filesystem::remove_all(dir + "/out");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--format", "pcx", "--palette", "act"}, {"--scale", "2"}, {"--format", "vram", "--palette", "gpl"}}) {
+      std::vector<std::string> all = {"-o", "out/", "-m", mode_name};
+      all.insert(all.end(), args.begin(), args.end());
+      all.push_back("pic.png");
+      const auto run = RunViewerArgs(dir, all);
+      ASSERT_EQ(run.exit_status, 0) << run.err;
+    }
+    const std::string base = dir + "/out/pic." + std::string(mode_name);
+    const retroview::testing::RgbPicture pcx = retroview::testing::ReadPpmFrom("pcxtoppm", {base + ".pcx"});
+    ASSERT_EQ(pcx.width, screen.width);
+    ASSERT_EQ(pcx.height, screen.height);
+    for (int y = 0; y < screen.height; ++y)
+      for (int x = 0; x < screen.width; ++x) ASSERT_EQ(pcx.at(x, y), screen.color_at(x, y)) << mode_name << " " << x << "," << y;
+    EXPECT_EQ(ReadFile(base + ".act").size(), 772u);
+    const retroview::testing::IndexedPng big = retroview::testing::ReadIndexedPng(base + ".png");
+    const retroview::BlockFactors block =
+        retroview::SquarestBlockFactors(FactsOf(mode.screen).width_px, FactsOf(mode.screen).height_px);
+    ASSERT_EQ(big.width, screen.width * 2 * block.x);
+    ASSERT_EQ(big.height, screen.height * 2 * block.y);
+    EXPECT_EQ(big.palette, screen.palette);
+    for (int y = 0; y < big.height; y += 7)
+      for (int x = 0; x < big.width; x += 5)
+        ASSERT_EQ(big.at(x, y), screen.at(x / (2 * block.x), y / (2 * block.y))) << mode_name;
+    EXPECT_TRUE(std::filesystem::exists(base + ".gpl"));
+    const bool planar = mode.screen == retroview::Screen::vga;
+    EXPECT_EQ(std::filesystem::exists(base + ".plane3.bsv"), planar) << mode_name;
+    EXPECT_EQ(std::filesystem::exists(base + ".vram.bsv"), !planar) << mode_name;
+  }
 }
 
 }  // namespace

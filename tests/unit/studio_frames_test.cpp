@@ -42,7 +42,7 @@ TEST(ContactSheet, EachTileIsItsScreenAtFourToThree) {
   EXPECT_EQ(ModeAtSheetPoint(SheetTile(7).x + 10, SheetTile(7).y + 10), nullptr);  // the original's tile
 }
 
-TEST(ContactSheet, TheTintColoursTheLitPixelsOfTheTwoColourModesOnly) {
+TEST(ContactSheet, TheTintColorsTheLitPixelsOfTheTwoColorModesOnly) {
   VideoAdapter cga = Screen(VideoMode::cga_640x200);
   VideoAdapter vga = Screen(VideoMode::vga_640x480);
   EXPECT_EQ(MonitorColor(cga, 1, MonitorTint::amber), 0xFFB000u);
