@@ -3,7 +3,8 @@
 #
 # Environment: BUILD_DIR (the build folder), SOURCE_DIR (the checkout),
 # SCRATCH (this test's own folder), VERSION (the project's version), ROOT (the
-# staged install tree made by install_tree_test.sh, prefix /usr).
+# staged install tree made by install_tree_test.sh, prefix /usr),
+# WINDOW_MODULE (the window module's file name; empty when there is none).
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
@@ -45,7 +46,7 @@ expected_install_files() {
       for kind in card scene; do echo "share/retroview/samples/$kind$screen.rgb"; done
     done
     # The window module, once the build makes it.
-    [[ -e "$BUILD_DIR/retroview-window.so" ]] && echo lib/retroview/retroview-window.so
+    [[ -n ${WINDOW_MODULE:-} ]] && echo "lib/retroview/$WINDOW_MODULE"
     true
   } | sort
 }

@@ -12,8 +12,9 @@ tree="$ROOT/usr"
 expect_same "installed files" "$(expected_install_files)" "$(files_under "$tree")"
 for file in $(files_under "$tree"); do
   mode=$(stat -c %a "$tree/$file")
+  # Shared libraries as Debian installs them: readable, not executable.
   case $file in
-    bin/* | lib/*) want=755 ;;
+    bin/*) want=755 ;;
     *) want=644 ;;
   esac
   [[ $mode == "$want" ]] || fail "$file has mode $mode, not $want"
