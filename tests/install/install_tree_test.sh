@@ -27,9 +27,12 @@ expect_same "retroview --version" "retroview $VERSION" "$("$tree/bin/retroview" 
 expect_same "rgbconv --version" "rgbconv (retroview) $VERSION" "$("$tree/bin/rgbconv" --version)"
 help=$("$tree/bin/rgbconv" --help)
 [[ $help == "Usage: rgbconv "* ]] || fail "rgbconv --help does not start with its usage: $help"
-# The help names the samples where this installation has them.
+# The help names the samples where this installation has them, and beside
+# the binary in the build folder.
 "$tree/bin/retroview" --help | grep -qxF "  $tree/share/retroview/samples" ||
   fail "retroview --help does not name $tree/share/retroview/samples"
+"$BUILD_DIR/retroview" --help | grep -qxF "  $BUILD_DIR/samples" ||
+  fail "the build's retroview --help does not name $BUILD_DIR/samples"
 
 # The VGA stripes screen of the installed test card, drawn headless: the
 # command line shows an RGB file as it is, as the dialogue shows it with key
