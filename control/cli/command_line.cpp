@@ -8,6 +8,7 @@
 #include "control/cli/load_picture.h"
 #include "control/cli/options.h"
 #include "pc/host/host_line.h"
+#include "pc/host/sample_folder.h"
 #include "pc/host/shown_text.h"
 #include "pc/host/screenshot.h"
 #include "pc/host/settings.h"
@@ -93,7 +94,7 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
     return {kExitUsage, 0};
   }
   if (line.help) {
-    const std::string help = HelpText();
+    const std::string help = HelpText(SampleFolder());
     WriteHostLine(STDOUT_FILENO, std::string_view(help).substr(0, help.size() - 1));
     return {0, 0};
   }

@@ -161,7 +161,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
-std::string HelpText() {
+std::string HelpText(std::string_view sample_folder) {
   std::string modes;
   for (const ModeFacts& mode : kModes) {
     const ScreenFacts& screen = FactsOf(mode.screen);
@@ -214,10 +214,18 @@ std::string HelpText() {
          "\n"
          "Settings (environment): RETROVIEW_ADAPTER, RETROVIEW_MONITOR,\n"
          "RETROVIEW_SCALING, RETROVIEW_DISPLAY (none: no window), RETROVIEW_SCREENSHOT\n"
-         "(the screen shown last is written there as a PNG at the end).\n"
+         "(the screen shown last is written there as a PNG at the end) and\n"
+         "RETROVIEW_SCREENSHOT_SCALE (1 to 8: that screenshot enlarged as --scale N).\n"
          "\n"
          "Exit status: 0 every picture shown or written, 1 any failed, 2 a bad command\n"
          "line.\n"
+         "\n"
+         "Sample pictures to try, a test card and a landscape for each screen, are in\n"
+         "  " +
+         std::string(sample_folder) +
+         "\n"
+         "(card640.rgb and scene640.rgb for modes 5 and 6, 320 for 7, ega for 3 and 4,\n"
+         "cga for 2, herc for 1).\n"
          "\n"
          "Examples:\n"
          "  retroview photo.jpg\n"

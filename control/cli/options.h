@@ -4,6 +4,7 @@
 // as files.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "format/modes.h"
@@ -39,6 +40,7 @@ struct UsageError {
 // Throws UsageError.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-std::string HelpText();
+// The folder of the sample pictures is the installation's, told by the caller.
+std::string HelpText(std::string_view sample_folder);
 
 }  // namespace retroview
