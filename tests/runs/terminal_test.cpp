@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/patience.h"
 #include "support/png_file.h"
 #include "support/pty_session.h"
 #include "support/rgb_fixture.h"
@@ -199,12 +200,12 @@ TEST(Terminal, RunTimeErrorGivesTheTerminalBack) {
 // read past the header: it is in its graphics mode.
 void FeedThroughFifo(const std::string& path, const std::string& bytes) {
   signal(SIGPIPE, SIG_IGN);  // a viewer that died early is a failed write here
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
   int fd = -1;
-  while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+  WaitUntil([&] {
     fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) poll(nullptr, 0, 10);  // ENXIO: the viewer has not opened it yet
-  }
+    return fd >= 0;  // ENXIO: the viewer has not opened it yet
+  });
   ASSERT_GE(fd, 0) << "the viewer never opened " << path;
   size_t done = 0;
   while (done < bytes.size() && std::chrono::steady_clock::now() < deadline) {
@@ -301,10 +302,7 @@ TEST(Terminal, CtrlZStopsTheRunAndFgTakesUpTheMenuKeyAgain) {
   Type(session, "fg\n");
   // The shell names the job once it has read its line, then continues it.
   ASSERT_TRUE(ReadUntil(session, std::string(RETROVIEW_BINARY) + "\r\n"));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while ((TerminalModes(session).c_lflag & ICANON) && std::chrono::steady_clock::now() < deadline)
-    poll(nullptr, 0, 10);
-  EXPECT_FALSE(TerminalModes(session).c_lflag & ICANON) << "key mode not taken up again";
+  EXPECT_TRUE(WaitUntil([&] { return !(TerminalModes(session).c_lflag & ICANON); })) << "key mode not taken up again";
   Type(session, "1");
   EXPECT_EQ(ReadUntil(session, "!\r\n"),
             AsShown("\n\nDas File missing.rgb existiert nicht oder kann nicht geladen werden !\n"));
