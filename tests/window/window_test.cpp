@@ -314,8 +314,9 @@ TEST_P(FinalWait, IsAnsweredAndTheWindowCloses) {
   const std::string window = AwaitWindow(viewer);
   ASSERT_FALSE(window.empty());
   ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "window");
-  // Drawn anew at another size, the window shows that the run has gone
-  // round its wait with the input's state seen; it is still waiting.
+  // Drawing anew at another size, the run is going round its wait with the
+  // input's state (ended, where the window is to answer) there to see: that
+  // it still runs then shows that the wait does not end by itself.
   ResizeWindow(display, window, 800, 600);
   ExpectScreenShown(window, 800, 600, plain.shot, Untinted(), "resized");
   ASSERT_TRUE(viewer.Running()) << "the wait ended by itself";
