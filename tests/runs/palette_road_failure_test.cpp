@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "palette_screen_model.h"
+#include "support/patience.h"
 #include "support/run_program.h"
 
 namespace retroview::testing {
@@ -87,17 +87,13 @@ class FileChangedBetweenPasses : public ::testing::Test {
 
   // Opens the pipe for writing once the viewer has opened it for reading.
   int OpenWhenRead() const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      const int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd >= 0) {
-        fcntl(fd, F_SETFL, 0);
-        return fd;
-      }
-      if (errno != ENXIO) return -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return -1;
+    int fd = -1;
+    WaitUntil([&] {
+      fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return fd >= 0 || errno != ENXIO;
+    });
+    if (fd >= 0) fcntl(fd, F_SETFL, 0);
+    return fd;
   }
 
   static void WriteAll(int fd, std::string_view bytes) {

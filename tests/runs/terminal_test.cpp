@@ -15,6 +15,7 @@
 #include <string>
 
 #include "support/fifo_feed.h"
+#include "support/patience.h"
 #include "support/png_file.h"
 #include "support/pty_session.h"
 #include "support/rgb_fixture.h"
@@ -302,10 +303,7 @@ TEST(Terminal, CtrlZStopsTheRunAndFgTakesUpTheMenuKeyAgain) {
   Type(session, "fg\n");
   // The shell names the job once it has read its line, then continues it.
   ASSERT_TRUE(ReadUntil(session, std::string(RETROVIEW_BINARY) + "\r\n"));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while ((TerminalModes(session).c_lflag & ICANON) && std::chrono::steady_clock::now() < deadline)
-    poll(nullptr, 0, 10);
-  EXPECT_FALSE(TerminalModes(session).c_lflag & ICANON) << "key mode not taken up again";
+  EXPECT_TRUE(WaitUntil([&] { return !(TerminalModes(session).c_lflag & ICANON); })) << "key mode not taken up again";
   Type(session, "1");
   EXPECT_EQ(ReadUntil(session, "!\r\n"),
             AsShown("\n\nDas File missing.rgb existiert nicht oder kann nicht geladen werden !\n"));

@@ -1,5 +1,7 @@
 #include "support/fifo_feed.h"
 
+#include "support/patience.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -13,12 +15,12 @@ namespace retroview::testing {
 
 void FeedThroughFifo(const std::string& path, const std::string& bytes) {
   signal(SIGPIPE, SIG_IGN);  // a viewer that died early is a failed write here
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
   int fd = -1;
-  while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+  WaitUntil([&] {
     fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) poll(nullptr, 0, 10);  // ENXIO: the viewer has not opened it yet
-  }
+    return fd >= 0;  // ENXIO: the viewer has not opened it yet
+  });
   ASSERT_GE(fd, 0) << "the viewer never opened " << path;
   size_t done = 0;
   while (done < bytes.size() && std::chrono::steady_clock::now() < deadline) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/patience.h"
+
 namespace retroview::testing {
 
 struct RunResult {
@@ -20,7 +22,7 @@ struct RunOptions {
   // Variables to set; a value of std::nullopt removes the variable.
   std::map<std::string, std::optional<std::string>> env;
   std::string working_dir;  // empty: inherit
-  int timeout_ms = 60000;   // killed (SIGKILL) after this
+  int timeout_ms = kPatienceMs;  // killed (SIGKILL) after this
 };
 
 RunResult RunProgram(const std::string& path, const std::vector<std::string>& args, const RunOptions& options);

@@ -14,7 +14,6 @@ inline retroview::testing::RunResult RunRgbconv(const std::string& dir, const st
   retroview::testing::RunOptions options;
   options.working_dir = dir;
   options.stdin_data = stdin_data;
-  options.timeout_ms = 30000;  // "never hangs": a hang fails the test instead of stalling it
   return retroview::testing::RunProgram(RGBCONV_BINARY, args, options);
 }
 
