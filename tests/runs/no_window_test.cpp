@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -38,8 +39,11 @@ class DisplayWithoutServer {
       std::memcpy(address.sun_path + 1, path.data(), path.size());
       const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
       if (bind(socket_, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
-        name_ = ":";  // (not ":" + digits: g++ 12 warns wrongly of an overlapping copy there)
-        name_ += digits;
+        // Printed, not ":" + digits: g++ 12 warns wrongly of an overlapping
+        // copy in every way of joining the two strings.
+        char text[16];
+        std::snprintf(text, sizeof text, ":%d", number);
+        name_ = text;
         return;
       }
       close(socket_);
