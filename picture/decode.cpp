@@ -8,7 +8,7 @@
 namespace retroview {
 namespace {
 
-bool StartsWith(const std::vector<uint8_t>& bytes, const char* prefix, size_t length, size_t at = 0) {
+bool StartsWith(std::span<const uint8_t> bytes, const char* prefix, size_t length, size_t at = 0) {
   return bytes.size() >= at + length && std::memcmp(bytes.data() + at, prefix, length) == 0;
 }
 
@@ -16,9 +16,7 @@ bool IsSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'
 
 }  // namespace
 
-// An RGB file can begin with any bytes, so these are named only when the
-// bytes do not make a valid RGB file either.
-const char* OtherFormatName(const std::vector<uint8_t>& bytes) {
+const char* OtherFormatName(std::span<const uint8_t> bytes) {
   if (StartsWith(bytes, "GIF8", 4)) return "a GIF picture";
   if (StartsWith(bytes, "BM", 2)) return "a BMP picture";
   if (StartsWith(bytes, "II*\0", 4) || StartsWith(bytes, "MM\0*", 4)) return "a TIFF picture";
@@ -35,7 +33,7 @@ PictureError OtherFormatError(const char* other, std::string_view reader) {
                       " reads PNG, JPEG, binary PPM/PGM and RGB files");
 }
 
-InputFormat SniffInputFormat(const std::vector<uint8_t>& bytes) {
+InputFormat SniffInputFormat(std::span<const uint8_t> bytes) {
   if (StartsWith(bytes, "\x89PNG\r\n\x1a\n", 8)) return InputFormat::kPng;
   if (StartsWith(bytes, "\xff\xd8\xff", 3)) return InputFormat::kJpeg;
   if (bytes.size() >= 3 && bytes[0] == 'P' && (bytes[1] == '5' || bytes[1] == '6') && IsSpace(bytes[2])) {
@@ -44,24 +42,20 @@ InputFormat SniffInputFormat(const std::vector<uint8_t>& bytes) {
   return InputFormat::kRgb;
 }
 
-Picture DecodePicture(std::vector<uint8_t>&& bytes) {
-  switch (SniffInputFormat(bytes)) {
+std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream) {
+  const std::span<const uint8_t> first = Peek(stream, kSignatureBytes);
+  if (first.empty()) throw PictureError("is empty, not a picture");
+  switch (SniffInputFormat(first)) {
     case InputFormat::kPng:
-      return DecodePng(bytes);
+      return OpenPng(stream);
     case InputFormat::kJpeg:
-      return DecodeJpeg(bytes);
+      return OpenJpeg(stream);
     case InputFormat::kPnm:
-      return DecodePnm(bytes);
+      return OpenPnm(stream);
     case InputFormat::kRgb:
       break;
   }
-  const char* other = OtherFormatName(bytes);
-  try {
-    return DecodeRgb(std::move(bytes));
-  } catch (const PictureError&) {
-    if (other == nullptr) throw;
-    throw OtherFormatError(other, "rgbconv");
-  }
+  return OpenRgb(stream, OtherFormatName(first));
 }
 
 }  // namespace retroview

@@ -1,6 +1,8 @@
-// PNG input through libpng. libpng reports errors by longjmp, so the frames
-// that call it hold no object with a destructor; everything that owns memory
-// lives in DecodePng, which only ever sees plain results.
+// PNG input through libpng, row by row as the file comes in (an interlaced
+// picture, whose later passes fill in rows already read, whole). libpng
+// reports errors by longjmp, so the frames that call it hold no object with
+// a destructor; everything that owns memory lives in the decoder, which only
+// ever sees plain results.
 
 #include <png.h>
 
@@ -9,7 +11,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
+#include "format/rgb_header.h"
 #include "picture/decode.h"
 #include "picture/sample_math.h"
 
@@ -17,9 +21,7 @@ namespace retroview {
 namespace {
 
 struct PngSession {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-  size_t offset = 0;
+  PictureStream* stream = nullptr;
   char error[256] = {};
 };
 
@@ -32,13 +34,12 @@ struct PngLayout {
   bool interlaced = false;
 };
 
-void ReadFromMemory(png_structp png, png_bytep out, size_t count) {
+void ReadFromStream(png_structp png, png_bytep out, size_t count) {
   auto* session = static_cast<PngSession*>(png_get_io_ptr(png));
-  if (count > session->size - session->offset) {
+  if (ReadSome(*session->stream, out, count) < count) {
+    // A failed read is the stream's to tell; see PngFailure.
     png_error(png, "the file ends before the picture does (truncated)");
   }
-  std::memcpy(out, session->data + session->offset, count);
-  session->offset += count;
 }
 
 void OnPngError(png_structp png, png_const_charp message) {
@@ -73,8 +74,8 @@ bool ReadPngLayout(png_structp png, png_infop info, PngLayout* layout) {
   return true;
 }
 
-// Appends one decoded row to the picture, whose room is already reserved.
-void AppendRow(const PngLayout& layout, const png_byte* row, Picture* picture) noexcept {
+// Turns one decoded row into RGB bytes.
+void ConvertRow(const PngLayout& layout, const png_byte* row, uint8_t* rgb) noexcept {
   const bool wide = layout.bit_depth == 16;
   const bool has_alpha = layout.channels == 4;
   const uint32_t max_value = wide ? 65535 : 255;
@@ -86,36 +87,26 @@ void AppendRow(const PngLayout& layout, const png_byte* row, Picture* picture) n
       sample[c] = wide ? (uint32_t(at[0]) << 8 | at[1]) : at[0];
     }
     for (int c = 0; c < 3; ++c) {
-      uint8_t value;
       if (has_alpha) {
-        value = CompositeOverBlack(sample[c], sample[3], max_value);
+        *rgb++ = CompositeOverBlack(sample[c], sample[3], max_value);
       } else {
-        value = wide ? Scale16ToByte(sample[c]) : uint8_t(sample[c]);
+        *rgb++ = wide ? Scale16ToByte(sample[c]) : uint8_t(sample[c]);
       }
-      picture->rgb.push_back(value);
     }
   }
 }
 
-// Reads the rows one at a time through a buffer of one row.
-bool ReadPngRows(png_structp png, const PngLayout* layout, png_byte* row, Picture* picture) {
+bool ReadOneRow(png_structp png, png_byte* row) {
   if (setjmp(png_jmpbuf(png))) return false;
-  for (png_uint_32 y = 0; y < layout->height_px; ++y) {
-    png_read_row(png, row, nullptr);
-    AppendRow(*layout, row, picture);
-  }
+  png_read_row(png, row, nullptr);
   return true;
 }
 
 // An interlaced picture needs all of its rows at once: later passes fill in
 // pixels of rows already read.
-bool ReadPngImage(png_structp png, const PngLayout* layout, png_byte* image, png_bytep* rows,
-                  Picture* picture) {
+bool ReadWholeImage(png_structp png, png_bytep* rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_image(png, rows);
-  for (png_uint_32 y = 0; y < layout->height_px; ++y) {
-    AppendRow(*layout, image + size_t(y) * layout->row_bytes, picture);
-  }
   return true;
 }
 
@@ -125,51 +116,61 @@ struct PngReader {
   ~PngReader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
-PictureError PngFailure(const PngSession& session) {
-  return PictureError(std::string("not a readable PNG: ") + session.error);
+// What stopped libpng: the stream's own trouble (a signal, a failed read)
+// if it had any, otherwise libpng's reason.
+[[noreturn]] void ThrowPngFailure(const PngSession& session) {
+  ThrowIfTroubled(*session.stream);
+  throw PictureError(std::string("not a readable PNG: ") + session.error);
 }
+
+struct PngDecoder : PictureDecoder {
+  void ReadRows(RowSink& sink) override {
+    std::vector<uint8_t> rgb(RgbPixelBytes(size.width_px, 1));
+    // Left uninitialised on purpose: libpng writes every byte before it is
+    // used, and a file whose header claims a huge interlaced picture but
+    // holds little data then costs no more memory than the data it really has.
+    std::unique_ptr<png_byte[]> buffer;
+    std::vector<png_bytep> rows;
+    try {
+      if (layout.interlaced) {
+        buffer.reset(new png_byte[layout.row_bytes * layout.height_px]);
+        rows.resize(layout.height_px);
+        for (png_uint_32 y = 0; y < layout.height_px; ++y) rows[y] = buffer.get() + size_t(y) * layout.row_bytes;
+      } else {
+        buffer.reset(new png_byte[layout.row_bytes]);
+      }
+    } catch (const std::bad_alloc&) {
+      throw PictureError("not enough memory to decode this PNG");
+    }
+    if (layout.interlaced && !ReadWholeImage(reader.png, rows.data())) ThrowPngFailure(session);
+    for (png_uint_32 y = 0; y < layout.height_px; ++y) {
+      png_byte* row = layout.interlaced ? rows[y] : buffer.get();
+      if (!layout.interlaced && !ReadOneRow(reader.png, row)) ThrowPngFailure(session);
+      ConvertRow(layout, row, rgb.data());
+      sink.Row(rgb.data());
+    }
+  }
+
+  PngSession session;
+  PngReader reader;
+  PngLayout layout;
+};
 
 }  // namespace
 
-Picture DecodePng(const std::vector<uint8_t>& bytes) {
-  PngSession session;
-  session.data = bytes.data();
-  session.size = bytes.size();
-  PngReader reader;
-  reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, OnPngError, OnPngWarning);
+std::unique_ptr<PictureDecoder> OpenPng(PictureStream& stream) {
+  auto decoder = std::make_unique<PngDecoder>();
+  decoder->session.stream = &stream;
+  PngReader& reader = decoder->reader;
+  reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decoder->session, OnPngError, OnPngWarning);
   if (reader.png) reader.info = png_create_info_struct(reader.png);
   if (!reader.png || !reader.info) throw PictureError("not enough memory to read a PNG");
-  png_set_read_fn(reader.png, &session, ReadFromMemory);
+  png_set_read_fn(reader.png, &decoder->session, ReadFromStream);
 
-  PngLayout layout;
-  if (!ReadPngLayout(reader.png, reader.info, &layout)) throw PngFailure(session);
-  CheckSideLimits(layout.width_px, layout.height_px, "the picture");
-
-  Picture picture;
-  ReservePicture(picture, int(layout.width_px), int(layout.height_px));
-  // Left uninitialised on purpose: libpng writes every byte before it is
-  // used, and a file whose header claims a huge interlaced picture but holds
-  // little data then costs no more memory than the data it really has.
-  std::unique_ptr<png_byte[]> buffer;
-  std::vector<png_bytep> rows;
-  try {
-    if (layout.interlaced) {
-      buffer.reset(new png_byte[layout.row_bytes * layout.height_px]);
-      rows.resize(layout.height_px);
-      for (png_uint_32 y = 0; y < layout.height_px; ++y) {
-        rows[y] = buffer.get() + size_t(y) * layout.row_bytes;
-      }
-    } else {
-      buffer.reset(new png_byte[layout.row_bytes]);
-    }
-  } catch (const std::bad_alloc&) {
-    throw PictureError("not enough memory to decode this PNG");
-  }
-  const bool read = layout.interlaced
-                        ? ReadPngImage(reader.png, &layout, buffer.get(), rows.data(), &picture)
-                        : ReadPngRows(reader.png, &layout, buffer.get(), &picture);
-  if (!read) throw PngFailure(session);
-  return picture;
+  if (!ReadPngLayout(reader.png, reader.info, &decoder->layout)) ThrowPngFailure(decoder->session);
+  CheckSideLimits(decoder->layout.width_px, decoder->layout.height_px, "the picture");
+  decoder->size = {int(decoder->layout.width_px), int(decoder->layout.height_px)};
+  return decoder;
 }
 
 }  // namespace retroview

@@ -3,11 +3,13 @@
 
 namespace retroview {
 
-void EncodeRgb(const Picture& picture, const ByteSink& sink) {
-  const auto header = EncodeRgbHeader(
-      {static_cast<int16_t>(picture.width_px), static_cast<int16_t>(picture.height_px)});
-  sink(header.data(), header.size());
-  sink(picture.rgb.data(), picture.rgb.size());
+void RgbEncoder::Start(PictureSize size) {
+  const auto header =
+      EncodeRgbHeader({static_cast<int16_t>(size.width_px), static_cast<int16_t>(size.height_px)});
+  sink_(header.data(), header.size());
+  row_bytes_ = RgbPixelBytes(size.width_px, 1);
 }
+
+void RgbEncoder::Row(const uint8_t* rgb) { sink_(rgb, row_bytes_); }
 
 }  // namespace retroview

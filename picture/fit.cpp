@@ -12,12 +12,16 @@ long long RoundedQuotient(long long numerator, long long denominator) {
 
 }  // namespace
 
+std::vector<std::string> ScreenNamesAndSizes() {
+  std::vector<std::string> items;
+  for (const ScreenFacts& screen : kScreens)
+    items.push_back(std::string(screen.name) + " (" + SizeText(screen.width_px, screen.height_px) + ")");
+  return items;
+}
+
 std::string ScreenList() {
   std::string list;
-  for (const ScreenFacts& screen : kScreens) {
-    if (!list.empty()) list += ", ";
-    list += std::string(screen.name) + " (" + SizeText(screen.width_px, screen.height_px) + ")";
-  }
+  for (const std::string& item : ScreenNamesAndSizes()) list += (list.empty() ? "" : ", ") + item;
   return list;
 }
 

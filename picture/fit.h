@@ -3,14 +3,18 @@
 // distorted.
 
 #include <string>
+#include <vector>
 
 #include "format/screens.h"
 #include "picture/picture.h"
 
 namespace retroview {
 
-// The screens' names and sizes, "hercules (720x348), cga (640x200), ...",
+// Each screen's name and size, "hercules (720x348)", in the table's order,
 // for help texts and messages.
+std::vector<std::string> ScreenNamesAndSizes();
+
+// Those joined: "hercules (720x348), cga (640x200), ...".
 std::string ScreenList();
 
 // The largest size, in the screen's own pixels, at which a picture of square

@@ -52,7 +52,7 @@ int ExifOrientation(const uint8_t* payload, size_t size) {
 void ApplyOrientation(Picture& picture, int orientation) {
   if (orientation <= 1 || orientation > 8) return;
   const int width = picture.width_px, height = picture.height_px;
-  const bool swaps_sides = orientation >= 5;
+  const bool swaps_sides = OrientationSwapsSides(orientation);
   const int out_width = swaps_sides ? height : width;
   const int out_height = swaps_sides ? width : height;
   std::vector<uint8_t> turned;

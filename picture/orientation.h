@@ -14,6 +14,10 @@ namespace retroview {
 // (as stored) when the payload holds none or is damaged.
 int ExifOrientation(const uint8_t* payload, size_t size);
 
+// Whether the orientation turns the picture a quarter, so that its width
+// and height trade places.
+constexpr bool OrientationSwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
+
 // Turns and mirrors the picture as the orientation says, into upright.
 void ApplyOrientation(Picture& picture, int orientation);
 

@@ -2,28 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <new>
+
+#include "format/rgb_header.h"
 
 namespace retroview {
 namespace {
 
-// The source pixels one output pixel is made of along one axis: weights for
-// source pixels first, first + 1, ..., and the sum all the weights share.
-struct Taps {
-  int first = 0;
-  std::vector<double> weights;
-};
-
-struct AxisPlan {
-  std::vector<Taps> taps;  // one per output pixel
-  double divisor = 1;
-};
-
 // Output pixel i covers the source interval [i * src / dst, (i + 1) * src / dst).
 // Measured in units of 1 / dst, every end of that interval and of the source
 // pixels is an integer, so the overlaps, the weights, are exact integers and
-// so is their sum, src. The average of a pattern then comes out exactly.
+// so is their sum, src. The average of a pattern then comes out exactly, and
+// the sums are exact whatever order they are added in.
 AxisPlan PlanAreaAverage(int source_px, int output_px) {
   AxisPlan plan;
   plan.divisor = source_px;
@@ -59,16 +48,31 @@ AxisPlan PlanBilinear(int source_px, int output_px) {
   return plan;
 }
 
+int LastTap(const Taps& taps) { return taps.first + int(taps.weights.size()) - 1; }
+
+void AddWeighted(std::vector<double>& sums, double weight, const std::vector<double>& row) {
+  for (size_t i = 0; i < sums.size(); ++i) sums[i] += weight * row[i];
+}
+
+}  // namespace
+
 AxisPlan PlanAxis(int source_px, int output_px) {
   return output_px <= source_px ? PlanAreaAverage(source_px, output_px) : PlanBilinear(source_px, output_px);
 }
 
+Resampler::Resampler(PictureSize source, PictureSize output, RowSink& next)
+    : source_(source),
+      across_(PlanAxis(source.width_px, output.width_px)),
+      down_(PlanAxis(source.height_px, output.height_px)),
+      shrinking_down_(output.height_px <= source.height_px),
+      next_(next),
+      out_row_(RgbPixelBytes(output.width_px, 1)) {}
+
 // One source row scaled across: red, green, blue sums for every output column.
-std::vector<double> ScaleRowAcross(const Picture& source, int y, const AxisPlan& across) {
-  std::vector<double> row(across.taps.size() * 3, 0.0);
-  const uint8_t* pixels = source.rgb.data() + size_t(y) * size_t(source.width_px) * 3;
-  for (size_t x = 0; x < across.taps.size(); ++x) {
-    const Taps& taps = across.taps[x];
+std::vector<double> Resampler::ScaleAcross(const uint8_t* pixels) const {
+  std::vector<double> row(across_.taps.size() * 3, 0.0);
+  for (size_t x = 0; x < across_.taps.size(); ++x) {
+    const Taps& taps = across_.taps[x];
     for (size_t k = 0; k < taps.weights.size(); ++k) {
       const uint8_t* pixel = pixels + (size_t(taps.first) + k) * 3;
       for (size_t c = 0; c < 3; ++c) row[x * 3 + c] += taps.weights[k] * pixel[c];
@@ -77,37 +81,53 @@ std::vector<double> ScaleRowAcross(const Picture& source, int y, const AxisPlan&
   return row;
 }
 
-}  // namespace
-
-Picture ResizePicture(const Picture& source, int width_px, int height_px) {
-  const AxisPlan across = PlanAxis(source.width_px, width_px);
-  const AxisPlan down = PlanAxis(source.height_px, height_px);
-  const double divisor = across.divisor * down.divisor;
-
-  Picture result;
-  ReservePicture(result, width_px, height_px);
-  // Rows scaled across are kept only while output rows still need them, so
-  // memory stays at a few rows beside the two pictures.
-  std::map<int, std::vector<double>> scaled_rows;
-  std::vector<double> sums(size_t(width_px) * 3);
-  for (int y = 0; y < height_px; ++y) {
-    const Taps& taps = down.taps[size_t(y)];
-    scaled_rows.erase(scaled_rows.begin(), scaled_rows.lower_bound(taps.first));
-    std::fill(sums.begin(), sums.end(), 0.0);
-    for (size_t k = 0; k < taps.weights.size(); ++k) {
-      const int source_y = taps.first + int(k);
-      auto found = scaled_rows.find(source_y);
-      if (found == scaled_rows.end()) {
-        found = scaled_rows.emplace(source_y, ScaleRowAcross(source, source_y, across)).first;
-      }
-      for (size_t i = 0; i < sums.size(); ++i) sums[i] += taps.weights[k] * found->second[i];
-    }
-    for (double sum : sums) {
-      const double value = std::floor(sum / divisor + 0.5);
-      result.rgb.push_back(uint8_t(std::clamp(value, 0.0, 255.0)));
-    }
+void Resampler::Emit(const std::vector<double>& sums) {
+  const double divisor = across_.divisor * down_.divisor;
+  for (size_t i = 0; i < sums.size(); ++i) {
+    const double value = std::floor(sums[i] / divisor + 0.5);
+    out_row_[i] = uint8_t(std::clamp(value, 0.0, 255.0));
   }
-  return result;
+  next_.Row(out_row_.data());
+  ++output_y_;
+}
+
+void Resampler::Row(const uint8_t* rgb) {
+  const int y = source_y_++;
+  const int output_rows = int(down_.taps.size());
+  if (output_y_ >= output_rows || y < down_.taps[size_t(output_y_)].first) return;  // no output row needs it
+  const std::vector<double> scaled = ScaleAcross(rgb);
+  if (shrinking_down_) {
+    // The row counts, with its weight, in every output row it overlaps; an
+    // output row is done with its last source row.
+    for (int i = output_y_; i < output_rows && down_.taps[size_t(i)].first <= y; ++i) {
+      const Taps& taps = down_.taps[size_t(i)];
+      if (y > LastTap(taps)) continue;
+      if (pending_.empty() || pending_.back().y < i) pending_.push_back({i, std::vector<double>(scaled.size(), 0.0)});
+      AddWeighted(std::find_if(pending_.begin(), pending_.end(), [i](const PendingRow& p) { return p.y == i; })->sums,
+                  taps.weights[size_t(y - taps.first)], scaled);
+    }
+    while (!pending_.empty() && LastTap(down_.taps[size_t(pending_.front().y)]) <= y) {
+      Emit(pending_.front().sums);
+      pending_.pop_front();
+    }
+    return;
+  }
+  // Enlarging: each output row mixes at most two neighbouring source rows.
+  if (kept_.empty()) kept_first_ = y;
+  kept_.push_back(scaled);
+  std::vector<double> sums(scaled.size());
+  while (output_y_ < output_rows && LastTap(down_.taps[size_t(output_y_)]) <= y) {
+    const Taps& taps = down_.taps[size_t(output_y_)];
+    std::fill(sums.begin(), sums.end(), 0.0);
+    for (size_t k = 0; k < taps.weights.size(); ++k)
+      AddWeighted(sums, taps.weights[k], kept_[size_t(taps.first + int(k) - kept_first_)]);
+    Emit(sums);
+  }
+  const int still_needed = output_y_ < output_rows ? down_.taps[size_t(output_y_)].first : y + 1;
+  while (!kept_.empty() && kept_first_ < still_needed) {
+    kept_.pop_front();
+    ++kept_first_;
+  }
 }
 
 }  // namespace retroview

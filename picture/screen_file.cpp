@@ -4,7 +4,7 @@
 #include "picture/convert.h"
 #include "picture/decode.h"
 #include "picture/encode.h"
-#include "picture/read_input.h"
+#include "picture/input_stream.h"
 
 namespace retroview {
 namespace {
@@ -16,28 +16,39 @@ bool IsWholeRgbFile(const std::vector<uint8_t>& bytes) {
          bytes.size() == kRgbHeaderBytes + RgbPixelBytes(header.width_px, header.height_px);
 }
 
-}  // namespace
-
-std::vector<uint8_t> RgbFileForScreen(std::vector<uint8_t> picture_bytes, const ScreenFacts& screen) {
-  if (SniffInputFormat(picture_bytes) == InputFormat::kRgb) {
-    const char* other = OtherFormatName(picture_bytes);
-    if (other != nullptr && !IsWholeRgbFile(picture_bytes)) throw OtherFormatError(other, "retroview");
-    return picture_bytes;
+std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen) {
+  const std::span<const uint8_t> first = Peek(stream, kSignatureBytes);
+  if (first.empty()) throw PictureError("is empty, not a picture");
+  if (SniffInputFormat(first) == InputFormat::kRgb) {
+    const char* other = OtherFormatName(first);
+    std::vector<uint8_t> file = ReadToEnd(stream);
+    if (other != nullptr && !IsWholeRgbFile(file)) throw OtherFormatError(other, "retroview");
+    return file;
   }
-  Conversion fit_and_pad;
-  fit_and_pad.fit_screen = &screen;
-  fit_and_pad.pad = true;
-  const Picture fitted = ConvertPicture(DecodePicture(std::move(picture_bytes)), fit_and_pad);
   std::vector<uint8_t> file;
-  EncodeRgb(fitted, [&file](const void* data, size_t size) {
+  RgbEncoder encoder([&file](const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     file.insert(file.end(), bytes, bytes + size);
   });
+  Conversion fit_and_pad;
+  fit_and_pad.fit_screen = &screen;
+  fit_and_pad.pad = true;
+  ConvertPicture(stream, fit_and_pad, encoder);
   return file;
 }
 
-std::vector<uint8_t> RgbFileForScreen(const std::string& path, const ScreenFacts& screen) {
-  return RgbFileForScreen(ReadInput(path), screen);
+}  // namespace
+
+std::vector<uint8_t> RgbFileForScreen(std::span<const uint8_t> picture_bytes, const ScreenFacts& screen) {
+  PictureStream stream;
+  OpenPictureStream(picture_bytes, stream);
+  return FromStream(stream, screen);
+}
+
+std::vector<uint8_t> RgbFileForScreen(const std::string& path, const ScreenFacts& screen, int signal_fd) {
+  PictureStream stream;
+  OpenPictureStream(path, signal_fd, stream);
+  return FromStream(stream, screen);
 }
 
 }  // namespace retroview

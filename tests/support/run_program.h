@@ -15,6 +15,7 @@ struct RunResult {
   std::string err;
   int exit_status = -1;  // -1 when ended by a signal
   int term_signal = 0;
+  long peak_rss_kib = 0;  // the most memory the program held at once
 };
 
 struct RunOptions {

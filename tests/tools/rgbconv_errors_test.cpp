@@ -128,7 +128,8 @@ TEST(RgbconvBadInput, EachGivesItsErrorAndLeavesNoFile) {
     SCOPED_TRACE(c.name);
     const std::string dir = ScratchDir();
     c.make(dir + "/input");
-    for (const char* output : {"out.rgb", "out.png"}) {
+    // Standard output too gets nothing of a picture that fails halfway.
+    for (const char* output : {"out.rgb", "out.png", "-"}) {
       const RunResult run = RunRgbconv(dir, {"--fit", "vga", "input", output});
       EXPECT_EQ(run.exit_status, 1);
       ExpectOneErrorLine(run, "input");

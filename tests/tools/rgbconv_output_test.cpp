@@ -3,9 +3,15 @@
 // with --force, whole or not at all under a short temporary name), and
 // failures told with their real cause.
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstring>
 
 #include "picture_fixtures.h"
 #include "rgbconv_run.h"
@@ -92,6 +98,74 @@ TEST(RgbconvOutputFile, DanglingLinksAreWrittenThroughAndLongNamesWork) {
   EXPECT_EQ(ReadFile(dir + "/" + longest), RgbFile(2, 2, kPixels));
   EXPECT_EQ(Listing(dir), (std::vector<std::string>{"in.rgb", "link.rgb", longest, "sub"}));
   EXPECT_EQ(Listing(dir + "/sub"), std::vector<std::string>{"new.rgb"});
+}
+
+// rgbconv in `dir` reading standard input from a pipe whose writing end is
+// `*input`; its output and messages go nowhere.
+pid_t StartRgbconvOnPipe(const std::string& dir, const std::vector<std::string>& args, int* input) {
+  int fds[2];
+  EXPECT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  std::vector<char*> argv{const_cast<char*>(RGBCONV_BINARY)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    const int null_fd = open("/dev/null", O_WRONLY);
+    dup2(fds[0], 0);
+    dup2(null_fd, 1);
+    dup2(null_fd, 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execv(RGBCONV_BINARY, argv.data());
+    _exit(127);
+  }
+  close(fds[0]);
+  *input = fds[1];
+  return pid;
+}
+
+// Waits for a hidden file, the temporary, to appear in `dir`.
+bool TemporaryAppears(const std::string& dir) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& name : Listing(dir))
+      if (name.front() == '.') return true;
+    poll(nullptr, 0, 5);
+  }
+  return false;
+}
+
+TEST(RgbconvOutputFile, ASignalWhileWritingRemovesTheTemporaryAndEndsTheProcessWithIt) {
+  // The picture comes slowly through a pipe, so the signal finds the output
+  // half written under its temporary name, whatever the input's format.
+  std::vector<uint8_t> noise(600 * 400 * 3);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t(i * 2654435761u >> 13);
+  const std::string png = RgbPngBytes(600, 400, noise);
+  const std::string rgb = RgbFile(600, 400, noise);
+  struct Case {
+    int signal_number;
+    std::string first_part;  // of the input, written before the signal
+  };
+  for (const Case& c : {Case{SIGINT, rgb.substr(0, rgb.size() / 2)}, Case{SIGTERM, png.substr(0, png.size() / 2)},
+                        Case{SIGHUP, rgb.substr(0, 100000)}}) {
+    SCOPED_TRACE(strsignal(c.signal_number));
+    const std::string dir = ScratchDir();
+    int input = -1;
+    const pid_t pid = StartRgbconvOnPipe(dir, {"--size", "300x200", "-", "out.png"}, &input);
+    ASSERT_EQ(write(input, c.first_part.data(), c.first_part.size()), ssize_t(c.first_part.size()));
+    const bool appeared = TemporaryAppears(dir);
+    kill(pid, c.signal_number);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(input);
+    ASSERT_TRUE(appeared);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), c.signal_number);
+    EXPECT_EQ(Listing(dir), std::vector<std::string>{});
+  }
 }
 
 TEST(RgbconvOutputFile, ControlCharactersInTheLineAreEscaped) {

@@ -134,6 +134,59 @@ TEST(RgbconvPad, FittedPictureIsCentredOnBlackAtTheScreensSize) {
   }
 }
 
+TEST(RgbconvScale, APictureWithoutPixelsIsRefusedForFittingAndSizing) {
+  const std::string dir = ScratchDir();
+  for (const auto& [width, height] : {std::pair{0, 0}, std::pair{0, 5}, std::pair{5, 0}}) {
+    WriteFile(dir + "/empty.rgb", RgbFile(width, height, {}));
+    for (const std::vector<std::string>& scaling : {std::vector<std::string>{"--fit", "vga"},
+                                                    std::vector<std::string>{"--fit", "cga", "--pad"},
+                                                    std::vector<std::string>{"--size", "4x4"}}) {
+      std::vector<std::string> args = scaling;
+      args.insert(args.end(), {"empty.rgb", "out.rgb"});
+      SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " " + scaling[0] + " " + scaling[1]);
+      const auto run = RunRgbconv(dir, args);
+      EXPECT_EQ(run.term_signal, 0);
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_EQ(run.err, "rgbconv: empty.rgb: has no pixels to scale (" + std::to_string(width) + "x" +
+                             std::to_string(height) + ")\n");
+      EXPECT_EQ(Listing(dir), std::vector<std::string>{"empty.rgb"});
+    }
+  }
+}
+
+// Shrinking takes the picture a few rows at a time: a 6000x4000 picture,
+// 72 MB decoded, is fitted within 48 MB for the formats that can be read
+// row by row. (Not under the sanitizers, whose own book-keeping dwarfs it.)
+TEST(RgbconvFit, ShrinkingALargePictureHoldsFarLessThanThePicture) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "memory is not measured under AddressSanitizer";
+#endif
+  const std::string dir = ScratchDir();
+  {
+    // Made and let go before rgbconv runs: the memory a child holds counts
+    // from the fork, which shares this process's memory until it starts.
+    constexpr int kWidth = 6000, kHeight = 4000;
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i % 7919) * 31 + i / 18000);
+    std::string ppm = "P6\n6000 4000\n255\n";
+    ppm.append(pixels.begin(), pixels.end());
+    WriteFile(dir + "/big.ppm", ppm);
+    WriteFile(dir + "/big.png", RgbPngBytes(kWidth, kHeight, pixels));
+    JpegSpec jpeg;
+    jpeg.width = kWidth;
+    jpeg.height = kHeight;
+    jpeg.samples = std::move(pixels);
+    jpeg.quality = 90;
+    WriteFile(dir + "/big.jpg", JpegBytes(jpeg));
+  }
+  for (const char* name : {"big.ppm", "big.png", "big.jpg"}) {
+    SCOPED_TRACE(name);
+    const auto run = RunRgbconv(dir, {"--fit", "vga", name, "out.rgb"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_LT(run.peak_rss_kib, 48 * 1000) << "KiB";
+  }
+}
+
 TEST(RgbconvFit, BigPhotoIsShrunkByAveraging) {
   // A one-pixel checkerboard of 0 and 200 shrunk to half size averages to
   // 100 everywhere; picking pixels would give 0 or 200.

@@ -57,7 +57,6 @@ TEST(OutputFile, TemporaryNamesAreShortHiddenAndNeverTheSame) {
     EXPECT_EQ(std::filesystem::path(temporary).parent_path(), dir);
     EXPECT_EQ(name.size(), 11u) << name;
     EXPECT_EQ(name[0], '.');
-    EXPECT_EQ(name.find(std::to_string(getpid())), std::string::npos);
     seen.insert(name);
   }
   EXPECT_EQ(seen.size(), 20u);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -18,10 +19,9 @@
 #include "pc/host/shown_text.h"
 #include "format/screens.h"
 #include "picture/convert.h"
-#include "picture/decode.h"
 #include "picture/encode.h"
 #include "picture/fit.h"
-#include "picture/read_input.h"
+#include "picture/input_stream.h"
 
 #ifndef RGBCONV_VERSION
 #define RGBCONV_VERSION "unknown"
@@ -38,11 +38,10 @@ constexpr int kExitUsage = 2;
 // The screens' list as the help shows it: wrapped below the option's text.
 std::string ScreenListForHelp() {
   constexpr size_t kIndent = 21, kWidth = 79;
+  const std::vector<std::string> items = ScreenNamesAndSizes();
   std::string text, line(kIndent, ' ');
-  for (size_t i = 0; i < kScreens.size(); ++i) {
-    const ScreenFacts& screen = kScreens[i];
-    const std::string item = std::string(screen.name) + " (" + SizeText(screen.width_px, screen.height_px) + ")" +
-                             (i + 1 < kScreens.size() ? "," : "");
+  for (size_t i = 0; i < items.size(); ++i) {
+    const std::string item = items[i] + (i + 1 < items.size() ? "," : "");
     if (line.size() > kIndent && line.size() + 1 + item.size() > kWidth) {
       text += line + "\n";
       line.assign(kIndent, ' ');
@@ -230,75 +229,111 @@ struct Failure {
   std::string message;
 };
 
-// The output file refused bytes, or a signal came while writing.
-struct OutputFailed {
-  OutputFailure failure;
+// Anything that stops the output: it is named in the message, not the input.
+struct OutputError {
+  std::string message;
 };
-
-// Writes in pieces and looks for a signal before each, so that a large
-// picture is given up soon after one comes.
-void WriteChecked(OutputFile& file, const void* data, size_t size, int signal_fd) {
-  constexpr size_t kPiece = size_t(1) << 20;
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  do {
-    if (SignalWaiting(signal_fd)) throw PictureInterrupted{};
-    const size_t piece = std::min(kPiece, size);
-    if (piece > 0 && !WriteOutputFile(file, bytes, piece)) {
-      if (SignalWaiting(signal_fd)) throw PictureInterrupted{};
-      throw OutputFailed{file.failure};
-    }
-    bytes += piece;
-    size -= piece;
-  } while (size > 0);
-}
 
 std::string FailureText(const OutputFailure& failure) {
   return DescribeFailure(failure) + (failure.read_only ? "; --force replaces it" : "");
 }
 
+// Where the converted rows go: the output file, opened once the input's
+// header has been read, in the chosen format. A signal is looked for before
+// every row, so that a large picture is given up soon after one comes. A
+// stream (standard output, a device, a FIFO) cannot take back what it was
+// given, so its bytes are kept until the picture is whole: a picture that
+// turns out damaged halfway gives it nothing, as it gives a file nothing.
+class FileOutput : public PictureOutput {
+ public:
+  FileOutput(const Options& options, OutputFormat format, int signal_fd)
+      : options_(options), format_(format), signal_fd_(signal_fd) {}
+
+  void Start(PictureSize size) override {
+    if (options_.output_path == "-") {
+      if (isatty(STDOUT_FILENO)) {
+        throw OutputError{"will not write a picture to a terminal; redirect standard output to a file"};
+      }
+      AdoptOutputStream(STDOUT_FILENO, signal_fd_, file_);
+    } else {
+      OutputRules rules;
+      rules.force = options_.force;
+      rules.interrupt_fd = signal_fd_;
+      if (!OpenOutputFile(options_.output_path, rules, file_)) throw OutputError{FailureText(file_.failure)};
+    }
+    const ByteSink sink = [this](const void* data, size_t bytes) { Write(data, bytes); };
+    if (format_ == OutputFormat::kPng) {
+      encoder_ = std::make_unique<PngEncoder>(sink);
+    } else {
+      encoder_ = std::make_unique<RgbEncoder>(sink);
+    }
+    Encode([&] { encoder_->Start(size); });
+  }
+
+  void Row(const uint8_t* rgb) override {
+    if (SignalWaiting(signal_fd_)) throw PictureInterrupted{};
+    Encode([&] { encoder_->Row(rgb); });
+  }
+
+  void Finish() override {
+    Encode([&] { encoder_->Finish(); });
+    if (file_.in_place) WriteNow(held_for_stream_.data(), held_for_stream_.size());
+    if (!CommitOutputFile(file_)) throw OutputError{FailureText(file_.failure)};
+  }
+
+ private:
+  void Write(const void* data, size_t bytes) {
+    if (file_.in_place) {
+      const auto* from = static_cast<const uint8_t*>(data);
+      held_for_stream_.insert(held_for_stream_.end(), from, from + bytes);
+    } else {
+      WriteNow(data, bytes);
+    }
+  }
+
+  void WriteNow(const void* data, size_t bytes) {
+    if (!WriteOutputFile(file_, data, bytes)) {
+      if (SignalWaiting(signal_fd_)) throw PictureInterrupted{};
+      throw OutputError{FailureText(file_.failure)};
+    }
+  }
+
+  // The encoder's own complaints are about the output.
+  template <typename Step>
+  void Encode(const Step& step) {
+    try {
+      step();
+    } catch (const PictureError& error) {
+      throw OutputError{error.what()};
+    }
+  }
+
+  const Options& options_;
+  OutputFormat format_;
+  int signal_fd_;
+  OutputFile file_;
+  std::unique_ptr<PictureOutput> encoder_;
+  std::vector<uint8_t> held_for_stream_;
+};
+
 void Convert(const Options& options, int signal_fd) {
   const std::string output_name = DisplayName(options.output_path, true);
+  const std::string input_name = DisplayName(options.input_path, false);
   OutputFormat format;
   try {
     format = ChooseOutputFormat(options);
   } catch (const PictureError& error) {
     throw Failure{output_name, error.what()};
   }
-
-  const std::string input_name = DisplayName(options.input_path, false);
-  Picture picture;
   try {
-    picture = ConvertPicture(DecodePicture(ReadInput(options.input_path, signal_fd)), options.conversion);
+    PictureStream input;
+    OpenPictureStream(options.input_path, signal_fd, input);
+    FileOutput output(options, format, signal_fd);
+    ConvertPicture(input, options.conversion, output);
   } catch (const PictureError& error) {
     throw Failure{input_name, error.what()};
-  }
-
-  OutputFile output;
-  if (options.output_path == "-") {
-    if (isatty(STDOUT_FILENO)) {
-      throw Failure{output_name, "will not write a picture to a terminal; redirect standard output to a file"};
-    }
-    AdoptOutputStream(STDOUT_FILENO, signal_fd, output);
-  } else {
-    OutputRules rules;
-    rules.force = options.force;
-    rules.interrupt_fd = signal_fd;
-    if (!OpenOutputFile(options.output_path, rules, output)) throw Failure{output_name, FailureText(output.failure)};
-  }
-  try {
-    const ByteSink sink = [&output, signal_fd](const void* data, size_t size) {
-      WriteChecked(output, data, size, signal_fd);
-    };
-    if (format == OutputFormat::kPng) {
-      EncodePng(picture, sink);
-    } else {
-      EncodeRgb(picture, sink);
-    }
-    if (!CommitOutputFile(output)) throw OutputFailed{output.failure};
-  } catch (const PictureError& error) {
-    throw Failure{output_name, error.what()};
-  } catch (const OutputFailed& failed) {
-    throw Failure{output_name, FailureText(failed.failure)};
+  } catch (const OutputError& error) {
+    throw Failure{output_name, error.message};
   }
 }
 
