@@ -44,14 +44,15 @@
 namespace retroview {
 namespace {
 
-// Where the pictures and the screenshot go: one folder for the process,
-// made once and removed at its end.
+// Where the picture and the screenshot go: one folder for the process, made
+// once and removed at its end (not after a finding, where libFuzzer leaves
+// at once: the folder then stays in /tmp).
 struct Scratch {
   std::string folder;
   std::string picture;
   std::string screenshot;
-  std::string unwritable;   // a screenshot in a folder that is not there
-  std::string missing;      // a picture in a folder that is not there
+  std::string unwritable;  // a screenshot in a folder that is not there
+  std::string missing;     // a picture in a folder that is not there
 };
 
 const Scratch& TheScratch() {
