@@ -4,20 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "format/rgb_header.h"
+#include "format/screens.h"
 #include "pc/host/interrupts.h"
 #include "pc/host/output_file.h"
 #include "pc/host/shown_text.h"
-#include "format/screens.h"
 #include "picture/convert.h"
 #include "picture/encode.h"
 #include "picture/fit.h"
