@@ -122,6 +122,7 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
   for (const std::string& argument : line.pictures) {
     LoadedPicture picture;
     picture.argument = argument;
+    picture.signal_fd = interrupts.signal_fd;
     if (const auto why_not = LoadPicture(picture)) {
       SayAbout(picture.name, *why_not);
       any_failed = true;

@@ -172,7 +172,7 @@ TEST(RgbconvFit, ShrinkingALargePictureHoldsFarLessThanThePicture) {
     ppm.append(pixels.begin(), pixels.end());
     WriteFile(dir + "/big.ppm", ppm);
     WriteFile(dir + "/big.png", RgbPngBytes(kWidth, kHeight, pixels));
-    JpegSpec jpeg;
+    JpegFixture jpeg;
     jpeg.width = kWidth;
     jpeg.height = kHeight;
     jpeg.samples = std::move(pixels);
