@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <optional>
 
 #include "pc/host/window_module.h"
 
@@ -62,6 +63,30 @@ std::string DisplayServerName() {
 
 std::string Said(const char* buffer) { return buffer; }
 
+std::optional<WindowKeyPress> KeyPressOf(const RetroviewWindowEvent& event) {
+  WindowKeyPress press;
+  press.down = event.kind == RETROVIEW_EVENT_KEY_DOWN;
+  if (event.key >= RETROVIEW_KEY_DIGIT_1 && event.key < RETROVIEW_KEY_DIGIT_1 + 9) {
+    press.key = WindowKey::digit;
+    press.digit = event.key - RETROVIEW_KEY_DIGIT_1 + 1;
+    return press;
+  }
+  switch (event.key) {
+    case RETROVIEW_KEY_ENTER: press.key = WindowKey::enter; return press;
+    case RETROVIEW_KEY_ESCAPE: press.key = WindowKey::escape; return press;
+    case RETROVIEW_KEY_Q: press.key = WindowKey::q; return press;
+    case RETROVIEW_KEY_TAB: press.key = WindowKey::tab; return press;
+    case RETROVIEW_KEY_SPACE: press.key = WindowKey::space; return press;
+    case RETROVIEW_KEY_LEFT: press.key = WindowKey::previous; return press;
+    case RETROVIEW_KEY_RIGHT: press.key = WindowKey::next; return press;
+    case RETROVIEW_KEY_S: press.key = WindowKey::save; return press;
+    case RETROVIEW_KEY_M: press.key = WindowKey::tint; return press;
+    case RETROVIEW_KEY_I: press.key = WindowKey::scaling; return press;
+    case RETROVIEW_KEY_HELP: press.key = WindowKey::help; return press;
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace
 
 struct Window {
@@ -105,13 +130,35 @@ void PresentWindow(Window& window, const VideoAdapter& adapter, MonitorTint tint
                              colors.data());
 }
 
+void PresentCanvas(Window& window, const uint32_t* rgb, int width, int height) {
+  window.api->present_rgb(window.module_window, rgb, width, height);
+}
+
+void SetWindowTitle(Window& window, const std::string& title) {
+  window.api->set_title(window.module_window, title.c_str());
+}
+
 WindowInput PumpWindow(Window& window) {
   const RetroviewWindowEvent* events = nullptr;
   const int32_t count = window.api->pump(window.module_window, &events);
   WindowInput input;
   for (int32_t i = 0; i < count; ++i) {
-    if (events[i].kind == RETROVIEW_EVENT_CLOSE_REQUESTED) input.close_requested = true;
-    if (events[i].kind == RETROVIEW_EVENT_KEY_DOWN && events[i].key == RETROVIEW_KEY_ENTER) ++input.enter_presses;
+    const RetroviewWindowEvent& event = events[i];
+    switch (event.kind) {
+      case RETROVIEW_EVENT_CLOSE_REQUESTED: input.close_requested = true; break;
+      case RETROVIEW_EVENT_CLICK: input.clicks.push_back({event.x / 10000.0, event.y / 10000.0}); break;
+      case RETROVIEW_EVENT_DROP:
+        if (event.text != nullptr) input.dropped.emplace_back(event.text);
+        break;
+      case RETROVIEW_EVENT_KEY_DOWN:
+      case RETROVIEW_EVENT_KEY_UP:
+        if (const std::optional<WindowKeyPress> press = KeyPressOf(event)) {
+          if (press->down && press->key == WindowKey::enter) ++input.enter_presses;
+          input.keys.push_back(*press);
+        }
+        break;
+      default: break;
+    }
   }
   return input;
 }

@@ -5,6 +5,7 @@
 // module (window_module.h), loaded the first time a window is wanted.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/host/settings.h"
 #include "pc/hardware/video_adapter.h"
@@ -30,10 +31,33 @@ bool ShowWindow(Window& window, const std::string& title, std::string& why_not);
 // the two-colour modes in the monitor's tint.
 void PresentWindow(Window& window, const VideoAdapter& adapter, MonitorTint tint);
 
+// Shows a frame of the viewer's own making, 0xRRGGBB a pixel, at 4:3.
+void PresentCanvas(Window& window, const uint32_t* rgb, int width, int height);
+
+void SetWindowTitle(Window& window, const std::string& title);
+
+// The keys the studio answers to.
+enum class WindowKey { enter, escape, q, tab, space, previous, next, save, tint, scaling, help, digit };
+
+struct WindowKeyPress {
+  WindowKey key = WindowKey::enter;
+  int digit = 0;     // 1..9 for WindowKey::digit
+  bool down = true;  // false: let go
+};
+
+// A click in the 4:3 picture, as fractions of its width and height from its
+// top-left corner (outside it: below 0 or from 1 on).
+struct WindowClick {
+  double x = 0, y = 0;
+};
+
 // What the user did in the window since the last pump.
 struct WindowInput {
   int enter_presses = 0;
   bool close_requested = false;
+  std::vector<WindowKeyPress> keys;  // in the order pressed, Enter among them
+  std::vector<WindowClick> clicks;
+  std::vector<std::string> dropped;  // paths of files dropped onto the window
 };
 
 // Handles the window system's events (move, resize, expose are dealt with

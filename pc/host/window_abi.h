@@ -18,7 +18,7 @@ extern "C" {
 #endif
 
 /* Raised whenever the table or an event changes shape. */
-#define RETROVIEW_WINDOW_ABI_VERSION 1u
+#define RETROVIEW_WINDOW_ABI_VERSION 2u
 
 /* The symbol the module exports; it returns the module's table. */
 #define RETROVIEW_WINDOW_ENTRY "retroview_window_api"
@@ -26,17 +26,35 @@ extern "C" {
 typedef struct RetroviewWindow RetroviewWindow;
 
 enum RetroviewWindowEventKind {
-  RETROVIEW_EVENT_KEY_DOWN = 1,       /* `key` was pressed (repeats of a held key are not) */
-  RETROVIEW_EVENT_CLOSE_REQUESTED = 2 /* the window's close button, or the desktop asked */
+  RETROVIEW_EVENT_KEY_DOWN = 1,        /* `key` was pressed (repeats of a held key are not) */
+  RETROVIEW_EVENT_CLOSE_REQUESTED = 2, /* the window's close button, or the desktop asked */
+  RETROVIEW_EVENT_KEY_UP = 3,          /* `key` was let go */
+  RETROVIEW_EVENT_CLICK = 4,           /* the left button, at `x`, `y` */
+  RETROVIEW_EVENT_DROP = 5             /* a file dropped onto the window, named by `text` */
 };
 
 enum RetroviewWindowKey {
-  RETROVIEW_KEY_ENTER = 1 /* Enter or the keypad's Enter */
+  RETROVIEW_KEY_ENTER = 1, /* Enter or the keypad's Enter */
+  RETROVIEW_KEY_ESCAPE = 2,
+  RETROVIEW_KEY_Q = 3,
+  RETROVIEW_KEY_TAB = 4,
+  RETROVIEW_KEY_SPACE = 5,
+  RETROVIEW_KEY_LEFT = 6,  /* Left, or Page Up */
+  RETROVIEW_KEY_RIGHT = 7, /* Right, or Page Down */
+  RETROVIEW_KEY_S = 8,
+  RETROVIEW_KEY_M = 9,
+  RETROVIEW_KEY_I = 10,
+  RETROVIEW_KEY_HELP = 11, /* F1, or '?' */
+  RETROVIEW_KEY_DIGIT_1 = 21 /* ... to RETROVIEW_KEY_DIGIT_1 + 8 for '9', main row or keypad */
 };
 
 typedef struct RetroviewWindowEvent {
   int32_t kind; /* enum RetroviewWindowEventKind */
   int32_t key;  /* enum RetroviewWindowKey, for key events */
+  /* For a click: where in the 4:3 picture, in ten-thousandths of its width
+   * and height from its top-left corner (outside the picture: beyond 0..9999). */
+  int32_t x, y;
+  const char* text; /* for a drop: the file's path, valid until the next pump */
 } RetroviewWindowEvent;
 
 typedef struct RetroviewWindowApi {
@@ -57,6 +75,13 @@ typedef struct RetroviewWindowApi {
    * 0xRRGGBB each of the 256 numbers is shown as. */
   void (*present_screen)(RetroviewWindow* window, const uint8_t* color_numbers, int32_t width, int32_t height,
                          const uint32_t* colors);
+
+  /* Shows a frame of the viewer's own making: `rgb` holds 0xRRGGBB for each
+   * of width x height pixels, row by row, shown at 4:3 as a screen is. */
+  void (*present_rgb)(RetroviewWindow* window, const uint32_t* rgb, int32_t width, int32_t height);
+
+  /* Titles the window anew. */
+  void (*set_title)(RetroviewWindow* window, const char* title);
 
   /* Handles the window system's events (expose, resize and the like are
    * dealt with inside, from the last frame) and reports the user's. The

@@ -51,6 +51,8 @@ struct RetroviewWindow {
   int screen_width = 0, screen_height = 0;
   int max_texture_px = retroview::kTextureSideLimit;
   std::vector<RetroviewWindowEvent> events;  // the last pump's
+  std::vector<std::string> dropped;          // the paths the last pump's drops name
+  SDL_Rect picture{};                        // where the 4:3 picture was last drawn
 
   RetroviewWindow() = default;
   RetroviewWindow(const RetroviewWindow&) = delete;
@@ -124,6 +126,7 @@ void DrawFrame(Window& w) {
   if (SDL_GetRendererOutputSize(w.renderer, &output_width, &output_height) != 0) return;
   const PixelRect fit = FitFourByThree(output_width, output_height);
   const SDL_Rect destination{fit.x, fit.y, fit.width, fit.height};
+  w.picture = destination;
   SharpScale plan = PlanSharpScale(w.screen_width, w.screen_height, fit.width, fit.height, w.max_texture_px);
   if (!PrepareEnlarged(w, plan)) plan = {1, 1, false};
 
@@ -226,18 +229,70 @@ void PresentScreen(Window* w, const uint8_t* color_numbers, int32_t width, int32
   if (UploadFrame(*w)) DrawFrame(*w);
 }
 
+void PresentRgb(Window* w, const uint32_t* rgb, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return;
+  std::vector<uint32_t>& frame = NewFrame(*w, width, height);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = kOpaque | rgb[i];
+  if (UploadFrame(*w)) DrawFrame(*w);
+}
+
+void SetTitle(Window* w, const char* title) { SDL_SetWindowTitle(w->window, title); }
+
+// The key as the viewer knows it, or 0 for one it does not use.
+int32_t KeyOf(const SDL_Keysym& key) {
+  const SDL_Keycode code = key.sym;
+  if (code >= SDLK_1 && code <= SDLK_9) return RETROVIEW_KEY_DIGIT_1 + (code - SDLK_1);
+  if (code >= SDLK_KP_1 && code <= SDLK_KP_9) return RETROVIEW_KEY_DIGIT_1 + (code - SDLK_KP_1);
+  switch (code) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return RETROVIEW_KEY_ENTER;
+    case SDLK_ESCAPE: return RETROVIEW_KEY_ESCAPE;
+    case SDLK_q: return RETROVIEW_KEY_Q;
+    case SDLK_TAB: return RETROVIEW_KEY_TAB;
+    case SDLK_SPACE: return RETROVIEW_KEY_SPACE;
+    case SDLK_LEFT:
+    case SDLK_PAGEUP: return RETROVIEW_KEY_LEFT;
+    case SDLK_RIGHT:
+    case SDLK_PAGEDOWN: return RETROVIEW_KEY_RIGHT;
+    case SDLK_s: return RETROVIEW_KEY_S;
+    case SDLK_m: return RETROVIEW_KEY_M;
+    case SDLK_i: return RETROVIEW_KEY_I;
+    case SDLK_F1:
+    case SDLK_QUESTION: return RETROVIEW_KEY_HELP;
+    case SDLK_SLASH: return (key.mod & KMOD_SHIFT) != 0 ? RETROVIEW_KEY_HELP : 0;  // '?' on most layouts
+    default: return 0;
+  }
+}
+
+// A point of the window in ten-thousandths of the picture's width and height.
+void PicturePoint(const Window& w, int window_x, int window_y, int32_t& x, int32_t& y) {
+  // Mouse positions are in window units; the picture was placed in the
+  // renderer's output pixels, which differ on a high-density display.
+  int window_width = 1, window_height = 1, output_width = 1, output_height = 1;
+  SDL_GetWindowSize(w.window, &window_width, &window_height);
+  if (SDL_GetRendererOutputSize(w.renderer, &output_width, &output_height) != 0) {
+    output_width = window_width;
+    output_height = window_height;
+  }
+  const int64_t px = int64_t{window_x} * output_width / std::max(window_width, 1);
+  const int64_t py = int64_t{window_y} * output_height / std::max(window_height, 1);
+  x = w.picture.w > 0 ? static_cast<int32_t>((px - w.picture.x) * 10000 / w.picture.w) : -1;
+  y = w.picture.h > 0 ? static_cast<int32_t>((py - w.picture.y) * 10000 / w.picture.h) : -1;
+}
+
 int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
   w->events.clear();
+  w->dropped.clear();
   bool redraw = false, reload = false;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     switch (event.type) {
       case SDL_QUIT:
-        w->events.push_back({RETROVIEW_EVENT_CLOSE_REQUESTED, 0});
+        w->events.push_back({RETROVIEW_EVENT_CLOSE_REQUESTED, 0, 0, 0, nullptr});
         break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: w->events.push_back({RETROVIEW_EVENT_CLOSE_REQUESTED, 0}); break;
+          case SDL_WINDOWEVENT_CLOSE: w->events.push_back({RETROVIEW_EVENT_CLOSE_REQUESTED, 0, 0, 0, nullptr}); break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESTORED:
@@ -246,10 +301,27 @@ int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
         }
         break;
       case SDL_KEYDOWN:
-        // A held key's repeats are not further answers.
-        if (event.key.repeat == 0 &&
-            (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER))
-          w->events.push_back({RETROVIEW_EVENT_KEY_DOWN, RETROVIEW_KEY_ENTER});
+      case SDL_KEYUP: {
+        // A held key's repeats are not further presses.
+        const int32_t key = KeyOf(event.key.keysym);
+        if (event.key.repeat == 0 && key != 0)
+          w->events.push_back(
+              {event.type == SDL_KEYDOWN ? RETROVIEW_EVENT_KEY_DOWN : RETROVIEW_EVENT_KEY_UP, key, 0, 0, nullptr});
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) {
+          RetroviewWindowEvent click{RETROVIEW_EVENT_CLICK, 0, 0, 0, nullptr};
+          PicturePoint(*w, event.button.x, event.button.y, click.x, click.y);
+          w->events.push_back(click);
+        }
+        break;
+      case SDL_DROPFILE:
+        if (event.drop.file != nullptr) {
+          w->dropped.emplace_back(event.drop.file);
+          SDL_free(event.drop.file);
+          w->events.push_back({RETROVIEW_EVENT_DROP, 0, 0, 0, nullptr});
+        }
         break;
       case SDL_RENDER_TARGETS_RESET: redraw = true; break;
       case SDL_RENDER_DEVICE_RESET: reload = true; break;
@@ -263,6 +335,10 @@ int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
   } else if (redraw) {
     DrawFrame(*w);
   }
+  // The paths are pointed to only now: the list no longer grows.
+  size_t next_drop = 0;
+  for (RetroviewWindowEvent& reported : w->events)
+    if (reported.kind == RETROVIEW_EVENT_DROP) reported.text = w->dropped[next_drop++].c_str();
   *events = w->events.data();
   return static_cast<int32_t>(w->events.size());
 }
@@ -270,7 +346,7 @@ int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
 void Close(Window* w) { delete w; }
 
 constexpr RetroviewWindowApi kApi{
-    RETROVIEW_WINDOW_ABI_VERSION, Prepare, Show, PresentScreen, Pump, Close,
+    RETROVIEW_WINDOW_ABI_VERSION, Prepare, Show, PresentScreen, PresentRgb, SetTitle, Pump, Close,
 };
 
 }  // namespace
