@@ -27,6 +27,11 @@ struct LoadedPicture {
 // Returns the reason when it cannot be read.
 std::optional<std::string> LoadPicture(LoadedPicture& picture);
 
+// Makes the RGB files of several screens in one reading of the picture,
+// where that saves reading it again for each; the reason when it cannot be.
+// Throws the RunEnd of a termination signal that ended the reading.
+std::optional<std::string> PrepareScreens(LoadedPicture& picture, const std::vector<const ScreenFacts*>& screens);
+
 // The RGB file that shows the picture on the screen, or the reason why not.
 // Throws the RunEnd of a termination signal that ended the reading.
 std::optional<std::string> SourceForScreen(LoadedPicture& picture, const ScreenFacts& screen, PictureSource& source);
