@@ -86,7 +86,7 @@ WindowHandle PrepareWindow(std::string& why_not) {
   char reason[256] = "";
   RetroviewWindow* module_window = api->prepare(drivers.c_str(), DisplayServerName().c_str(), reason, sizeof reason);
   if (module_window == nullptr) {
-    why_not = Said(reason);
+    why_not = *reason != '\0' ? Said(reason) : "cannot open a window";
     return nullptr;
   }
   return WindowHandle(new Window{api, module_window});

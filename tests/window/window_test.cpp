@@ -443,5 +443,50 @@ TEST_F(WindowTest, RunTimeErrorClosesTheWindow) {
   EXPECT_EQ(shot.at(0, kRowsThere), 0);
 }
 
+// The window is made while the menu waits for its key, so that it is up at
+// once when the graphics mode is entered; until then nothing shows and
+// nothing is said.
+TEST_F(WindowTest, IsMadeAtTheMenuAndShownWithTheGraphicsMode) {
+  const std::string picture = TestCard(640, 480);
+  WriteFile(dir + "/pic.rgb", picture);
+  const PlainRun plain = RunWithoutWindow(picture, "pic.rgb\n6");
+  WindowWatch watch(display);
+  ViewerProcess viewer(dir, DesktopEnvironment());
+  viewer.Type("pic.rgb\n");
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  while ((watch.Created() == 0 || !viewer.Out().ends_with("Nr.: ")) && viewer.Running() &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_GT(watch.Created(), 0) << "no window was made at the menu; stderr: " << viewer.Err();
+  EXPECT_EQ(watch.Mapped(), 0);
+  EXPECT_EQ(viewer.Err(), "");
+  viewer.Type("6");
+  viewer.EndInput();
+  const std::string window = AwaitWindow(viewer);
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(WindowTitle(display, window), "retroview \u2014 VGA 640x480, 16 colours \u2014 pic.rgb");
+  ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "window");
+  PressKey(display, window, "Return");
+  ExpectAnsweredEnd(viewer, plain);
+}
+
+// A run that never enters a graphics mode puts the window it made at the
+// menu away unseen, and ends exactly as without a display.
+TEST_F(WindowTest, ARunThatNeverEntersGraphicsShowsNoWindow) {
+  const std::string dialogue = "missing.rgb\n6";
+  const RunResult plain = RunDialogue(dir, dialogue);
+  WindowWatch watch(display);
+  ViewerProcess viewer(dir, DesktopEnvironment());
+  viewer.Type(dialogue);
+  viewer.EndInput();
+  const ViewerEnd end = viewer.Wait(15000);
+  EXPECT_EQ(end.exit_status, plain.exit_status) << viewer.Err();
+  EXPECT_EQ(viewer.Out(), plain.out);
+  EXPECT_EQ(viewer.Err(), "");
+  EXPECT_GT(watch.Created(), 0);
+  EXPECT_EQ(watch.Mapped(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png"));
+}
+
 }  // namespace
 }  // namespace retroview::testing
