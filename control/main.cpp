@@ -3,17 +3,44 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "control/cli/command_line.h"
 
 #include "control/run_viewer.h"
 #include "display/bgi_drivers.h"
 #include "pc/host/host_line.h"
 #include "pc/machine.h"
 
-int main() {
+namespace {
+
+// A standard descriptor closed at start would be taken by the next file
+// opened (the signal descriptor, a picture), and read or written as the
+// console: each gets /dev/null instead, as shells and daemons do, so a closed
+// input is the end of input.
+void OpenMissingStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd)
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF && open("/dev/null", O_RDWR) != fd) return;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   using namespace retroview;
+  OpenMissingStandardDescriptors();
   const Interrupts interrupts = WatchTerminationSignals();
   signal(SIGPIPE, SIG_IGN);  // a closed output pipe is a failed write, not a death
+  if (argc > 1) {
+    // The command line; without arguments the dialogue, as it always was.
+    const RunEnd end = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), interrupts);
+    if (end.signal_number != 0) DieOfSignal(end.signal_number);
+    return end.exit_status;
+  }
   const MachineSettings settings = ReadMachineSettings(
       [](const char* name) { return std::getenv(name); },
       [](const std::string& line) { WriteHostLine(STDERR_FILENO, line); });

@@ -59,6 +59,13 @@ void RestoreCrtMode(Graph& graph, Pc& pc);
 // The stop for a drawing call that finds no graphics mode: one line, exit 1.
 [[noreturn]] void StopNotInGraphics(const Graph& graph, Pc& pc);
 
+// The pixels PutPixel can draw: those of the screen while a mode of the
+// library is up; without one every pixel must reach PutPixel, whose first
+// call stops the run.
+inline PixelReach PutPixelReach(const Graph& graph, const Pc& pc) {
+  return graph.active ? ScreenReach(pc.video) : kEveryPixel;
+}
+
 // Points outside the screen are dropped; the mode keeps the colour bits it has.
 inline void PutPixel(Graph& graph, Pc& pc, int16_t x, int16_t y, uint16_t color) {
   if (!graph.active) [[unlikely]]

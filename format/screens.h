@@ -45,6 +45,43 @@ inline constexpr std::array<ScreenFacts, 5> kScreens = {{
 
 constexpr const ScreenFacts& FactsOf(Screen screen) { return kScreens[static_cast<size_t>(screen)]; }
 
+// Whole-number enlargement of a screen: every pixel a block of x by y.
+struct BlockFactors {
+  int x = 1, y = 1;
+  friend constexpr bool operator==(const BlockFactors&, const BlockFactors&) = default;
+};
+
+// The factor pair that makes the screen's shape nearest to 4:3, of those with
+// both factors up to 6 (ties to the fewer pixels a block): Hercules 2x3, CGA
+// 2x5, EGA 3x4, VGA 1x1, VGA 320x200 5x6. Blocks of this shape keep every
+// dither and stripe pattern even, where a scale to exactly 4:3 would make
+// some rows or columns of them wider than others.
+constexpr BlockFactors SquarestBlockFactors(int width_px, int height_px) {
+  BlockFactors best;
+  // Off 4:3 by |3Wx - 4Hy| / 4Hy; compared as fractions, in whole numbers.
+  int64_t best_off = -1, best_base = 1;
+  for (int y = 1; y <= 6; ++y)
+    for (int x = 1; x <= 6; ++x) {
+      const int64_t wide = int64_t{3} * width_px * x, tall = int64_t{4} * height_px * y;
+      const int64_t off = wide > tall ? wide - tall : tall - wide;
+      if (best_off < 0 || off * best_base < best_off * tall ||
+          (off * best_base == best_off * tall && x * y < best.x * best.y)) {
+        best = {x, y};
+        best_off = off;
+        best_base = tall;
+      }
+    }
+  return best;
+}
+
+// How far a screen enlarged by `factors` is from 4:3, in thousandths of its
+// width: positive when it is wider.
+constexpr int BlockShapeErrorPermille(int width_px, int height_px, BlockFactors factors) {
+  const int64_t wide = int64_t{3} * width_px * factors.x, tall = int64_t{4} * height_px * factors.y;
+  const int64_t permille = (1000 * (wide - tall) * 2 + (wide > tall ? tall : -tall)) / (2 * tall);
+  return static_cast<int>(permille);
+}
+
 // nullptr for a name that is no screen.
 constexpr const ScreenFacts* FindScreen(std::string_view name) {
   for (const ScreenFacts& facts : kScreens)

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "image/rgb_file.h"
+#include "pc/hardware/video_adapter.h"
 
 namespace retroview {
 
@@ -23,6 +24,18 @@ template <typename Visit>
 void ForEachImagePixel(Pc& pc, ImageInput& image, Visit&& visit) {
   ForEachImageRow(pc, image, [&](int y, const uint8_t* rgb, int num_pixels) {
     for (int x = 0; x < num_pixels; ++x, rgb += 3) visit(x, y, rgb);
+  });
+}
+
+// As ForEachImagePixel, for the pixels within `reach` only: every row is
+// still read, so a short file fails at the same row, but pixels that could
+// not reach the screen are not visited.
+template <typename Visit>
+void ForEachImagePixelWithin(Pc& pc, ImageInput& image, PixelReach reach, Visit&& visit) {
+  ForEachImageRow(pc, image, [&](int y, const uint8_t* rgb, int num_pixels) {
+    if (y >= reach.rows) return;
+    const int columns = num_pixels < reach.columns ? num_pixels : reach.columns;
+    for (int x = 0; x < columns; ++x, rgb += 3) visit(x, y, rgb);
   });
 }
 

@@ -23,7 +23,9 @@ struct ImageInput {
   DosFile file;
   int16_t ImageWidth = 0;
   int16_t ImageHeight = 0;
-  std::array<uint8_t, kRowBufferBytes> RowBuffer{};
+  // One byte of slack after the widest row, so that a pixel can be read as
+  // one 32-bit word.
+  std::array<uint8_t, kRowBufferBytes + 1> RowBuffer{};
 };
 
 enum class OpenForm {

@@ -9,20 +9,16 @@
 #include "pc/hardware/run_end.h"
 #include "pc/host/host_line.h"
 #include "pc/host/screenshot.h"
+#include "pc/host/shown_text.h"
 
 namespace retroview {
 namespace {
 
-// "VGA 640x480, 16 colours": the screen as the window's title names it.
-std::string WindowTitleOfScreen(const ScreenFacts& screen) {
-  return std::string(screen.adapter) + " " + std::to_string(screen.width_px) + "x" +
-         std::to_string(screen.height_px) + ", " + std::to_string(screen.num_colors) + " colours";
-}
-
 void TakeScreenshot(Pc& pc) {
   if (pc.settings.screenshot_path.empty()) return;
   std::string error;
-  if (!WriteScreenshot(pc.video, pc.settings.screenshot_path, error))
+  if (!WriteScreenshot(pc.video, pc.settings.screenshot_path, pc.interrupts.signal_fd, error,
+                       pc.settings.screenshot_scale))
     HostNotice(pc, "retroview: cannot write the screenshot " + pc.settings.screenshot_path + ": " + error);
 }
 
@@ -72,6 +68,10 @@ void EndIfSignalled(Pc& pc) {
   for (;;) {
     const int signal_number = TakePendingSignal(pc.interrupts);
     if (signal_number == 0) return;
+    if (IsQuitSignal(signal_number)) {
+      RestoreTerminal(pc.console);
+      DieOfSignal(signal_number);
+    }
     if (IsStopSignal(signal_number)) {
       GiveTerminalBackForStop(pc.console);
       StopAsCtrlZDoes();
@@ -127,6 +127,11 @@ int WindowWaitMs(const Pc& pc) {
 
 }  // namespace
 
+std::string WindowTitleOfScreen(const ScreenFacts& screen) {
+  return std::string(screen.adapter) + " " + std::to_string(screen.width_px) + "x" +
+         std::to_string(screen.height_px) + ", " + std::to_string(screen.num_colors) + " colours";
+}
+
 Pc MakePc(const MachineSettings& settings, const PcPorts& ports) {
   Pc pc;
   pc.settings = settings;
@@ -142,7 +147,9 @@ void NameShownPicture(Pc& pc, const std::string& name) { pc.monitor.picture_name
 
 bool WindowAnswersWaits(const Pc& pc) { return pc.monitor.window != nullptr; }
 
-void HostNotice(Pc& pc, const std::string& line) { WriteHostLine(pc.err_fd, line); }
+// The line shows file names and values from outside: a control character in
+// them must not reach the terminal as a command.
+void HostNotice(Pc& pc, const std::string& line) { WriteHostLine(pc.err_fd, ShownText(line)); }
 
 void EnterVideoMode(Pc& pc, VideoMode mode) {
   if (InGraphicsMode(pc.video)) {

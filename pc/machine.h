@@ -3,7 +3,9 @@
 // its monitor, and the run's end. One record, passed explicitly.
 #include <string>
 
+#include "format/screens.h"
 #include "pc/hardware/console.h"
+#include "pc/hardware/dos_files.h"
 #include "pc/host/interrupts.h"
 #include "pc/host/monitor.h"
 #include "pc/host/settings.h"
@@ -18,6 +20,8 @@ struct Pc {
   Monitor monitor;
   Interrupts interrupts;
   int err_fd = 2;
+  bool said_picture_hint = false;  // the line about a picture that is no RGB file
+  MemoryDrive memory_drive;  // files held in memory, opened by name before the host's
 };
 
 struct PcPorts {
@@ -32,6 +36,9 @@ Pc MakePc(const MachineSettings& settings, const PcPorts& ports);
 // One line for the user on standard error (host notices, never the system's
 // dialogue).
 void HostNotice(Pc& pc, const std::string& line);
+
+// "VGA 640x480, 16 colours": the screen as the window's title names it.
+std::string WindowTitleOfScreen(const ScreenFacts& screen);
 
 // The picture the run shows, for the window's title; the empty name is the
 // picture read from standard input.

@@ -5,7 +5,10 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libjpeg62-turbo-dev)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps libx11-dev)
+  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps libx11-dev clang libclang-rt-14-dev netpbm imagemagick)
+  # The installation tests: man pages formatted with warnings (man-db brings
+  # groff), the desktop entry validated, the package's dependencies found.
+  packages+=(man-db desktop-file-utils dpkg-dev)
 fi
 
 missing=()

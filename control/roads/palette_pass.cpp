@@ -26,13 +26,16 @@ void OpenPaletteRoad(Viewer& viewer) {
 void CountPaletteColors(Viewer& viewer, const PaletteGrid& grid) {
   PaletteStages& stages = viewer.palette;
   const CubeIndexTable index = MakeCubeIndexTable(grid.count_divisor);
+  ColorTally tally;
   ForEachImageRow(viewer.pc, viewer.image, [&](int, const uint8_t* rgb, int num_pixels) {
-    CountRowColors(stages.cube, index, rgb, num_pixels);
+    CountRowColors(stages.cube, tally, index, rgb, num_pixels);
   });
+  AddTallyToCube(stages.cube, tally);
   CloseImageFile(viewer.pc, viewer.image);
   ClearPopularList(stages.popular);
   SelectPopularCells(stages.cube, stages.popular);
   MakePaletteTable(stages.popular, stages.palette, grid.table_scale);
+  stages.points = MakePopularPoints(stages.popular);
   FillColorCube(stages.cube, -1);
 }
 

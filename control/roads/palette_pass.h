@@ -22,7 +22,8 @@ void OpenPaletteRoad(Viewer& viewer);
 void CountPaletteColors(Viewer& viewer, const PaletteGrid& grid);
 
 // `Screen::LoadPalette(viewer)` loads the palette table into the adapter,
-// `Screen::Put(viewer, x, y, color)` draws one pixel.
+// `Screen::Put(viewer, x, y, color)` draws one pixel, `Screen::Reach(viewer)`
+// says which pixels Put can draw (the others are still read, never drawn).
 template <typename Screen>
 void DrawPaletteRoad(Viewer& viewer, const PaletteGrid& grid) {
   Pc& pc = viewer.pc;
@@ -31,7 +32,7 @@ void DrawPaletteRoad(Viewer& viewer, const PaletteGrid& grid) {
   ReadImageHeader(pc, image);
   OpenDisplay(viewer);
   Screen::LoadPalette(viewer);
-  ForEachImagePixel(pc, image, [&](int x, int y, const uint8_t* rgb) {
+  ForEachImagePixelWithin(pc, image, Screen::Reach(viewer), [&](int x, int y, const uint8_t* rgb) {
     Screen::Put(viewer, static_cast<int16_t>(x), static_cast<int16_t>(y),
                 PalettePixelColor(viewer.palette, grid, x, y, rgb));
   });

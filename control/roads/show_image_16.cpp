@@ -19,6 +19,7 @@ struct LibraryScreen {
       SetPalette(viewer.graph, viewer.pc, i, static_cast<int8_t>(EgaColorValue(entry[0], entry[1], entry[2])));
     }
   }
+  static PixelReach Reach(const Viewer& viewer) { return PutPixelReach(viewer.graph, viewer.pc); }
   static void Put(Viewer& viewer, int16_t x, int16_t y, int color) {
     PutPixel(viewer.graph, viewer.pc, x, y, static_cast<uint16_t>(color));
   }

@@ -8,22 +8,44 @@
 namespace retroview {
 namespace {
 
-// Row first, as the direct road hands pixels on; every code without a
-// renderer draws nothing.
-inline void PlotPixel(Viewer& viewer, int16_t driver_code, int16_t y, int16_t x, int16_t red, int16_t green,
-                      int16_t blue) {
-  const auto put = [&viewer](int16_t px, int16_t py, uint16_t color) { PutPixel(viewer.graph, viewer.pc, px, py, color); };
+// The direct road's renderers: each draws one pixel through `put`.
+struct MonoRenderer {
+  template <typename Put>
+  static void Plot(Put& put, int16_t x, int16_t y, const uint8_t* rgb) {
+    PlotMonoPixel(put, x, y, rgb[0], rgb[1], rgb[2]);
+  }
+};
+struct StripeRenderer {
+  template <typename Put>
+  static void Plot(Put& put, int16_t x, int16_t y, const uint8_t* rgb) {
+    PlotStripePixel(put, x, y, rgb[0], rgb[1], rgb[2]);
+  }
+};
+
+// Every pixel of the file, read row by row, drawn by the renderer; only
+// pixels the library could show are handed to it.
+template <typename Renderer>
+void DrawEveryPixel(Viewer& viewer, PixelReach reach) {
+  const auto put = [&viewer](int16_t x, int16_t y, uint16_t color) { PutPixel(viewer.graph, viewer.pc, x, y, color); };
+  ForEachImagePixelWithin(viewer.pc, viewer.image, reach, [&](int x, int y, const uint8_t* rgb) {
+    Renderer::Plot(put, static_cast<int16_t>(x), static_cast<int16_t>(y), rgb);
+  });
+}
+
+// The pixel dispatch: the renderer follows the driver code, and every code
+// without one draws nothing (the file is read all the same). Chosen once for
+// the whole picture, not once a pixel.
+void PlotPixels(Viewer& viewer, int16_t driver_code) {
+  const PixelReach reach = PutPixelReach(viewer.graph, viewer.pc);
   switch (driver_code) {
     case kHercMonoDriver:
     case kCgaDriver:
-      PlotMonoPixel(put, x, y, red, green, blue);
-      break;
+      return DrawEveryPixel<MonoRenderer>(viewer, reach);
     case kEgaDriver:
     case kVgaDriver:
-      PlotStripePixel(put, x, y, red, green, blue);
-      break;
+      return DrawEveryPixel<StripeRenderer>(viewer, reach);
     default:
-      break;
+      return ForEachImageRow(viewer.pc, viewer.image, [](int, const uint8_t*, int) {});
   }
 }
 
@@ -35,9 +57,7 @@ void Draw(Viewer& viewer) {
   // The renderer follows the driver variable as the display set-up left it.
   const int16_t driver_code = OpenDisplay(viewer);
   ReadImageHeader(pc, image);
-  ForEachImagePixel(pc, image, [&](int x, int y, const uint8_t* rgb) {
-    PlotPixel(viewer, driver_code, static_cast<int16_t>(y), static_cast<int16_t>(x), rgb[0], rgb[1], rgb[2]);
-  });
+  PlotPixels(viewer, driver_code);
 }
 
 }  // namespace

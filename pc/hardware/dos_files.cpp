@@ -4,12 +4,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "format/picture_kinds.h"
+#include "pc/host/shown_text.h"
 #include "pc/machine.h"
 
 namespace retroview {
+
+namespace {
+constexpr size_t kPageBytes = 4096;
+}  // namespace
+
+
+void FreeDeleter::operator()(uint8_t* bytes) const { std::free(bytes); }
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
@@ -17,6 +29,11 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     fd = std::exchange(other.fd, -1);
     is_console = std::exchange(other.is_console, false);
     may_block = std::exchange(other.may_block, false);
+    ahead = std::move(other.ahead);
+    ahead_pos = std::exchange(other.ahead_pos, 0);
+    ahead_end = std::exchange(other.ahead_end, 0);
+    memory = std::move(other.memory);
+    memory_pos = std::exchange(other.memory_pos, 0);
   }
   return *this;
 }
@@ -41,10 +58,68 @@ DosError DosErrorFromReadErrno(int host_errno) {
   }
 }
 
-DosError DosOpenForReading(Pc&, std::string_view name, DosFile& file) {
+namespace {
+
+// Copies what the read-ahead buffer holds towards `data`; refills it with one
+// read when it is empty. A shorter file or a read error shows up at the read
+// that needs the bytes it lacks, as it would without the buffer.
+DosError ReadAhead(DosFile& file, uint8_t* data, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    if (file.ahead_pos == file.ahead_end) {
+      const ssize_t n = read(file.fd, file.ahead.get(), kReadAheadBytes);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return DosErrorFromReadErrno(errno);
+      if (n == 0) return DosError::disk_read_error;  // the file ended early
+      file.ahead_pos = 0;
+      file.ahead_end = static_cast<size_t>(n);
+    }
+    const size_t take = std::min(size - got, file.ahead_end - file.ahead_pos);
+    std::memcpy(data + got, file.ahead.get() + file.ahead_pos, take);
+    file.ahead_pos += take;
+    got += take;
+  }
+  return DosError::none;
+}
+
+// A picture typed at the prompt instead of an RGB file would show as noise
+// or end in a run-time error, with no word why: once a run, one line on
+// standard error says what the file is and how to view it. Only regular
+// files are looked at, with pread, which leaves the position the reads
+// start from alone.
+void HintAtOtherPicture(Pc& pc, int fd, std::string_view name) {
+  if (pc.said_picture_hint) return;
+  uint8_t start[kPictureKindBytes];
+  const ssize_t n = pread(fd, start, sizeof start, 0);
+  if (n <= 0) return;
+  const PictureKind kind = PictureKindOf(start, static_cast<size_t>(n));
+  if (kind == PictureKind::none) return;
+  pc.said_picture_hint = true;
+  const std::string shown = ShownText(name);
+  HostNotice(pc, "retroview: " + shown + " is a " + std::string(PictureKindName(kind)) +
+                     " picture, not an RGB file; " +
+                     (CommandLineOpens(kind) ? "to view it, run: retroview " + shown
+                                             : "convert it to PNG first, then run: retroview picture.png"));
+}
+
+DosError ReadFromMemory(DosFile& file, uint8_t* data, size_t size) {
+  const std::vector<uint8_t>& bytes = *file.memory;
+  const size_t take = std::min(size, bytes.size() - file.memory_pos);
+  std::memcpy(data, bytes.data() + file.memory_pos, take);
+  file.memory_pos += take;
+  return take == size ? DosError::none : DosError::disk_read_error;
+}
+
+}  // namespace
+
+DosError DosOpenForReading(Pc& pc, std::string_view name, DosFile& file) {
   file = {};
   if (name.empty()) {
     file.is_console = true;
+    return DosError::none;
+  }
+  if (const auto found = pc.memory_drive.find(name); found != pc.memory_drive.end()) {
+    file.memory = found->second;
     return DosError::none;
   }
   // A name with a NUL in it cannot name a host file; cutting it there would
@@ -66,6 +141,10 @@ DosError DosOpenForReading(Pc&, std::string_view name, DosFile& file) {
   }
   file.fd = fd;
   file.may_block = !S_ISREG(info.st_mode);
+  if (!file.may_block) HintAtOtherPicture(pc, fd, name);
+  // Without room for the buffer the file is read exactly as asked, as slower
+  // but the same.
+  if (!file.may_block) file.ahead.reset(static_cast<uint8_t*>(std::aligned_alloc(kPageBytes, kReadAheadBytes)));
   return DosError::none;
 }
 
@@ -74,7 +153,9 @@ DosError DosReadExact(Pc& pc, DosFile& file, uint8_t* data, size_t size) {
   if (file.is_console) {
     return ConsoleReadBytes(pc, data, size) == size ? DosError::none : DosError::disk_read_error;
   }
+  if (file.memory != nullptr) return ReadFromMemory(file, data, size);
   if (file.fd < 0) return DosError::disk_read_error;
+  if (file.ahead != nullptr) return ReadAhead(file, data, size);
   size_t got = 0;
   while (got < size) {
     if (file.may_block) WaitForInput(pc, file.fd, false);
@@ -88,7 +169,7 @@ DosError DosReadExact(Pc& pc, DosFile& file, uint8_t* data, size_t size) {
 }
 
 DosError DosClose(Pc&, DosFile& file) {
-  if (file.is_console || file.fd < 0) {
+  if (file.is_console || file.memory != nullptr || file.fd < 0) {
     file = {};
     return DosError::none;
   }

@@ -3,14 +3,33 @@
 // size, host errors turned into DOS error numbers.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "pc/hardware/dos_error.h"
 
 namespace retroview {
 
 struct Pc;
+
+// Bytes of a regular file read ahead of what the program has asked for, in
+// page-aligned blocks (the kernel copies into an aligned buffer several times
+// faster than into an unaligned one).
+inline constexpr size_t kReadAheadBytes = 128 * 1024;
+struct FreeDeleter {
+  void operator()(uint8_t* bytes) const;
+};
+using ReadAheadBuffer = std::unique_ptr<uint8_t[], FreeDeleter>;
+
+// A file the machine holds in memory instead of on the host's disk (a picture
+// handed over ready-made by the command line), found by its name.
+using MemoryFile = std::shared_ptr<const std::vector<uint8_t>>;
+using MemoryDrive = std::map<std::string, MemoryFile, std::less<>>;
 
 // An open file owns its descriptor: a run that ends in the middle of a read
 // (a run-time error, a signal) leaves nothing open behind it.
@@ -25,9 +44,19 @@ struct DosFile {
   int fd = -1;
   bool is_console = false;  // the empty name: the console's own input
   bool may_block = false;   // a FIFO or device: wait for it without freezing the machine
+  // A regular file's bytes read ahead: [ahead_pos, ahead_end) of the buffer
+  // are the next bytes of the file. FIFOs, devices and the console are read
+  // exactly as asked, so that a pipe's picture draws as it arrives and the
+  // console's input after the picture stays unread.
+  ReadAheadBuffer ahead;
+  size_t ahead_pos = 0;
+  size_t ahead_end = 0;
+  MemoryFile memory;  // a file of the memory drive, read from memory_pos on
+  size_t memory_pos = 0;
 };
 
-// The empty name opens the console's input, which is never closed.
+// The empty name opens the console's input, which is never closed; a name
+// on the machine's memory drive opens that file.
 [[nodiscard]] DosError DosOpenForReading(Pc& pc, std::string_view name, DosFile& file);
 // Exactly `size` bytes or an error: a shorter delivery is disk_read_error.
 [[nodiscard]] DosError DosReadExact(Pc& pc, DosFile& file, uint8_t* data, size_t size);

@@ -60,6 +60,18 @@ constexpr bool InGraphicsMode(const VideoAdapter& adapter) {
 // registers take their power-on values.
 void SetAdapterMode(VideoAdapter& adapter, VideoMode mode);
 
+// How many columns and rows of a picture can reach the screen: pixels beyond
+// them would be dropped, so drawing may skip them (their rows are still read).
+struct PixelReach {
+  int columns = 0;
+  int rows = 0;
+};
+inline constexpr int kUnboundedReach = 1 << 30;
+inline constexpr PixelReach kEveryPixel = {kUnboundedReach, kUnboundedReach};
+inline constexpr PixelReach kNoPixel = {0, 0};
+
+constexpr PixelReach ScreenReach(const VideoAdapter& adapter) { return {adapter.width_px, adapter.height_px}; }
+
 // The one pixel write of the adapter; points off the screen are dropped.
 inline void WritePixel(VideoAdapter& adapter, int x, int y, unsigned color) {
   if (static_cast<unsigned>(x) < static_cast<unsigned>(adapter.width_px) &&

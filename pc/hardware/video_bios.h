@@ -20,6 +20,12 @@ inline void VideoBiosWritePixel(Pc& pc, uint8_t color, uint8_t page, int16_t x, 
   WritePixel(pc.video, x, y, color);
 }
 
+// The pixels service 0Ch can draw: the screen's in a graphics mode, none in
+// text mode (where it writes nothing).
+inline PixelReach VideoBiosPixelReach(const Pc& pc) {
+  return InGraphicsMode(pc.video) ? ScreenReach(pc.video) : kNoPixel;
+}
+
 // AX = 1012h: set DAC registers BX .. BX + CX - 1 from the table at ES:DX,
 // three bytes (red, green, blue) an entry.
 void VideoBiosSetDacBlock(Pc& pc, int16_t first, int16_t count, const uint8_t* table);

@@ -1,9 +1,11 @@
 #include "pc/host/interrupts.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -15,10 +17,10 @@ namespace {
 // blocked nor watched, since a blocked signal is queued even when ignored.
 // SIGCONT continues a stopped process whether blocked or not; watching it
 // lets the run take up its terminal again after a stop it did not see coming.
-sigset_t TerminationSignals() {
+sigset_t SignalsToWatch(std::initializer_list<int> signal_numbers) {
   sigset_t set;
   sigemptyset(&set);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT}) {
+  for (const int signal_number : signal_numbers) {
     struct sigaction current {};
     if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
     sigaddset(&set, signal_number);
@@ -26,13 +28,18 @@ sigset_t TerminationSignals() {
   return set;
 }
 
-}  // namespace
-
-Interrupts WatchTerminationSignals() {
-  const sigset_t set = TerminationSignals();
+Interrupts Watch(const sigset_t& set) {
   sigprocmask(SIG_BLOCK, &set, nullptr);
   return {signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC)};
 }
+
+}  // namespace
+
+Interrupts WatchTerminationSignals() {
+  return Watch(SignalsToWatch({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}));
+}
+
+Interrupts WatchEndingSignals() { return Watch(SignalsToWatch({SIGINT, SIGTERM, SIGHUP})); }
 
 int TakePendingSignal(const Interrupts& interrupts) {
   if (interrupts.signal_fd < 0) return 0;
@@ -46,6 +53,23 @@ int TakePendingTermination(const Interrupts& interrupts) {
     const int signal_number = TakePendingSignal(interrupts);
     if (signal_number == 0 || !(IsStopSignal(signal_number) || IsContinueSignal(signal_number)))
       return signal_number;
+  }
+}
+
+bool IsQuitSignal(int signal_number) { return signal_number == SIGQUIT; }
+
+bool SignalWaiting(int signal_fd) {
+  if (signal_fd < 0) return false;
+  pollfd ready{signal_fd, POLLIN, 0};
+  return poll(&ready, 1, 0) > 0;
+}
+
+bool WaitUntilReady(int fd, short events, int signal_fd) {
+  for (;;) {
+    pollfd fds[2] = {{fd, events, 0}, {signal_fd, POLLIN, 0}};
+    const int ready = poll(fds, signal_fd >= 0 ? 2 : 1, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    return !(ready > 0 && signal_fd >= 0 && fds[1].revents != 0);
   }
 }
 

@@ -12,10 +12,15 @@ struct Interrupts {
   int signal_fd = -1;  // -1: signals are not watched (a run inside a test)
 };
 
-// Blocks the three signals for the whole process and opens the signalfd;
+// Blocks these signals for the whole process and opens the signalfd;
 // those the process was started with ignored stay ignored.
 // Call once, first thing in main, before any thread exists.
 Interrupts WatchTerminationSignals();
+
+// For a tool that only has to tidy up before it dies (rgbconv): SIGINT,
+// SIGTERM and SIGHUP blocked and watched as above; Ctrl+Z keeps its default
+// action.
+Interrupts WatchEndingSignals();
 
 // The number of a signal that has arrived, or 0. Never blocks.
 int TakePendingSignal(const Interrupts& interrupts);
@@ -24,6 +29,14 @@ int TakePendingSignal(const Interrupts& interrupts);
 // continues that came meanwhile are dropped (the run is ending). Never
 // blocks.
 int TakePendingTermination(const Interrupts& interrupts);
+
+// Whether a watched signal has arrived and waits to be taken. Never blocks.
+bool SignalWaiting(int signal_fd);
+
+// Waits until `fd` is ready for `events` (POLLIN, POLLOUT); false when a
+// signal arrived on `signal_fd` first (-1: none is watched). An error on
+// `fd` counts as ready: the read or write then reports it.
+bool WaitUntilReady(int fd, short events, int signal_fd);
 
 // Ends the process as the signal would have: default action, then re-raise.
 [[noreturn]] void DieOfSignal(int signal_number);
@@ -35,6 +48,9 @@ void StopAsCtrlZDoes();
 // Whether a signal taken from TakePendingSignal stops or continues the run
 // rather than ending it.
 bool IsStopSignal(int signal_number);
+// Ctrl+\ (SIGQUIT): the terminal is given back, then the process dies of it
+// at once, its core dumped; nothing else is put away.
+bool IsQuitSignal(int signal_number);
 bool IsContinueSignal(int signal_number);
 
 }  // namespace retroview

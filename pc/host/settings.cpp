@@ -1,5 +1,7 @@
 #include "pc/host/settings.h"
 
+#include "pc/host/shown_text.h"
+
 #include <array>
 #include <string_view>
 #include <utility>
@@ -21,8 +23,23 @@ void ReadChoice(const EnvironmentLookup& lookup,
   }
   std::string known;
   for (const auto& choice : choices) known += (known.empty() ? "" : ", ") + std::string(choice.first);
-  warn(std::string("retroview: ") + name + "=" + value + " is not known (" + known + "); using " +
+  warn(std::string("retroview: ") + name + "=" + ShownText(value) + " is not known (" + known + "); using " +
        std::string(choices[0].first));
+}
+
+// A whole number 1 .. 8: the screenshot enlarged by that many times its
+// screen's block factors; unset, the screenshot keeps the mode's own size.
+void ReadScreenshotScale(const EnvironmentLookup& lookup, const std::function<void(const std::string&)>& warn,
+                         int& out) {
+  const char* value = lookup("RETROVIEW_SCREENSHOT_SCALE");
+  if (value == nullptr || *value == '\0') return;
+  const std::string_view text = value;
+  if (text.size() == 1 && text[0] >= '1' && text[0] <= '8') {
+    out = text[0] - '0';
+    return;
+  }
+  warn("retroview: RETROVIEW_SCREENSHOT_SCALE=" + ShownText(value) +
+       " is not known (a whole number from 1 to 8); the screenshot keeps the mode's own size");
 }
 
 }  // namespace
@@ -48,6 +65,7 @@ MachineSettings ReadMachineSettings(const EnvironmentLookup& lookup,
                                                                      {"green", MonitorTint::green}}},
              settings.tint);
   if (const char* path = lookup("RETROVIEW_SCREENSHOT"); path != nullptr) settings.screenshot_path = path;
+  ReadScreenshotScale(lookup, warn, settings.screenshot_scale);
   return settings;
 }
 

@@ -16,12 +16,14 @@ struct MachineSettings {
   DisplayKind display = DisplayKind::window;
   MonitorTint tint = MonitorTint::white;
   std::string screenshot_path;  // empty: no screenshot
+  int screenshot_scale = 0;     // 0: the mode's own size; 1..8: enlarged by whole blocks
 };
 
 // Looks a variable up; returns nullptr when it is not set.
 using EnvironmentLookup = std::function<const char*(const char* name)>;
 
-// Reads RETROVIEW_ADAPTER, RETROVIEW_DISPLAY, RETROVIEW_MONITOR and
+// Reads RETROVIEW_ADAPTER, RETROVIEW_DISPLAY, RETROVIEW_MONITOR,
+// RETROVIEW_SCREENSHOT_SCALE and
 // RETROVIEW_SCREENSHOT. An empty value counts as unset; an unknown one is
 // reported through `warn` (one line, no line end) and the default is kept.
 MachineSettings ReadMachineSettings(const EnvironmentLookup& lookup,

@@ -133,8 +133,10 @@ std::optional<DecodedKey> DecodeEscape(std::string_view bytes, bool more_may_fol
   }
   const uint8_t next = Byte(bytes, 1);
   if (next == '[' || next == 'O') {
-    if (bytes.size() == 2 && !more_may_follow)  // nothing more came: Alt with [ or O
-      return Key(Extended(next == 'O' ? LetterScanCode(next) : kNoSuchScanCode), 2);
+    // Nothing more came, or a byte no sequence goes on with: Alt with [ or
+    // O, whether the wait ran out or the next key came quickly.
+    const bool ends_here = bytes.size() == 2 ? !more_may_follow : Byte(bytes, 2) < 0x20 || Byte(bytes, 2) > 0x7E;
+    if (ends_here) return Key(Extended(next == 'O' ? LetterScanCode(next) : kNoSuchScanCode), 2);
     if (next == '[' && bytes.size() >= 3 && Byte(bytes, 2) == '[') {
       // The Linux console's F1..F5: ESC [ [ A .. E.
       if (bytes.size() == 3) {

@@ -16,6 +16,7 @@ struct PaletteStages {
   ColorCube cube;
   PopularList popular;
   PaletteTable palette;
+  PopularPoints points;  // the list's cells as the nearest-colour search reads them
 };
 
 // The two grids of a palette road: the one it counts on, the one it draws on,
@@ -24,7 +25,7 @@ struct PaletteGrid {
   int16_t count_divisor;       // counting: cube index = component div this
   uint8_t table_scale;         // palette table value = cube index x this
   const DitherLevelTable* drawing_levels;  // drawing: the dithered level of a component
-  int (*nearest)(const PopularList&, int r, int g, int b);
+  int (*nearest)(const PopularPoints&, int r, int g, int b);
 };
 
 // The colour number of pixel (x, y): its components dithered to the drawing
@@ -36,7 +37,7 @@ inline int PalettePixelColor(PaletteStages& stages, const PaletteGrid& grid, int
   const int r = levels[rgb[0]], g = levels[rgb[1]], b = levels[rgb[2]];
   int32_t& cell = CubeCell(stages.cube, r, g, b);
   if (cell < 0) [[unlikely]]
-    cell = grid.nearest(stages.popular, r, g, b);
+    cell = grid.nearest(stages.points, r, g, b);
   return cell;
 }
 

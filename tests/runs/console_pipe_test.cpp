@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/png_file.h"
+#include "support/repeat.h"
 #include "support/rgb_fixture.h"
 #include "support/run_program.h"
 #include "support/screen_compare.h"
@@ -20,12 +21,6 @@ std::array<uint8_t, 3> Ramp(int x, int y) {
 }
 // Ten columns: the picture's first byte is an LF.
 constexpr int kWidth = 10, kHeight = 6;
-
-std::string Repeat(std::string_view text, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += text;
-  return out;
-}
 
 // 65 characters in 126 bytes: cut at 65 bytes it would split an "ä".
 const std::string kUmlautName = Repeat("\u00e4", 61) + ".rgb";

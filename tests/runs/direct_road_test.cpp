@@ -26,12 +26,6 @@ struct ScreenCase {
   uint32_t phys_x, phys_y;
 };
 
-// Every colour channel runs through many values, so each pixel tests the
-// rule with other numbers.
-std::array<uint8_t, 3> Varied(int x, int y) {
-  return {static_cast<uint8_t>(x * 7 + y * 3), static_cast<uint8_t>(x * 5 + y * 11 + 17),
-          static_cast<uint8_t>(x * 13 + y * 2 + 101)};
-}
 constexpr int kPictureWidth = 53, kPictureHeight = 27;
 
 ExpectedColorNumber ExpectedScreen(Drawing drawing, const PixelRule& rule, int width, int height) {
@@ -146,28 +140,31 @@ TEST(DirectRoad, MonoLightsLuminanceManyPixelsPerBlock) {
 
 TEST(DirectRoad, StripeLevelsOfTheComponentValues) {
   // One colour per 24x8 block, all three channels the same value: each
-  // channel's 64 pixels of the block take level q + 1 at exactly f of them.
-  const int values[] = {0, 1, 51, 52, 103, 104, 156, 208, 255};
+  // channel's 64 pixels of the block take level q + 1 at exactly f of them
+  // and level q at the others, q being the value's whole steps of 52.
+  struct Value {
+    int v, q, f;
+  };
+  const Value values[] = {{0, 0, 0},   {1, 0, 1},   {51, 0, 62},  {52, 1, 0},  {103, 1, 62},
+                          {104, 2, 0}, {156, 3, 0}, {208, 4, 0}, {255, 4, 57}};
   const int count = static_cast<int>(std::size(values));
   const std::string dir = ScratchDir();
   WriteFile(dir + "/levels.rgb", RgbFileBytes(static_cast<int16_t>(24 * count), 8, [&](int x, int) {
-              const auto v = static_cast<uint8_t>(values[x / 24]);
+              const auto v = static_cast<uint8_t>(values[x / 24].v);
               return std::array<uint8_t, 3>{v, v, v};
             }));
   const RunResult run = RunDialogue(dir, "levels.rgb\n6\n\n");
   ASSERT_EQ(run.exit_status, 0) << run.err;
   const IndexedPng shot = ReadIndexedPng(dir + "/shot.png");
   for (int i = 0; i < count; ++i) {
-    const int v = values[i], q = v / 52, f = (v % 52) * 123 / 100;
+    const auto [v, q, f] = values[i];
     for (int channel = 0; channel < 3; ++channel) {
+      const int raised_entry = StripeEntryOfLevel(channel, q + 1), level_entry = StripeEntryOfLevel(channel, q);
       int raised = 0, other = 0;
       for (int y = 0; y < 8; ++y)
         for (int x = 24 * i + channel; x < 24 * i + 24; x += 3) {
-          const int entry = shot.at(x, y);
-          const int level = entry == 0 ? 0 : entry - 5 * channel;
-          EXPECT_TRUE(entry == 0 || (level >= 1 && level <= 5)) << "entry " << entry << " in channel " << channel;
-          raised += level == q + 1;
-          other += level == q;
+          raised += shot.at(x, y) == raised_entry;
+          other += shot.at(x, y) == level_entry;
         }
       EXPECT_EQ(raised, f) << "value " << v << " channel " << channel;
       EXPECT_EQ(raised + other, 64) << "value " << v << " channel " << channel;

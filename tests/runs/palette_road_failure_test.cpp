@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "palette_screen_model.h"
+#include "support/patience.h"
 #include "support/run_program.h"
 
 namespace retroview::testing {
@@ -20,10 +20,6 @@ namespace {
 
 constexpr PaletteRoadKind kRoads[] = {kRoad256, kRoadEga, kRoadVga};
 
-std::array<uint8_t, 3> Varied(int x, int y) {
-  return {static_cast<uint8_t>(x * 7 + y * 3), static_cast<uint8_t>(x * 5 + y * 11 + 17),
-          static_cast<uint8_t>(x * 13 + y * 2 + 101)};
-}
 // Another picture of the same size, for a file that changes between the passes.
 std::array<uint8_t, 3> Other(int x, int y) {
   return {static_cast<uint8_t>(255 - x * 9), static_cast<uint8_t>(y * 20), static_cast<uint8_t>(x * y)};
@@ -91,17 +87,13 @@ class FileChangedBetweenPasses : public ::testing::Test {
 
   // Opens the pipe for writing once the viewer has opened it for reading.
   int OpenWhenRead() const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      const int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd >= 0) {
-        fcntl(fd, F_SETFL, 0);
-        return fd;
-      }
-      if (errno != ENXIO) return -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return -1;
+    int fd = -1;
+    WaitUntil([&] {
+      fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return fd >= 0 || errno != ENXIO;
+    });
+    if (fd >= 0) fcntl(fd, F_SETFL, 0);
+    return fd;
   }
 
   static void WriteAll(int fd, std::string_view bytes) {

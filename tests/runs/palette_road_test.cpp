@@ -25,13 +25,6 @@ void ExpectRoadShowsPicture(const PaletteRoadKind& road, const PixelRule& rule, 
   EXPECT_TRUE(ScreenMatches(shot, ExpectedPaletteScreen(road, list, rule, width, height), dir));
 }
 
-// Every channel runs through many values, in gradients, so that each grid
-// level and dither step occurs.
-std::array<uint8_t, 3> Varied(int x, int y) {
-  return {static_cast<uint8_t>(x * 7 + y * 3), static_cast<uint8_t>(x * 5 + y * 11 + 17),
-          static_cast<uint8_t>(x * 13 + y * 2 + 101)};
-}
-
 // Five colours in vertical bands, fewer than sixteen cells on either grid;
 // the dark one dithers partly to black, which no counted cell is.
 std::array<uint8_t, 3> FiveBands(int x, int) {

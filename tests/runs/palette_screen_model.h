@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "format/screens.h"
 #include "support/png_file.h"
 #include "support/rgb_fixture.h"
 #include "support/run_program.h"
@@ -23,12 +24,14 @@ struct PaletteRoadKind {
   int count_divisor;  // 8 or 64
   int draw_levels;    // 32 or 4
   int entries;        // palette entries the screen uses: 256 or 16
-  int screen_width, screen_height;
+  Screen screen;
+  int screen_width() const { return FactsOf(screen).width_px; }
+  int screen_height() const { return FactsOf(screen).height_px; }
 };
 
-inline constexpr PaletteRoadKind kRoad256{"7", 8, 32, 256, 320, 200};
-inline constexpr PaletteRoadKind kRoadEga{"3", 64, 4, 16, 640, 350};
-inline constexpr PaletteRoadKind kRoadVga{"5", 64, 4, 16, 640, 480};
+inline constexpr PaletteRoadKind kRoad256{"7", 8, 32, 256, Screen::vga256};
+inline constexpr PaletteRoadKind kRoadEga{"3", 64, 4, 16, Screen::ega};
+inline constexpr PaletteRoadKind kRoadVga{"5", 64, 4, 16, Screen::vga};
 
 using Cell = std::array<int, 3>;
 
@@ -46,11 +49,6 @@ inline std::vector<Cell> PopularCells(const PaletteRoadKind& road, const PixelRu
   std::vector<Cell> list(static_cast<size_t>(road.entries), Cell{0, 0, 0});
   for (size_t i = 0; i < list.size() && i < cells.size(); ++i) list[i] = cells[i].first;
   return list;
-}
-
-inline int DitheredLevel(const PaletteRoadKind& road, int v, int threshold) {
-  if (road.draw_levels == 32) return std::min(31, v / 8 + ((v % 8) * 8 > threshold ? 1 : 0));
-  return v / 85 + ((v % 85) * 100 / 133 > threshold ? 1 : 0);
 }
 
 inline int NearestEntry(const std::vector<Cell>& list, const Cell& color) {
@@ -74,8 +72,9 @@ inline ExpectedColorNumber ExpectedPaletteScreen(const PaletteRoadKind& road, co
     if (x >= width || y >= height) return 0;
     const auto rgb = rule(x, y);
     const int t = BayerThreshold(x, y);
-    return NearestEntry(list, {DitheredLevel(road, rgb[0], t), DitheredLevel(road, rgb[1], t),
-                               DitheredLevel(road, rgb[2], t)});
+    return NearestEntry(list, {PaletteDitherLevel(road.draw_levels, rgb[0], t),
+                               PaletteDitherLevel(road.draw_levels, rgb[1], t),
+                               PaletteDitherLevel(road.draw_levels, rgb[2], t)});
   };
 }
 
@@ -94,7 +93,7 @@ inline Rgb ShownColor(const PaletteRoadKind& road, const Cell& cell) {
 // The screenshot has the road's screen size and shows the list's colours.
 inline ::testing::AssertionResult ScreenFormatAndPalette(const IndexedPng& shot, const PaletteRoadKind& road,
                                                          const std::vector<Cell>& list) {
-  if (shot.width != road.screen_width || shot.height != road.screen_height)
+  if (shot.width != road.screen_width() || shot.height != road.screen_height())
     return ::testing::AssertionFailure() << "screen " << shot.width << "x" << shot.height;
   if (shot.palette.size() != static_cast<size_t>(road.entries))
     return ::testing::AssertionFailure() << shot.palette.size() << " palette entries";

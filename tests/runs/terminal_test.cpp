@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/fifo_feed.h"
+#include "support/patience.h"
 #include "support/png_file.h"
 #include "support/pty_session.h"
 #include "support/rgb_fixture.h"
@@ -197,27 +199,6 @@ TEST(Terminal, RunTimeErrorGivesTheTerminalBack) {
 // Writes the whole picture into a FIFO the viewer reads it from. It holds
 // more than a pipe takes at once, so when the write is done the viewer has
 // read past the header: it is in its graphics mode.
-void FeedThroughFifo(const std::string& path, const std::string& bytes) {
-  signal(SIGPIPE, SIG_IGN);  // a viewer that died early is a failed write here
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  int fd = -1;
-  while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
-    fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) poll(nullptr, 0, 10);  // ENXIO: the viewer has not opened it yet
-  }
-  ASSERT_GE(fd, 0) << "the viewer never opened " << path;
-  size_t done = 0;
-  while (done < bytes.size() && std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fd, POLLOUT, 0};
-    poll(&p, 1, 1000);
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) done += static_cast<size_t>(n);
-    if (n < 0 && errno != EAGAIN && errno != EINTR) break;
-  }
-  close(fd);
-  ASSERT_EQ(done, bytes.size());
-}
-
 // At the menu; with the picture named a FIFO that no one writes yet, just
 // after the key; or at the final wait, the picture shown.
 enum class Where { menu, waiting_for_a_writer, final_wait };
@@ -253,14 +234,11 @@ TEST_P(SignalEndsTheRun, TerminalGivenBackScreenshotWrittenAndDiesOfIt) {
     case How::hang_up: HangUp(session); break;
   }
   ASSERT_TRUE(WaitForEnd(session));
-  if (c.how == How::hang_up && WIFEXITED(session.wait_status)) {
-    // A closed terminal is also the end of input, which ends the final
-    // wait; the kernel may show that before it sends the hang-up.
-    EXPECT_EQ(WEXITSTATUS(session.wait_status), 0);
-  } else {
-    ASSERT_TRUE(WIFSIGNALED(session.wait_status)) << "status " << session.wait_status;
-    EXPECT_EQ(WTERMSIG(session.wait_status), c.signal_number);
-  }
+  // A closed terminal is the hang-up signal and the end of input at once.
+  // The signal counts: a wait takes it before the input, and one that came
+  // while the end of input ended the run still ends it as the signal does.
+  ASSERT_TRUE(WIFSIGNALED(session.wait_status)) << "status " << session.wait_status;
+  EXPECT_EQ(WTERMSIG(session.wait_status), c.signal_number);
   if (c.how != How::hang_up) ExpectModesGivenBack(before, TerminalModes(session));
   if (c.where == Where::menu)
     EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png"));  // still in text mode
@@ -282,6 +260,30 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"TerminalClosedInGraphics", SIGHUP, How::hang_up, Where::final_wait}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// Ctrl+\ quits at once, as it always did (the process dies of SIGQUIT, its
+// core dumped where the system keeps cores), but the terminal is given back
+// first; nothing else is put away, so no screenshot is written even in
+// graphics.
+TEST(Terminal, CtrlBackslashGivesTheTerminalBackAndQuits) {
+  for (const bool in_graphics : {false, true}) {
+    const std::string dir = ScratchDir();
+    PtySession session = StartViewerOnPty(dir);
+    PtySessionGuard guard{session};
+    WriteFile(dir + "/pic.rgb", RgbFileBytes(100, 30, Solid(120, 120, 120)));
+    const termios before = AnswerPromptAndReachMenu(session, "pic.rgb");
+    if (in_graphics) {
+      Type(session, "1");
+      ASSERT_TRUE(ReadUntil(session, "\r\n\r\n"));
+    }
+    Type(session, "\x1c");
+    ASSERT_TRUE(WaitForEnd(session));
+    ASSERT_TRUE(WIFSIGNALED(session.wait_status)) << "status " << session.wait_status;
+    EXPECT_EQ(WTERMSIG(session.wait_status), SIGQUIT);
+    ExpectModesGivenBack(before, TerminalModes(session));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png")) << (in_graphics ? "in graphics" : "at the menu");
+  }
+}
+
 TEST(Terminal, CtrlZStopsTheRunAndFgTakesUpTheMenuKeyAgain) {
   // The shell puts its own modes on the terminal while the viewer is
   // stopped and leaves them there on fg: the viewer must take up its key
@@ -301,10 +303,7 @@ TEST(Terminal, CtrlZStopsTheRunAndFgTakesUpTheMenuKeyAgain) {
   Type(session, "fg\n");
   // The shell names the job once it has read its line, then continues it.
   ASSERT_TRUE(ReadUntil(session, std::string(RETROVIEW_BINARY) + "\r\n"));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while ((TerminalModes(session).c_lflag & ICANON) && std::chrono::steady_clock::now() < deadline)
-    poll(nullptr, 0, 10);
-  EXPECT_FALSE(TerminalModes(session).c_lflag & ICANON) << "key mode not taken up again";
+  EXPECT_TRUE(WaitUntil([&] { return !(TerminalModes(session).c_lflag & ICANON); })) << "key mode not taken up again";
   Type(session, "1");
   EXPECT_EQ(ReadUntil(session, "!\r\n"),
             AsShown("\n\nDas File missing.rgb existiert nicht oder kann nicht geladen werden !\n"));

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/patience.h"
+
 namespace retroview::testing {
 
 struct PtySession {
@@ -40,7 +42,7 @@ PtySession StartShellOnPty(const std::string& dir);
 // gives what was shown from the end of the previous match to the end of
 // `text`, or std::nullopt if it did not appear within `timeout_ms` (or the
 // program ended first).
-std::optional<std::string> ReadUntil(PtySession& session, std::string_view text, int timeout_ms = 30000);
+std::optional<std::string> ReadUntil(PtySession& session, std::string_view text, int timeout_ms = kPatienceMs);
 
 // Types bytes at the terminal, as one write.
 void Type(PtySession& session, std::string_view bytes);
@@ -50,7 +52,7 @@ termios TerminalModes(const PtySession& session);
 
 // Waits for the program to end, taking what it still shows; false if it did
 // not end within `timeout_ms` (it is then killed).
-bool WaitForEnd(PtySession& session, int timeout_ms = 30000);
+bool WaitForEnd(PtySession& session, int timeout_ms = kPatienceMs);
 
 // Closes the terminal as a closed terminal window does; the program's side
 // is hung up.

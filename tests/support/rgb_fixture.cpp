@@ -56,4 +56,9 @@ PixelRule Solid(uint8_t red, uint8_t green, uint8_t blue) {
   return [=](int, int) { return std::array<uint8_t, 3>{red, green, blue}; };
 }
 
+std::array<uint8_t, 3> Varied(int x, int y) {
+  return {static_cast<uint8_t>(x * 7 + y * 3), static_cast<uint8_t>(x * 5 + y * 11 + 17),
+          static_cast<uint8_t>(x * 13 + y * 2 + 101)};
+}
+
 }  // namespace retroview::testing

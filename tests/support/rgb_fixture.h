@@ -24,4 +24,9 @@ std::string ScratchDir();
 // A one-colour rule.
 PixelRule Solid(uint8_t red, uint8_t green, uint8_t blue);
 
+// Every channel runs through many values in gradients that wrap, so each
+// pixel tests a rule with other numbers and every grid level and dither step
+// occurs.
+std::array<uint8_t, 3> Varied(int x, int y);
+
 }  // namespace retroview::testing

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/patience.h"
+
 namespace retroview::testing {
 
 struct RunResult {
@@ -13,6 +15,7 @@ struct RunResult {
   std::string err;
   int exit_status = -1;  // -1 when ended by a signal
   int term_signal = 0;
+  long peak_rss_kib = 0;  // the most memory the program held at once
 };
 
 struct RunOptions {
@@ -20,7 +23,7 @@ struct RunOptions {
   // Variables to set; a value of std::nullopt removes the variable.
   std::map<std::string, std::optional<std::string>> env;
   std::string working_dir;  // empty: inherit
-  int timeout_ms = 60000;   // killed (SIGKILL) after this
+  int timeout_ms = kPatienceMs;  // killed (SIGKILL) after this
 };
 
 RunResult RunProgram(const std::string& path, const std::vector<std::string>& args, const RunOptions& options);

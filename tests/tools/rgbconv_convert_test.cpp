@@ -477,7 +477,9 @@ TEST(RgbconvCommandLine, HelpAndVersionGoToStandardOutput) {
   auto run = RunRgbconv(dir, {"--help"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out.rfind("Usage: rgbconv", 0), 0u) << run.out;
-  for (const char* mode : {"hercules", "cga", "ega", "vga", "vga256"}) EXPECT_NE(run.out.find(mode), std::string::npos);
+  for (const char* screen : {"hercules (720x348)", "cga (640x200)", "ega (640x350)", "vga (640x480)", "vga256 (320x200)"})
+    EXPECT_NE(run.out.find(screen), std::string::npos) << screen;
+  EXPECT_NE(run.out.find("--pad"), std::string::npos);
   EXPECT_EQ(run.err, "");
 
   run = RunRgbconv(dir, {"--version"});

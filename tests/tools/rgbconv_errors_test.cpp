@@ -128,7 +128,8 @@ TEST(RgbconvBadInput, EachGivesItsErrorAndLeavesNoFile) {
     SCOPED_TRACE(c.name);
     const std::string dir = ScratchDir();
     c.make(dir + "/input");
-    for (const char* output : {"out.rgb", "out.png"}) {
+    // Standard output too gets nothing of a picture that fails halfway.
+    for (const char* output : {"out.rgb", "out.png", "-"}) {
       const RunResult run = RunRgbconv(dir, {"--fit", "vga", "input", output});
       EXPECT_EQ(run.exit_status, 1);
       ExpectOneErrorLine(run, "input");
@@ -196,6 +197,8 @@ TEST(RgbconvCommandLine, BadArgumentsAreRefusedBeforeAnyFileIsRead) {
       {{"--size", "big", "absent.png", "out.rgb"}, "not a size"},
       {{"--fit", "mda", "absent.png", "out.rgb"}, "unknown display mode"},
       {{"--fit", "vga", "--size", "10x10", "absent.png", "out.rgb"}, "cannot be used together"},
+      {{"--pad", "absent.png", "out.rgb"}, "--pad needs --fit"},
+      {{"--size", "10x10", "--pad", "absent.png", "out.rgb"}, "--pad needs --fit"},
       {{"--format", "gif", "absent.png", "out"}, "unknown format"},
       {{"--colours", "absent.png", "out.rgb"}, "unknown option"},
       {{"absent.png"}, "needs an INPUT and an OUTPUT"},
@@ -211,6 +214,28 @@ TEST(RgbconvCommandLine, BadArgumentsAreRefusedBeforeAnyFileIsRead) {
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
   }
   EXPECT_TRUE(Listing(dir).empty());
+}
+
+TEST(RgbconvBadInput, PictureOfNoPixelsIsNotScaled) {
+  struct Case {
+    int width, height;
+    std::vector<std::string> scaling;
+  };
+  for (const Case& c : {Case{0, 0, {"--fit", "vga"}}, Case{0, 5, {"--fit", "cga"}}, Case{3, 0, {"--fit", "vga256"}},
+                        Case{0, 0, {"--size", "2x2"}}}) {
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    SCOPED_TRACE(size + " " + c.scaling[0]);
+    const std::string dir = ScratchDir();
+    WriteFile(dir + "/nothing.rgb", RgbFile(c.width, c.height, {}));
+    std::vector<std::string> args = c.scaling;
+    args.insert(args.end(), {"nothing.rgb", "out.rgb"});
+    const RunResult run = RunRgbconv(dir, args);
+    EXPECT_EQ(run.term_signal, 0);
+    EXPECT_EQ(run.exit_status, 1);
+    ExpectOneErrorLine(run, "nothing.rgb");
+    EXPECT_NE(run.err.find("has no pixels to scale (" + size + ")"), std::string::npos) << run.err;
+    EXPECT_EQ(Listing(dir), std::vector<std::string>{"nothing.rgb"});
+  }
 }
 
 // Damaged variants of good files: cut short at many lengths and with single

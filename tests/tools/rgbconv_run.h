@@ -1,9 +1,9 @@
 #pragma once
 // Running the built converter in a test's scratch directory.
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/output_targets.h"
 #include "support/rgb_fixture.h"
 #include "support/run_program.h"
 
@@ -14,16 +14,9 @@ inline retroview::testing::RunResult RunRgbconv(const std::string& dir, const st
   retroview::testing::RunOptions options;
   options.working_dir = dir;
   options.stdin_data = stdin_data;
-  options.timeout_ms = 30000;  // "never hangs": a hang fails the test instead of stalling it
   return retroview::testing::RunProgram(RGBCONV_BINARY, args, options);
 }
 
-// The names in a directory, for checking that nothing was left behind.
-inline std::vector<std::string> Listing(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using retroview::testing::Listing;
 
 }  // namespace rgbconv_testing

@@ -91,6 +91,102 @@ TEST(RgbconvFit, EachModeGivesTheSizeThatKeepsTheShape) {
   }
 }
 
+// --pad lays the fitted picture on black at the screen's full size, centred:
+// the margin is split in two, an odd pixel going to the right or bottom.
+TEST(RgbconvPad, FittedPictureIsCentredOnBlackAtTheScreensSize) {
+  struct Case {
+    int source_width, source_height;
+    const char* mode;
+    int left, top;  // of the fitted picture on the screen
+  };
+  const Case cases[] = {
+      {100, 50, "cga", 0, 33},       // 640x133 on 640x200: 67 rows of margin, 34 below
+      {100, 50, "vga", 0, 80},       // 640x320 on 640x480
+      {5, 7, "ega", 148, 0},         // 343x350 on 640x350: 297 columns of margin, 149 right
+      {30, 60, "hercules", 225, 0},  // 270x348 on 720x348
+      {30, 60, "vga256", 100, 0},    // 120x200 on 320x200
+      {64, 48, "vga", 0, 0},         // 4:3 fills the screen: nothing to pad
+  };
+  const std::string dir = ScratchDir();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.source_width) + "x" + std::to_string(c.source_height) + " --fit " + c.mode);
+    std::vector<uint8_t> source;
+    for (int i = 0; i < c.source_width * c.source_height * 3; ++i) source.push_back(uint8_t(40 + i % 200));
+    WriteFile(dir + "/in.png", RgbPngBytes(c.source_width, c.source_height, source));
+    const RgbPicture fitted = Convert(dir, {"--fit", c.mode, "in.png", "fitted.rgb"});
+    const RgbPicture padded = Convert(dir, {"--fit", c.mode, "--pad", "in.png", "padded.rgb"});
+    const Screen& screen = *std::find_if(std::begin(kScreens), std::end(kScreens),
+                                         [&c](const Screen& s) { return std::string(s.mode) == c.mode; });
+    ASSERT_EQ(padded.width, screen.width);
+    ASSERT_EQ(padded.height, screen.height);
+    EXPECT_EQ(screen.width - fitted.width - c.left, c.left + (screen.width - fitted.width) % 2);
+    EXPECT_EQ(screen.height - fitted.height - c.top, c.top + (screen.height - fitted.height) % 2);
+    for (int y = 0; y < screen.height; ++y) {
+      for (int x = 0; x < screen.width; ++x) {
+        const bool inside = x >= c.left && x < c.left + fitted.width && y >= c.top && y < c.top + fitted.height;
+        for (int channel = 0; channel < 3; ++channel) {
+          const uint8_t expected =
+              inside ? fitted.rgb[size_t(((y - c.top) * fitted.width + (x - c.left)) * 3 + channel)] : 0;
+          ASSERT_EQ(padded.rgb[size_t((y * screen.width + x) * 3 + channel)], expected) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(RgbconvScale, APictureWithoutPixelsIsRefusedForFittingAndSizing) {
+  const std::string dir = ScratchDir();
+  for (const auto& [width, height] : {std::pair{0, 0}, std::pair{0, 5}, std::pair{5, 0}}) {
+    WriteFile(dir + "/empty.rgb", RgbFile(width, height, {}));
+    for (const std::vector<std::string>& scaling : {std::vector<std::string>{"--fit", "vga"},
+                                                    std::vector<std::string>{"--fit", "cga", "--pad"},
+                                                    std::vector<std::string>{"--size", "4x4"}}) {
+      std::vector<std::string> args = scaling;
+      args.insert(args.end(), {"empty.rgb", "out.rgb"});
+      SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " " + scaling[0] + " " + scaling[1]);
+      const auto run = RunRgbconv(dir, args);
+      EXPECT_EQ(run.term_signal, 0);
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_EQ(run.err, "rgbconv: empty.rgb: has no pixels to scale (" + std::to_string(width) + "x" +
+                             std::to_string(height) + ")\n");
+      EXPECT_EQ(Listing(dir), std::vector<std::string>{"empty.rgb"});
+    }
+  }
+}
+
+// Shrinking takes the picture a few rows at a time: a 6000x4000 picture,
+// 72 MB decoded, is fitted within 48 MB for the formats that can be read
+// row by row. (Not under the sanitizers, whose own book-keeping dwarfs it.)
+TEST(RgbconvFit, ShrinkingALargePictureHoldsFarLessThanThePicture) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "memory is not measured under AddressSanitizer";
+#endif
+  const std::string dir = ScratchDir();
+  {
+    // Made and let go before rgbconv runs: the memory a child holds counts
+    // from the fork, which shares this process's memory until it starts.
+    constexpr int kWidth = 6000, kHeight = 4000;
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i % 7919) * 31 + i / 18000);
+    std::string ppm = "P6\n6000 4000\n255\n";
+    ppm.append(pixels.begin(), pixels.end());
+    WriteFile(dir + "/big.ppm", ppm);
+    WriteFile(dir + "/big.png", RgbPngBytes(kWidth, kHeight, pixels));
+    JpegFixture jpeg;
+    jpeg.width = kWidth;
+    jpeg.height = kHeight;
+    jpeg.samples = std::move(pixels);
+    jpeg.quality = 90;
+    WriteFile(dir + "/big.jpg", JpegBytes(jpeg));
+  }
+  for (const char* name : {"big.ppm", "big.png", "big.jpg"}) {
+    SCOPED_TRACE(name);
+    const auto run = RunRgbconv(dir, {"--fit", "vga", name, "out.rgb"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_LT(run.peak_rss_kib, 48 * 1000) << "KiB";
+  }
+}
+
 TEST(RgbconvFit, BigPhotoIsShrunkByAveraging) {
   // A one-pixel checkerboard of 0 and 200 shrunk to half size averages to
   // 100 everywhere; picking pixels would give 0 or 200.

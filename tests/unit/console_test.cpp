@@ -13,15 +13,12 @@
 #include "pc/machine.h"
 #include "pc/host/terminal_keys.h"
 #include "support/in_process_pc.h"
+#include "support/repeat.h"
 
 namespace retroview {
 namespace {
 
-std::string Repeat(std::string_view text, size_t times) {
-  std::string out;
-  for (size_t i = 0; i < times; ++i) out += text;
-  return out;
-}
+using testing::Repeat;
 
 TEST(Utf8Prefix, CountsCharactersAndNeverSplitsOne) {
   struct Case {

@@ -2,30 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
+
+#include "support/screen_rules.h"
 
 namespace retroview {
 namespace {
 
-// The recursive Bayer construction, as bit interleaving: the bits of
-// row XOR column and of row, most significant pair from the lowest bit.
-int BayerValue(int row, int column) {
-  int value = 0;
-  for (int k = 0; k < 3; ++k) {
-    value |= (((row ^ column) >> k) & 1) << (2 * (2 - k) + 1);
-    value |= ((row >> k) & 1) << (2 * (2 - k));
-  }
-  return value;
-}
+using testing::BayerMatrixEntry;
 
 TEST(DitherMatrix, IsTheRecursiveBayerMatrixRowByRow) {
   std::set<int> seen;
   for (int row = 0; row < 8; ++row)
     for (int column = 0; column < 8; ++column) {
-      EXPECT_EQ(DitherMatrix[row * 8 + column], BayerValue(row, column)) << row << "," << column;
+      EXPECT_EQ(DitherMatrix[row * 8 + column], BayerMatrixEntry(row, column)) << row << "," << column;
       seen.insert(DitherMatrix[row * 8 + column]);
     }
   EXPECT_EQ(seen.size(), 64u);
+  // Its first row as the rules print it.
+  constexpr std::array<int, 8> kFirstRow = {0, 32, 8, 40, 2, 34, 10, 42};
+  for (int column = 0; column < 8; ++column) EXPECT_EQ(BayerMatrixEntry(0, column), kFirstRow[column]) << column;
 }
 
 TEST(DitherMatrix, TableRowFollowsTheScreenColumn) {

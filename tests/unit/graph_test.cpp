@@ -140,10 +140,10 @@ TEST(Graph, PutPixelWithoutGraphicsStopsTheRun) {
 }
 
 TEST(Graph, ErrorTexts) {
-  // The two texts a run can show are fixed: registration fails only with -4,
-  // naming the driver file, which is always empty since none is loaded from
-  // a file; -11 is the general failure.
-  EXPECT_EQ(GraphErrorMsg(grInvalidDriver), "Invalid device driver file (" + std::string() + ")");
+  // Two texts are fixed: the one a run shows when a driver is refused, which
+  // can only be -4 and names the driver file in brackets, always empty since
+  // none is loaded from a file; and -11, the general failure.
+  EXPECT_EQ(GraphErrorMsg(grInvalidDriver), "Invalid device driver file ()");
   EXPECT_EQ(GraphErrorMsg(grError), "Graphics error");
   // Every result has a text of its own, so no two failures read alike.
   std::set<std::string> texts;

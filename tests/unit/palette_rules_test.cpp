@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <vector>
 
 #include "pc/hardware/video_adapter.h"
@@ -10,64 +11,60 @@
 #include "render/palette/nearest_color.h"
 #include "render/palette/palette_stages.h"
 #include "render/palette/palette_dither.h"
+#include "support/screen_rules.h"
 
 namespace retroview {
 namespace {
 
-struct LevelCase {
+// A component's level at every threshold of the 8x8 tile: one level above
+// `level` where the threshold is below `up_below`, `level` elsewhere.
+struct TileCase {
   int grid;       // 32 or 4
   int component;  // 0..255
-  int threshold;
   int level;
-  friend void PrintTo(const LevelCase& c, std::ostream* os) {
-    *os << c.grid << " levels, component " << c.component << ", threshold " << c.threshold;
-  }
+  int up_below;   // 0: no threshold rounds up
+  friend void PrintTo(const TileCase& c, std::ostream* os) { *os << c.grid << " levels, component " << c.component; }
 };
 
-class DitherLevels : public ::testing::TestWithParam<LevelCase> {};
+int DrawnLevel(int grid, int component, int threshold) {
+  const auto v = static_cast<uint8_t>(component);
+  return grid == 32 ? DitherTo32Levels(v, threshold) : DitherTo4Levels(v, threshold);
+}
 
-TEST_P(DitherLevels, ComponentAtThreshold) {
-  const LevelCase& c = GetParam();
-  const auto v = static_cast<uint8_t>(c.component);
-  EXPECT_EQ(c.grid == 32 ? DitherTo32Levels(v, c.threshold) : DitherTo4Levels(v, c.threshold), c.level);
+class DitherLevels : public ::testing::TestWithParam<TileCase> {};
+
+TEST_P(DitherLevels, ComponentAcrossTheTile) {
+  const TileCase& c = GetParam();
+  for (int t = 0; t < 64; ++t)
+    EXPECT_EQ(DrawnLevel(c.grid, c.component, t), c.level + (t < c.up_below ? 1 : 0)) << "threshold " << t;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DitherLevels,
     ::testing::Values(
-        // 32 levels: v div 8, one more where (v mod 8) x 8 is above the threshold, held at 31.
-        LevelCase{32, 0, 0, 0}, LevelCase{32, 0, 63, 0},
-        LevelCase{32, 255, 0, 31}, LevelCase{32, 255, 55, 31}, LevelCase{32, 255, 56, 31}, LevelCase{32, 255, 63, 31},
-        LevelCase{32, 248, 63, 31}, LevelCase{32, 247, 0, 31}, LevelCase{32, 247, 56, 30},
-        LevelCase{32, 7, 55, 1}, LevelCase{32, 7, 56, 0},  // strict: equal adds nothing
-        LevelCase{32, 8, 0, 1}, LevelCase{32, 8, 63, 1},
-        LevelCase{32, 100, 0, 13}, LevelCase{32, 100, 31, 13}, LevelCase{32, 100, 32, 12}, LevelCase{32, 100, 63, 12},
-        // 4 levels: v div 85, one more where ((v mod 85) x 100) div 133 is above the threshold.
-        LevelCase{4, 0, 0, 0}, LevelCase{4, 85, 0, 1}, LevelCase{4, 85, 63, 1}, LevelCase{4, 170, 0, 2},
-        LevelCase{4, 255, 0, 3}, LevelCase{4, 255, 63, 3},
-        LevelCase{4, 84, 62, 1}, LevelCase{4, 84, 63, 0},
-        LevelCase{4, 1, 0, 0}, LevelCase{4, 2, 0, 1}, LevelCase{4, 2, 1, 0},
-        LevelCase{4, 127, 30, 2}, LevelCase{4, 127, 31, 1},
-        LevelCase{4, 100, 10, 2}, LevelCase{4, 100, 11, 1},
-        LevelCase{4, 64, 47, 1}, LevelCase{4, 64, 48, 0},
-        LevelCase{4, 60, 0, 1}, LevelCase{4, 60, 63, 0}));
+        // 32 levels: 8 values a level; the rest 0..7 rounds up below 0, 8, .. 56.
+        TileCase{32, 0, 0, 0}, TileCase{32, 8, 1, 0},
+        TileCase{32, 7, 0, 56},  // strict: 56 itself adds nothing
+        TileCase{32, 100, 12, 32},  // 12 and a half: at half of the tile
+        TileCase{32, 247, 30, 56},
+        // 255 would round up to 32 below 56 and is held at 31, as is 248.
+        TileCase{32, 255, 31, 0}, TileCase{32, 248, 31, 0},
+        // 4 levels: 85 values a level, no rest at 0, 85, 170 and 255.
+        TileCase{4, 0, 0, 0}, TileCase{4, 85, 1, 0}, TileCase{4, 170, 2, 0}, TileCase{4, 255, 3, 0},
+        TileCase{4, 84, 0, 63},   // all but the threshold 63
+        TileCase{4, 1, 0, 0},     // too little rest to pass any threshold
+        TileCase{4, 2, 0, 1},     // only the threshold 0
+        TileCase{4, 127, 1, 31},  // 2 at thresholds 0..30
+        TileCase{4, 100, 1, 11},  // counts into index 1 of 64 values, draws 2 below 11
+        TileCase{4, 64, 0, 48},   // counts into index 1, draws 0 from the threshold 48 on
+        TileCase{4, 60, 0, 45}));
 
-TEST(DitherLevels, EachComponentRoundsUpAtAsManyThresholdsAsItsScaledRest) {
-  // Each threshold occurs once in an 8x8 tile, so this is how many pixels of
-  // a tile take the higher level.
-  for (int v = 0; v < 256; ++v) {
-    const auto component = static_cast<uint8_t>(v);
-    int up32 = 0, up4 = 0;
+TEST(DitherLevels, AgreeWithTheRuleWorkedOutWithoutDivisions) {
+  for (int v = 0; v < 256; ++v)
     for (int t = 0; t < 64; ++t) {
-      const int level32 = DitherTo32Levels(component, t), level4 = DitherTo4Levels(component, t);
-      ASSERT_TRUE(level32 == v / 8 || level32 == v / 8 + 1 || (v / 8 == 31 && level32 == 31)) << v << " at " << t;
-      ASSERT_TRUE(level4 == v / 85 || level4 == v / 85 + 1) << v << " at " << t;
-      up32 += level32 == v / 8 + 1;
-      up4 += level4 == v / 85 + 1;
+      ASSERT_EQ(DrawnLevel(32, v, t), testing::PaletteDitherLevel(32, v, t)) << v << " at " << t;
+      ASSERT_EQ(DrawnLevel(4, v, t), testing::PaletteDitherLevel(4, v, t)) << v << " at " << t;
     }
-    EXPECT_EQ(up32, v < 248 ? (v % 8) * 8 : 0) << v;  // the top level is held at 31
-    EXPECT_EQ(up4, (v % 85) * 100 / 133) << v;
-  }
 }
 
 TEST(EgaColorValue, FourLevelsAChannelAreExactEgaColors) {
@@ -101,8 +98,9 @@ TEST_P(NearestColor, FindsTheFirstNearestEntry) {
   ClearPopularList(list);
   for (size_t i = 0; i < c.cells.size(); ++i) list.cells[i] = c.cells[i];
   const auto [r, g, b] = c.color;
-  EXPECT_EQ(NearestColor256(list, r, g, b), c.index_256);
-  EXPECT_EQ(NearestColor16(list, r, g, b), c.index_16);
+  const PopularPoints points = MakePopularPoints(list);
+  EXPECT_EQ(NearestColor256(points, r, g, b), c.index_256);
+  EXPECT_EQ(NearestColor16(points, r, g, b), c.index_16);
 }
 
 // The drawing pass stores the index found in the dithered colour's cache
@@ -114,13 +112,14 @@ TEST(PalettePixelColor, SearchesOnceAndCachesInTheColorsCellOnly) {
   FillColorCube(stages.cube, -1);
   ClearPopularList(stages.popular);
   stages.popular.cells[0] = {3, 3, 3};
+  stages.points = MakePopularPoints(stages.popular);
   const PaletteGrid grid = {64, 1, &kDitherLevels4, NearestColor16};
   // 255 has no remainder, so it is level 3 at every threshold; 0 is level 0.
   const uint8_t white[3] = {255, 255, 255};
   const uint8_t red[3] = {255, 0, 0};
   EXPECT_EQ(PalettePixelColor(stages, grid, 5, 7, white), 0);
   EXPECT_EQ(PalettePixelColor(stages, grid, 0, 0, red), 1);  // black entry 1 is nearer than (3, 3, 3)
-  stages.popular.cells[0] = {0, 0, 0};
+  stages.points.r[0] = stages.points.g[0] = stages.points.b[0] = 0;
   EXPECT_EQ(PalettePixelColor(stages, grid, 1, 1, white), 0);
   for (size_t i = 0; i < kCubeCells; ++i) {
     const int32_t expected = i == CubeCellIndex(3, 3, 3) ? 0 : i == CubeCellIndex(3, 0, 0) ? 1 : -1;
@@ -151,6 +150,54 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 0, 31}, 200, 1},
         NearestCase{"FarCornerOfTheCube", With({{0, {0, 0, 0}}, {255, {31, 31, 31}}}), {31, 31, 31}, 255, 0}),
     [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace retroview
+
+namespace retroview {
+namespace {
+
+// The search as the rule states it, entry by entry, a candidate replaced only
+// by a strictly smaller distance.
+int NearestBySteps(const PopularList& list, int entries, int r, int g, int b) {
+  int best = 32767, found = 0;
+  for (int i = 0; i < entries; ++i) {
+    const int dr = r - list.cells[i].r, dg = g - list.cells[i].g, db = b - list.cells[i].b;
+    if (dr * dr + dg * dg + db * db < best) {
+      best = dr * dr + dg * dg + db * db;
+      found = i;
+    }
+  }
+  return found;
+}
+
+// Every colour of both grids against lists full of ties: few distinct cells,
+// repeated all over the list.
+TEST(NearestColor, AgreesWithTheStepwiseSearchForEveryColor) {
+  std::mt19937 random(7);
+  for (int distinct : {1, 3, 40, 256}) {
+    PopularList list;
+    ClearPopularList(list);
+    std::vector<CubeIndices> cells(static_cast<size_t>(distinct));
+    for (CubeIndices& cell : cells)
+      cell = {static_cast<uint8_t>(random() % 32), static_cast<uint8_t>(random() % 32),
+              static_cast<uint8_t>(random() % 32)};
+    for (CubeIndices& entry : list.cells) entry = cells[random() % cells.size()];
+    const PopularPoints points = MakePopularPoints(list);
+    for (int r = 0; r < 32; ++r)
+      for (int g = 0; g < 32; ++g)
+        for (int b = 0; b < 32; ++b) ASSERT_EQ(NearestColor256(points, r, g, b), NearestBySteps(list, 256, r, g, b));
+    for (CubeIndices& entry : list.cells) {
+      entry.r &= 3;
+      entry.g &= 3;
+      entry.b &= 3;
+    }
+    const PopularPoints points16 = MakePopularPoints(list);
+    for (int r = 0; r < 4; ++r)
+      for (int g = 0; g < 4; ++g)
+        for (int b = 0; b < 4; ++b) ASSERT_EQ(NearestColor16(points16, r, g, b), NearestBySteps(list, 16, r, g, b));
+  }
+}
 
 }  // namespace
 }  // namespace retroview

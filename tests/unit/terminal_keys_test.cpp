@@ -108,6 +108,7 @@ TEST(TerminalKeys, WhatCameIsTheKeyWhenNothingMoreFollows) {
       {"\x1b[1\n", true, Extended(kNoSuchScanCode), 3},
       {"\x1b\xc3" "A", true, Extended(kNoSuchScanCode), 2},
       {"\x1b\x1b\x1b[A", true, Extended(kNoSuchScanCode), 2},  // Alt+Escape, then the next key
+      {"\x1bO\b", true, Extended(Letter('O')), 2},                // Alt+O, then Backspace at once
       // A run of parameters no key sends is ended after a bound.
       {"\x1b[" + std::string(40, '1'), true, Extended(kNoSuchScanCode), 32},
   };

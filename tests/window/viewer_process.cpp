@@ -5,11 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
+#include "support/patience.h"
 #include "support/rgb_fixture.h"
 
 extern char** environ;
@@ -97,11 +96,7 @@ void ViewerProcess::Signal(int signal_number) {
 }
 
 ViewerEnd ViewerProcess::Wait(int timeout_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (Running()) {
-    if (std::chrono::steady_clock::now() > deadline) return {.timed_out = true};
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  if (!WaitUntil([this] { return !Running(); }, std::chrono::milliseconds(timeout_ms))) return {.timed_out = true};
   return *end_;
 }
 

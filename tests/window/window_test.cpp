@@ -9,14 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <sstream>
-#include <thread>
 
+#include "support/patience.h"
 #include "support/png_file.h"
 #include "support/rgb_fixture.h"
 #include "support/run_program.h"
@@ -25,8 +24,6 @@
 
 namespace retroview::testing {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr int kDesktopWidth = 1280, kDesktopHeight = 1024;
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
@@ -165,19 +162,18 @@ class WindowTest : public ::testing::Test {
   }
 
   std::string AwaitWindow(ViewerProcess& viewer) {
-    const auto deadline = std::chrono::steady_clock::now() + 15s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (auto window = FindWindow(display, "retroview")) return *window;
-      if (!viewer.Running()) break;
-      std::this_thread::sleep_for(20ms);
-    }
-    ADD_FAILURE() << "no window appeared; stderr: " << viewer.Err();
-    return {};
+    std::optional<std::string> window;
+    WaitUntil([&] {
+      window = FindWindow(display, "retroview");
+      return window || !viewer.Running();
+    });
+    if (!window) ADD_FAILURE() << "no window appeared; stderr: " << viewer.Err();
+    return window.value_or("");
   }
 
   // Looks at the window until it is `width` x `height`, letterboxed 4:3, and
-  // shows the screen (up to `rows_drawn`), or 15 s have passed; in the end
-  // every one of those must hold. `picture`: where the screen is, when the
+  // shows the screen (up to `rows_drawn`), or the patience is used up; in the
+  // end every one of those must hold. `picture`: where the screen is, when the
   // test card's frame cannot show it yet. A failing look is written beside
   // the test's files.
   Capture ExpectScreenShown(const std::string& window, int width, int height, const IndexedPng& shot,
@@ -192,14 +188,13 @@ class WindowTest : public ::testing::Test {
       }
       return ScreenMismatch(c, picture.value_or(LitBounds(c)), shot, monitor, rows_drawn);
     };
-    const auto deadline = std::chrono::steady_clock::now() + 15s;
-    Capture capture = CaptureWindow(display, window);
-    std::string wrong = mismatch(capture);
-    while (!wrong.empty() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(20ms);
+    Capture capture;
+    std::string wrong;
+    WaitUntil([&] {
       capture = CaptureWindow(display, window);
       wrong = mismatch(capture);
-    }
+      return wrong.empty();
+    });
     if (!wrong.empty()) {
       const std::string png = dir + "/" + label + ".png";
       WritePng(png, capture);
@@ -208,7 +203,11 @@ class WindowTest : public ::testing::Test {
     return capture;
   }
 
-  bool WindowGone() { return !FindWindow(display, "retroview").has_value(); }
+  // The server takes a window away once its client has gone, which may be a
+  // moment after the viewer's end.
+  bool WindowGone() {
+    return WaitUntil([&] { return !FindWindow(display, "retroview").has_value(); });
+  }
 
   // The screenshot of the run with a window is the one without.
   void ExpectSameScreen(const IndexedPng& plain) {
@@ -223,7 +222,7 @@ class WindowTest : public ::testing::Test {
   // status 0, the same transcript and screenshot, nothing on standard error;
   // and the window is gone.
   void ExpectAnsweredEnd(ViewerProcess& viewer, const PlainRun& plain) {
-    const ViewerEnd end = viewer.Wait(15000);
+    const ViewerEnd end = viewer.Wait(kPatienceMs);
     EXPECT_EQ(end.exit_status, 0) << viewer.Err();
     EXPECT_TRUE(WindowGone());
     EXPECT_EQ(viewer.Err(), "");
@@ -315,7 +314,11 @@ TEST_P(FinalWait, IsAnsweredAndTheWindowCloses) {
   const std::string window = AwaitWindow(viewer);
   ASSERT_FALSE(window.empty());
   ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "window");
-  std::this_thread::sleep_for(300ms);
+  // Drawing anew at another size, the run is going round its wait with the
+  // input's state (ended, where the window is to answer) there to see: that
+  // it still runs then shows that the wait does not end by itself.
+  ResizeWindow(display, window, 800, 600);
+  ExpectScreenShown(window, 800, 600, plain.shot, Untinted(), "resized");
   ASSERT_TRUE(viewer.Running()) << "the wait ended by itself";
   if (GetParam() == Answer::close_window) {
     RequestClose(display, window);
@@ -344,10 +347,10 @@ TEST_F(WindowTest, ShowsThePictureWhileItIsDrawn) {
   viewer.EndInput();
   // The viewer opens the pipe after the menu; open it for writing once it has.
   int feed = -1;
-  for (int tries = 0; feed < 0 && tries < 1500 && viewer.Running(); ++tries) {
+  WaitUntil([&] {
     feed = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (feed < 0) std::this_thread::sleep_for(10ms);
-  }
+    return feed >= 0 || !viewer.Running();
+  });
   ASSERT_GE(feed, 0) << viewer.Err();
   fcntl(feed, F_SETFL, 0);
   auto send = [&](size_t from, size_t to) {
@@ -419,7 +422,7 @@ TEST_F(WindowTest, SignalClosesTheWindow) {
   ASSERT_FALSE(window.empty());
   ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "window");
   viewer.Signal(SIGTERM);
-  const ViewerEnd end = viewer.Wait(15000);
+  const ViewerEnd end = viewer.Wait(kPatienceMs);
   EXPECT_EQ(end.term_signal, SIGTERM) << viewer.Err();
   EXPECT_TRUE(WindowGone());
   EXPECT_EQ(viewer.Err(), "");
@@ -433,7 +436,7 @@ TEST_F(WindowTest, RunTimeErrorClosesTheWindow) {
   WriteFile(dir + "/pic.rgb", RgbFileBytes(kWidth, kHeight, Solid(255, 255, 255), kRowsThere));
   ViewerProcess viewer(dir, DesktopEnvironment());
   viewer.Type("pic.rgb\n6");  // input stays open: nothing but the error ends the run
-  const ViewerEnd end = viewer.Wait(15000);
+  const ViewerEnd end = viewer.Wait(kPatienceMs);
   EXPECT_EQ(end.exit_status, 100) << viewer.Err();
   EXPECT_TRUE(WindowGone());
   const std::string out = viewer.Out();

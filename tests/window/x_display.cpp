@@ -16,6 +16,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "support/patience.h"
 #include "support/run_program.h"
 
 namespace retroview::testing {
@@ -38,7 +39,6 @@ std::string Tool(const std::string& name) {
 RunResult RunOnDisplay(const VirtualDisplay& display, const std::string& tool, const std::vector<std::string>& args) {
   RunOptions options;
   options.env["DISPLAY"] = display.name();
-  options.timeout_ms = 20000;
   return RunProgram(Tool(tool), args, options);
 }
 
@@ -73,14 +73,18 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
     dup2(null_fd, 0);
     dup2(null_fd, 1);
     dup2(null_fd, 2);
+    // -noreset: by default the server starts afresh whenever its last client
+    // leaves, and drops a client that is connecting meanwhile. A test's
+    // short-lived tools (xdotool looking for the window) come and go while
+    // the viewer connects, which then could not reach the display.
     execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-          static_cast<char*>(nullptr));
+          "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(ready[1]);
   // Xvfb writes its display number once it accepts clients.
   std::string number;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (number.empty() || number.back() != '\n') {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd fds{ready[0], POLLIN, 0};

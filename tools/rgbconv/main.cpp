@@ -2,19 +2,25 @@
 // and turns RGB files back into PNG.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "tools/rgbconv/decode.h"
-#include "tools/rgbconv/encode.h"
-#include "tools/rgbconv/fit.h"
-#include "tools/rgbconv/input.h"
-#include "tools/rgbconv/resample.h"
+#include "format/rgb_header.h"
+#include "format/screens.h"
+#include "pc/host/interrupts.h"
+#include "pc/host/output_file.h"
+#include "pc/host/shown_text.h"
+#include "picture/convert.h"
+#include "picture/encode.h"
+#include "picture/fit.h"
+#include "picture/input_stream.h"
 
 #ifndef RGBCONV_VERSION
 #define RGBCONV_VERSION "unknown"
@@ -23,10 +29,29 @@
 namespace rgbconv {
 namespace {
 
+using namespace retroview;
+
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-constexpr const char* kHelp =
+// The screens' list as the help shows it: wrapped below the option's text.
+std::string ScreenListForHelp() {
+  constexpr size_t kIndent = 21, kWidth = 79;
+  const std::vector<std::string> items = ScreenNamesAndSizes();
+  std::string text, line(kIndent, ' ');
+  for (size_t i = 0; i < items.size(); ++i) {
+    const std::string item = items[i] + (i + 1 < items.size() ? "," : "");
+    if (line.size() > kIndent && line.size() + 1 + item.size() > kWidth) {
+      text += line + "\n";
+      line.assign(kIndent, ' ');
+    }
+    line += (line.size() > kIndent ? " " : "") + item;
+  }
+  return text + line + "\n";
+}
+
+std::string HelpText() {
+  return
     "Usage: rgbconv [OPTION]... INPUT OUTPUT\n"
     "Converts a picture into the RGB file that retroview shows, or an RGB file\n"
     "back into a PNG.\n"
@@ -37,11 +62,13 @@ constexpr const char* kHelp =
     "unless --format says otherwise, as for devices and pipes).\n"
     "\n"
     "  --fit MODE         scale to fill the screen of a display mode while keeping\n"
-    "                     the picture's shape as that mode's 4:3 screen shows it:\n"
-    "                     hercules (720x348), cga (640x200), ega (640x350),\n"
-    "                     vga (640x480), vga256 (320x200)\n"
+    "                     the picture's shape as that mode's 4:3 screen shows it:\n" +
+    ScreenListForHelp() +
+    "  --pad              with --fit: centre the picture on black at the screen's\n"
+    "                     full size (an odd pixel of margin goes right or below)\n"
     "  --size WxH         scale to exactly W x H pixels (at most 32767x32767)\n"
     "  --format png|rgb   the format of OUTPUT\n"
+    "  --force            replace OUTPUT even if it is read-only\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
@@ -53,13 +80,14 @@ constexpr const char* kHelp =
     "  rgbconv --fit vga photo.jpg photo.rgb\n"
     "  rgbconv --fit cga --format rgb - - < photo.png > photo.rgb\n"
     "  rgbconv photo.rgb check.png\n";
+}
 
 struct Options {
   std::string input_path;
   std::string output_path;
-  const DisplayMode* fit_mode = nullptr;
-  std::optional<PictureSize> exact_size;
+  Conversion conversion;
   std::optional<OutputFormat> format;
+  bool force = false;
   bool show_help = false;
   bool show_version = false;
 };
@@ -90,23 +118,22 @@ std::optional<PictureSize> ParseSize(std::string_view text) {
   const long long height = parse_side(text.substr(cross + 1));
   if (width < 0 || height < 0) return std::nullopt;
   if (width < 1 || height < 1) throw UsageError{"--size " + std::string(text) + ": a picture needs at least 1x1 pixels"};
-  if (width > kMaxSidePx || height > kMaxSidePx) {
-    throw UsageError{"--size " + std::string(text) +
-                     ": larger than an RGB file holds (at most 32767 either way)"};
+  if (width > kMaxRgbSidePx || height > kMaxRgbSidePx) {
+    throw UsageError{"--size " + std::string(text) + ": larger than an RGB file holds (at most " +
+                     std::to_string(kMaxRgbSidePx) + " either way)"};
   }
   return PictureSize{int(width), int(height)};
 }
 
 void ApplyOption(Options& options, std::string_view name, std::string_view value) {
   if (name == "--fit") {
-    options.fit_mode = FindDisplayMode(value);
-    if (!options.fit_mode) {
-      throw UsageError{"--fit: unknown display mode '" + std::string(value) + "'; the modes are " +
-                       DisplayModeList()};
+    options.conversion.fit_screen = FindScreen(value);
+    if (!options.conversion.fit_screen) {
+      throw UsageError{"--fit: unknown display mode '" + std::string(value) + "'; the modes are " + ScreenList()};
     }
   } else if (name == "--size") {
-    options.exact_size = ParseSize(value);
-    if (!options.exact_size) {
+    options.conversion.exact_size = ParseSize(value);
+    if (!options.conversion.exact_size) {
       throw UsageError{"--size: '" + std::string(value) + "' is not a size such as 640x480"};
     }
   } else if (name == "--format") {
@@ -136,6 +163,10 @@ Options ParseArguments(int argc, char** argv) {
       options.show_help = true;
     } else if (argument == "--version") {
       options.show_version = true;
+    } else if (argument == "--force") {
+      options.force = true;
+    } else if (argument == "--pad") {
+      options.conversion.pad = true;
     } else {
       const size_t equals = argument.find('=');
       const std::string_view name = argument.substr(0, equals);
@@ -154,7 +185,10 @@ Options ParseArguments(int argc, char** argv) {
     }
   }
   if (options.show_help || options.show_version) return options;
-  if (options.fit_mode && options.exact_size) throw UsageError{"--fit and --size cannot be used together"};
+  if (options.conversion.fit_screen && options.conversion.exact_size) {
+    throw UsageError{"--fit and --size cannot be used together"};
+  }
+  if (options.conversion.pad && !options.conversion.fit_screen) throw UsageError{"--pad needs --fit"};
   if (paths.size() != 2) {
     throw UsageError{paths.size() < 2 ? "needs an INPUT and an OUTPUT file" : "too many file names"};
   }
@@ -186,7 +220,7 @@ OutputFormat ChooseOutputFormat(const Options& options) {
   if (EndsWithIgnoringCase(options.output_path, ".png")) return OutputFormat::kPng;
   if (EndsWithIgnoringCase(options.output_path, ".rgb")) return OutputFormat::kRgb;
   if (IsStream(options.output_path)) return OutputFormat::kRgb;
-  throw ConvertError("cannot tell the output format from the name; end it in .png or .rgb, or use --format png|rgb");
+  throw PictureError("cannot tell the output format from the name; end it in .png or .rgb, or use --format png|rgb");
 }
 
 struct Failure {
@@ -194,55 +228,128 @@ struct Failure {
   std::string message;
 };
 
-void Convert(const Options& options) {
+// Anything that stops the output: it is named in the message, not the input.
+struct OutputError {
+  std::string message;
+};
+
+std::string FailureText(const OutputFailure& failure) {
+  return DescribeFailure(failure) + (failure.read_only ? "; --force replaces it" : "");
+}
+
+// Where the converted rows go: the output file, opened once the input's
+// header has been read, in the chosen format. A signal is looked for before
+// every row, so that a large picture is given up soon after one comes. A
+// stream (standard output, a device, a FIFO) cannot take back what it was
+// given, so its bytes are kept until the picture is whole: a picture that
+// turns out damaged halfway gives it nothing, as it gives a file nothing.
+class FileOutput : public PictureOutput {
+ public:
+  FileOutput(const Options& options, OutputFormat format, int signal_fd)
+      : options_(options), format_(format), signal_fd_(signal_fd) {}
+
+  void Start(PictureSize size) override {
+    if (options_.output_path == "-") {
+      if (isatty(STDOUT_FILENO)) {
+        throw OutputError{"will not write a picture to a terminal; redirect standard output to a file"};
+      }
+      AdoptOutputStream(STDOUT_FILENO, signal_fd_, file_);
+    } else {
+      OutputRules rules;
+      rules.force = options_.force;
+      rules.interrupt_fd = signal_fd_;
+      if (!OpenOutputFile(options_.output_path, rules, file_)) throw OutputError{FailureText(file_.failure)};
+    }
+    const ByteSink sink = [this](const void* data, size_t bytes) { Write(data, bytes); };
+    if (format_ == OutputFormat::kPng) {
+      encoder_ = std::make_unique<PngEncoder>(sink);
+    } else {
+      encoder_ = std::make_unique<RgbEncoder>(sink);
+    }
+    Encode([&] { encoder_->Start(size); });
+  }
+
+  void Row(const uint8_t* rgb) override {
+    if (SignalWaiting(signal_fd_)) throw PictureInterrupted{};
+    Encode([&] { encoder_->Row(rgb); });
+  }
+
+  void Finish() override {
+    Encode([&] { encoder_->Finish(); });
+    if (file_.in_place) WriteNow(held_for_stream_.data(), held_for_stream_.size());
+    if (!CommitOutputFile(file_)) throw OutputError{FailureText(file_.failure)};
+  }
+
+ private:
+  void Write(const void* data, size_t bytes) {
+    if (file_.in_place) {
+      const auto* from = static_cast<const uint8_t*>(data);
+      held_for_stream_.insert(held_for_stream_.end(), from, from + bytes);
+    } else {
+      WriteNow(data, bytes);
+    }
+  }
+
+  void WriteNow(const void* data, size_t bytes) {
+    if (!WriteOutputFile(file_, data, bytes)) {
+      if (SignalWaiting(signal_fd_)) throw PictureInterrupted{};
+      throw OutputError{FailureText(file_.failure)};
+    }
+  }
+
+  // The encoder's own complaints are about the output.
+  template <typename Step>
+  void Encode(const Step& step) {
+    try {
+      step();
+    } catch (const PictureError& error) {
+      throw OutputError{error.what()};
+    }
+  }
+
+  const Options& options_;
+  OutputFormat format_;
+  int signal_fd_;
+  OutputFile file_;
+  std::unique_ptr<PictureOutput> encoder_;
+  std::vector<uint8_t> held_for_stream_;
+};
+
+void Convert(const Options& options, int signal_fd) {
+  const std::string output_name = DisplayName(options.output_path, true);
+  const std::string input_name = DisplayName(options.input_path, false);
   OutputFormat format;
   try {
     format = ChooseOutputFormat(options);
-  } catch (const ConvertError& error) {
-    throw Failure{DisplayName(options.output_path, true), error.what()};
+  } catch (const PictureError& error) {
+    throw Failure{output_name, error.what()};
   }
-
-  const std::string input_name = DisplayName(options.input_path, false);
-  Picture picture;
   try {
-    picture = DecodePicture(ReadInput(options.input_path));
-    std::optional<PictureSize> size = options.exact_size;
-    if (options.fit_mode) size = FitToMode(picture.width_px, picture.height_px, *options.fit_mode);
-    if (size && (size->width_px != picture.width_px || size->height_px != picture.height_px)) {
-      if (picture.width_px == 0 || picture.height_px == 0) {
-        throw ConvertError("has no pixels to scale (" + std::to_string(picture.width_px) + "x" +
-                           std::to_string(picture.height_px) + ")");
-      }
-      picture = ResizePicture(picture, size->width_px, size->height_px);
-    }
-  } catch (const ConvertError& error) {
+    PictureStream input;
+    OpenPictureStream(options.input_path, signal_fd, input);
+    FileOutput output(options, format, signal_fd);
+    ConvertPicture(input, options.conversion, output);
+  } catch (const PictureError& error) {
     throw Failure{input_name, error.what()};
-  }
-
-  try {
-    PendingOutput output;
-    OpenOutput(options.output_path, output);
-    if (format == OutputFormat::kPng) {
-      EncodePng(picture, output);
-    } else {
-      EncodeRgb(picture, output);
-    }
-    CommitOutput(output);
-  } catch (const ConvertError& error) {
-    throw Failure{DisplayName(options.output_path, true), error.what()};
+  } catch (const OutputError& error) {
+    throw Failure{output_name, error.message};
   }
 }
+
+// One line on standard error; names and values from outside are shown with
+// their control characters escaped.
+void Complain(const std::string& line) { std::fprintf(stderr, "%s\n", ShownText(line).c_str()); }
 
 int Run(int argc, char** argv) {
   Options options;
   try {
     options = ParseArguments(argc, argv);
   } catch (const UsageError& error) {
-    std::fprintf(stderr, "rgbconv: %s (try 'rgbconv --help')\n", error.message.c_str());
+    Complain("rgbconv: " + error.message + " (try 'rgbconv --help')");
     return kExitUsage;
   }
   if (options.show_help) {
-    std::fputs(kHelp, stdout);
+    std::fputs(HelpText().c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : kExitFailure;
   }
   if (options.show_version) {
@@ -251,16 +358,24 @@ int Run(int argc, char** argv) {
   }
   // A closed pipe on standard output is reported like any failed write.
   std::signal(SIGPIPE, SIG_IGN);
+  // Taken at safe points, so that the temporary file is removed before the
+  // process dies of the signal.
+  const Interrupts interrupts = WatchEndingSignals();
+  int status = 0;
   try {
-    Convert(options);
+    Convert(options, interrupts.signal_fd);
   } catch (const Failure& failure) {
-    std::fprintf(stderr, "rgbconv: %s: %s\n", failure.name.c_str(), failure.message.c_str());
-    return kExitFailure;
+    Complain("rgbconv: " + failure.name + ": " + failure.message);
+    status = kExitFailure;
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "rgbconv: %s: not enough memory\n", DisplayName(options.input_path, false).c_str());
-    return kExitFailure;
+    Complain("rgbconv: " + DisplayName(options.input_path, false) + ": not enough memory");
+    status = kExitFailure;
+  } catch (const PictureInterrupted&) {
   }
-  return 0;
+  // Also a signal that came after the last safe point ends the process as
+  // the signal would have.
+  if (const int signal_number = TakePendingTermination(interrupts); signal_number != 0) DieOfSignal(signal_number);
+  return status;
 }
 
 }  // namespace

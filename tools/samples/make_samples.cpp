@@ -17,7 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "format/rgb_header.h"
+#include "format/screens.h"
+
 namespace {
+
+using retroview::FactsOf;
+using retroview::ScreenFacts;
 
 struct Color {
   double r, g, b;  // 0..1
@@ -45,17 +51,11 @@ Color Hue(double hue) {
   return {channel(5), channel(3), channel(1)};
 }
 
-struct Screen {
-  const char* file_name;
-  int width_px;
-  int height_px;
-};
-
 // The point of the screen at the centre of a pixel, or at a point inside it.
 struct ScreenPoint {
   double x, y;
 };
-ScreenPoint PointOf(const Screen& screen, double pixel_x, double pixel_y) {
+ScreenPoint PointOf(const ScreenFacts& screen, double pixel_x, double pixel_y) {
   return {pixel_x * 4 / screen.width_px, pixel_y * 3 / screen.height_px};
 }
 
@@ -75,7 +75,7 @@ bool OnGridLine(int pixel, int pixels, int cells) {
 
 // The patterns that are about single pixels (fine lines, checkers) work on
 // pixel numbers; everything else on screen units.
-Color CardBase(const Screen& screen, int px, int py) {
+Color CardBase(const ScreenFacts& screen, int px, int py) {
   const ScreenPoint p = PointOf(screen, px + 0.5, py + 0.5);
   const double inner_left = 0.25, inner_right = 3.75;
   const bool inside = p.x >= inner_left && p.x < inner_right;
@@ -128,7 +128,7 @@ Color CardBase(const Screen& screen, int px, int py) {
 }
 
 // 0 outside the circle's ring, 1 on its white core, 2 on its black edges.
-int CircleRingPart(const Screen& screen, double pixel_x, double pixel_y) {
+int CircleRingPart(const ScreenFacts& screen, double pixel_x, double pixel_y) {
   const ScreenPoint p = PointOf(screen, pixel_x, pixel_y);
   const double radius = 1.375;
   // Widths in screen units from pixel rows, the smaller pixel side on every
@@ -144,7 +144,7 @@ int CircleRingPart(const Screen& screen, double pixel_x, double pixel_y) {
   return cross ? 1 : 0;
 }
 
-Color CardPixel(const Screen& screen, int px, int py) {
+Color CardPixel(const ScreenFacts& screen, int px, int py) {
   // The ring is smoothed over 4 x 4 points of each pixel; everything else is
   // crisp, as a test card's patterns should be.
   constexpr int kSub = 4;
@@ -313,7 +313,7 @@ Color ScenePoint(ScreenPoint p) {
   return AboveWater(p);
 }
 
-Color ScenePixel(const Screen& screen, int px, int py) {
+Color ScenePixel(const ScreenFacts& screen, int px, int py) {
   // 3 x 3 points a pixel: smooth edges, and the fine colour steps that make
   // the picture look like a photograph.
   constexpr int kSub = 3;
@@ -331,12 +331,10 @@ Color ScenePixel(const Screen& screen, int px, int py) {
 uint8_t ToByte(double v) { return uint8_t(std::lround(Clamp01(v) * 255)); }
 
 template <typename PixelFunction>
-bool WritePicture(const std::string& path, const Screen& screen, PixelFunction pixel) {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(4 + size_t(3) * size_t(screen.width_px) * size_t(screen.height_px));
-  const auto width = uint16_t(screen.width_px), height = uint16_t(screen.height_px);
-  bytes.insert(bytes.end(), {uint8_t(width & 0xff), uint8_t(width >> 8), uint8_t(height & 0xff),
-                             uint8_t(height >> 8)});
+bool WritePicture(const std::string& path, const ScreenFacts& screen, PixelFunction pixel) {
+  const auto header = retroview::EncodeRgbHeader({int16_t(screen.width_px), int16_t(screen.height_px)});
+  std::vector<uint8_t> bytes(header.begin(), header.end());
+  bytes.reserve(header.size() + retroview::RgbPixelBytes(screen.width_px, screen.height_px));
   for (int y = 0; y < screen.height_px; ++y) {
     for (int x = 0; x < screen.width_px; ++x) {
       const Color c = pixel(screen, x, y);
@@ -367,16 +365,21 @@ int main(int argc, char** argv) {
   const std::string directory = argv[1];
   // Named by the screen each is drawn for; short, as the viewer's prompt
   // takes at most 65 characters.
-  static const std::array<Screen, 5> screens{{
-      {"640", 640, 480},   // VGA
-      {"320", 320, 200},   // VGA 256 colours
-      {"ega", 640, 350},
-      {"cga", 640, 200},
-      {"herc", 720, 348},  // Hercules
+  struct Sample {
+    const char* file_name;
+    retroview::Screen screen;
+  };
+  static const std::array<Sample, 5> samples{{
+      {"640", retroview::Screen::vga},
+      {"320", retroview::Screen::vga256},
+      {"ega", retroview::Screen::ega},
+      {"cga", retroview::Screen::cga},
+      {"herc", retroview::Screen::hercules},
   }};
-  for (const Screen& screen : screens) {
-    const std::string card = directory + "/card" + screen.file_name + ".rgb";
-    const std::string scene = directory + "/scene" + screen.file_name + ".rgb";
+  for (const Sample& sample : samples) {
+    const ScreenFacts& screen = FactsOf(sample.screen);
+    const std::string card = directory + "/card" + sample.file_name + ".rgb";
+    const std::string scene = directory + "/scene" + sample.file_name + ".rgb";
     if (!WritePicture(card, screen, CardPixel) || !WritePicture(scene, screen, ScenePixel)) {
       std::fprintf(stderr, "make_samples: cannot write the samples into %s\n", directory.c_str());
       return 1;

@@ -1,0 +1,65 @@
+#include "runner/pictures.h"
+
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+#include "runner/environment.h"
+#include "runner/timed_run.h"
+
+namespace retroview::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool UpToDate(const fs::path& file, const fs::path& maker) {
+  std::error_code error;
+  const auto made = fs::last_write_time(file, error);
+  if (error) return false;
+  return made >= fs::last_write_time(maker);
+}
+
+void Make(const std::vector<std::string>& argv, const std::string& what) {
+  TimedJob job;
+  job.stages = {argv};
+  job.environment = HeadlessEnvironment();
+  const TimedResult made = RunTimed(job);
+  if (!made.succeeded) throw std::runtime_error("cannot make " + what + ": " + made.failure);
+}
+
+}  // namespace
+
+std::vector<BenchPicture> AllPictures() {
+  return {{"noise", 800, 32767}, {"photo", 4000, 3000}, {"photo", 640, 480}, {"photo", 320, 200}, {"photo", 1, 1}};
+}
+
+std::vector<BenchPicture> PicturesOfSizes(const std::string& sizes) {
+  std::vector<BenchPicture> chosen;
+  std::istringstream list(sizes);
+  std::string size;
+  while (std::getline(list, size, ',')) {
+    bool found = false;
+    for (const BenchPicture& picture : AllPictures()) {
+      if (picture.Size() != size) continue;
+      chosen.push_back(picture);
+      found = true;
+    }
+    if (!found) throw std::runtime_error("no benchmark picture of size " + size);
+  }
+  return chosen;
+}
+
+PictureFiles EnsurePicture(const BenchPicture& picture, const std::string& dir, const std::string& generator,
+                           const std::string& rgbconv, bool with_png) {
+  fs::create_directories(dir);
+  const fs::path base = fs::path(dir) / picture.Name();
+  PictureFiles files{picture.Name() + ".rgb", picture.Name() + ".ppm", with_png ? picture.Name() + ".png" : ""};
+  if (!UpToDate(fs::path(dir) / files.rgb, generator) || !UpToDate(fs::path(dir) / files.ppm, generator))
+    Make({generator, picture.kind, std::to_string(picture.width), std::to_string(picture.height), base.string()},
+         files.rgb);
+  if (with_png && !UpToDate(fs::path(dir) / files.png, fs::path(dir) / files.rgb))
+    Make({rgbconv, (fs::path(dir) / files.rgb).string(), (fs::path(dir) / files.png).string()}, files.png);
+  return files;
+}
+
+}  // namespace retroview::bench

@@ -1,0 +1,255 @@
+#include "control/cli/batch.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "control/cli/draw_in_mode.h"
+#include "control/cli/export_screen.h"
+#include "control/cli/load_picture.h"
+#include "pc/host/host_line.h"
+#include "pc/host/output_file.h"
+#include "pc/host/shown_text.h"
+
+namespace retroview {
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// Where the files go: a folder that gets NAME.MODE.EXT for every picture and
+// mode, or one file, or standard output.
+struct OutputPlan {
+  bool to_folder = false;
+  bool to_stdout = false;
+  std::filesystem::path target;
+  ExportFormat format = ExportFormat::png;
+};
+
+// The picture's name in its output files: its file name without the
+// extension.
+std::string NameOfOutput(const std::string& argument) {
+  if (argument == "-") return "stdin";
+  const std::string stem = std::filesystem::path(argument).stem().string();
+  return stem.empty() ? std::filesystem::path(argument).filename().string() : stem;
+}
+
+ExportFormat FormatOfName(const std::string& name) {
+  const std::string extension = std::filesystem::path(name).extension().string();
+  if (extension == ".pcx" || extension == ".PCX") return ExportFormat::pcx;
+  return ExportFormat::png;
+}
+
+// Throws UsageError for a plan that cannot be carried out.
+OutputPlan PlanOutput(const CommandLine& line, size_t num_modes) {
+  OutputPlan plan;
+  const std::string& out = *line.output;
+  std::error_code ignored;
+  plan.to_stdout = out == "-";
+  plan.to_folder = !plan.to_stdout && (out.back() == '/' || std::filesystem::is_directory(out, ignored));
+  plan.target = out;
+  plan.format = line.format ? *line.format : plan.to_folder || plan.to_stdout ? ExportFormat::png : FormatOfName(out);
+  if (!plan.to_folder && (line.pictures.size() != 1 || num_modes != 1))
+    throw UsageError{"-o " + ShownText(out) +
+                     " is one file, for one picture in one mode; for more give a folder (ending in /)"};
+  if (!plan.to_folder && plan.format == ExportFormat::vram)
+    throw UsageError{"--format vram writes several files: give -o a folder (ending in /)"};
+  if (line.scale != 0 && plan.format != ExportFormat::png) throw UsageError{"--scale enlarges PNG files only"};
+  if (plan.to_stdout && line.palette != PaletteFile::none)
+    throw UsageError{"--palette writes a file beside the screen: give -o a folder or a file name"};
+  if (plan.to_folder) {
+    std::set<std::string> names;
+    for (const std::string& picture : line.pictures)
+      if (!names.insert(NameOfOutput(picture)).second)
+        throw UsageError{"two pictures would both be written as " + ShownText(NameOfOutput(picture)) +
+                         ".*; rename one or write them to different folders"};
+  }
+  return plan;
+}
+
+// Writes the progress line and the failures; one writer at a time.
+struct Reporter {
+  std::mutex lock;
+  bool progress = isatty(STDERR_FILENO) != 0;
+  size_t done = 0;
+  size_t total = 0;
+  bool any_failed = false;
+
+  void Line(const std::string& text) {
+    std::lock_guard guard(lock);
+    if (progress) WriteHostLine(STDERR_FILENO, "\r\x1b[K" + text);
+    else WriteHostLine(STDERR_FILENO, text);
+  }
+  void Failed(const std::string& name, const std::string& what) {
+    Line("retroview: " + ShownText(name) + ": " + what);
+    std::lock_guard guard(lock);
+    any_failed = true;
+  }
+  void Step(const std::string& current) {
+    std::lock_guard guard(lock);
+    ++done;
+    if (!progress) return;
+    const std::string text = "\r\x1b[Kretroview: " + std::to_string(done) + "/" + std::to_string(total) + " " +
+                             ShownText(current);
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
+  }
+  void End() {
+    if (!progress) return;
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, "\r\x1b[K", 4);
+  }
+};
+
+struct BatchWork {
+  const CommandLine& line;
+  const MachineSettings& settings;
+  const Interrupts& interrupts;
+  const std::vector<const ModeFacts*>& modes;
+  const OutputPlan& plan;
+  Reporter& report;
+  std::atomic<size_t> next_picture{0};
+  std::atomic<bool> stop{false};
+  std::mutex end_lock;
+  RunEnd signal_end;
+};
+
+std::filesystem::path PathOf(const OutputPlan& plan, const std::string& argument, const ModeFacts& mode,
+                             const std::string& suffix, bool is_main) {
+  if (!plan.to_folder) {
+    if (is_main) return plan.target;
+    return plan.target.parent_path() / (plan.target.stem().string() + suffix);
+  }
+  return plan.target / (NameOfOutput(argument) + "." + std::string(mode.name) + suffix);
+}
+
+// Writes one file whole or not at all; false with the reason.
+bool WriteWhole(const BatchWork& work, const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                std::string& why_not) {
+  OutputFile file;
+  OutputRules rules;
+  rules.force = work.line.force;
+  rules.interrupt_fd = work.interrupts.signal_fd;
+  if (work.plan.to_stdout)
+    AdoptOutputStream(STDOUT_FILENO, work.interrupts.signal_fd, file);
+  else if (!OpenOutputFile(path.string(), rules, file)) {
+    why_not = DescribeFailure(file.failure);
+    return false;
+  }
+  if (!WriteOutputFile(file, bytes.data(), bytes.size()) || !CommitOutputFile(file)) {
+    why_not = DescribeFailure(file.failure);
+    return false;
+  }
+  return true;
+}
+
+// One picture in every mode. Throws the RunEnd of a termination signal.
+void WritePicture(BatchWork& work, const std::string& argument) {
+  LoadedPicture picture;
+  picture.argument = argument;
+  picture.signal_fd = work.interrupts.signal_fd;
+  if (const auto why_not = LoadPicture(picture)) {
+    work.report.Failed(picture.name, *why_not);
+    for (size_t i = 0; i < work.modes.size(); ++i) work.report.Step(picture.name);
+    return;
+  }
+  for (const ModeFacts* mode : work.modes) {
+    if (work.stop) return;
+    const std::string what = picture.name + " (" + std::string(mode->name) + ")";
+    // Outputs that are all there already are not drawn again.
+    std::error_code ignored;
+    if (work.line.no_overwrite && !work.plan.to_stdout &&
+        std::filesystem::exists(PathOf(work.plan, argument, *mode, MainSuffix(work.plan.format), true), ignored) &&
+        work.plan.format != ExportFormat::vram && work.line.palette == PaletteFile::none) {
+      work.report.Step(what);
+      continue;
+    }
+    PictureSource source;
+    if (const auto why_not = SourceForScreen(picture, FactsOf(mode->screen), source)) {
+      work.report.Failed(what, *why_not);
+      work.report.Step(what);
+      continue;
+    }
+    const DrawnScreen drawn = DrawInMode(work.settings, work.interrupts, source, *mode);
+    if (!drawn.drawn) {
+      work.report.Failed(what, drawn.failure);
+      work.report.Step(what);
+      continue;
+    }
+    std::vector<ExportFile> files;
+    try {
+      files = ExportScreen(drawn.screen, work.plan.format, work.line.scale, work.line.palette,
+                           NameOfOutput(argument) + "." + std::string(mode->name));
+    } catch (const std::exception& error) {
+      work.report.Failed(what, error.what());
+      work.report.Step(what);
+      continue;
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+      const std::filesystem::path path = PathOf(work.plan, argument, *mode, files[i].suffix, i == 0);
+      if (work.line.no_overwrite && !work.plan.to_stdout && std::filesystem::exists(path, ignored)) continue;
+      std::string why_not;
+      if (!WriteWhole(work, path, files[i].bytes, why_not)) {
+        work.report.Failed(path.string(), why_not);
+        break;
+      }
+    }
+    work.report.Step(what);
+  }
+}
+
+void Worker(BatchWork& work) {
+  for (;;) {
+    if (work.stop) return;
+    const size_t index = work.next_picture++;
+    if (index >= work.line.pictures.size()) return;
+    try {
+      WritePicture(work, work.line.pictures[index]);
+    } catch (const RunEnd& end) {
+      std::lock_guard guard(work.end_lock);
+      if (work.signal_end.signal_number == 0) work.signal_end = end;
+      work.stop = true;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+RunEnd RunBatch(const CommandLine& line, const MachineSettings& settings, const Interrupts& interrupts,
+                const std::vector<const ModeFacts*>& modes) {
+  OutputPlan plan;
+  try {
+    plan = PlanOutput(line, modes.size());
+  } catch (const UsageError& error) {
+    WriteHostLine(STDERR_FILENO, "retroview: " + error.message + " (try 'retroview --help')");
+    return {kExitUsage, 0};
+  }
+  if (plan.to_folder) {
+    std::error_code error;
+    std::filesystem::create_directories(plan.target, error);
+    if (error) {
+      WriteHostLine(STDERR_FILENO, "retroview: cannot make the folder " + ShownText(plan.target.string()) + ": " +
+                                       error.message());
+      return {kExitFailed, 0};
+    }
+  }
+  Reporter report;
+  report.total = line.pictures.size() * modes.size();
+  BatchWork work{line, settings, interrupts, modes, plan, report, {}, {}, {}, {}};
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t jobs = std::min(line.pictures.size(), line.jobs > 0 ? static_cast<size_t>(line.jobs) : cores);
+  std::vector<std::thread> threads;
+  for (size_t i = 1; i < jobs; ++i) threads.emplace_back(Worker, std::ref(work));
+  Worker(work);
+  for (std::thread& thread : threads) thread.join();
+  report.End();
+  if (work.signal_end.signal_number != 0) return work.signal_end;
+  return {report.any_failed ? kExitFailed : 0, 0};
+}
+
+}  // namespace retroview

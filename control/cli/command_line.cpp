@@ -1,0 +1,145 @@
+#include "control/cli/command_line.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "control/cli/batch.h"
+#include "control/cli/draw_in_mode.h"
+#include "control/cli/load_picture.h"
+#include "control/cli/options.h"
+#include "pc/host/host_line.h"
+#include "pc/host/sample_folder.h"
+#include "pc/host/shown_text.h"
+#include "pc/host/screenshot.h"
+#include "pc/host/settings.h"
+
+#ifndef RETROVIEW_VERSION
+#define RETROVIEW_VERSION "unknown"
+#endif
+
+namespace retroview {
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+void Say(std::string_view line) { WriteHostLine(STDERR_FILENO, "retroview: " + std::string(line)); }
+
+void SayAbout(const std::string& name, std::string_view what) { Say(ShownText(name) + ": " + std::string(what)); }
+
+// The environment's settings, with the command line's options over them.
+MachineSettings SettingsOf(const CommandLine& line) {
+  return ReadMachineSettings(
+      [&line](const char* name) -> const char* {
+        const std::string_view variable = name;
+        if (variable == "RETROVIEW_ADAPTER" && line.adapter) return line.adapter->c_str();
+        if (variable == "RETROVIEW_MONITOR" && line.monitor) return line.monitor->c_str();
+        if (variable == "RETROVIEW_SCALING" && line.scaling) return line.scaling->c_str();
+        return std::getenv(name);
+      },
+      [](const std::string& warning) { WriteHostLine(STDERR_FILENO, ShownText(warning)); });
+}
+
+// What a newcomer should see first: the richest mode the adapter has.
+const ModeFacts* RichestMode(AdapterKind adapter) {
+  switch (adapter) {
+    case AdapterKind::vga: return FindMode("vga256");
+    case AdapterKind::ega: return FindMode("ega");
+    case AdapterKind::cga: return FindMode("cga");
+    case AdapterKind::hercules: return FindMode("hercules");
+    case AdapterKind::none: break;
+  }
+  return nullptr;
+}
+
+// Every picture drawn without a window; the screen drawn last is the
+// screenshot.
+int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& settings, const Interrupts& interrupts,
+                 const ModeFacts& mode, int scale, bool any_failed) {
+  std::optional<VideoAdapter> last;
+  for (LoadedPicture& picture : pictures) {
+    PictureSource source;
+    if (const auto why_not = SourceForScreen(picture, FactsOf(mode.screen), source)) {
+      SayAbout(picture.name, *why_not);
+      any_failed = true;
+      continue;
+    }
+    DrawnScreen drawn = DrawInMode(settings, interrupts, source, mode);
+    if (!drawn.drawn) {
+      SayAbout(picture.name, drawn.failure);
+      any_failed = true;
+      continue;
+    }
+    last = std::move(drawn.screen);
+  }
+  if (last) {
+    std::string error;
+    if (!WriteScreenshot(*last, settings.screenshot_path, interrupts.signal_fd, error,
+                         scale != 0 ? scale : settings.screenshot_scale)) {
+      Say("cannot write the screenshot " + ShownText(settings.screenshot_path) + ": " + error);
+      any_failed = true;
+    }
+  }
+  return any_failed ? kExitFailed : 0;
+}
+
+}  // namespace
+
+RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupts& interrupts) {
+  CommandLine line;
+  try {
+    line = ParseCommandLine(arguments);
+  } catch (const UsageError& error) {
+    Say(error.message + " (try 'retroview --help')");
+    return {kExitUsage, 0};
+  }
+  if (line.help) {
+    const std::string help = HelpText(SampleFolder());
+    WriteHostLine(STDOUT_FILENO, std::string_view(help).substr(0, help.size() - 1));
+    return {0, 0};
+  }
+  if (line.version) {
+    WriteHostLine(STDOUT_FILENO, "retroview " RETROVIEW_VERSION);
+    return {0, 0};
+  }
+  const MachineSettings settings = SettingsOf(line);
+  if (settings.adapter == AdapterKind::none) {
+    Say("the machine has no graphics adapter (RETROVIEW_ADAPTER or --adapter is none), so no mode can be shown");
+    return {kExitFailed, 0};
+  }
+  const ModeFacts& mode = line.mode != nullptr ? *line.mode : *RichestMode(settings.adapter);
+  if (line.output) {
+    std::vector<const ModeFacts*> modes;
+    if (line.all_modes)
+      for (const ModeFacts& each : kModes) modes.push_back(&each);
+    else
+      modes.push_back(&mode);
+    return RunBatch(line, settings, interrupts, modes);
+  }
+
+  bool any_failed = false;
+  std::vector<LoadedPicture> pictures;
+  for (const std::string& argument : line.pictures) {
+    LoadedPicture picture;
+    picture.argument = argument;
+    picture.signal_fd = interrupts.signal_fd;
+    if (const auto why_not = LoadPicture(picture)) {
+      SayAbout(picture.name, *why_not);
+      any_failed = true;
+      continue;
+    }
+    pictures.push_back(std::move(picture));
+  }
+  try {
+    if (settings.screenshot_path.empty()) {
+      Say("no window can be opened here; set RETROVIEW_SCREENSHOT=picture.png to draw the screen into a file, "
+          "or write it with -o");
+      return {kExitFailed, 0};
+    }
+    return {DrawHeadless(pictures, settings, interrupts, mode, line.scale, any_failed), 0};
+  } catch (const RunEnd& end) {
+    return end;
+  }
+}
+
+}  // namespace retroview

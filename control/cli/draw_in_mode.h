@@ -1,0 +1,31 @@
+#pragma once
+// One picture drawn in one mode on an emulated PC of its own, with no window:
+// the same roads the dialogue takes, the screen they leave kept.
+#include <string>
+
+#include "format/modes.h"
+#include "pc/machine.h"
+
+namespace retroview {
+
+// The RGB file a road reads: an RGB file named on the command line is read
+// from the host's disk as the dialogue reads it; any other picture has been
+// made into an RGB file in memory.
+struct PictureSource {
+  std::string name;  // as messages and the window's title show it
+  std::string path;  // on the host's disk; empty when in memory
+  MemoryFile memory;
+};
+
+struct DrawnScreen {
+  bool drawn = false;
+  VideoAdapter screen;  // the adapter as the road left it
+  std::string failure;  // when not drawn: why, in a few words, without the name
+};
+
+// A termination signal that arrives meanwhile ends the run: it is thrown on
+// as the RunEnd that carries it.
+DrawnScreen DrawInMode(MachineSettings settings, const Interrupts& interrupts, const PictureSource& source,
+                       const ModeFacts& mode);
+
+}  // namespace retroview

@@ -1,0 +1,79 @@
+#include "control/cli/load_picture.h"
+
+#include "pc/hardware/run_end.h"
+#include "pc/host/interrupts.h"
+#include "picture/decode.h"
+#include "picture/input_stream.h"
+#include "picture/picture.h"
+#include "picture/screen_file.h"
+
+namespace retroview {
+namespace {
+
+// Enough of a file's start to tell its format.
+constexpr size_t kSniffBytes = 64;
+
+[[noreturn]] void EndForSignal(int signal_fd) {
+  const int signal_number = TakePendingTermination(Interrupts{signal_fd});
+  throw RunEnd{128 + signal_number, signal_number};
+}
+
+}  // namespace
+
+std::optional<std::string> LoadPicture(LoadedPicture& picture) {
+  picture.name = picture.argument == "-" ? "standard input" : picture.argument;
+  try {
+    PictureStream stream;
+    OpenPictureStream(picture.argument, picture.signal_fd, stream);
+    if (picture.argument == "-") picture.bytes = ReadToEnd(stream);
+    const std::span<const uint8_t> start =
+        picture.argument == "-" ? std::span<const uint8_t>(picture.bytes).first(std::min(picture.bytes.size(), kSniffBytes))
+                                : Peek(stream, kSniffBytes);
+    // An RGB file from the disk is read by the road itself, as the dialogue
+    // reads it; from standard input it can only be held in memory.
+    picture.is_rgb_file = SniffInputFormat(start) == InputFormat::kRgb && OtherFormatName(start) == nullptr;
+  } catch (const PictureError& error) {
+    return error.what();
+  } catch (const PictureInterrupted&) {
+    EndForSignal(picture.signal_fd);
+  } catch (const std::bad_alloc&) {
+    return "not enough memory to read it";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> SourceForScreen(LoadedPicture& picture, const ScreenFacts& screen, PictureSource& source) {
+  source = {};
+  source.name = picture.name;
+  if (picture.is_rgb_file) {
+    if (picture.argument == "-") {
+      if (picture.fitted.empty())
+        picture.fitted[screen.screen] = std::make_shared<const std::vector<uint8_t>>(picture.bytes);
+      source.memory = picture.fitted.begin()->second;
+    } else {
+      source.path = picture.argument;
+    }
+    return std::nullopt;
+  }
+  MemoryFile& fitted = picture.fitted[screen.screen];
+  if (fitted == nullptr) {
+    try {
+      fitted = std::make_shared<const std::vector<uint8_t>>(
+          picture.argument == "-" ? RgbFileForScreen(std::span<const uint8_t>(picture.bytes), screen)
+                                  : RgbFileForScreen(picture.argument, screen, picture.signal_fd));
+    } catch (const PictureError& error) {
+      picture.fitted.erase(screen.screen);
+      return error.what();
+    } catch (const PictureInterrupted&) {
+      picture.fitted.erase(screen.screen);
+      EndForSignal(picture.signal_fd);
+    } catch (const std::bad_alloc&) {
+      picture.fitted.erase(screen.screen);
+      return "not enough memory to fit it to the screen";
+    }
+  }
+  source.memory = fitted;
+  return std::nullopt;
+}
+
+}  // namespace retroview

@@ -1,0 +1,33 @@
+#pragma once
+// The pictures of the command line, looked at once and made into the RGB
+// file of each screen they are shown on.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control/cli/draw_in_mode.h"
+#include "format/screens.h"
+
+namespace retroview {
+
+struct LoadedPicture {
+  std::string argument;  // as given: a path, or "-"
+  std::string name;      // for messages and titles
+  bool is_rgb_file = false;
+  // Standard input's bytes, which can be read only once; a file is read
+  // from the disk again for each screen, a few rows at a time.
+  std::vector<uint8_t> bytes;
+  std::map<Screen, MemoryFile> fitted;  // made on first use
+  int signal_fd = -1;                   // a signal ends a read that waits
+};
+
+// Looks at the picture's first bytes (reads standard input whole for "-").
+// Returns the reason when it cannot be read.
+std::optional<std::string> LoadPicture(LoadedPicture& picture);
+
+// The RGB file that shows the picture on the screen, or the reason why not.
+// Throws the RunEnd of a termination signal that ended the reading.
+std::optional<std::string> SourceForScreen(LoadedPicture& picture, const ScreenFacts& screen, PictureSource& source);
+
+}  // namespace retroview

@@ -1,0 +1,46 @@
+#pragma once
+// The command line of the second front end: pictures named as arguments,
+// shown in a window (the studio), drawn headless for a screenshot, or written
+// as files.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "format/modes.h"
+
+namespace retroview {
+
+enum class ExportFormat { png, pcx, vram };
+enum class PaletteFile { none, gpl, hex, pal, act };
+
+struct CommandLine {
+  std::vector<std::string> pictures;  // "-" is standard input
+  const ModeFacts* mode = nullptr;    // nullptr: the richest mode of the machine's adapter
+  bool all_modes = false;             // -m all (writing files only)
+  // The machine's settings, over the environment's.
+  std::optional<std::string> adapter, monitor, scaling;
+  // Writing files instead of showing them.
+  std::optional<std::string> output;  // -o: a folder, a file, or "-"
+  int jobs = 0;                       // 0: one a core
+  std::optional<ExportFormat> format; // by the output's extension when not given
+  int scale = 0;                      // --scale N: enlarged screens (0: at the mode's own size)
+  PaletteFile palette = PaletteFile::none;
+  bool no_overwrite = false;
+  bool force = false;
+  bool help = false;
+  bool version = false;
+};
+
+// A command line that cannot be run: said on standard error, exit status 2.
+struct UsageError {
+  std::string message;
+};
+
+// Throws UsageError.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The folder of the sample pictures is the installation's, told by the caller.
+std::string HelpText(std::string_view sample_folder);
+
+}  // namespace retroview

@@ -1,0 +1,23 @@
+#pragma once
+// The studio: the pictures of the command line in a window, the mode
+// switched live by its key, all modes side by side, the original to compare.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control/cli/load_picture.h"
+#include "format/modes.h"
+#include "pc/hardware/run_end.h"
+#include "pc/host/interrupts.h"
+#include "pc/host/settings.h"
+
+namespace retroview {
+
+// Runs the studio until the user ends it. Returns nothing when no window
+// can be opened (with the reason in `why_not`), so that the caller can go
+// on without one; otherwise the exit status, or the RunEnd of a signal.
+std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
+                                const Interrupts& interrupts, const ModeFacts& first_mode, bool any_failed,
+                                std::string& why_not);
+
+}  // namespace retroview

@@ -1,0 +1,158 @@
+#include "control/cli/studio_frames.h"
+
+#include <algorithm>
+
+#include "format/rgb_header.h"
+
+namespace retroview {
+namespace {
+
+constexpr uint32_t kLabelColor = 0xFFFFFF;
+constexpr uint32_t kLabelShade = 0x000000;
+
+uint32_t TintRgb(MonitorTint tint) {
+  switch (tint) {
+    case MonitorTint::amber: return 0xFFB000;
+    case MonitorTint::green: return 0x33FF33;
+    case MonitorTint::white: break;
+  }
+  return 0xFFFFFF;
+}
+
+// Each channel scaled by the tint's: black stays black, white becomes the tint.
+uint32_t Tinted(uint32_t rgb, uint32_t tint_rgb) {
+  uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const uint32_t channel = (rgb >> shift) & 0xFF, tint = (tint_rgb >> shift) & 0xFF;
+    out |= ((channel * tint + 127) / 255) << shift;
+  }
+  return out;
+}
+
+// The screen drawn into a rectangle of the canvas, each canvas pixel taking
+// the screen pixel under its centre.
+void DrawScreenInto(Canvas& canvas, const VideoAdapter& screen, MonitorTint tint, const TileRect& rect) {
+  std::array<uint32_t, 256> colors{};
+  for (int i = 0; i < 256; ++i) colors[i] = MonitorColor(screen, static_cast<uint8_t>(i), tint);
+  for (int y = 0; y < rect.height; ++y) {
+    const int source_y = static_cast<int>((int64_t{2 * y + 1} * screen.height_px) / (2 * rect.height));
+    for (int x = 0; x < rect.width; ++x) {
+      const int source_x = static_cast<int>((int64_t{2 * x + 1} * screen.width_px) / (2 * rect.width));
+      const uint8_t color =
+          screen.memory[static_cast<size_t>(source_y) * static_cast<size_t>(screen.width_px) + source_x];
+      canvas.at(rect.x + x, rect.y + y) = colors[color];
+    }
+  }
+}
+
+void DrawCanvasInto(Canvas& canvas, const Canvas& picture, const TileRect& rect) {
+  if (picture.width == 0 || picture.height == 0) return;
+  for (int y = 0; y < rect.height; ++y) {
+    const int source_y = static_cast<int>((int64_t{2 * y + 1} * picture.height) / (2 * rect.height));
+    for (int x = 0; x < rect.width; ++x) {
+      const int source_x = static_cast<int>((int64_t{2 * x + 1} * picture.width) / (2 * rect.width));
+      canvas.at(rect.x + x, rect.y + y) = picture.at(source_x, source_y);
+    }
+  }
+}
+
+void Label(Canvas& canvas, const TileRect& tile, const std::string& text) {
+  const int scale = SheetLayout::kLabelScale;
+  DrawText(canvas, tile.x, tile.y + tile.height + 6, text, kLabelColor, scale);
+}
+
+}  // namespace
+
+uint32_t MonitorColor(const VideoAdapter& screen, uint8_t color, MonitorTint tint) {
+  const uint32_t rgb = screen.screen_colors[color];
+  return screen.num_colors == 2 && tint != MonitorTint::white ? Tinted(rgb, TintRgb(tint)) : rgb;
+}
+
+TileRect SheetTile(int index) {
+  const int column = index % SheetLayout::kColumns, row = index / SheetLayout::kColumns;
+  return {column * SheetLayout::kCellWidth + SheetLayout::kTileLeft, row * SheetLayout::kCellHeight + SheetLayout::kTileTop,
+          SheetLayout::kTileWidth, SheetLayout::kTileHeight};
+}
+
+const ModeFacts* ModeAtSheetPoint(int x, int y) {
+  for (size_t i = 0; i < kModes.size(); ++i) {
+    const TileRect tile = SheetTile(static_cast<int>(i));
+    // The label under the tile counts as the tile.
+    if (x >= tile.x && x < tile.x + tile.width && y >= tile.y && y < tile.y + SheetLayout::kCellHeight - 4)
+      return &kModes[i];
+  }
+  return nullptr;
+}
+
+Canvas ContactSheet(const std::array<std::optional<VideoAdapter>, kModes.size()>& screens,
+                    const std::optional<Canvas>& original, MonitorTint tint) {
+  Canvas sheet = MakeCanvas(kStudioCanvasWidth, kStudioCanvasHeight, kLabelShade);
+  for (size_t i = 0; i < kModes.size(); ++i) {
+    const TileRect tile = SheetTile(static_cast<int>(i));
+    const ModeFacts& mode = kModes[i];
+    if (screens[i]) DrawScreenInto(sheet, *screens[i], tint, tile);
+    else DrawText(sheet, tile.x + 8, tile.y + tile.height / 2, "cannot be shown", kLabelColor, 2);
+    Label(sheet, tile, std::string(1, mode.key) + " " + std::string(mode.name) + ": " + std::string(mode.looks));
+  }
+  const TileRect last = SheetTile(static_cast<int>(kModes.size()));
+  if (original) DrawCanvasInto(sheet, *original, last);
+  Label(sheet, last, "original (hold Space)");
+  return sheet;
+}
+
+Canvas OriginalCanvas(const std::vector<uint8_t>& rgb_file, int width_px, int height_px) {
+  Canvas canvas = MakeCanvas(width_px, height_px);
+  if (rgb_file.size() < kRgbHeaderBytes) return canvas;
+  const RgbHeader header = DecodeRgbHeader({rgb_file[0], rgb_file[1], rgb_file[2], rgb_file[3]});
+  const int width = std::max<int>(header.width_px, 0), height = std::max<int>(header.height_px, 0);
+  for (int y = 0; y < std::min(height, height_px); ++y)
+    for (int x = 0; x < std::min(width, width_px); ++x) {
+      const size_t at = kRgbHeaderBytes + 3 * (static_cast<size_t>(y) * static_cast<size_t>(width) + x);
+      if (at + 2 >= rgb_file.size()) return canvas;
+      canvas.at(x, y) = uint32_t{rgb_file[at]} << 16 | uint32_t{rgb_file[at + 1]} << 8 | rgb_file[at + 2];
+    }
+  return canvas;
+}
+
+Canvas ScreenCanvas(const VideoAdapter& screen, MonitorTint tint) {
+  Canvas canvas = MakeCanvas(kStudioCanvasWidth, kStudioCanvasHeight);
+  DrawScreenInto(canvas, screen, tint, {0, 0, kStudioCanvasWidth, kStudioCanvasHeight});
+  return canvas;
+}
+
+Canvas MessageCanvas(const std::vector<std::string>& lines) {
+  Canvas canvas = MakeCanvas(kStudioCanvasWidth, kStudioCanvasHeight);
+  constexpr int kScale = 3;
+  int y = kStudioCanvasHeight / 2 - static_cast<int>(lines.size()) * kCellHeight * kScale;
+  for (const std::string& line : lines) {
+    // Long lines are cut where the canvas ends; each is centred.
+    const int x = std::max(0, (kStudioCanvasWidth - TextWidth(line, kScale)) / 2);
+    DrawText(canvas, x, y, line, kLabelColor, kScale);
+    y += 2 * kCellHeight * kScale;
+  }
+  return canvas;
+}
+
+void DrawKeyHelp(Canvas& canvas, const std::string& scaling_note) {
+  const std::vector<std::string> lines = {
+      "1-7          the display modes",
+      "Tab          all modes side by side",
+      "Space        the original, while held",
+      "Left, Right  previous, next picture",
+      "S            save this screen as a PNG",
+      "M            monitor tint (black and white modes)",
+      "I            whole-number scaling " + scaling_note,
+      "F11          fullscreen (also Alt+Enter)",
+      "F1, ?        these keys",
+      "Esc, Q       end",
+  };
+  for (uint32_t& pixel : canvas.rgb) pixel = (pixel >> 2) & 0x3F3F3F;  // a quarter as bright
+  constexpr int kScale = 3;
+  int y = 120;
+  for (const std::string& line : lines) {
+    DrawText(canvas, 120, y, line, kLabelColor, kScale);
+    y += kCellHeight * kScale + 14;
+  }
+}
+
+}  // namespace retroview

@@ -1,0 +1,109 @@
+#include "picture/convert.h"
+
+#include <cstring>
+#include <vector>
+
+#include "format/rgb_header.h"
+#include "picture/decode.h"
+#include "picture/fit.h"
+#include "picture/orientation.h"
+#include "picture/resample.h"
+
+namespace retroview {
+namespace {
+
+PictureSize Swapped(PictureSize size) { return {size.height_px, size.width_px}; }
+
+// Lays each row on black at the screen's size, with the black rows above
+// and below given out before the first row and after the last.
+class Padder : public RowSink {
+ public:
+  Padder(PictureSize inner, PictureSize screen, RowSink& next)
+      : inner_(inner),
+        left_((screen.width_px - inner.width_px) / 2),
+        top_((screen.height_px - inner.height_px) / 2),
+        bottom_(screen.height_px - inner.height_px - top_),
+        next_(next),
+        row_(RgbPixelBytes(screen.width_px, 1), 0) {}
+
+  void Row(const uint8_t* rgb) override {
+    if (rows_ == 0) BlackRows(top_);
+    std::memcpy(row_.data() + RgbPixelBytes(left_, 1), rgb, RgbPixelBytes(inner_.width_px, 1));
+    next_.Row(row_.data());
+    if (++rows_ == inner_.height_px) BlackRows(bottom_);
+  }
+
+ private:
+  void BlackRows(int count) {
+    const std::vector<uint8_t> black(row_.size(), 0);
+    for (int i = 0; i < count; ++i) next_.Row(black.data());
+  }
+
+  PictureSize inner_;
+  int left_, top_, bottom_;
+  RowSink& next_;
+  std::vector<uint8_t> row_;  // the margins stay black
+  int rows_ = 0;
+};
+
+// The size the conversion asks for, or the picture's own.
+PictureSize ScaledSize(PictureSize upright, const Conversion& conversion) {
+  if (conversion.fit_screen == nullptr && !conversion.exact_size) return upright;
+  if (upright.width_px == 0 || upright.height_px == 0) {
+    throw PictureError("has no pixels to scale (" + SizeText(upright.width_px, upright.height_px) + ")");
+  }
+  if (conversion.fit_screen == nullptr) return *conversion.exact_size;
+  return FitToScreen(upright.width_px, upright.height_px, *conversion.fit_screen);
+}
+
+// The rows of `decoder`, scaled to `size` unless they have it, to `sink`.
+void ReadScaled(PictureDecoder& decoder, PictureSize size, RowSink& sink) {
+  if (size == decoder.size) {
+    decoder.ReadRows(sink);
+    return;
+  }
+  Resampler resampler(decoder.size, size, sink);
+  decoder.ReadRows(resampler);
+}
+
+}  // namespace
+
+void ConvertPicture(PictureStream& stream, const Conversion& conversion, PictureOutput& output) {
+  const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream);
+  const int orientation = decoder->orientation;
+  const bool turns = OrientationSwapsSides(orientation);
+  const PictureSize upright = turns ? Swapped(decoder->size) : decoder->size;
+  const PictureSize scaled = ScaledSize(upright, conversion);
+  const bool pads = conversion.pad && conversion.fit_screen != nullptr;
+  const PictureSize screen =
+      pads ? PictureSize{conversion.fit_screen->width_px, conversion.fit_screen->height_px} : scaled;
+  output.Start(screen);
+
+  std::optional<Padder> padder;
+  if (pads) padder.emplace(scaled, screen, output);
+  RowSink& sink = pads ? static_cast<RowSink&>(*padder) : output;
+
+  if (orientation == 1) {
+    ReadScaled(*decoder, scaled, sink);
+  } else if (scaled.width_px <= upright.width_px && scaled.height_px <= upright.height_px) {
+    // Area averages are exact sums, so shrinking the picture as stored and
+    // turning the small result gives the very pixels that turning it first
+    // would: only the small result is held whole.
+    const PictureSize stored_scaled = turns ? Swapped(scaled) : scaled;
+    PictureCollector small(stored_scaled);
+    ReadScaled(*decoder, stored_scaled, small);
+    ApplyOrientation(small.picture, orientation);
+    ReplayRows(small.picture, sink);
+  } else {
+    // Enlarging mixes neighbours with weights that are not whole numbers:
+    // the picture is turned first, whole, and scaled after.
+    PictureCollector whole(decoder->size);
+    decoder->ReadRows(whole);
+    ApplyOrientation(whole.picture, orientation);
+    Resampler resampler(upright, scaled, sink);
+    ReplayRows(whole.picture, resampler);
+  }
+  output.Finish();
+}
+
+}  // namespace retroview

@@ -1,0 +1,30 @@
+#pragma once
+// What is done to a picture on its way to an RGB file: fitted to a screen or
+// scaled to a size, and perhaps laid on black at the screen's full size; all
+// as the rows come, so that shrinking a large picture needs a few rows of it,
+// never the whole.
+
+#include <optional>
+
+#include "format/screens.h"
+#include "picture/input_stream.h"
+#include "picture/picture.h"
+#include "picture/rows.h"
+
+namespace retroview {
+
+struct Conversion {
+  const ScreenFacts* fit_screen = nullptr;  // fit to this screen (rgbconv --fit)
+  std::optional<PictureSize> exact_size;    // or scale to this size (--size)
+  // With fit_screen: centred on black at the screen's full size (--pad); where
+  // the margin is odd, the extra pixel goes to the right or the bottom.
+  bool pad = false;
+};
+
+// Reads the picture from `stream` and hands the converted one to `output`:
+// Start once its header is read, then every row, then Finish. Throws
+// PictureError for a picture that cannot be read or scaled,
+// PictureInterrupted, and whatever `output` throws.
+void ConvertPicture(PictureStream& stream, const Conversion& conversion, PictureOutput& output);
+
+}  // namespace retroview

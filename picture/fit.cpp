@@ -1,0 +1,51 @@
+#include "picture/fit.h"
+
+#include <algorithm>
+
+namespace retroview {
+namespace {
+
+// round(numerator / denominator) for positive numbers.
+long long RoundedQuotient(long long numerator, long long denominator) {
+  return (2 * numerator + denominator) / (2 * denominator);
+}
+
+}  // namespace
+
+std::vector<std::string> ScreenNamesAndSizes() {
+  std::vector<std::string> items;
+  for (const ScreenFacts& screen : kScreens)
+    items.push_back(std::string(screen.name) + " (" + SizeText(screen.width_px, screen.height_px) + ")");
+  return items;
+}
+
+std::string ScreenList() {
+  std::string list;
+  for (const std::string& item : ScreenNamesAndSizes()) list += (list.empty() ? "" : ", ") + item;
+  return list;
+}
+
+// Every screen fills a 4:3 tube, so one of its pixels is (4 / W) wide and
+// (3 / H) tall in tube units, and a picture of w x h screen pixels appears
+// with the shape (4w / W) : (3h / H). Keeping the source's shape w0 : h0 means
+// w / h = (w0 / h0) * (3W / 4H). A source at least as wide as 4:3
+// (3 * w0 >= 4 * h0) takes the whole width, any other the whole height; all
+// in integers, so that a 4:3 picture fills every screen exactly.
+PictureSize FitToScreen(int width_px, int height_px, const ScreenFacts& screen) {
+  const long long w0 = width_px;
+  const long long h0 = height_px;
+  PictureSize size{screen.width_px, screen.height_px};
+  // A picture of no pixels has no shape to keep (and 0x0 would divide by
+  // zero); the caller refuses to scale it.
+  if (w0 == 0 || h0 == 0) return size;
+  if (3 * w0 >= 4 * h0) {
+    size.height_px = int(RoundedQuotient(4LL * screen.height_px * h0, 3 * w0));
+  } else {
+    size.width_px = int(RoundedQuotient(3LL * screen.width_px * w0, 4 * h0));
+  }
+  size.width_px = std::max(size.width_px, 1);
+  size.height_px = std::max(size.height_px, 1);
+  return size;
+}
+
+}  // namespace retroview

@@ -1,0 +1,159 @@
+#include "picture/input_stream.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "pc/host/interrupts.h"
+#include "picture/picture.h"
+
+namespace retroview {
+namespace {
+
+// The largest sensible input: an RGB file of 32767x32767 pixels and its
+// header, with room to spare for any compressed format of that size.
+constexpr uint64_t kMaxInputBytes = uint64_t(4) << 30;
+constexpr size_t kBufferBytes = size_t(64) << 10;
+
+const char* const kTooLarge = "input is larger than any picture of at most 32767x32767 pixels";
+
+// Reads more of the file into the buffer after what it holds; the number of
+// bytes read, 0 at the end of the input or on trouble.
+size_t FillMore(PictureStream& stream) noexcept {
+  if (stream.trouble != PictureStream::Trouble::none) return 0;
+  if (stream.taken + (stream.buffer_end - stream.buffer_start) > kMaxInputBytes) {
+    stream.trouble = PictureStream::Trouble::too_large;
+    return 0;
+  }
+  // A read of a pipe waits for the signal too; a file that never keeps a
+  // read waiting is still given up between buffers once a signal came.
+  if (stream.may_block ? !WaitUntilReady(stream.fd, POLLIN, stream.signal_fd) : SignalWaiting(stream.signal_fd)) {
+    stream.trouble = PictureStream::Trouble::interrupted;
+    return 0;
+  }
+  ssize_t got;
+  do {
+    got = read(stream.fd, stream.buffer.data() + stream.buffer_end, stream.buffer.size() - stream.buffer_end);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    stream.trouble = PictureStream::Trouble::read_error;
+    stream.error_number = errno;
+    return 0;
+  }
+  stream.buffer_end += static_cast<size_t>(got);
+  return static_cast<size_t>(got);
+}
+
+}  // namespace
+
+PictureStream::~PictureStream() {
+  if (owns_fd && fd >= 0) close(fd);
+}
+
+void OpenPictureStream(const std::string& path, int signal_fd, PictureStream& stream) {
+  stream.signal_fd = signal_fd;
+  if (path == "-") {
+    stream.fd = STDIN_FILENO;
+  } else {
+    stream.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (stream.fd < 0) throw PictureError(std::string("cannot open: ") + std::strerror(errno));
+    stream.owns_fd = true;
+  }
+  struct stat info {};
+  if (fstat(stream.fd, &info) == 0) {
+    if (S_ISDIR(info.st_mode)) throw PictureError("is a directory, not a picture");
+    if (S_ISREG(info.st_mode)) {
+      if (uint64_t(info.st_size) > kMaxInputBytes) throw PictureError(kTooLarge);
+      stream.known_size = uint64_t(info.st_size);
+    }
+  }
+  stream.may_block = !stream.known_size;
+  stream.buffer.resize(kBufferBytes);
+}
+
+void OpenPictureStream(std::span<const uint8_t> bytes, PictureStream& stream) {
+  stream.memory = bytes;
+  stream.known_size = bytes.size();
+}
+
+size_t ReadSome(PictureStream& stream, uint8_t* out, size_t size) noexcept {
+  size_t done = 0;
+  if (stream.fd < 0) {
+    done = std::min<size_t>(size, stream.memory.size() - stream.taken);
+    std::memcpy(out, stream.memory.data() + stream.taken, done);
+    stream.taken += done;
+    return done;
+  }
+  while (done < size) {
+    if (stream.buffer_start == stream.buffer_end) {
+      stream.buffer_start = stream.buffer_end = 0;
+      if (FillMore(stream) == 0) break;
+    }
+    const size_t piece = std::min(size - done, stream.buffer_end - stream.buffer_start);
+    std::memcpy(out + done, stream.buffer.data() + stream.buffer_start, piece);
+    stream.buffer_start += piece;
+    done += piece;
+  }
+  stream.taken += done;
+  return done;
+}
+
+std::span<const uint8_t> Peek(PictureStream& stream, size_t size) {
+  if (stream.fd < 0) return stream.memory.subspan(stream.taken, std::min<size_t>(size, stream.memory.size() - stream.taken));
+  if (stream.buffer_end - stream.buffer_start >= size) return {stream.buffer.data() + stream.buffer_start, size};
+  // Moves what is left to the front and tops it up to `size` bytes.
+  const size_t left = stream.buffer_end - stream.buffer_start;
+  std::memmove(stream.buffer.data(), stream.buffer.data() + stream.buffer_start, left);
+  stream.buffer_start = 0;
+  stream.buffer_end = left;
+  while (stream.buffer_end < size && FillMore(stream) > 0) {
+  }
+  ThrowIfTroubled(stream);
+  return {stream.buffer.data(), std::min(size, stream.buffer_end)};
+}
+
+size_t ReadUpTo(PictureStream& stream, uint8_t* out, size_t size) {
+  const size_t got = ReadSome(stream, out, size);
+  ThrowIfTroubled(stream);
+  return got;
+}
+
+uint64_t SkipToEnd(PictureStream& stream) {
+  uint8_t scrap[4096];
+  uint64_t skipped = 0;
+  for (size_t got; (got = ReadUpTo(stream, scrap, sizeof scrap)) > 0;) skipped += got;
+  return skipped;
+}
+
+std::vector<uint8_t> ReadToEnd(PictureStream& stream) {
+  std::vector<uint8_t> bytes;
+  try {
+    if (stream.known_size) bytes.reserve(static_cast<size_t>(*stream.known_size - stream.taken));
+    std::vector<uint8_t> piece(kBufferBytes);
+    for (size_t got; (got = ReadUpTo(stream, piece.data(), piece.size())) > 0;)
+      bytes.insert(bytes.end(), piece.begin(), piece.begin() + static_cast<ptrdiff_t>(got));
+  } catch (const std::bad_alloc&) {
+    throw PictureError("not enough memory to read the input");
+  }
+  return bytes;
+}
+
+void ThrowIfTroubled(const PictureStream& stream) {
+  switch (stream.trouble) {
+    case PictureStream::Trouble::none:
+      return;
+    case PictureStream::Trouble::interrupted:
+      throw PictureInterrupted{};
+    case PictureStream::Trouble::read_error:
+      throw PictureError(std::string("cannot read: ") + std::strerror(stream.error_number));
+    case PictureStream::Trouble::too_large:
+      throw PictureError(kTooLarge);
+  }
+}
+
+}  // namespace retroview

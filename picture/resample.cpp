@@ -1,0 +1,133 @@
+#include "picture/resample.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "format/rgb_header.h"
+
+namespace retroview {
+namespace {
+
+// Output pixel i covers the source interval [i * src / dst, (i + 1) * src / dst).
+// Measured in units of 1 / dst, every end of that interval and of the source
+// pixels is an integer, so the overlaps, the weights, are exact integers and
+// so is their sum, src. The average of a pattern then comes out exactly, and
+// the sums are exact whatever order they are added in.
+AxisPlan PlanAreaAverage(int source_px, int output_px) {
+  AxisPlan plan;
+  plan.divisor = source_px;
+  plan.taps.resize(size_t(output_px));
+  for (int i = 0; i < output_px; ++i) {
+    const long long low = (long long)i * source_px;
+    const long long high = low + source_px;
+    Taps& taps = plan.taps[size_t(i)];
+    taps.first = int(low / output_px);
+    for (long long j = taps.first; j < source_px && j * output_px < high; ++j) {
+      const long long overlap = std::min(high, (j + 1) * output_px) - std::max(low, j * output_px);
+      taps.weights.push_back(double(overlap));
+    }
+  }
+  return plan;
+}
+
+// Pixel centres line up: output pixel i samples the source at
+// (i + 0.5) * src / dst - 0.5, between its two nearest pixels; at the edges the
+// edge pixel is repeated.
+AxisPlan PlanBilinear(int source_px, int output_px) {
+  AxisPlan plan;
+  plan.taps.resize(size_t(output_px));
+  for (int i = 0; i < output_px; ++i) {
+    double position = (i + 0.5) * source_px / output_px - 0.5;
+    position = std::clamp(position, 0.0, double(source_px - 1));
+    Taps& taps = plan.taps[size_t(i)];
+    taps.first = int(std::floor(position));
+    const double fraction = position - taps.first;
+    taps.weights.push_back(1 - fraction);
+    if (taps.first + 1 < source_px) taps.weights.push_back(fraction);
+  }
+  return plan;
+}
+
+int LastTap(const Taps& taps) { return taps.first + int(taps.weights.size()) - 1; }
+
+void AddWeighted(std::vector<double>& sums, double weight, const std::vector<double>& row) {
+  for (size_t i = 0; i < sums.size(); ++i) sums[i] += weight * row[i];
+}
+
+}  // namespace
+
+AxisPlan PlanAxis(int source_px, int output_px) {
+  return output_px <= source_px ? PlanAreaAverage(source_px, output_px) : PlanBilinear(source_px, output_px);
+}
+
+Resampler::Resampler(PictureSize source, PictureSize output, RowSink& next)
+    : source_(source),
+      across_(PlanAxis(source.width_px, output.width_px)),
+      down_(PlanAxis(source.height_px, output.height_px)),
+      shrinking_down_(output.height_px <= source.height_px),
+      next_(next),
+      out_row_(RgbPixelBytes(output.width_px, 1)) {}
+
+// One source row scaled across: red, green, blue sums for every output column.
+std::vector<double> Resampler::ScaleAcross(const uint8_t* pixels) const {
+  std::vector<double> row(across_.taps.size() * 3, 0.0);
+  for (size_t x = 0; x < across_.taps.size(); ++x) {
+    const Taps& taps = across_.taps[x];
+    for (size_t k = 0; k < taps.weights.size(); ++k) {
+      const uint8_t* pixel = pixels + (size_t(taps.first) + k) * 3;
+      for (size_t c = 0; c < 3; ++c) row[x * 3 + c] += taps.weights[k] * pixel[c];
+    }
+  }
+  return row;
+}
+
+void Resampler::Emit(const std::vector<double>& sums) {
+  const double divisor = across_.divisor * down_.divisor;
+  for (size_t i = 0; i < sums.size(); ++i) {
+    const double value = std::floor(sums[i] / divisor + 0.5);
+    out_row_[i] = uint8_t(std::clamp(value, 0.0, 255.0));
+  }
+  next_.Row(out_row_.data());
+  ++output_y_;
+}
+
+void Resampler::Row(const uint8_t* rgb) {
+  const int y = source_y_++;
+  const int output_rows = int(down_.taps.size());
+  if (output_y_ >= output_rows || y < down_.taps[size_t(output_y_)].first) return;  // no output row needs it
+  const std::vector<double> scaled = ScaleAcross(rgb);
+  if (shrinking_down_) {
+    // The row counts, with its weight, in every output row it overlaps; an
+    // output row is done with its last source row.
+    for (int i = output_y_; i < output_rows && down_.taps[size_t(i)].first <= y; ++i) {
+      const Taps& taps = down_.taps[size_t(i)];
+      if (y > LastTap(taps)) continue;
+      if (pending_.empty() || pending_.back().y < i) pending_.push_back({i, std::vector<double>(scaled.size(), 0.0)});
+      AddWeighted(std::find_if(pending_.begin(), pending_.end(), [i](const PendingRow& p) { return p.y == i; })->sums,
+                  taps.weights[size_t(y - taps.first)], scaled);
+    }
+    while (!pending_.empty() && LastTap(down_.taps[size_t(pending_.front().y)]) <= y) {
+      Emit(pending_.front().sums);
+      pending_.pop_front();
+    }
+    return;
+  }
+  // Enlarging: each output row mixes at most two neighbouring source rows.
+  if (kept_.empty()) kept_first_ = y;
+  kept_.push_back(scaled);
+  std::vector<double> sums(scaled.size());
+  while (output_y_ < output_rows && LastTap(down_.taps[size_t(output_y_)]) <= y) {
+    const Taps& taps = down_.taps[size_t(output_y_)];
+    std::fill(sums.begin(), sums.end(), 0.0);
+    for (size_t k = 0; k < taps.weights.size(); ++k)
+      AddWeighted(sums, taps.weights[k], kept_[size_t(taps.first + int(k) - kept_first_)]);
+    Emit(sums);
+  }
+  const int still_needed = output_y_ < output_rows ? down_.taps[size_t(output_y_)].first : y + 1;
+  while (!kept_.empty() && kept_first_ < still_needed) {
+    kept_.pop_front();
+    ++kept_first_;
+  }
+}
+
+}  // namespace retroview

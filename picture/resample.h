@@ -1,0 +1,58 @@
+#pragma once
+// Scaling a picture as its rows come: each axis on its own, shrinking by the
+// area average of the source pixels an output pixel covers, enlarging
+// bilinearly. Memory stays at a few rows: a shrinking row is added into the
+// at most two output rows it covers and forgotten, an enlarging one kept
+// while an output row still needs it.
+
+#include <deque>
+#include <vector>
+
+#include "picture/rows.h"
+
+namespace retroview {
+
+// The source pixels one output pixel is made of along one axis: weights for
+// source pixels first, first + 1, ..., and the sum all the weights share.
+struct Taps {
+  int first = 0;
+  std::vector<double> weights;
+};
+
+struct AxisPlan {
+  std::vector<Taps> taps;  // one per output pixel
+  double divisor = 1;
+};
+
+// Area average when the axis shrinks or keeps its size, bilinear when it grows.
+AxisPlan PlanAxis(int source_px, int output_px);
+
+// Takes the source's rows and hands the scaled rows on to `next`. Both sizes
+// at least 1x1.
+class Resampler : public RowSink {
+ public:
+  Resampler(PictureSize source, PictureSize output, RowSink& next);
+  void Row(const uint8_t* rgb) override;
+
+ private:
+  struct PendingRow {
+    int y;
+    std::vector<double> sums;  // red, green, blue for every output column
+  };
+
+  std::vector<double> ScaleAcross(const uint8_t* rgb) const;
+  void Emit(const std::vector<double>& sums);
+
+  PictureSize source_;
+  AxisPlan across_, down_;
+  bool shrinking_down_;
+  RowSink& next_;
+  int source_y_ = 0;  // the row Row takes next
+  int output_y_ = 0;  // the output row due next
+  std::deque<PendingRow> pending_;                 // shrinking: sums of the output rows begun
+  std::deque<std::vector<double>> kept_;           // enlarging: scaled source rows still needed
+  int kept_first_ = 0;                             // the source row of kept_.front()
+  std::vector<uint8_t> out_row_;
+};
+
+}  // namespace retroview

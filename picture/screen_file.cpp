@@ -1,0 +1,54 @@
+#include "picture/screen_file.h"
+
+#include "format/rgb_header.h"
+#include "picture/convert.h"
+#include "picture/decode.h"
+#include "picture/encode.h"
+#include "picture/input_stream.h"
+
+namespace retroview {
+namespace {
+
+bool IsWholeRgbFile(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < kRgbHeaderBytes) return false;
+  const RgbHeader header = DecodeRgbHeader({bytes[0], bytes[1], bytes[2], bytes[3]});
+  return header.width_px >= 0 && header.height_px >= 0 &&
+         bytes.size() == kRgbHeaderBytes + RgbPixelBytes(header.width_px, header.height_px);
+}
+
+std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen) {
+  const std::span<const uint8_t> first = Peek(stream, kSignatureBytes);
+  if (first.empty()) throw PictureError("is empty, not a picture");
+  if (SniffInputFormat(first) == InputFormat::kRgb) {
+    const char* other = OtherFormatName(first);
+    std::vector<uint8_t> file = ReadToEnd(stream);
+    if (other != nullptr && !IsWholeRgbFile(file)) throw OtherFormatError(other, "retroview");
+    return file;
+  }
+  std::vector<uint8_t> file;
+  RgbEncoder encoder([&file](const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    file.insert(file.end(), bytes, bytes + size);
+  });
+  Conversion fit_and_pad;
+  fit_and_pad.fit_screen = &screen;
+  fit_and_pad.pad = true;
+  ConvertPicture(stream, fit_and_pad, encoder);
+  return file;
+}
+
+}  // namespace
+
+std::vector<uint8_t> RgbFileForScreen(std::span<const uint8_t> picture_bytes, const ScreenFacts& screen) {
+  PictureStream stream;
+  OpenPictureStream(picture_bytes, stream);
+  return FromStream(stream, screen);
+}
+
+std::vector<uint8_t> RgbFileForScreen(const std::string& path, const ScreenFacts& screen, int signal_fd) {
+  PictureStream stream;
+  OpenPictureStream(path, signal_fd, stream);
+  return FromStream(stream, screen);
+}
+
+}  // namespace retroview

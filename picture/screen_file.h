@@ -1,0 +1,29 @@
+#pragma once
+// A picture made into the RGB file that shows it on one of the five screens,
+// in memory: what the viewer's command line hands to the emulated PC.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "format/screens.h"
+
+namespace retroview {
+
+// The bytes `rgbconv --fit NAME --pad` writes for the picture: fitted to the
+// screen and centred on black at its full size. An RGB file (anything that is
+// not a PNG, a JPEG or a binary PPM/PGM, nor a picture format known by name)
+// is given back as it is, unfitted, for the dialogue's own rules to show.
+// Throws PictureError, whose message goes after the picture's name.
+// The picture is read as it comes: shrinking a large one holds a few of its
+// rows, never the whole.
+std::vector<uint8_t> RgbFileForScreen(std::span<const uint8_t> picture_bytes, const ScreenFacts& screen);
+
+// The same for a picture file; "-" reads standard input (which can be read
+// only once: keep its bytes for another screen). A signal arriving on
+// `signal_fd` (-1: none) while the input keeps a read waiting, or between
+// two buffers of it, ends the reading with PictureInterrupted.
+std::vector<uint8_t> RgbFileForScreen(const std::string& path, const ScreenFacts& screen, int signal_fd = -1);
+
+}  // namespace retroview

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The installed desktop entry: valid, opening PNG and JPEG pictures in the
+# viewer, with an icon that is installed too.
+source "$(dirname "$0")/common.sh"
+tree="$ROOT/usr"
+entry="$tree/share/applications/retroview.desktop"
+
+command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (scripts/install-deps.sh --tests installs it)"
+report=$(desktop-file-validate "$entry" 2>&1)
+expect_same "desktop-file-validate" "" "$report"
+value() { sed -n "s/^$1=//p" "$entry"; }
+expect_same "Exec" "retroview %F" "$(value Exec)"
+expect_same "MimeType" "image/png;image/jpeg;" "$(value MimeType)"
+expect_same "Terminal" "false" "$(value Terminal)"
+icon=$(value Icon)
+[[ -f "$tree/share/icons/hicolor/scalable/apps/$icon.svg" ]] || fail "the icon $icon is not installed"
+grep -q '<svg ' "$tree/share/icons/hicolor/scalable/apps/$icon.svg" || fail "the icon is not an SVG picture"
+echo "desktop entry: ok"

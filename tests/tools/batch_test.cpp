@@ -1,0 +1,190 @@
+// Writing screens as files with -o: every file byte for byte the dialogue's
+// screenshot of the same picture converted by rgbconv, the output plan's
+// errors before any work, bad pictures among good ones, and the rules for
+// files that exist.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "format/modes.h"
+#include "picture_fixtures.h"
+#include "rgbconv_run.h"
+#include "support/external_reader.h"
+#include "support/png_file.h"
+
+namespace rgbconv_testing {
+namespace {
+
+using retroview::testing::ReadFile;
+using retroview::testing::RunOptions;
+using retroview::testing::RunProgram;
+using retroview::testing::RunResult;
+using retroview::testing::ScratchDir;
+using retroview::testing::WriteFile;
+
+RunResult RunViewerArgs(const std::string& dir, const std::vector<std::string>& args) {
+  RunOptions options;
+  options.working_dir = dir;
+  options.env = {{"RETROVIEW_DISPLAY", std::nullopt}, {"RETROVIEW_ADAPTER", std::nullopt},
+                 {"RETROVIEW_SCREENSHOT", std::nullopt}};
+  return RunProgram(RETROVIEW_BINARY, args, options);
+}
+
+std::vector<uint8_t> Pattern(int width, int height, int seed) {
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      rgb.insert(rgb.end(), {uint8_t(x * 255 / width + seed), uint8_t(y * 255 / height), uint8_t(x * y + seed)});
+  return rgb;
+}
+
+std::string DialogueScreen(const std::string& dir, const std::string& picture, const retroview::ModeFacts& mode) {
+  const auto convert = RunRgbconv(dir, {"--fit", std::string(FactsOf(mode.screen).name), "--pad", picture, "fit.rgb"});
+  EXPECT_EQ(convert.exit_status, 0) << convert.err;
+  const auto run = retroview::testing::RunDialogue(dir, std::string("fit.rgb\n") + mode.key + "\n\n",
+                                                   {{"RETROVIEW_SCREENSHOT", dir + "/dialogue.png"}});
+  EXPECT_EQ(run.exit_status, 0) << run.out;
+  return ReadFile(dir + "/dialogue.png");
+}
+
+TEST(Batch, EveryModeOfEveryPictureIsTheDialoguesScreenshot) {
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/wide.png", RgbPngBytes(90, 31, Pattern(90, 31, 0)));
+  JpegFixture tall;
+  tall.width = 33;
+  tall.height = 70;
+  tall.samples = Pattern(33, 70, 40);
+  WriteFile(dir + "/tall.jpg", JpegBytes(tall));
+  for (const char* jobs : {"1", "3"}) {
+    std::filesystem::remove_all(dir + "/out");
+    const auto run = RunViewerArgs(dir, {"-o", "out/", "-m", "all", "-j", jobs, "wide.png", "tall.jpg"});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");  // no progress line: standard error is no terminal
+    EXPECT_EQ(Listing(dir + "/out").size(), 2 * retroview::kModes.size());
+  }
+  for (const char* picture : {"wide", "tall"})
+    for (const retroview::ModeFacts& mode : retroview::kModes) {
+      const std::string file = std::string(picture) + "." + std::string(mode.name) + ".png";
+      const std::string source = std::string(picture) + (std::string(picture) == "wide" ? ".png" : ".jpg");
+      EXPECT_TRUE(ReadFile(dir + "/out/" + file) == DialogueScreen(dir, source, mode)) << file;
+    }
+}
+
+TEST(Batch, OneFileOrStandardOutputForOnePictureInOneMode) {
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/pic.png", RgbPngBytes(40, 30, Pattern(40, 30, 9)));
+  const retroview::ModeFacts& ega = *retroview::FindMode("ega");
+  const std::string expected = DialogueScreen(dir, "pic.png", ega);
+  const auto to_file = RunViewerArgs(dir, {"-o", "screen.png", "-m", "3", "pic.png"});
+  EXPECT_EQ(to_file.exit_status, 0) << to_file.err;
+  EXPECT_TRUE(ReadFile(dir + "/screen.png") == expected);
+  const auto to_stdout = RunViewerArgs(dir, {"-m", "ega", "-o", "-", "pic.png"});
+  EXPECT_EQ(to_stdout.exit_status, 0) << to_stdout.err;
+  EXPECT_TRUE(to_stdout.out == expected);
+}
+
+// The plan is checked before any work: nothing is written.
+TEST(Batch, APlanThatCannotBeCarriedOutIsRefusedBeforeAnyWork) {
+  const std::string dir = ScratchDir();
+  std::filesystem::create_directories(dir + "/a");
+  std::filesystem::create_directories(dir + "/b");
+  WriteFile(dir + "/a/pic.png", RgbPngBytes(4, 3, Pattern(4, 3, 1)));
+  WriteFile(dir + "/b/pic.jpg", RgbPngBytes(4, 3, Pattern(4, 3, 2)));
+  WriteFile(dir + "/c.png", RgbPngBytes(4, 3, Pattern(4, 3, 3)));
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"-o", "out/", "a/pic.png", "b/pic.jpg"},         // both would be out/pic.MODE.png
+           {"-o", "one.png", "a/pic.png", "c.png"},           // one file, two pictures
+           {"-o", "one.png", "-m", "all", "c.png"},           // one file, seven modes
+           {"-o", "one.vram", "--format", "vram", "c.png"},   // several files need a folder
+       }) {
+    const auto run = RunViewerArgs(dir, args);
+    EXPECT_EQ(run.exit_status, 2) << args[1] << " " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "/out"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/one.png"));
+}
+
+TEST(Batch, ABadPictureIsNamedAndTheOthersAreStillWritten) {
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/good.png", RgbPngBytes(20, 15, Pattern(20, 15, 5)));
+  WriteFile(dir + "/broken.png", RgbPngBytes(20, 15, Pattern(20, 15, 5)).substr(0, 60));
+  WriteFile(dir + "/short.rgb", RgbFile(10, 10, Pattern(10, 10, 0)).substr(0, 50));
+  const auto run = RunViewerArgs(dir, {"-o", "out/", "-m", "vga", "good.png", "broken.png", "short.rgb", "none.jpg"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 3) << run.err;
+  for (const char* name : {"broken.png", "short.rgb", "none.jpg"})
+    EXPECT_NE(run.err.find(std::string("retroview: ") + name), std::string::npos) << run.err;
+  EXPECT_EQ(Listing(dir + "/out"), std::vector<std::string>{"good.vga.png"});
+}
+
+TEST(Batch, FilesThatExist) {
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/pic.png", RgbPngBytes(20, 15, Pattern(20, 15, 5)));
+  std::filesystem::create_directories(dir + "/out");
+  WriteFile(dir + "/out/pic.cga.png", "kept");
+  const auto skip = RunViewerArgs(dir, {"-o", "out", "-m", "cga", "--no-overwrite", "pic.png"});
+  EXPECT_EQ(skip.exit_status, 0) << skip.err;
+  EXPECT_EQ(ReadFile(dir + "/out/pic.cga.png"), "kept");
+  // A read-only file is refused unless forced; replaced, it keeps its mode.
+  ASSERT_EQ(chmod((dir + "/out/pic.cga.png").c_str(), 0444), 0);
+  const auto refused = RunViewerArgs(dir, {"-o", "out", "-m", "cga", "pic.png"});
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_NE(refused.err.find("read-only"), std::string::npos) << refused.err;
+  EXPECT_EQ(ReadFile(dir + "/out/pic.cga.png"), "kept");
+  const auto forced = RunViewerArgs(dir, {"-o", "out", "-m", "cga", "--force", "pic.png"});
+  EXPECT_EQ(forced.exit_status, 0) << forced.err;
+  EXPECT_EQ(ReadFile(dir + "/out/pic.cga.png").substr(1, 3), "PNG");
+  struct stat info {};
+  ASSERT_EQ(stat((dir + "/out/pic.cga.png").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0444u);
+  EXPECT_EQ(Listing(dir + "/out"), std::vector<std::string>{"pic.cga.png"});  // no temporary left
+}
+
+// The other formats hold the very screen the dialogue shows: the PCX as
+// another program reads it, the enlarged PNG block by block, the palette file
+// and the video memory files by their sizes (their contents are checked
+// against the rules by their own tests).
+TEST(Batch, EveryFormatHoldsTheDialoguesScreen) {
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/pic.png", RgbPngBytes(64, 40, Pattern(64, 40, 3)));
+  for (const char* mode_name : {"cga", "vga", "vga256"}) {
+    const retroview::ModeFacts& mode = *retroview::FindMode(mode_name);
+    DialogueScreen(dir, "pic.png", mode);
+    const retroview::testing::IndexedPng screen = retroview::testing::ReadIndexedPng(dir + "/dialogue.png");
+    std::filesystem::remove_all(dir + "/out");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--format", "pcx", "--palette", "act"}, {"--scale", "2"}, {"--format", "vram", "--palette", "gpl"}}) {
+      std::vector<std::string> all = {"-o", "out/", "-m", mode_name};
+      all.insert(all.end(), args.begin(), args.end());
+      all.push_back("pic.png");
+      const auto run = RunViewerArgs(dir, all);
+      ASSERT_EQ(run.exit_status, 0) << run.err;
+    }
+    const std::string base = dir + "/out/pic." + std::string(mode_name);
+    const retroview::testing::RgbPicture pcx = retroview::testing::ReadPpmFrom("pcxtoppm", {base + ".pcx"});
+    ASSERT_EQ(pcx.width, screen.width);
+    ASSERT_EQ(pcx.height, screen.height);
+    for (int y = 0; y < screen.height; ++y)
+      for (int x = 0; x < screen.width; ++x) ASSERT_EQ(pcx.at(x, y), screen.color_at(x, y)) << mode_name << " " << x << "," << y;
+    EXPECT_EQ(ReadFile(base + ".act").size(), 772u);
+    const retroview::testing::IndexedPng big = retroview::testing::ReadIndexedPng(base + ".png");
+    const retroview::BlockFactors block =
+        retroview::SquarestBlockFactors(FactsOf(mode.screen).width_px, FactsOf(mode.screen).height_px);
+    ASSERT_EQ(big.width, screen.width * 2 * block.x);
+    ASSERT_EQ(big.height, screen.height * 2 * block.y);
+    EXPECT_EQ(big.palette, screen.palette);
+    for (int y = 0; y < big.height; y += 7)
+      for (int x = 0; x < big.width; x += 5)
+        ASSERT_EQ(big.at(x, y), screen.at(x / (2 * block.x), y / (2 * block.y))) << mode_name;
+    EXPECT_TRUE(std::filesystem::exists(base + ".gpl"));
+    const bool planar = mode.screen == retroview::Screen::vga;
+    EXPECT_EQ(std::filesystem::exists(base + ".plane3.bsv"), planar) << mode_name;
+    EXPECT_EQ(std::filesystem::exists(base + ".vram.bsv"), !planar) << mode_name;
+  }
+}
+
+}  // namespace
+}  // namespace rgbconv_testing

@@ -1,0 +1,207 @@
+// The viewer's command line, run as a user runs it: its screens against the
+// dialogue's for the same picture made into an RGB file by rgbconv, its
+// errors, and pictures it cannot show among ones it can.
+#include <gtest/gtest.h>
+
+#include "format/modes.h"
+#include "picture_fixtures.h"
+#include "rgbconv_run.h"
+#include "support/png_file.h"
+
+namespace rgbconv_testing {
+namespace {
+
+using retroview::testing::ReadFile;
+using retroview::testing::RunOptions;
+using retroview::testing::RunProgram;
+using retroview::testing::RunResult;
+using retroview::testing::ScratchDir;
+using retroview::testing::WriteFile;
+
+RunResult RunCommandLine(const std::string& dir, const std::vector<std::string>& args,
+                         std::map<std::string, std::optional<std::string>> env = {}, const std::string& input = {}) {
+  RunOptions options;
+  options.working_dir = dir;
+  options.stdin_data = input;
+  options.env = {{"RETROVIEW_DISPLAY", "none"}, {"RETROVIEW_ADAPTER", std::nullopt},
+                 {"RETROVIEW_MONITOR", std::nullopt}, {"RETROVIEW_SCREENSHOT", std::nullopt}};
+  for (auto& [name, value] : env) options.env[name] = value;
+  return RunProgram(RETROVIEW_BINARY, args, options);
+}
+
+std::vector<uint8_t> Pattern(int width, int height) {
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      rgb.insert(rgb.end(), {uint8_t(x * 255 / width), uint8_t(y * 255 / height), uint8_t((x * 7 + y * 13) & 255)});
+  return rgb;
+}
+
+// The dialogue's screenshot of the RGB file rgbconv --fit SCREEN --pad makes.
+std::string DialogueScreen(const std::string& dir, const std::string& picture, const retroview::ModeFacts& mode) {
+  const auto convert = RunRgbconv(dir, {"--fit", std::string(FactsOf(mode.screen).name), "--pad", picture, "fit.rgb"});
+  EXPECT_EQ(convert.exit_status, 0) << convert.err;
+  const auto run = retroview::testing::RunDialogue(dir, std::string("fit.rgb\n") + mode.key + "\n\n",
+                                                   {{"RETROVIEW_SCREENSHOT", dir + "/dialogue.png"}});
+  EXPECT_EQ(run.exit_status, 0) << run.out;
+  return ReadFile(dir + "/dialogue.png");
+}
+
+// The identity the command line promises: for every mode, a picture wider
+// and one taller than 4:3 and one of exactly 4:3 give the very screenshot the
+// dialogue gives for the converted file.
+TEST(CommandLine, EveryModeShowsWhatTheDialogueShowsForTheConvertedPicture) {
+  const std::string dir = ScratchDir();
+  JpegFixture tall;
+  tall.width = 45;
+  tall.height = 101;
+  tall.samples = Pattern(45, 101);
+  WriteFile(dir + "/wide.png", RgbPngBytes(203, 61, Pattern(203, 61)));
+  WriteFile(dir + "/tall.jpg", JpegBytes(tall));
+  const std::vector<uint8_t> square = Pattern(64, 48);
+  WriteFile(dir + "/even.ppm", "P6\n64 48\n255\n" + std::string(square.begin(), square.end()));
+  for (const char* picture : {"wide.png", "tall.jpg", "even.ppm"}) {
+    for (const retroview::ModeFacts& mode : retroview::kModes) {
+      SCOPED_TRACE(std::string(picture) + " in " + std::string(mode.name));
+      const std::string expected = DialogueScreen(dir, picture, mode);
+      const auto run = RunCommandLine(dir, {"-m", std::string(mode.name), picture},
+                                      {{"RETROVIEW_SCREENSHOT", dir + "/line.png"}});
+      EXPECT_EQ(run.exit_status, 0) << run.err;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "");
+      EXPECT_TRUE(ReadFile(dir + "/line.png") == expected) << "screens differ";
+    }
+  }
+}
+
+// An RGB file is shown as it is, as the dialogue shows it: here at the
+// top-left corner, unfitted; a mode's key names the mode as well as its name.
+TEST(CommandLine, AnRgbFileIsShownAsTheDialogueShowsIt) {
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/small.rgb", RgbFile(100, 77, Pattern(100, 77)));
+  for (const retroview::ModeFacts& mode : {retroview::kModes[0], retroview::kModes[4], retroview::kModes[6]}) {
+    const auto dialogue = retroview::testing::RunDialogue(dir, std::string("small.rgb\n") + mode.key + "\n\n",
+                                                          {{"RETROVIEW_SCREENSHOT", dir + "/dialogue.png"}});
+    ASSERT_EQ(dialogue.exit_status, 0);
+    const auto run = RunCommandLine(dir, {"--mode", std::string(1, mode.key), "small.rgb"},
+                                    {{"RETROVIEW_SCREENSHOT", dir + "/line.png"}});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_TRUE(ReadFile(dir + "/line.png") == ReadFile(dir + "/dialogue.png")) << mode.name;
+  }
+}
+
+TEST(CommandLine, TheDefaultModeIsTheRichestTheAdapterHas) {
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/pic.png", RgbPngBytes(40, 30, Pattern(40, 30)));
+  struct Case {
+    const char* adapter;
+    int width, height, colors;
+  };
+  for (const Case& c : {Case{"vga", 320, 200, 256}, Case{"ega", 640, 350, 16}, Case{"cga", 640, 200, 2},
+                        Case{"hercules", 720, 348, 2}}) {
+    for (bool by_option : {false, true}) {
+      const auto run =
+          by_option ? RunCommandLine(dir, {"--adapter", c.adapter, "pic.png"},
+                                     {{"RETROVIEW_SCREENSHOT", dir + "/shot.png"}, {"RETROVIEW_ADAPTER", "cga"}})
+                    : RunCommandLine(dir, {"pic.png"},
+                                     {{"RETROVIEW_SCREENSHOT", dir + "/shot.png"}, {"RETROVIEW_ADAPTER", c.adapter}});
+      ASSERT_EQ(run.exit_status, 0) << run.err;
+      const retroview::testing::IndexedPng shot = retroview::testing::ReadIndexedPng(dir + "/shot.png");
+      EXPECT_EQ(shot.width, c.width) << c.adapter;
+      EXPECT_EQ(shot.height, c.height) << c.adapter;
+      EXPECT_EQ(static_cast<int>(shot.palette.size()), c.colors) << c.adapter;
+    }
+  }
+  const auto none = RunCommandLine(dir, {"pic.png"}, {{"RETROVIEW_SCREENSHOT", dir + "/none.png"},
+                                                      {"RETROVIEW_ADAPTER", "none"}});
+  EXPECT_EQ(none.exit_status, 1);
+  EXPECT_NE(none.err.find("no graphics adapter"), std::string::npos) << none.err;
+}
+
+TEST(CommandLine, ABadCommandLineIsExitStatusTwoWithOneLine) {
+  const std::string dir = ScratchDir();
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"-m", "vga"},  // no picture
+           {"--bogus", "a.png"},
+           {"-m", "8", "a.png"},
+           {"-m", "vga512", "a.png"},
+           {"-m"},
+           {"--adapter", "mda", "a.png"},
+           {"--monitor=blue", "a.png"},
+           {"--scaling", "smooth", "a.png"},
+           {"-m", "all", "a.png"},
+           {"-", "-"},
+           {"--help=yes"},
+       }) {
+    std::string shown;
+    for (const std::string& arg : args) shown += arg + " ";
+    const auto run = RunCommandLine(dir, args);
+    EXPECT_EQ(run.exit_status, 2) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_EQ(run.err.rfind("retroview: ", 0), 0u) << shown << run.err;
+    EXPECT_NE(run.err.find("(try 'retroview --help')\n"), std::string::npos) << shown << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << shown << run.err;
+  }
+}
+
+TEST(CommandLine, HelpNamesEveryModeAndVersionItsNumber) {
+  const auto help = RunCommandLine(ScratchDir(), {"--help"});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_EQ(help.err, "");
+  for (const retroview::ModeFacts& mode : retroview::kModes) {
+    EXPECT_NE(help.out.find(std::string(1, mode.key) + "  " + std::string(mode.name)), std::string::npos) << mode.name;
+    EXPECT_NE(help.out.find(std::string(mode.looks)), std::string::npos) << mode.name;
+  }
+  const auto version = RunCommandLine(ScratchDir(), {"--version"});
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.out.rfind("retroview ", 0), 0u) << version.out;
+}
+
+// Pictures it cannot read are named with the reason, one line each; the
+// others are still shown (the screenshot is of the last one shown), and the
+// exit status says that not all were.
+TEST(CommandLine, PicturesThatCannotBeShownAreNamedAndTheOthersStillShown) {
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/good.png", RgbPngBytes(40, 30, Pattern(40, 30)));
+  WriteFile(dir + "/anim.gif", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14));
+  WriteFile(dir + "/short.rgb", RgbFile(8, 8, Pattern(8, 8)).substr(0, 40));
+  WriteFile(dir + "/alone.png", RgbPngBytes(20, 15, Pattern(20, 15)));
+  const auto run = RunCommandLine(dir, {"-m", "vga", "good.png", "missing.png", "anim.gif", "short.rgb", "alone.png"},
+                                  {{"RETROVIEW_SCREENSHOT", dir + "/shot.png"}});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 3) << run.err;
+  for (const char* name : {"retroview: missing.png: ", "retroview: anim.gif: ", "retroview: short.rgb: "})
+    EXPECT_NE(run.err.find(name), std::string::npos) << name << " in " << run.err;
+  EXPECT_NE(run.err.find("GIF"), std::string::npos) << run.err;
+  const auto alone =
+      RunCommandLine(dir, {"-m", "vga", "alone.png"}, {{"RETROVIEW_SCREENSHOT", dir + "/alone-shot.png"}});
+  ASSERT_EQ(alone.exit_status, 0) << alone.err;
+  EXPECT_TRUE(ReadFile(dir + "/shot.png") == ReadFile(dir + "/alone-shot.png"));
+}
+
+TEST(CommandLine, WithoutAWindowOrAScreenshotItSaysHowToWriteTheScreen) {
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/pic.png", RgbPngBytes(4, 3, Pattern(4, 3)));
+  const auto run = RunCommandLine(dir, {"pic.png"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_NE(run.err.find("RETROVIEW_SCREENSHOT"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("-o"), std::string::npos) << run.err;
+}
+
+TEST(CommandLine, APictureFromStandardInput) {
+  const std::string dir = ScratchDir();
+  const std::string png = RgbPngBytes(50, 20, Pattern(50, 20));
+  WriteFile(dir + "/pic.png", png);
+  const auto from_file =
+      RunCommandLine(dir, {"-m", "cga", "pic.png"}, {{"RETROVIEW_SCREENSHOT", dir + "/file.png"}});
+  const auto from_stdin =
+      RunCommandLine(dir, {"-m", "cga", "-"}, {{"RETROVIEW_SCREENSHOT", dir + "/stdin.png"}}, png);
+  ASSERT_EQ(from_file.exit_status, 0) << from_file.err;
+  ASSERT_EQ(from_stdin.exit_status, 0) << from_stdin.err;
+  EXPECT_TRUE(ReadFile(dir + "/file.png") == ReadFile(dir + "/stdin.png"));
+}
+
+}  // namespace
+}  // namespace rgbconv_testing

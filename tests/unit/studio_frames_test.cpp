@@ -1,0 +1,98 @@
+// The studio's own frames: the contact sheet's tiles show each mode's screen
+// at 4:3, a click finds its tile, the lettering, and the names S saves under.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "control/cli/studio_frames.h"
+#include "control/cli/studio_save.h"
+#include "support/rgb_fixture.h"
+
+namespace retroview {
+namespace {
+
+VideoAdapter Screen(VideoMode mode) {
+  VideoAdapter screen;
+  SetAdapterMode(screen, mode);
+  for (int y = 0; y < screen.height_px; ++y)
+    for (int x = 0; x < screen.width_px; ++x) WritePixel(screen, x, y, static_cast<unsigned>(x / 7 + y / 5));
+  return screen;
+}
+
+TEST(ContactSheet, EachTileIsItsScreenAtFourToThree) {
+  std::array<std::optional<VideoAdapter>, kModes.size()> screens;
+  for (size_t i = 0; i < kModes.size(); ++i) screens[i] = Screen(VideoModeOf(kModes[i].screen));
+  const Canvas sheet = ContactSheet(screens, std::nullopt, MonitorTint::white);
+  for (size_t i = 0; i < kModes.size(); ++i) {
+    const TileRect tile = SheetTile(static_cast<int>(i));
+    EXPECT_EQ(tile.width * 3, tile.height * 4);
+    const VideoAdapter& screen = *screens[i];
+    // Every 23rd pixel of the tile shows the screen pixel under its centre.
+    for (int ty = 0; ty < tile.height; ty += 23)
+      for (int tx = 0; tx < tile.width; tx += 23) {
+        const int sx = static_cast<int>((tx + 0.5) * screen.width_px / tile.width);
+        const int sy = static_cast<int>((ty + 0.5) * screen.height_px / tile.height);
+        const uint8_t color = screen.memory[static_cast<size_t>(sy) * screen.width_px + sx];
+        ASSERT_EQ(sheet.at(tile.x + tx, tile.y + ty), screen.screen_colors[color]) << kModes[i].name << " " << tx << "," << ty;
+      }
+    EXPECT_EQ(ModeAtSheetPoint(tile.x + tile.width / 2, tile.y + tile.height / 2), &kModes[i]);
+  }
+  EXPECT_EQ(ModeAtSheetPoint(SheetTile(7).x + 10, SheetTile(7).y + 10), nullptr);  // the original's tile
+}
+
+TEST(ContactSheet, TheTintColorsTheLitPixelsOfTheTwoColorModesOnly) {
+  VideoAdapter cga = Screen(VideoMode::cga_640x200);
+  VideoAdapter vga = Screen(VideoMode::vga_640x480);
+  EXPECT_EQ(MonitorColor(cga, 1, MonitorTint::amber), 0xFFB000u);
+  EXPECT_EQ(MonitorColor(cga, 0, MonitorTint::amber), 0u);
+  EXPECT_EQ(MonitorColor(cga, 1, MonitorTint::green), 0x33FF33u);
+  EXPECT_EQ(MonitorColor(vga, 15, MonitorTint::amber), 0xFFFFFFu);
+}
+
+TEST(StudioFont, EveryPrintableCharacterHasAGlyphOfItsOwn) {
+  std::set<GlyphRows> seen;
+  for (char c = '!'; c <= '~'; ++c) EXPECT_TRUE(seen.insert(GlyphOf(c)).second) << c;
+  EXPECT_EQ(GlyphOf('\x01'), GlyphOf('?'));
+  Canvas canvas = MakeCanvas(20, 10);
+  DrawText(canvas, 1, 1, "I", 0xFFFFFF, 1);
+  // 'I' is a bar three pixels wide, a stem in the middle.
+  EXPECT_EQ(canvas.at(2, 1), 0xFFFFFFu);
+  EXPECT_EQ(canvas.at(3, 4), 0xFFFFFFu);
+  EXPECT_EQ(canvas.at(2, 4), 0u);
+}
+
+TEST(StudioSave, NamesNeverTakeAFileThatIsThere) {
+  const std::string dir = testing::ScratchDir();
+  const ModeFacts& ega = *FindMode("ega");
+  EXPECT_EQ(FreeSaveName(dir, "/some/where/photo.jpg", ega), dir + "/photo.ega.png");
+  std::ofstream(dir + "/photo.ega.png") << "x";
+  EXPECT_EQ(FreeSaveName(dir, "photo.jpg", ega), dir + "/photo.ega-2.png");
+  std::ofstream(dir + "/photo.ega-2.png") << "x";
+  std::filesystem::create_symlink("nowhere", dir + "/photo.ega-3.png");  // a dangling link is there too
+  EXPECT_EQ(FreeSaveName(dir, "photo.jpg", ega), dir + "/photo.ega-4.png");
+  EXPECT_EQ(FreeSaveName(dir, "-", ega), dir + "/stdin.ega.png");
+}
+
+TEST(StudioSave, AFolderThatCannotBeWrittenSavesToThePicturesFolder) {
+  const std::string dir = testing::ScratchDir();
+  std::filesystem::create_directories(dir + "/config");
+  std::ofstream(dir + "/config/user-dirs.dirs") << "# made by hand\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  const auto env = [&dir](const char* name) -> const char* {
+    static std::string value;
+    value = std::string(name) == "HOME" ? dir : std::string(name) == "XDG_CONFIG_HOME" ? dir + "/config" : "";
+    return value.empty() ? nullptr : value.c_str();
+  };
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::create_directories(dir + "/locked");
+  std::filesystem::current_path(dir + "/locked");
+  std::filesystem::permissions(dir + "/locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const bool root = geteuid() == 0;  // root may write anywhere: then the folder itself is right
+  EXPECT_EQ(SaveFolder(env), root ? "." : dir + "/Bilder");
+  std::filesystem::current_path(before);
+  std::filesystem::permissions(dir + "/locked", std::filesystem::perms::owner_all);
+}
+
+}  // namespace
+}  // namespace retroview
