@@ -134,9 +134,11 @@ TEST(NoWindow, NotSaidWhereNoGraphicsModeIsEntered) {
   const std::string dir = ScratchDir();
   const std::string dialogue = "missing.rgb\n6";
   const RunResult plain = RunDialogue(dir, dialogue);
+  const DisplayWithoutServer display;
+  ASSERT_FALSE(display.name().empty()) << "no free display number to hold";
   const RunResult wanted = RunDialogue(
       dir, dialogue,
-      {{"RETROVIEW_DISPLAY", std::nullopt}, {"DISPLAY", UnusedDisplay()}, {"WAYLAND_DISPLAY", std::nullopt},
+      {{"RETROVIEW_DISPLAY", std::nullopt}, {"DISPLAY", display.name()}, {"WAYLAND_DISPLAY", std::nullopt},
        {"SDL_VIDEODRIVER", std::nullopt}});
   EXPECT_EQ(wanted.exit_status, plain.exit_status);
   EXPECT_EQ(wanted.out, plain.out);

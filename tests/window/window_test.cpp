@@ -456,10 +456,7 @@ TEST_F(WindowTest, IsMadeAtTheMenuAndShownWithTheGraphicsMode) {
   WindowWatch watch(display);
   ViewerProcess viewer(dir, DesktopEnvironment());
   viewer.Type("pic.rgb\n");
-  const auto deadline = std::chrono::steady_clock::now() + 15s;
-  while ((watch.Created() == 0 || !viewer.Out().ends_with("Nr.: ")) && viewer.Running() &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(10ms);
+  WaitUntil([&] { return (watch.Created() > 0 && viewer.Out().ends_with("Nr.: ")) || !viewer.Running(); });
   ASSERT_GT(watch.Created(), 0) << "no window was made at the menu; stderr: " << viewer.Err();
   EXPECT_EQ(watch.Mapped(), 0);
   EXPECT_EQ(viewer.Err(), "");
@@ -482,7 +479,7 @@ TEST_F(WindowTest, ARunThatNeverEntersGraphicsShowsNoWindow) {
   ViewerProcess viewer(dir, DesktopEnvironment());
   viewer.Type(dialogue);
   viewer.EndInput();
-  const ViewerEnd end = viewer.Wait(15000);
+  const ViewerEnd end = viewer.Wait(kPatienceMs);
   EXPECT_EQ(end.exit_status, plain.exit_status) << viewer.Err();
   EXPECT_EQ(viewer.Out(), plain.out);
   EXPECT_EQ(viewer.Err(), "");
