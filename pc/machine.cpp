@@ -96,6 +96,16 @@ void ServiceWindow(Pc& pc, bool now_if_stale) {
   Monitor& monitor = pc.monitor;
   if (monitor.window == nullptr) return;
   const WindowInput input = PumpWindow(*monitor.window);
+  if (!input.lost.empty()) {
+    // The rest of the run is a run without a window: the screenshot is
+    // still written, the wait is the console's.
+    monitor.window.reset();
+    monitor.display = DisplayKind::none;
+    const std::string& path = pc.settings.screenshot_path;
+    HostNotice(pc, "retroview: the window is gone (" + input.lost + ")" +
+                       (path.empty() ? "" : "; the picture is saved to " + path + " (RETROVIEW_SCREENSHOT)"));
+    return;
+  }
   monitor.pending_enters += input.enter_presses;
   if (input.close_requested) {
     // Closing the window answers the wait as Enter does.

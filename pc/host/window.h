@@ -34,6 +34,9 @@ void PresentWindow(Window& window, const VideoAdapter& adapter, MonitorTint tint
 struct WindowInput {
   int enter_presses = 0;
   bool close_requested = false;
+  // Why the window is gone without being closed (the display server went
+  // away); "" while it is there. The window may then only be put away.
+  std::string lost;
 };
 
 // Handles the window system's events (move, resize, expose are dealt with

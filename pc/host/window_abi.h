@@ -18,7 +18,7 @@ extern "C" {
 #endif
 
 /* Raised whenever the table or an event changes shape. */
-#define RETROVIEW_WINDOW_ABI_VERSION 1u
+#define RETROVIEW_WINDOW_ABI_VERSION 2u
 
 /* The symbol the module exports; it returns the module's table. */
 #define RETROVIEW_WINDOW_ENTRY "retroview_window_api"
@@ -27,7 +27,11 @@ typedef struct RetroviewWindow RetroviewWindow;
 
 enum RetroviewWindowEventKind {
   RETROVIEW_EVENT_KEY_DOWN = 1,       /* `key` was pressed (repeats of a held key are not) */
-  RETROVIEW_EVENT_CLOSE_REQUESTED = 2 /* the window's close button, or the desktop asked */
+  RETROVIEW_EVENT_CLOSE_REQUESTED = 2, /* the window's close button, or the desktop asked */
+  /* The connection to the display server is gone: the window is no more,
+   * and only `close` may still be called on it (it then touches nothing of
+   * the window system). Every later pump reports this again. */
+  RETROVIEW_EVENT_DISPLAY_LOST = 3
 };
 
 enum RetroviewWindowKey {
@@ -50,8 +54,9 @@ typedef struct RetroviewWindowApi {
   RetroviewWindow* (*prepare)(const char* video_drivers, const char* server_name, char* why_not,
                               size_t why_not_size);
 
-  /* Titles the window and puts it on the desktop. 0 and a reason on failure. */
-  int32_t (*show)(RetroviewWindow* window, const char* title, char* why_not, size_t why_not_size);
+  /* Titles the window and puts it on the desktop. 0 when the display server
+   * has gone away since `prepare`. */
+  int32_t (*show)(RetroviewWindow* window, const char* title);
 
   /* Shows a screen of colour numbers as one whole frame: `colors` gives the
    * 0xRRGGBB each of the 256 numbers is shown as. */

@@ -26,6 +26,10 @@ class VirtualDisplay {
 
   const std::string& name() const { return name_; }  // ":N", for DISPLAY
 
+  // Stops the server now, as the end of a desktop session does; its clients'
+  // connections break.
+  void Stop();
+
  private:
   pid_t pid_ = -1;
   std::string name_;
