@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "pc/hardware/run_end.h"
@@ -21,29 +22,43 @@ void TakeScreenshot(Pc& pc) {
     HostNotice(pc, "retroview: cannot write the screenshot " + pc.settings.screenshot_path + ": " + error);
 }
 
+void SayNoWindow(Pc& pc, const std::string& why_not) {
+  Monitor& monitor = pc.monitor;
+  // Said once; the rest of the run behaves as without a display.
+  monitor.display = DisplayKind::none;
+  if (monitor.said_no_window) return;
+  monitor.said_no_window = true;
+  const std::string& path = pc.settings.screenshot_path;
+  HostNotice(pc, "retroview: the picture cannot be shown (" + why_not + "); " +
+                     (path.empty() ? "set RETROVIEW_SCREENSHOT=picture.png to save it"
+                                   : "it is saved to " + path + " (RETROVIEW_SCREENSHOT)"));
+}
+
+bool WindowWanted(const Pc& pc) {
+  return pc.monitor.display == DisplayKind::window && pc.settings.adapter != AdapterKind::none;
+}
+
+// The window prepared beforehand is shown; its first frame comes with the
+// next one due, so a picture drawn within a frame interval is shown whole
+// in its first frame.
 void OpenMonitor(Pc& pc) {
   Monitor& monitor = pc.monitor;
-  if (monitor.display != DisplayKind::window) return;
-  const std::string name = monitor.picture_name.empty() ? "(standard input)" : monitor.picture_name;
-  const std::string title = "retroview \u2014 " + WindowTitleOfScreen(*FindScreenOfMode(pc.video.mode)) + " \u2014 " + name;
-  std::string why_not;
-  monitor.window = PrepareWindow(why_not);
-  if (monitor.window != nullptr && !ShowWindow(*monitor.window, title, why_not)) monitor.window.reset();
+  if (!WindowWanted(pc)) return;
+  PrepareMonitor(pc);
+  std::string why_not = monitor.why_not_prepared;
+  if (monitor.prepared != nullptr) {
+    const std::string name = monitor.picture_name.empty() ? "(standard input)" : monitor.picture_name;
+    const std::string title =
+        "retroview \u2014 " + WindowTitleOfScreen(*FindScreenOfMode(pc.video.mode)) + " \u2014 " + name;
+    if (ShowWindow(*monitor.prepared, title, why_not)) monitor.window = std::move(monitor.prepared);
+    monitor.prepared.reset();
+  }
   if (monitor.window == nullptr) {
-    // Said once; the rest of the run behaves as without a display.
-    monitor.display = DisplayKind::none;
-    if (!monitor.said_no_window) {
-      monitor.said_no_window = true;
-      const std::string& path = pc.settings.screenshot_path;
-      HostNotice(pc, "retroview: the picture cannot be shown (" + why_not + "); " +
-                         (path.empty() ? "set RETROVIEW_SCREENSHOT=picture.png to save it"
-                                       : "it is saved to " + path + " (RETROVIEW_SCREENSHOT)"));
-    }
+    SayNoWindow(pc, why_not);
     return;
   }
-  // Shows the screen at once (black when the mode has just been set).
-  PresentWindow(*monitor.window, pc.video, monitor.tint);
   monitor.presented_writes = pc.video.writes - 1;  // nothing shown yet
+  monitor.last_frame = std::chrono::steady_clock::now();
 }
 
 // Ends the run if a termination signal has arrived. Ctrl+Z stops it here,
@@ -71,12 +86,26 @@ void EndIfSignalled(Pc& pc) {
 
 bool FrameStale(const Pc& pc) { return pc.monitor.presented_writes != pc.video.writes; }
 
+std::chrono::steady_clock::time_point NextFrameDue(const Monitor& monitor) {
+  return monitor.last_frame + kFrameInterval;
+}
+
 // Shows a frame if the adapter changed since the last one and one is due
 // (or `now_if_stale`), and takes the window's events.
 void ServiceWindow(Pc& pc, bool now_if_stale) {
   Monitor& monitor = pc.monitor;
   if (monitor.window == nullptr) return;
   const WindowInput input = PumpWindow(*monitor.window);
+  if (!input.lost.empty()) {
+    // The rest of the run is a run without a window: the screenshot is
+    // still written, the wait is the console's.
+    monitor.window.reset();
+    monitor.display = DisplayKind::none;
+    const std::string& path = pc.settings.screenshot_path;
+    HostNotice(pc, "retroview: the window is gone (" + input.lost + ")" +
+                       (path.empty() ? "" : "; the picture is saved to " + path + " (RETROVIEW_SCREENSHOT)"));
+    return;
+  }
   monitor.pending_enters += input.enter_presses;
   if (input.close_requested) {
     // Closing the window answers the wait as Enter does.
@@ -85,7 +114,7 @@ void ServiceWindow(Pc& pc, bool now_if_stale) {
     return;
   }
   const auto now = std::chrono::steady_clock::now();
-  const bool due = now - monitor.last_frame >= kFrameInterval;
+  const bool due = now >= NextFrameDue(monitor);
   if (FrameStale(pc) && (now_if_stale || due)) {
     PresentWindow(*monitor.window, pc.video, monitor.tint);
     monitor.presented_writes = pc.video.writes;
@@ -93,6 +122,17 @@ void ServiceWindow(Pc& pc, bool now_if_stale) {
   } else if (due) {
     monitor.last_frame = now;  // looked at: the next look is a frame interval away
   }
+}
+
+// How long a wait may sleep before the window wants looking after: until
+// the next frame is due while one is stale, else a frame interval for its
+// events; -1 (for ever) without a window.
+int WindowWaitMs(const Pc& pc) {
+  if (pc.monitor.window == nullptr) return -1;
+  if (!FrameStale(pc)) return static_cast<int>(kFrameInterval.count());
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(NextFrameDue(pc.monitor) -
+                                                                 std::chrono::steady_clock::now());
+  return static_cast<int>(std::clamp<int64_t>(left.count(), 0, kFrameInterval.count()));
 }
 
 }  // namespace
@@ -152,15 +192,17 @@ bool WaitForInput(Pc& pc, int fd, bool window_answers) {
     if (poll(&ready, 1, 0) > 0) return true;
   }
   for (;;) {
-    ServiceWindow(pc, true);
+    // A wait the window can answer is the wait after the picture: it is
+    // shown whole at once. Waiting for more of a picture (a pipe), the rows
+    // that came are shown with the next frame due.
+    ServiceWindow(pc, window_answers);
     if (window_answers && pc.monitor.pending_enters > 0) {
       --pc.monitor.pending_enters;
       return false;
     }
     EndIfSignalled(pc);
     pollfd fds[2] = {{fd, POLLIN, 0}, {pc.interrupts.signal_fd, POLLIN, 0}};
-    const int timeout_ms = pc.monitor.window != nullptr ? static_cast<int>(kFrameInterval.count()) : -1;
-    const int ready = poll(fds, 2, timeout_ms);
+    const int ready = poll(fds, 2, WindowWaitMs(pc));
     if (ready < 0 && errno != EINTR) return true;  // let the read itself report the trouble
     // A signal that is there together with the input goes first: it was
     // sent before the input was read, and must not wait for a later wait
@@ -170,9 +212,18 @@ bool WaitForInput(Pc& pc, int fd, bool window_answers) {
   }
 }
 
+void PrepareMonitor(Pc& pc) {
+  Monitor& monitor = pc.monitor;
+  if (!WindowWanted(pc) || monitor.prepared != nullptr || monitor.window != nullptr ||
+      !monitor.why_not_prepared.empty())
+    return;
+  monitor.prepared = PrepareWindow(monitor.why_not_prepared);
+}
+
 void ShutDownPc(Pc& pc) {
   if (InGraphicsMode(pc.video)) TakeScreenshot(pc);
   pc.monitor.window.reset();
+  pc.monitor.prepared.reset();
   RestoreTerminal(pc.console);
   ConsoleFlush(pc.console);
 }

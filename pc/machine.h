@@ -48,6 +48,13 @@ void NameShownPicture(Pc& pc, const std::string& name);
 // window (Enter in it, or closing it): only while one is open.
 bool WindowAnswersWaits(const Pc& pc);
 
+// Gets the monitor window ready while the machine waits for a key, so that
+// it is up at once when a graphics mode is entered: the window's libraries
+// loaded, the display server reached, a window made but not shown. Nothing
+// shows and nothing is said until then; a run that never enters a graphics
+// mode puts it away unseen.
+void PrepareMonitor(Pc& pc);
+
 // Switches the adapter to a mode. Leaving a graphics mode writes the
 // screenshot first and closes the window; entering one opens the window.
 void EnterVideoMode(Pc& pc, VideoMode mode);

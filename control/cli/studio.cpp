@@ -169,6 +169,11 @@ void OpenDropped(Studio& studio, const std::string& path) {
 
 // Answers what the user did; false once the studio is to end.
 bool Answer(Studio& studio, const WindowInput& input, bool& changed) {
+  if (!input.lost.empty()) {
+    // Nothing more can be shown: the studio ends as if closed.
+    Say("the window is gone (" + input.lost + ")");
+    return false;
+  }
   if (input.close_requested) return false;
   for (const WindowKeyPress& press : input.keys) {
     if (!press.down) {

@@ -222,6 +222,7 @@ uint8_t ConsoleReadKey(Pc& pc) {
   if (!console.in_is_terminal) {
     // From a pipe one byte is one key.
     ConsoleFlush(console);
+    PrepareMonitor(pc);
     const int byte = FetchByte(pc, false);
     return byte < 0 ? kEndOfInputKey : static_cast<uint8_t>(byte);
   }
@@ -229,6 +230,9 @@ uint8_t ConsoleReadKey(Pc& pc) {
   // moment it appears is not echoed.
   RawKeyMode raw(console);
   ConsoleFlush(console);
+  // The window is got ready while the user reads the prompt: a key pressed
+  // meanwhile waits in the terminal, unechoed.
+  PrepareMonitor(pc);
   const KeyCodes key = ReadTerminalKey(pc);
   console.pending_key = key.second;
   return key.first;

@@ -59,7 +59,8 @@ std::string ConsoleReadLine(Pc& pc);
 // Reads one key without echo. Extended keys give 0 first and their scan code
 // on the next call. At a terminal one key press is read whole, its escape
 // sequence turned into the PC's codes (pc/terminal_keys.h); from a pipe one
-// byte is one key. At the end of input gives kEndOfInputKey.
+// byte is one key. At the end of input gives kEndOfInputKey. While it waits
+// the machine gets its monitor window ready (PrepareMonitor).
 uint8_t ConsoleReadKey(Pc& pc);
 inline constexpr uint8_t kEndOfInputKey = 26;  // Ctrl+Z, the DOS end-of-file mark
 

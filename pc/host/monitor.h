@@ -12,7 +12,11 @@ namespace retroview {
 struct Monitor {
   DisplayKind display = DisplayKind::window;
   MonitorTint tint = MonitorTint::white;
-  WindowHandle window;
+  // Made while the dialogue waits for the menu key, so that the window is up
+  // at once when a graphics mode is entered; not shown until then.
+  WindowHandle prepared;
+  std::string why_not_prepared;  // why no window could be prepared ("" if it was, or was not tried)
+  WindowHandle window;           // the window on the desktop
   bool said_no_window = false;
   uint32_t presented_writes = 0;  // the adapter's write count at the last frame shown
   std::string picture_name;       // names the window: the picture being shown

@@ -61,8 +61,6 @@ std::string DisplayServerName() {
   return "";
 }
 
-std::string Said(const char* buffer) { return buffer; }
-
 std::optional<WindowKeyPress> KeyPressOf(const RetroviewWindowEvent& event) {
   WindowKeyPress press;
   press.down = event.kind == RETROVIEW_EVENT_KEY_DOWN;
@@ -92,7 +90,16 @@ std::optional<WindowKeyPress> KeyPressOf(const RetroviewWindowEvent& event) {
 struct Window {
   const RetroviewWindowApi* api = nullptr;
   RetroviewWindow* module_window = nullptr;
+  std::string server_name;  // the display server as the user knows it
 };
+
+namespace {
+
+std::string LostConnection(const Window& window) {
+  return "the connection to the display server " + window.server_name + " was lost";
+}
+
+}  // namespace
 
 void WindowCloser::operator()(Window* window) const {
   if (window->module_window != nullptr) window->api->close(window->module_window);
@@ -109,18 +116,18 @@ WindowHandle PrepareWindow(std::string& why_not) {
   const RetroviewWindowApi* api = LoadWindowModule(why_not);
   if (api == nullptr) return nullptr;
   char reason[256] = "";
-  RetroviewWindow* module_window = api->prepare(drivers.c_str(), DisplayServerName().c_str(), reason, sizeof reason);
+  const std::string server = DisplayServerName();
+  RetroviewWindow* module_window = api->prepare(drivers.c_str(), server.c_str(), reason, sizeof reason);
   if (module_window == nullptr) {
-    why_not = Said(reason);
+    why_not = *reason != '\0' ? std::string(reason) : "cannot open a window";
     return nullptr;
   }
-  return WindowHandle(new Window{api, module_window});
+  return WindowHandle(new Window{api, module_window, server});
 }
 
 bool ShowWindow(Window& window, const std::string& title, std::string& why_not) {
-  char reason[256] = "";
-  if (window.api->show(window.module_window, title.c_str(), reason, sizeof reason) != 0) return true;
-  why_not = Said(reason);
+  if (window.api->show(window.module_window, title.c_str()) != 0) return true;
+  why_not = LostConnection(window);
   return false;
 }
 
@@ -157,6 +164,7 @@ WindowInput PumpWindow(Window& window) {
           input.keys.push_back(*press);
         }
         break;
+      case RETROVIEW_EVENT_DISPLAY_LOST: input.lost = LostConnection(window); break;
       default: break;
     }
   }

@@ -58,6 +58,9 @@ struct WindowInput {
   std::vector<WindowKeyPress> keys;  // in the order pressed, Enter among them
   std::vector<WindowClick> clicks;
   std::vector<std::string> dropped;  // paths of files dropped onto the window
+  // Why the window is gone without being closed (the display server went
+  // away); "" while it is there. The window may then only be put away.
+  std::string lost;
 };
 
 // Handles the window system's events (move, resize, expose are dealt with

@@ -28,9 +28,13 @@ typedef struct RetroviewWindow RetroviewWindow;
 enum RetroviewWindowEventKind {
   RETROVIEW_EVENT_KEY_DOWN = 1,        /* `key` was pressed (repeats of a held key are not) */
   RETROVIEW_EVENT_CLOSE_REQUESTED = 2, /* the window's close button, or the desktop asked */
-  RETROVIEW_EVENT_KEY_UP = 3,          /* `key` was let go */
-  RETROVIEW_EVENT_CLICK = 4,           /* the left button, at `x`, `y` */
-  RETROVIEW_EVENT_DROP = 5             /* a file dropped onto the window, named by `text` */
+  /* The connection to the display server is gone: the window is no more,
+   * and only `close` may still be called on it (it then touches nothing of
+   * the window system). Every later pump reports this again. */
+  RETROVIEW_EVENT_DISPLAY_LOST = 3,
+  RETROVIEW_EVENT_KEY_UP = 4, /* `key` was let go */
+  RETROVIEW_EVENT_CLICK = 5,  /* the left button, at `x`, `y` */
+  RETROVIEW_EVENT_DROP = 6    /* a file dropped onto the window, named by `text` */
 };
 
 enum RetroviewWindowKey {
@@ -68,8 +72,9 @@ typedef struct RetroviewWindowApi {
   RetroviewWindow* (*prepare)(const char* video_drivers, const char* server_name, char* why_not,
                               size_t why_not_size);
 
-  /* Titles the window and puts it on the desktop. 0 and a reason on failure. */
-  int32_t (*show)(RetroviewWindow* window, const char* title, char* why_not, size_t why_not_size);
+  /* Titles the window and puts it on the desktop. 0 when the display server
+   * has gone away since `prepare`. */
+  int32_t (*show)(RetroviewWindow* window, const char* title);
 
   /* Shows a screen of colour numbers as one whole frame: `colors` gives the
    * 0xRRGGBB each of the 256 numbers is shown as. */

@@ -27,7 +27,7 @@ done <<<"$description"
 # The packages of the libraries: those the binaries link, and SDL, which the
 # window loads at run time.
 depends=$(field Depends)
-for package in libc6 libstdc++6 libpng16-16 libjpeg62-turbo libsdl2-2.0-0; do
+for package in libc6 libstdc++6 libpng16-16 libjpeg62-turbo libsdl2-2.0-0 libx11-6; do
   [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] ||
     fail "Depends does not name $package: $depends"
 done

@@ -127,6 +127,24 @@ INSTANTIATE_TEST_SUITE_P(
                                    "SDL's dummy video driver shows no window"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// The window is got ready at the menu; where it cannot be, that is said only
+// when a graphics mode is entered, so a run that never enters one says
+// nothing.
+TEST(NoWindow, NotSaidWhereNoGraphicsModeIsEntered) {
+  const std::string dir = ScratchDir();
+  const std::string dialogue = "missing.rgb\n6";
+  const RunResult plain = RunDialogue(dir, dialogue);
+  const DisplayWithoutServer display;
+  ASSERT_FALSE(display.name().empty()) << "no free display number to hold";
+  const RunResult wanted = RunDialogue(
+      dir, dialogue,
+      {{"RETROVIEW_DISPLAY", std::nullopt}, {"DISPLAY", display.name()}, {"WAYLAND_DISPLAY", std::nullopt},
+       {"SDL_VIDEODRIVER", std::nullopt}});
+  EXPECT_EQ(wanted.exit_status, plain.exit_status);
+  EXPECT_EQ(wanted.out, plain.out);
+  EXPECT_EQ(wanted.err, "");
+}
+
 // The window module is looked for beside the program and where an install
 // puts it; without it the run has no window and the line names what is
 // missing. Found, it goes on to the display server (here one that is not

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -98,6 +100,22 @@ void ViewerProcess::Signal(int signal_number) {
 ViewerEnd ViewerProcess::Wait(int timeout_ms) {
   if (!WaitUntil([this] { return !Running(); }, std::chrono::milliseconds(timeout_ms))) return {.timed_out = true};
   return *end_;
+}
+
+bool ViewerProcess::AwaitsInput() const {
+  // The system call the main thread sleeps in, with its arguments: the
+  // viewer's wait polls two descriptors (the input and the signals); a wait
+  // for the display server polls its one connection.
+  std::istringstream call(ReadFile("/proc/" + std::to_string(pid_) + "/syscall"));
+  long number = -1;
+  std::string fds, count;
+  call >> number >> fds >> count;
+#if defined(__x86_64__)
+  const bool polls = number == SYS_poll || number == SYS_ppoll;
+#else
+  const bool polls = number == SYS_ppoll;
+#endif
+  return polls && count == "0x2";
 }
 
 std::string ViewerProcess::Out() const { return ReadFile(out_path_); }

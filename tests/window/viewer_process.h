@@ -34,6 +34,9 @@ class ViewerProcess {
   std::string Out() const;  // everything written to standard output so far
   std::string Err() const;
   pid_t pid() const { return pid_; }
+  // Asleep in its wait for input (the console and the signals, nothing
+  // else), not busy and not waiting for a display server's answer.
+  bool AwaitsInput() const;
 
  private:
   pid_t pid_ = -1;

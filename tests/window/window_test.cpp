@@ -446,5 +446,98 @@ TEST_F(WindowTest, RunTimeErrorClosesTheWindow) {
   EXPECT_EQ(shot.at(0, kRowsThere), 0);
 }
 
+// The window is made while the menu waits for its key, so that it is up at
+// once when the graphics mode is entered; until then nothing shows and
+// nothing is said.
+TEST_F(WindowTest, IsMadeAtTheMenuAndShownWithTheGraphicsMode) {
+  const std::string picture = TestCard(640, 480);
+  WriteFile(dir + "/pic.rgb", picture);
+  const PlainRun plain = RunWithoutWindow(picture, "pic.rgb\n6");
+  WindowWatch watch(display);
+  ViewerProcess viewer(dir, DesktopEnvironment());
+  viewer.Type("pic.rgb\n");
+  WaitUntil([&] { return (watch.Created() > 0 && viewer.AwaitsInput()) || !viewer.Running(); });
+  ASSERT_GT(watch.Created(), 0) << "no window was made at the menu; stderr: " << viewer.Err();
+  EXPECT_EQ(watch.Mapped(), 0);
+  EXPECT_EQ(viewer.Err(), "");
+  viewer.Type("6");
+  viewer.EndInput();
+  const std::string window = AwaitWindow(viewer);
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(WindowTitle(display, window), "retroview \u2014 VGA 640x480, 16 colours \u2014 pic.rgb");
+  ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "window");
+  PressKey(display, window, "Return");
+  ExpectAnsweredEnd(viewer, plain);
+}
+
+// A run that never enters a graphics mode puts the window it made at the
+// menu away unseen, and ends exactly as without a display.
+TEST_F(WindowTest, ARunThatNeverEntersGraphicsShowsNoWindow) {
+  const std::string dialogue = "missing.rgb\n6";
+  const RunResult plain = RunDialogue(dir, dialogue);
+  WindowWatch watch(display);
+  ViewerProcess viewer(dir, DesktopEnvironment());
+  viewer.Type(dialogue);
+  viewer.EndInput();
+  const ViewerEnd end = viewer.Wait(kPatienceMs);
+  EXPECT_EQ(end.exit_status, plain.exit_status) << viewer.Err();
+  EXPECT_EQ(viewer.Out(), plain.out);
+  EXPECT_EQ(viewer.Err(), "");
+  EXPECT_GT(watch.Created(), 0);
+  EXPECT_EQ(watch.Mapped(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png"));
+}
+
+// The display server going away while the picture shows (the desktop
+// session ended) does not end the run: it goes on as a run without a window,
+// says so once, writes the screenshot, and the final wait is the console's.
+TEST_F(WindowTest, OutlivesTheDisplayServer) {
+  const std::string picture = TestCard(640, 480);
+  WriteFile(dir + "/pic.rgb", picture);
+  const PlainRun plain = RunWithoutWindow(picture, "pic.rgb\n6");
+  ViewerProcess viewer(dir, DesktopEnvironment());
+  viewer.Type("pic.rgb\n6");  // the console stays open: it gives the final Enter
+  const std::string window = AwaitWindow(viewer);
+  ASSERT_FALSE(window.empty());
+  ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "window");
+  display.Stop();
+  WaitUntil([&] { return !viewer.Err().empty() || !viewer.Running(); });
+  ASSERT_TRUE(viewer.Running()) << "the lost display server ended the run; stderr: " << viewer.Err();
+  EXPECT_EQ(viewer.Err(), "retroview: the window is gone (the connection to the display server " + display.name() +
+                              " was lost); the picture is saved to " + dir + "/shot.png (RETROVIEW_SCREENSHOT)\n");
+  viewer.Type("\n");
+  const ViewerEnd end = viewer.Wait(kPatienceMs);
+  EXPECT_EQ(end.exit_status, 0) << viewer.Err();
+  EXPECT_EQ(viewer.Out(), plain.out);
+  ExpectSameScreen(plain.shot);
+}
+
+// Gone while the menu waited, after the window was made: the graphics mode
+// finds no window to show, and the run is one without a window from there.
+TEST_F(WindowTest, OutlivesTheDisplayServerAtTheMenu) {
+  const std::string picture = TestCard(640, 480);
+  WriteFile(dir + "/pic.rgb", picture);
+  const PlainRun plain = RunWithoutWindow(picture, "pic.rgb\n6");
+  ViewerProcess viewer(dir, DesktopEnvironment());
+  {
+    // (closed before the server goes: a broken connection ends its client)
+    WindowWatch watch(display);
+    viewer.Type("pic.rgb\n");
+    // The window is ready once the viewer waits for the key with it made.
+    WaitUntil([&] { return (watch.Created() > 0 && viewer.AwaitsInput()) || !viewer.Running(); });
+    ASSERT_GT(watch.Created(), 0) << "no window was made at the menu; stderr: " << viewer.Err();
+  }
+  display.Stop();
+  viewer.Type("6");
+  viewer.EndInput();
+  const ViewerEnd end = viewer.Wait(kPatienceMs);
+  EXPECT_EQ(end.exit_status, 0) << viewer.Err();
+  EXPECT_EQ(viewer.Err(), "retroview: the picture cannot be shown (the connection to the display server " +
+                              display.name() + " was lost); it is saved to " + dir +
+                              "/shot.png (RETROVIEW_SCREENSHOT)\n");
+  EXPECT_EQ(viewer.Out(), plain.out);
+  ExpectSameScreen(plain.shot);
+}
+
 }  // namespace
 }  // namespace retroview::testing

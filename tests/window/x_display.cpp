@@ -102,7 +102,9 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
   name_ = ":" + number;
 }
 
-VirtualDisplay::~VirtualDisplay() {
+VirtualDisplay::~VirtualDisplay() { Stop(); }
+
+void VirtualDisplay::Stop() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   int status = 0;
@@ -231,6 +233,34 @@ void RequestClose(const VirtualDisplay& display, const std::string& window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
   XCloseDisplay(x);  // flushes
+}
+
+WindowWatch::WindowWatch(const VirtualDisplay& display) : x_(XOpenDisplay(display.name().c_str())) {
+  if (x_ == nullptr) throw std::runtime_error("cannot open " + display.name());
+  XSelectInput(x_, DefaultRootWindow(x_), SubstructureNotifyMask);
+  XSync(x_, False);
+}
+
+WindowWatch::~WindowWatch() { XCloseDisplay(x_); }
+
+void WindowWatch::TakeEvents() {
+  XSync(x_, False);
+  while (XPending(x_) > 0) {
+    XEvent event;
+    XNextEvent(x_, &event);
+    if (event.type == CreateNotify) ++created_;
+    if (event.type == MapNotify) ++mapped_;
+  }
+}
+
+int WindowWatch::Created() {
+  TakeEvents();
+  return created_;
+}
+
+int WindowWatch::Mapped() {
+  TakeEvents();
+  return mapped_;
 }
 
 }  // namespace retroview::testing

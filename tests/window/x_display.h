@@ -5,6 +5,8 @@
 // from xdotool, as a user's desktop would deliver them.
 #include <sys/types.h>
 
+struct _XDisplay;
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +25,10 @@ class VirtualDisplay {
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
   const std::string& name() const { return name_; }  // ":N", for DISPLAY
+
+  // Stops the server now, as the end of a desktop session does; its clients'
+  // connections break.
+  void Stop();
 
  private:
   pid_t pid_ = -1;
@@ -56,5 +62,24 @@ void CoverForAMoment(const VirtualDisplay& display, const std::string& window);
 // Asks the window to close as a window manager does for its close button
 // (WM_DELETE_WINDOW).
 void RequestClose(const VirtualDisplay& display, const std::string& window);
+
+// Watches the display from a connection of its own for windows made on it and
+// windows put on the screen (mapped). A window made and never mapped is
+// never seen by a user.
+class WindowWatch {
+ public:
+  explicit WindowWatch(const VirtualDisplay& display);  // throws std::runtime_error
+  ~WindowWatch();
+  WindowWatch(const WindowWatch&) = delete;
+  WindowWatch& operator=(const WindowWatch&) = delete;
+
+  int Created();  // top-level windows made since the watch began
+  int Mapped();   // top-level windows mapped since the watch began
+
+ private:
+  void TakeEvents();
+  _XDisplay* x_ = nullptr;
+  int created_ = 0, mapped_ = 0;
+};
 
 }  // namespace retroview::testing

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/host/window/x11_connection.h"
 #include "pc/host/window_abi.h"
 #include "pc/host/window_scaling.h"
 
@@ -53,11 +54,18 @@ struct RetroviewWindow {
   std::vector<RetroviewWindowEvent> events;  // the last pump's
   std::vector<std::string> dropped;          // the paths the last pump's drops name
   SDL_Rect picture{};                        // where the 4:3 picture was last drawn
+  std::unique_ptr<retroview::X11Lost> x11 = std::make_unique<retroview::X11Lost>();
 
   RetroviewWindow() = default;
   RetroviewWindow(const RetroviewWindow&) = delete;
   RetroviewWindow& operator=(const RetroviewWindow&) = delete;
+  bool Lost() const { return x11->lost; }
   ~RetroviewWindow() {
+    if (Lost()) {
+      // Xlib may still call its handler on the dead connection, with this.
+      static_cast<void>(x11.release());
+      return;
+    }
     if (enlarged != nullptr) SDL_DestroyTexture(enlarged);
     if (screen != nullptr) SDL_DestroyTexture(screen);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
@@ -143,7 +151,7 @@ void DrawFrame(Window& w) {
   SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
   SDL_RenderClear(w.renderer);
   SDL_RenderCopy(w.renderer, shown, nullptr, &destination);
-  SDL_RenderPresent(w.renderer);
+  if (!w.Lost()) SDL_RenderPresent(w.renderer);
 }
 
 // The hints go before every initialisation: SDL_Quit forgets them.
@@ -194,11 +202,22 @@ Window* Prepare(const char* video_drivers, const char* server_name, char* why_no
     SayWhyNot(SdlError("cannot open a window"), why_not, why_not_size);
     return nullptr;
   }
+  // From here a lost display server may show up in any call; none may
+  // follow it.
+  WatchX11Connection(w->window, w->x11.get());
+  const auto lost = [&] {
+    if (!w->Lost()) return false;
+    SayWhyNot(std::string("the connection to the display server ") + server_name + " was lost", why_not,
+              why_not_size);
+    return true;
+  };
   SDL_SetWindowMinimumSize(w->window, 160, 120);
+  if (lost()) return nullptr;
   // Any renderer with render targets (the software one has them too). No
   // vsync: the machine paces the frames itself and must not block in a
   // present while the picture is drawn.
   w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (lost()) return nullptr;
   if (w->renderer == nullptr) {
     SayWhyNot(SdlError("cannot draw in a window"), why_not, why_not_size);
     return nullptr;
@@ -211,17 +230,20 @@ Window* Prepare(const char* video_drivers, const char* server_name, char* why_no
   // Only keys are wanted, never composed text (which would start an input
   // method for nothing).
   SDL_StopTextInput();
+  // An OpenGL renderer has made the window anew: this is the one shown.
+  BlackenX11Window(w->window);
+  if (lost()) return nullptr;
   return w.release();
 }
 
-int32_t Show(Window* w, const char* title, char*, size_t) {
-  SDL_SetWindowTitle(w->window, title);
-  SDL_ShowWindow(w->window);
-  return 1;
+int32_t Show(Window* w, const char* title) {
+  if (!w->Lost()) SDL_SetWindowTitle(w->window, title);
+  if (!w->Lost()) SDL_ShowWindow(w->window);
+  return w->Lost() ? 0 : 1;
 }
 
 void PresentScreen(Window* w, const uint8_t* color_numbers, int32_t width, int32_t height, const uint32_t* colors) {
-  if (width <= 0 || height <= 0) return;
+  if (width <= 0 || height <= 0 || w->Lost()) return;
   uint32_t opaque[256];
   for (int i = 0; i < 256; ++i) opaque[i] = kOpaque | colors[i];
   std::vector<uint32_t>& frame = NewFrame(*w, width, height);
@@ -285,7 +307,7 @@ int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
   w->dropped.clear();
   bool redraw = false, reload = false;
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
+  while (!w->Lost() && SDL_PollEvent(&event) != 0) {
     switch (event.type) {
       case SDL_QUIT:
         w->events.push_back({RETROVIEW_EVENT_CLOSE_REQUESTED, 0, 0, 0, nullptr});
@@ -328,7 +350,9 @@ int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
       default: break;
     }
   }
-  if (reload) {
+  if (w->Lost()) {
+    w->events.push_back({RETROVIEW_EVENT_DISPLAY_LOST, 0, 0, 0, nullptr});
+  } else if (reload) {
     // Every texture is gone with the device: made anew from the frame.
     DropTextures(*w);
     if (!w->frame.empty() && UploadFrame(*w)) DrawFrame(*w);
