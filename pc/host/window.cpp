@@ -112,13 +112,26 @@ void PresentWindow(Window& window, const VideoAdapter& adapter, MonitorTint tint
                              colors.data());
 }
 
+void SetWindowScaling(Window& window, WindowScaling scaling) {
+  window.api->set_scaling(window.module_window,
+                          scaling == WindowScaling::integer ? RETROVIEW_SCALING_INTEGER : RETROVIEW_SCALING_SHARP);
+}
+
 WindowInput PumpWindow(Window& window) {
   const RetroviewWindowEvent* events = nullptr;
   const int32_t count = window.api->pump(window.module_window, &events);
   WindowInput input;
   for (int32_t i = 0; i < count; ++i) {
     if (events[i].kind == RETROVIEW_EVENT_CLOSE_REQUESTED) input.close_requested = true;
-    if (events[i].kind == RETROVIEW_EVENT_KEY_DOWN && events[i].key == RETROVIEW_KEY_ENTER) ++input.enter_presses;
+    if (events[i].kind == RETROVIEW_EVENT_KEY_DOWN) {
+      switch (events[i].key) {
+        case RETROVIEW_KEY_ENTER:
+        case RETROVIEW_KEY_ESCAPE: ++input.answers; break;
+        case RETROVIEW_KEY_I: ++input.scaling_presses; break;
+        case RETROVIEW_KEY_M: ++input.tint_presses; break;
+        default: break;
+      }
+    }
     if (events[i].kind == RETROVIEW_EVENT_DISPLAY_LOST) input.lost = LostConnection(window);
   }
   return input;

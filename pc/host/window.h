@@ -30,9 +30,14 @@ bool ShowWindow(Window& window, const std::string& title, std::string& why_not);
 // the two-colour modes in the monitor's tint.
 void PresentWindow(Window& window, const VideoAdapter& adapter, MonitorTint tint);
 
+// How the window enlarges the frame from now on (redrawn at once).
+void SetWindowScaling(Window& window, WindowScaling scaling);
+
 // What the user did in the window since the last pump.
 struct WindowInput {
-  int enter_presses = 0;
+  int answers = 0;           // Enter, Esc or q: an answer to the wait for Enter
+  int scaling_presses = 0;   // I: sharp or integer scaling
+  int tint_presses = 0;      // M: the next monitor tint
   bool close_requested = false;
   // Why the window is gone without being closed (the display server went
   // away); "" while it is there. The window may then only be put away.

@@ -18,7 +18,7 @@ extern "C" {
 #endif
 
 /* Raised whenever the table or an event changes shape. */
-#define RETROVIEW_WINDOW_ABI_VERSION 2u
+#define RETROVIEW_WINDOW_ABI_VERSION 3u
 
 /* The symbol the module exports; it returns the module's table. */
 #define RETROVIEW_WINDOW_ENTRY "retroview_window_api"
@@ -34,8 +34,19 @@ enum RetroviewWindowEventKind {
   RETROVIEW_EVENT_DISPLAY_LOST = 3
 };
 
+/* The keys the window reports. F11 and Alt+Enter toggle fullscreen in the
+ * module itself and are not reported (so Alt+Enter is never Enter). */
 enum RetroviewWindowKey {
-  RETROVIEW_KEY_ENTER = 1 /* Enter or the keypad's Enter */
+  RETROVIEW_KEY_ENTER = 1,  /* Enter or the keypad's Enter */
+  RETROVIEW_KEY_ESCAPE = 2, /* Esc or q */
+  RETROVIEW_KEY_I = 3,
+  RETROVIEW_KEY_M = 4
+};
+
+/* How the screen is enlarged to the window (window_scaling.h). */
+enum RetroviewWindowScaling {
+  RETROVIEW_SCALING_SHARP = 0,  /* the 4:3 picture as large as fits, crisp pixels */
+  RETROVIEW_SCALING_INTEGER = 1 /* every pixel a block of whole window pixels */
 };
 
 typedef struct RetroviewWindowEvent {
@@ -62,6 +73,10 @@ typedef struct RetroviewWindowApi {
    * 0xRRGGBB each of the 256 numbers is shown as. */
   void (*present_screen)(RetroviewWindow* window, const uint8_t* color_numbers, int32_t width, int32_t height,
                          const uint32_t* colors);
+
+  /* How the window enlarges the frame from now on (redrawn at once); sharp
+   * until set. */
+  void (*set_scaling)(RetroviewWindow* window, int32_t scaling);
 
   /* Handles the window system's events (expose, resize and the like are
    * dealt with inside, from the last frame) and reports the user's. The

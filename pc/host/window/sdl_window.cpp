@@ -6,7 +6,9 @@
 //      target (see window_scaling.h);
 //   3. the window is cleared to black (the letterbox);
 //   4. the enlarged screen is scaled linearly into the 4:3 rectangle.
-// Move, resize and expose only repeat steps 2 to 4 from the last frame.
+// With integer scaling, steps 2 and 4 are one copy by nearest neighbour into
+// a rectangle of whole blocks. Move, resize and expose only repeat steps 2
+// to 4 from the last frame.
 #include <SDL.h>
 
 #include <algorithm>
@@ -51,6 +53,7 @@ struct RetroviewWindow {
   retroview::SharpScale enlarged_scale{};  // what `enlarged` holds
   int screen_width = 0, screen_height = 0;
   int max_texture_px = retroview::kTextureSideLimit;
+  int32_t scaling = RETROVIEW_SCALING_SHARP;
   std::vector<RetroviewWindowEvent> events;  // the last pump's
   std::unique_ptr<retroview::X11Lost> x11 = std::make_unique<retroview::X11Lost>();
 
@@ -125,16 +128,23 @@ bool PrepareEnlarged(Window& w, const SharpScale& plan) {
   return true;
 }
 
-// Steps 2 to 4 from the screen texture as it stands.
-void DrawFrame(Window& w) {
-  if (w.screen == nullptr) return;
-  int output_width = 0, output_height = 0;
-  if (SDL_GetRendererOutputSize(w.renderer, &output_width, &output_height) != 0) return;
+// Integer scaling: the screen texture copied by nearest neighbour into the
+// rectangle of whole blocks; false where not even single pixels fit.
+bool CopyIntegerScaled(Window& w, int output_width, int output_height) {
+  const IntegerScale plan = PlanIntegerScale(w.screen_width, w.screen_height, output_width, output_height);
+  if (plan.rect.width == 0) return false;
+  const SDL_Rect destination{plan.rect.x, plan.rect.y, plan.rect.width, plan.rect.height};
+  SDL_SetTextureScaleMode(w.screen, SDL_ScaleModeNearest);
+  SDL_RenderCopy(w.renderer, w.screen, nullptr, &destination);
+  return true;
+}
+
+// Sharp scaling: steps 2 and 4.
+void CopySharpScaled(Window& w, int output_width, int output_height) {
   const PixelRect fit = FitFourByThree(output_width, output_height);
   const SDL_Rect destination{fit.x, fit.y, fit.width, fit.height};
   SharpScale plan = PlanSharpScale(w.screen_width, w.screen_height, fit.width, fit.height, w.max_texture_px);
   if (!PrepareEnlarged(w, plan)) plan = {1, 1, false};
-
   SDL_Texture* shown = w.screen;
   if (w.enlarged != nullptr) {
     SDL_SetTextureScaleMode(w.screen, SDL_ScaleModeNearest);
@@ -148,7 +158,46 @@ void DrawFrame(Window& w) {
   SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
   SDL_RenderClear(w.renderer);
   SDL_RenderCopy(w.renderer, shown, nullptr, &destination);
+}
+
+// Steps 2 to 4 from the screen texture as it stands.
+void DrawFrame(Window& w) {
+  if (w.screen == nullptr) return;
+  int output_width = 0, output_height = 0;
+  if (SDL_GetRendererOutputSize(w.renderer, &output_width, &output_height) != 0) return;
+  const bool integer = w.scaling == RETROVIEW_SCALING_INTEGER;
+  if (integer) {
+    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(w.renderer);
+  }
+  if (!integer || !CopyIntegerScaled(w, output_width, output_height)) CopySharpScaled(w, output_width, output_height);
   if (!w.Lost()) SDL_RenderPresent(w.renderer);
+}
+
+bool IsFullscreen(const Window& w) { return (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+void ToggleFullscreen(Window& w) {
+  SDL_SetWindowFullscreen(w.window, IsFullscreen(w) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// What a key press means to the window: handled here (fullscreen), one of
+// the keys reported, or nothing (0).
+int32_t TakeKey(Window& w, const SDL_KeyboardEvent& key) {
+  // A held key's repeats are not further presses.
+  if (key.repeat != 0) return 0;
+  const SDL_Keycode sym = key.keysym.sym;
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  const bool plain = (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
+  const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+  if (sym == SDLK_F11 || (enter && alt)) {
+    ToggleFullscreen(w);
+    return 0;
+  }
+  if (enter) return RETROVIEW_KEY_ENTER;
+  if (sym == SDLK_ESCAPE || (sym == SDLK_q && plain)) return RETROVIEW_KEY_ESCAPE;
+  if (sym == SDLK_i && plain) return RETROVIEW_KEY_I;
+  if (sym == SDLK_m && plain) return RETROVIEW_KEY_M;
+  return 0;
 }
 
 // The hints go before every initialisation: SDL_Quit forgets them.
@@ -268,10 +317,7 @@ int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
         }
         break;
       case SDL_KEYDOWN:
-        // A held key's repeats are not further answers.
-        if (event.key.repeat == 0 &&
-            (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER))
-          w->events.push_back({RETROVIEW_EVENT_KEY_DOWN, RETROVIEW_KEY_ENTER});
+        if (const int32_t key = TakeKey(*w, event.key); key != 0) w->events.push_back({RETROVIEW_EVENT_KEY_DOWN, key});
         break;
       case SDL_RENDER_TARGETS_RESET: redraw = true; break;
       case SDL_RENDER_DEVICE_RESET: reload = true; break;
@@ -291,10 +337,16 @@ int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
   return static_cast<int32_t>(w->events.size());
 }
 
+void SetScaling(Window* w, int32_t scaling) {
+  if (w->scaling == scaling) return;
+  w->scaling = scaling;
+  if (!w->Lost()) DrawFrame(*w);
+}
+
 void Close(Window* w) { delete w; }
 
 constexpr RetroviewWindowApi kApi{
-    RETROVIEW_WINDOW_ABI_VERSION, Prepare, Show, PresentScreen, Pump, Close,
+    RETROVIEW_WINDOW_ABI_VERSION, Prepare, Show, PresentScreen, SetScaling, Pump, Close,
 };
 
 }  // namespace
