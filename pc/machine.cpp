@@ -50,6 +50,7 @@ void OpenMonitor(Pc& pc) {
     const std::string name = monitor.picture_name.empty() ? "(standard input)" : monitor.picture_name;
     const std::string title =
         "retroview \u2014 " + WindowTitleOfScreen(*FindScreenOfMode(pc.video.mode)) + " \u2014 " + name;
+    SetWindowScaling(*monitor.prepared, monitor.scaling);
     if (ShowWindow(*monitor.prepared, title, why_not)) monitor.window = std::move(monitor.prepared);
     monitor.prepared.reset();
   }
@@ -106,11 +107,21 @@ void ServiceWindow(Pc& pc, bool now_if_stale) {
                        (path.empty() ? "" : "; the picture is saved to " + path + " (RETROVIEW_SCREENSHOT)"));
     return;
   }
-  monitor.pending_enters += input.enter_presses;
+  monitor.pending_answers += input.answers;
+  if (input.scaling_presses % 2 != 0) {
+    monitor.scaling = monitor.scaling == WindowScaling::sharp ? WindowScaling::integer : WindowScaling::sharp;
+    SetWindowScaling(*monitor.window, monitor.scaling);
+  }
+  // The tint is the lit colour of the two-colour modes; the others have none.
+  if (input.tint_presses > 0 && pc.video.num_colors == 2) {
+    for (int i = 0; i < input.tint_presses; ++i) monitor.tint = NextTint(monitor.tint);
+    monitor.presented_writes = pc.video.writes - 1;  // shown again at once in the new tint
+    now_if_stale = true;
+  }
   if (input.close_requested) {
     // Closing the window answers the wait as Enter does.
     monitor.window.reset();
-    ++monitor.pending_enters;
+    ++monitor.pending_answers;
     return;
   }
   const auto now = std::chrono::steady_clock::now();
@@ -150,6 +161,7 @@ Pc MakePc(const MachineSettings& settings, const PcPorts& ports) {
   pc.interrupts = ports.interrupts;
   pc.monitor.display = settings.display;
   pc.monitor.tint = settings.tint;
+  pc.monitor.scaling = settings.scaling;
   return pc;
 }
 
@@ -186,7 +198,7 @@ bool WaitForInput(Pc& pc, int fd, bool window_answers) {
   // Input that is already there is no wait: frames stay paced by
   // ServiceMachine, also while a picture comes from a pipe, where every row
   // is read through here.
-  if (fd >= 0 && !(window_answers && pc.monitor.pending_enters > 0)) {
+  if (fd >= 0 && !(window_answers && pc.monitor.pending_answers > 0)) {
     EndIfSignalled(pc);  // a hang-up comes as a signal and as the input's end: the signal counts
     pollfd ready{fd, POLLIN, 0};
     if (poll(&ready, 1, 0) > 0) return true;
@@ -196,8 +208,8 @@ bool WaitForInput(Pc& pc, int fd, bool window_answers) {
     // shown whole at once. Waiting for more of a picture (a pipe), the rows
     // that came are shown with the next frame due.
     ServiceWindow(pc, window_answers);
-    if (window_answers && pc.monitor.pending_enters > 0) {
-      --pc.monitor.pending_enters;
+    if (window_answers && pc.monitor.pending_answers > 0) {
+      --pc.monitor.pending_answers;
       return false;
     }
     EndIfSignalled(pc);

@@ -44,6 +44,7 @@ struct Studio {
   bool original = false;  // Space held
   bool help = false;
   MonitorTint tint = MonitorTint::white;
+  WindowScaling scaling = WindowScaling::sharp;
   bool any_failed = false;
   // Screens already drawn, by picture and mode: a mode switch back is at once.
   std::map<std::pair<size_t, size_t>, DrawnMode> drawn;
@@ -146,15 +147,6 @@ void SaveScreen(Studio& studio) {
     Say("cannot save " + ShownText(path) + ": " + error);
 }
 
-MonitorTint NextTint(MonitorTint tint) {
-  switch (tint) {
-    case MonitorTint::white: return MonitorTint::amber;
-    case MonitorTint::amber: return MonitorTint::green;
-    case MonitorTint::green: break;
-  }
-  return MonitorTint::white;
-}
-
 void OpenDropped(Studio& studio, const std::string& path) {
   LoadedPicture picture;
   picture.argument = path;
@@ -185,8 +177,7 @@ bool Answer(Studio& studio, const WindowInput& input, bool& changed) {
     }
     changed = true;
     switch (press.key) {
-      case WindowKey::escape:
-      case WindowKey::q: return false;
+      case WindowKey::escape: return false;
       case WindowKey::digit:
         if (press.digit >= 1 && press.digit <= static_cast<int>(kModes.size())) {
           studio.mode = &kModes[static_cast<size_t>(press.digit - 1)];
@@ -203,6 +194,10 @@ bool Answer(Studio& studio, const WindowInput& input, bool& changed) {
       case WindowKey::tint: studio.tint = NextTint(studio.tint); break;
       case WindowKey::help: studio.help = !studio.help; break;
       case WindowKey::scaling:
+        studio.scaling = studio.scaling == WindowScaling::sharp ? WindowScaling::integer : WindowScaling::sharp;
+        SetWindowScaling(*studio.window, studio.scaling);
+        changed = false;
+        break;
       case WindowKey::enter: changed = false; break;
     }
   }
@@ -245,8 +240,9 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
   }
   WindowHandle window = PrepareWindow(why_not);
   if (window == nullptr) return std::nullopt;
-  Studio studio{pictures, settings, interrupts, std::move(window), 0, &first_mode, false, false, false, settings.tint,
-                any_failed, {}};
+  Studio studio{pictures, settings,      interrupts,       std::move(window), 0,          &first_mode, false, false,
+                false,    settings.tint, settings.scaling, any_failed,        {}};
+  SetWindowScaling(*studio.window, studio.scaling);
   if (!ShowWindow(*studio.window, Title(studio), why_not)) return std::nullopt;
   bool changed = true;
   try {

@@ -64,6 +64,10 @@ MachineSettings ReadMachineSettings(const EnvironmentLookup& lookup,
                                                                      {"amber", MonitorTint::amber},
                                                                      {"green", MonitorTint::green}}},
              settings.tint);
+  ReadChoice(lookup, warn, "RETROVIEW_SCALING",
+             std::array<std::pair<std::string_view, WindowScaling>, 2>{
+                 {{"sharp", WindowScaling::sharp}, {"integer", WindowScaling::integer}}},
+             settings.scaling);
   if (const char* path = lookup("RETROVIEW_SCREENSHOT"); path != nullptr) settings.screenshot_path = path;
   ReadScreenshotScale(lookup, warn, settings.screenshot_scale);
   return settings;

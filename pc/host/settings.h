@@ -10,11 +10,13 @@ namespace retroview {
 enum class AdapterKind { vga, ega, cga, hercules, none };
 enum class DisplayKind { window, none };
 enum class MonitorTint { white, amber, green };
+enum class WindowScaling { sharp, integer };
 
 struct MachineSettings {
   AdapterKind adapter = AdapterKind::vga;
   DisplayKind display = DisplayKind::window;
   MonitorTint tint = MonitorTint::white;
+  WindowScaling scaling = WindowScaling::sharp;
   std::string screenshot_path;  // empty: no screenshot
   int screenshot_scale = 0;     // 0: the mode's own size; 1..8: enlarged by whole blocks
 };
@@ -23,8 +25,7 @@ struct MachineSettings {
 using EnvironmentLookup = std::function<const char*(const char* name)>;
 
 // Reads RETROVIEW_ADAPTER, RETROVIEW_DISPLAY, RETROVIEW_MONITOR,
-// RETROVIEW_SCREENSHOT_SCALE and
-// RETROVIEW_SCREENSHOT. An empty value counts as unset; an unknown one is
+// RETROVIEW_SCALING, RETROVIEW_SCREENSHOT_SCALE and RETROVIEW_SCREENSHOT. An empty value counts as unset; an unknown one is
 // reported through `warn` (one line, no line end) and the default is kept.
 MachineSettings ReadMachineSettings(const EnvironmentLookup& lookup,
                                     const std::function<void(const std::string&)>& warn);

@@ -4,41 +4,11 @@
 #include <cstdlib>
 #include <optional>
 
+#include "pc/host/monitor_colors.h"
 #include "pc/host/window_module.h"
 
 namespace retroview {
 namespace {
-
-constexpr uint32_t TintRgb(MonitorTint tint) {
-  switch (tint) {
-    case MonitorTint::amber: return 0xFFB000;
-    case MonitorTint::green: return 0x33FF33;
-    case MonitorTint::white: break;
-  }
-  return 0xFFFFFF;
-}
-
-// A monochrome monitor's phosphor: each channel of the adapter's colour
-// scaled by the tint's (black stays black, white becomes the tint).
-constexpr uint32_t Tinted(uint32_t rgb, uint32_t tint_rgb) {
-  uint32_t out = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const uint32_t channel = (rgb >> shift) & 0xFF, tint = (tint_rgb >> shift) & 0xFF;
-    out |= ((channel * tint + 127) / 255) << shift;
-  }
-  return out;
-}
-
-// What the window shows for each colour number: the adapter's own colours,
-// untouched, except the lit colour of the two-colour modes on a tinted
-// monitor.
-std::array<uint32_t, 256> WindowColors(const VideoAdapter& adapter, MonitorTint tint) {
-  std::array<uint32_t, 256> colors{};
-  const bool tinted = adapter.num_colors == 2 && tint != MonitorTint::white;
-  for (size_t i = 0; i < colors.size(); ++i)
-    colors[i] = tinted ? Tinted(adapter.screen_colors[i], TintRgb(tint)) : adapter.screen_colors[i];
-  return colors;
-}
 
 bool Named(const char* variable) {
   const char* value = std::getenv(variable);
@@ -72,7 +42,6 @@ std::optional<WindowKeyPress> KeyPressOf(const RetroviewWindowEvent& event) {
   switch (event.key) {
     case RETROVIEW_KEY_ENTER: press.key = WindowKey::enter; return press;
     case RETROVIEW_KEY_ESCAPE: press.key = WindowKey::escape; return press;
-    case RETROVIEW_KEY_Q: press.key = WindowKey::q; return press;
     case RETROVIEW_KEY_TAB: press.key = WindowKey::tab; return press;
     case RETROVIEW_KEY_SPACE: press.key = WindowKey::space; return press;
     case RETROVIEW_KEY_LEFT: press.key = WindowKey::previous; return press;
@@ -132,7 +101,7 @@ bool ShowWindow(Window& window, const std::string& title, std::string& why_not) 
 }
 
 void PresentWindow(Window& window, const VideoAdapter& adapter, MonitorTint tint) {
-  const std::array<uint32_t, 256> colors = WindowColors(adapter, tint);
+  const std::array<uint32_t, 256> colors = MonitorColors(adapter, tint);
   window.api->present_screen(window.module_window, adapter.memory.data(), adapter.width_px, adapter.height_px,
                              colors.data());
 }
@@ -143,6 +112,11 @@ void PresentCanvas(Window& window, const uint32_t* rgb, int width, int height) {
 
 void SetWindowTitle(Window& window, const std::string& title) {
   window.api->set_title(window.module_window, title.c_str());
+}
+
+void SetWindowScaling(Window& window, WindowScaling scaling) {
+  window.api->set_scaling(window.module_window,
+                          scaling == WindowScaling::integer ? RETROVIEW_SCALING_INTEGER : RETROVIEW_SCALING_SHARP);
 }
 
 WindowInput PumpWindow(Window& window) {
@@ -159,10 +133,12 @@ WindowInput PumpWindow(Window& window) {
         break;
       case RETROVIEW_EVENT_KEY_DOWN:
       case RETROVIEW_EVENT_KEY_UP:
-        if (const std::optional<WindowKeyPress> press = KeyPressOf(event)) {
-          if (press->down && press->key == WindowKey::enter) ++input.enter_presses;
-          input.keys.push_back(*press);
+        if (event.kind == RETROVIEW_EVENT_KEY_DOWN) {
+          if (event.key == RETROVIEW_KEY_ENTER || event.key == RETROVIEW_KEY_ESCAPE) ++input.answers;
+          if (event.key == RETROVIEW_KEY_I) ++input.scaling_presses;
+          if (event.key == RETROVIEW_KEY_M) ++input.tint_presses;
         }
+        if (const std::optional<WindowKeyPress> press = KeyPressOf(event)) input.keys.push_back(*press);
         break;
       case RETROVIEW_EVENT_DISPLAY_LOST: input.lost = LostConnection(window); break;
       default: break;

@@ -37,7 +37,7 @@ void PresentCanvas(Window& window, const uint32_t* rgb, int width, int height);
 void SetWindowTitle(Window& window, const std::string& title);
 
 // The keys the studio answers to.
-enum class WindowKey { enter, escape, q, tab, space, previous, next, save, tint, scaling, help, digit };
+enum class WindowKey { enter, escape, tab, space, previous, next, save, tint, scaling, help, digit };
 
 struct WindowKeyPress {
   WindowKey key = WindowKey::enter;
@@ -51,9 +51,14 @@ struct WindowClick {
   double x = 0, y = 0;
 };
 
+// How the window enlarges the frame from now on (redrawn at once).
+void SetWindowScaling(Window& window, WindowScaling scaling);
+
 // What the user did in the window since the last pump.
 struct WindowInput {
-  int enter_presses = 0;
+  int answers = 0;           // Enter, Esc or q: an answer to the wait for Enter
+  int scaling_presses = 0;   // I: sharp or integer scaling
+  int tint_presses = 0;      // M: the next monitor tint
   bool close_requested = false;
   std::vector<WindowKeyPress> keys;  // in the order pressed, Enter among them
   std::vector<WindowClick> clicks;

@@ -18,7 +18,7 @@ extern "C" {
 #endif
 
 /* Raised whenever the table or an event changes shape. */
-#define RETROVIEW_WINDOW_ABI_VERSION 2u
+#define RETROVIEW_WINDOW_ABI_VERSION 3u
 
 /* The symbol the module exports; it returns the module's table. */
 #define RETROVIEW_WINDOW_ENTRY "retroview_window_api"
@@ -37,19 +37,26 @@ enum RetroviewWindowEventKind {
   RETROVIEW_EVENT_DROP = 6    /* a file dropped onto the window, named by `text` */
 };
 
+/* The keys the window reports. F11 and Alt+Enter toggle fullscreen in the
+ * module itself and are not reported (so Alt+Enter is never Enter). */
 enum RetroviewWindowKey {
-  RETROVIEW_KEY_ENTER = 1, /* Enter or the keypad's Enter */
-  RETROVIEW_KEY_ESCAPE = 2,
-  RETROVIEW_KEY_Q = 3,
-  RETROVIEW_KEY_TAB = 4,
-  RETROVIEW_KEY_SPACE = 5,
-  RETROVIEW_KEY_LEFT = 6,  /* Left, or Page Up */
-  RETROVIEW_KEY_RIGHT = 7, /* Right, or Page Down */
-  RETROVIEW_KEY_S = 8,
-  RETROVIEW_KEY_M = 9,
-  RETROVIEW_KEY_I = 10,
-  RETROVIEW_KEY_HELP = 11, /* F1, or '?' */
+  RETROVIEW_KEY_ENTER = 1,  /* Enter or the keypad's Enter */
+  RETROVIEW_KEY_ESCAPE = 2, /* Esc or q */
+  RETROVIEW_KEY_I = 3,
+  RETROVIEW_KEY_M = 4,
+  RETROVIEW_KEY_TAB = 5,
+  RETROVIEW_KEY_SPACE = 6,   /* pressed, and let go (RETROVIEW_EVENT_KEY_UP) */
+  RETROVIEW_KEY_LEFT = 7,    /* Left, or Page Up */
+  RETROVIEW_KEY_RIGHT = 8,   /* Right, or Page Down */
+  RETROVIEW_KEY_S = 9,
+  RETROVIEW_KEY_HELP = 10,   /* F1, or '?' */
   RETROVIEW_KEY_DIGIT_1 = 21 /* ... to RETROVIEW_KEY_DIGIT_1 + 8 for '9', main row or keypad */
+};
+
+/* How the screen is enlarged to the window (window_scaling.h). */
+enum RetroviewWindowScaling {
+  RETROVIEW_SCALING_SHARP = 0,  /* the 4:3 picture as large as fits, crisp pixels */
+  RETROVIEW_SCALING_INTEGER = 1 /* every pixel a block of whole window pixels */
 };
 
 typedef struct RetroviewWindowEvent {
@@ -87,6 +94,10 @@ typedef struct RetroviewWindowApi {
 
   /* Titles the window anew. */
   void (*set_title)(RetroviewWindow* window, const char* title);
+
+  /* How the window enlarges the frame from now on (redrawn at once); sharp
+   * until set. */
+  void (*set_scaling)(RetroviewWindow* window, int32_t scaling);
 
   /* Handles the window system's events (expose, resize and the like are
    * dealt with inside, from the last frame) and reports the user's. The

@@ -11,8 +11,15 @@
 // chosen so that the seams are narrow enough for every screen pixel to keep
 // its own colour in at least the window pixel nearest its centre: a one-pixel
 // dither pattern stays a pattern at any window size.
+//
+// "Integer" scaling gives up the exact 4:3 for blocks of one size: every
+// screen pixel covers the same whole number of window pixels across and
+// down, so no pattern beats at all.
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+
+#include "format/screens.h"
 
 namespace retroview {
 
@@ -71,6 +78,52 @@ constexpr SharpScale PlanSharpScale(int screen_width, int screen_height, int rec
   if (width > max_texture_px || height > max_texture_px || width * height > kMaxPrescaledTexels)
     return {1, 1, false};
   return plan;
+}
+
+// A screen shown with every pixel a block of `block.x` by `block.y` window
+// pixels, in `rect` (centred, the rest black).
+struct IntegerScale {
+  BlockFactors block{};
+  PixelRect rect{};
+};
+
+// Whether a block of `a` is nearer 4:3 than one of `b` for a `width` x
+// `height` screen; off 4:3 by |3Wx - 4Hy| / 4Hy, as SquarestBlockFactors
+// measures it, compared as fractions in whole numbers.
+constexpr bool NearerFourByThree(int width, int height, BlockFactors a, BlockFactors b) {
+  const auto off = [&](BlockFactors f) {
+    const int64_t wide = int64_t{3} * width * f.x, tall = int64_t{4} * height * f.y;
+    return std::pair<int64_t, int64_t>{wide > tall ? wide - tall : tall - wide, tall};
+  };
+  const auto [off_a, base_a] = off(a);
+  const auto [off_b, base_b] = off(b);
+  return off_a * base_b < off_b * base_a;
+}
+
+// Integer scaling of a `screen_width` x `screen_height` screen in an area
+// of `area_width` x `area_height`: the screen's block factors (the pair
+// nearest 4:3, format/screens.h) times the largest whole number that fits.
+// Where even those blocks do not fit, the largest blocks that fit with the
+// shape nearest 4:3. An empty rect when not even one window pixel a screen
+// pixel fits.
+constexpr IntegerScale PlanIntegerScale(int screen_width, int screen_height, int area_width, int area_height) {
+  if (screen_width <= 0 || screen_height <= 0 || area_width < screen_width || area_height < screen_height) return {};
+  const int fit_x = area_width / screen_width, fit_y = area_height / screen_height;  // the widest blocks that fit
+  const BlockFactors base = SquarestBlockFactors(screen_width, screen_height);
+  const int times = std::min(fit_x / base.x, fit_y / base.y);
+  BlockFactors block{base.x * times, base.y * times};
+  if (times == 0) {
+    block = {1, 1};
+    for (int y = 1; y <= fit_y; ++y)
+      for (int x = 1; x <= fit_x; ++x) {
+        const BlockFactors candidate{x, y};
+        if (NearerFourByThree(screen_width, screen_height, candidate, block) ||
+            (!NearerFourByThree(screen_width, screen_height, block, candidate) && x * y > block.x * block.y))
+          block = candidate;
+      }
+  }
+  const int width = screen_width * block.x, height = screen_height * block.y;
+  return {block, {(area_width - width) / 2, (area_height - height) / 2, width, height}};
 }
 
 struct WindowSize {

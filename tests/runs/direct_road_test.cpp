@@ -323,6 +323,22 @@ TEST(MachineSettings, UnknownValueIsReportedAndTheDefaultKept) {
   EXPECT_EQ(ReadIndexedPng(dir + "/shot.png").width, 640);  // detected as the default VGA
 }
 
+// The window's scaling is read like the other settings; without a window it
+// changes nothing else.
+TEST(MachineSettings, ScalingIsReadAsTheOthersAre) {
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/pic.rgb", RgbFileBytes(4, 4, Varied));
+  const RunResult unknown = RunDialogue(dir, "pic.rgb\nx\n", {{"RETROVIEW_SCALING", "smooth"}});
+  EXPECT_EQ(unknown.exit_status, 0);
+  EXPECT_EQ(unknown.out, MenuTranscript());
+  EXPECT_EQ(unknown.err, "retroview: RETROVIEW_SCALING=smooth is not known (sharp, integer); using sharp\n");
+  for (const char* known : {"sharp", "integer", ""}) {
+    const RunResult run = RunDialogue(dir, "pic.rgb\nx\n", {{"RETROVIEW_SCALING", known}});
+    EXPECT_EQ(run.out, MenuTranscript()) << known;
+    EXPECT_EQ(run.err, "") << known;
+  }
+}
+
 TEST(MachineSettings, FailedScreenshotIsReportedAndLeavesTheExitStatus) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/pic.rgb", RgbFileBytes(4, 4, Varied));

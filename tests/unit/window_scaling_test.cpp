@@ -107,6 +107,88 @@ TEST(PlanSharpScale, TooLargeFallsBackToNearestNeighbour) {
   EXPECT_FALSE(PlanSharpScale(640, 480, 960, 720, 0).smooth);
 }
 
+// Integer scaling where the screen's block factors fit: those blocks times
+// the largest whole number that fits, centred (worked out by hand).
+TEST(PlanIntegerScale, TheScreensBlocksTimesTheLargestNumberThatFits) {
+  struct Case {
+    int screen_width, screen_height, area_width, area_height;
+    BlockFactors block;
+    PixelRect rect;
+  };
+  const Case cases[] = {
+      {720, 348, 1920, 1080, {2, 3}, {240, 18, 1440, 1044}},  // Hercules: 2x3 once
+      {640, 200, 1920, 1080, {2, 5}, {320, 40, 1280, 1000}},  // CGA: 2x5 once
+      {640, 350, 1920, 1440, {3, 4}, {0, 20, 1920, 1400}},    // EGA: 3x4 once
+      {640, 480, 1920, 1080, {2, 2}, {320, 60, 1280, 960}},   // VGA: 1x1 twice
+      {640, 480, 960, 720, {1, 1}, {160, 120, 640, 480}},
+      {320, 200, 1920, 1200, {5, 6}, {160, 0, 1600, 1200}},   // 320x200: 5x6 once
+      {320, 200, 3840, 2160, {5, 6}, {1120, 480, 1600, 1200}},  // twice would be 3200x2400
+      {720, 348, 2880, 2088, {4, 6}, {0, 0, 2880, 2088}},     // Hercules: 2x3 twice, exactly
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.screen_width << "x" << c.screen_height << " in " << c.area_width << "x"
+                                      << c.area_height);
+    const IntegerScale plan = PlanIntegerScale(c.screen_width, c.screen_height, c.area_width, c.area_height);
+    EXPECT_EQ(plan.block, c.block);
+    EXPECT_EQ(plan.rect.x, c.rect.x);
+    EXPECT_EQ(plan.rect.y, c.rect.y);
+    EXPECT_EQ(plan.rect.width, c.rect.width);
+    EXPECT_EQ(plan.rect.height, c.rect.height);
+  }
+}
+
+// Where even the block factors do not fit: the largest blocks that fit with
+// the shape nearest 4:3, off by |3Wx - 4Hy| / 4Hy (by hand, in a 960x720
+// window: Hercules 1x1 0.55, 1x2 0.22; CGA 1x1 1.4, 1x2 0.2, 1x3 0.2; EGA
+// 1x1 0.37, 1x2 0.31; 320x200 1x1, 2x2, 2x3, 3x3 all 0.2, the others
+// further off). Smaller than the screen, nothing fits.
+TEST(PlanIntegerScale, OtherwiseTheLargestBlocksThatFitNearest43) {
+  struct Case {
+    int screen_width, screen_height;
+    BlockFactors block;
+  };
+  for (const Case& c : {Case{720, 348, {1, 2}}, Case{640, 200, {1, 3}}, Case{640, 350, {1, 2}},
+                        Case{320, 200, {3, 3}}}) {
+    const IntegerScale plan = PlanIntegerScale(c.screen_width, c.screen_height, 960, 720);
+    EXPECT_EQ(plan.block, c.block) << c.screen_width << "x" << c.screen_height;
+    EXPECT_EQ(plan.rect.width, c.screen_width * c.block.x);
+    EXPECT_EQ(plan.rect.height, c.screen_height * c.block.y);
+  }
+  EXPECT_EQ(PlanIntegerScale(640, 480, 639, 1000).rect.width, 0);
+  EXPECT_EQ(PlanIntegerScale(640, 480, 1000, 479).rect.width, 0);
+}
+
+// At every window size: whole blocks of one size, inside the window,
+// centred, and no larger multiple of the chosen shape would fit.
+TEST(PlanIntegerScale, BlocksFitCentredAndAsLargeAsTheyCan) {
+  const int screens[][2] = {{720, 348}, {640, 200}, {640, 350}, {640, 480}, {320, 200}};
+  for (const auto& [sw, sh] : screens)
+    for (int aw = 200; aw <= 4000; aw += 97)
+      for (int ah = 150; ah <= 2400; ah += 89) {
+        const IntegerScale plan = PlanIntegerScale(sw, sh, aw, ah);
+        if (aw < sw || ah < sh) {
+          ASSERT_EQ(plan.rect.width, 0);
+          continue;
+        }
+        SCOPED_TRACE(::testing::Message() << sw << "x" << sh << " in " << aw << "x" << ah);
+        ASSERT_GE(plan.block.x, 1);
+        ASSERT_GE(plan.block.y, 1);
+        ASSERT_EQ(plan.rect.width, sw * plan.block.x);
+        ASSERT_EQ(plan.rect.height, sh * plan.block.y);
+        ASSERT_LE(plan.rect.width, aw);
+        ASSERT_LE(plan.rect.height, ah);
+        ASSERT_EQ(plan.rect.x, (aw - plan.rect.width) / 2);
+        ASSERT_EQ(plan.rect.y, (ah - plan.rect.height) / 2);
+        const BlockFactors base = SquarestBlockFactors(sw, sh);
+        if (sw * base.x <= aw && sh * base.y <= ah) {
+          ASSERT_EQ(plan.block.x % base.x, 0);
+          ASSERT_EQ(plan.block.x / base.x * base.y, plan.block.y);
+          const int next = plan.block.x / base.x + 1;
+          ASSERT_TRUE(sw * base.x * next > aw || sh * base.y * next > ah);
+        }
+      }
+}
+
 TEST(DefaultWindowSize, AboutNineSixtyBySevenTwentyOrWhatFits) {
   struct Case {
     int usable_width, usable_height, width, height;

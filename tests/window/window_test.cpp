@@ -9,12 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <sstream>
 
+#include "format/modes.h"
+#include "format/screens.h"
 #include "support/patience.h"
 #include "support/png_file.h"
 #include "support/rgb_fixture.h"
@@ -147,6 +151,7 @@ class WindowTest : public ::testing::Test {
             {"RETROVIEW_DISPLAY", std::nullopt},
             {"RETROVIEW_ADAPTER", std::nullopt},
             {"RETROVIEW_MONITOR", monitor != nullptr ? std::optional<std::string>(monitor) : std::nullopt},
+            {"RETROVIEW_SCALING", std::nullopt},
             {"RETROVIEW_SCREENSHOT", dir + "/shot.png"}};
   }
 
@@ -228,6 +233,25 @@ class WindowTest : public ::testing::Test {
     EXPECT_EQ(viewer.Err(), "");
     EXPECT_EQ(viewer.Out(), plain.out);
     ExpectSameScreen(plain.shot);
+  }
+
+  // The test card of the screen of menu key `key`, shown in the window from
+  // a dialogue whose input has ended (so only the window answers the wait).
+  struct Shown {
+    PlainRun plain;
+    std::unique_ptr<ViewerProcess> viewer;
+    std::string window;  // "" if none appeared (a failure is added)
+  };
+  Shown ShowTestCard(char key, const std::map<std::string, std::optional<std::string>>& environment) {
+    const ScreenFacts& screen = FactsOf(ModeOfKey(key)->screen);
+    const std::string picture = TestCard(screen.width_px, screen.height_px);
+    WriteFile(dir + "/pic.rgb", picture);
+    const std::string dialogue = std::string("pic.rgb\n") + key;
+    Shown shown{RunWithoutWindow(picture, dialogue), std::make_unique<ViewerProcess>(dir, environment), ""};
+    shown.viewer->Type(dialogue);
+    shown.viewer->EndInput();
+    shown.window = AwaitWindow(*shown.viewer);
+    return shown;
   }
 };
 
@@ -550,6 +574,136 @@ TEST_F(WindowTest, OutlivesTheDisplayServerAtTheMenu) {
                               "/shot.png (RETROVIEW_SCREENSHOT)\n");
   EXPECT_EQ(viewer.Out(), plain.out);
   ExpectSameScreen(plain.shot);
+}
+
+// Integer scaling: every screen pixel a block of the same whole number of
+// window pixels across and down, centred on black. In the default 960x720
+// window only the VGA screen's own blocks (1x1) fit; the others take the
+// largest blocks that fit with the shape nearest 4:3, off 4:3 by
+// |3Wx - 4Hy| / 4Hy (worked out by hand: Hercules 720x348 1x2 at 0.22, CGA
+// 640x200 1x3 at 0.2 (1x2 too, but smaller), EGA 640x350 1x2 at 0.31, VGA
+// 320x200 3x3 at 0.2 (as 2x3, 2x2 and 1x1)).
+struct BlockCase {
+  const char* name;
+  char key;
+  Rect picture;  // where the screen is in the 960x720 window
+  int block_x, block_y;
+};
+
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
+// Where a window pixel does not show its block's screen pixel (inside
+// `picture`) or black (outside); empty when all do.
+std::string BlockMismatch(const Capture& capture, const BlockCase& c, const IndexedPng& shot) {
+  for (int y = 0; y < capture.height; ++y)
+    for (int x = 0; x < capture.width; ++x) {
+      const int sx = x - c.picture.x, sy = y - c.picture.y;
+      const bool inside = sx >= 0 && sy >= 0 && sx < c.picture.width && sy < c.picture.height;
+      const uint32_t expected = inside ? Packed(shot.color_at(sx / c.block_x, sy / c.block_y)) : kBlack;
+      if (capture.at(x, y) != expected) {
+        std::ostringstream what;
+        what << "window pixel " << x << "," << y << " shows " << std::hex << capture.at(x, y) << ", expected "
+             << expected;
+        return what.str();
+      }
+    }
+  return "";
+}
+
+class IntegerScaling : public WindowTest, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(IntegerScaling, GivesWholeNumberBlocksAndIToggles) {
+  const BlockCase& c = GetParam();
+  const ScreenFacts& screen = FactsOf(ModeOfKey(c.key)->screen);
+  ASSERT_EQ(c.picture.width, screen.width_px * c.block_x);
+  ASSERT_EQ(c.picture.height, screen.height_px * c.block_y);
+  auto environment = DesktopEnvironment();
+  environment["RETROVIEW_SCALING"] = "integer";
+  const Shown shown = ShowTestCard(c.key, environment);
+  ASSERT_FALSE(shown.window.empty());
+  Capture capture;
+  std::string wrong;
+  WaitUntil([&] {
+    capture = CaptureWindow(display, shown.window);
+    wrong = capture.width == 960 && capture.height == 720 ? BlockMismatch(capture, c, shown.plain.shot)
+                                                          : "not 960x720";
+    return wrong.empty();
+  });
+  if (!wrong.empty()) WritePng(dir + "/blocks.png", capture);
+  EXPECT_EQ(wrong, "") << "window written to " << dir << "/blocks.png";
+  // I: back to sharp scaling, the 4:3 picture as large as fits.
+  PressKey(display, shown.window, "i");
+  ExpectScreenShown(shown.window, 960, 720, shown.plain.shot, Untinted(), "sharp");
+  PressKey(display, shown.window, "Return");
+  ExpectAnsweredEnd(*shown.viewer, shown.plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, IntegerScaling,
+                         ::testing::Values(BlockCase{"hercules", '1', {120, 12, 720, 696}, 1, 2},
+                                           BlockCase{"cga", '2', {160, 60, 640, 600}, 1, 3},
+                                           BlockCase{"ega", '3', {160, 10, 640, 700}, 1, 2},
+                                           BlockCase{"vga", '6', {160, 120, 640, 480}, 1, 1},
+                                           BlockCase{"vga256", '7', {0, 60, 960, 600}, 3, 3}),
+                         [](const ::testing::TestParamInfo<BlockCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
+// Esc and q answer the final wait as Enter does.
+class AnswerKey : public WindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AnswerKey, AnswersTheFinalWait) {
+  const Shown shown = ShowTestCard('4', DesktopEnvironment());
+  ASSERT_FALSE(shown.window.empty());
+  ExpectScreenShown(shown.window, 960, 720, shown.plain.shot, Untinted(), "window");
+  PressKey(display, shown.window, GetParam());
+  ExpectAnsweredEnd(*shown.viewer, shown.plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowKeys, AnswerKey, ::testing::Values("Escape", "q"),
+                         [](const ::testing::TestParamInfo<const char*>& case_info) {
+                           return std::string(case_info.param);
+                         });
+
+// M steps the monochrome monitor's tint: white, amber, green, white again;
+// the screenshot keeps black and white.
+TEST_F(WindowTest, MStepsTheMonitorTint) {
+  const Shown shown = ShowTestCard('2', DesktopEnvironment());
+  ASSERT_FALSE(shown.window.empty());
+  ExpectScreenShown(shown.window, 960, 720, shown.plain.shot, Untinted(), "white");
+  for (const auto& [tint, label] : {std::pair{0xFFB000u, "amber"}, std::pair{0x33FF33u, "green"}}) {
+    PressKey(display, shown.window, "m");
+    ExpectScreenShown(shown.window, 960, 720, shown.plain.shot, Phosphor(tint), label);
+  }
+  PressKey(display, shown.window, "m");
+  ExpectScreenShown(shown.window, 960, 720, shown.plain.shot, Untinted(), "white_again");
+  PressKey(display, shown.window, "Return");
+  ExpectAnsweredEnd(*shown.viewer, shown.plain);
+}
+
+// F11 and Alt+Enter toggle fullscreen, which a window manager grants (a
+// small one runs here); Alt+Enter is not Enter and leaves the wait alone.
+TEST_F(WindowTest, F11AndAltEnterToggleFullscreen) {
+  const WindowManager manager(display);
+  const Shown shown = ShowTestCard('6', DesktopEnvironment());  // only the window can answer the wait
+  ASSERT_FALSE(shown.window.empty());
+  auto fullscreen = [&] {
+    const std::vector<std::string> states = WindowStates(display, shown.window);
+    return std::find(states.begin(), states.end(), "_NET_WM_STATE_FULLSCREEN") != states.end();
+  };
+  ExpectScreenShown(shown.window, 960, 720, shown.plain.shot, Untinted(), "windowed");
+  EXPECT_FALSE(fullscreen());
+  for (const char* key : {"F11", "alt+Return"}) {
+    PressKey(display, shown.window, key);
+    ExpectScreenShown(shown.window, kDesktopWidth, kDesktopHeight, shown.plain.shot, Untinted(),
+                      std::string(key) + "_full");
+    EXPECT_TRUE(fullscreen()) << key;
+    PressKey(display, shown.window, key);
+    ExpectScreenShown(shown.window, 960, 720, shown.plain.shot, Untinted(), std::string(key) + "_windowed");
+    EXPECT_FALSE(fullscreen()) << key;
+  }
+  EXPECT_TRUE(shown.viewer->Running()) << "a fullscreen key answered the wait";
+  PressKey(display, shown.window, "Return");
+  ExpectAnsweredEnd(*shown.viewer, shown.plain);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "window/x_display.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <png.h>
@@ -233,6 +234,83 @@ void RequestClose(const VirtualDisplay& display, const std::string& window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
   XCloseDisplay(x);  // flushes
+}
+
+namespace {
+
+// The atoms of a window's property of type ATOM, by name; empty when it has
+// none.
+std::vector<std::string> AtomNames(Display* x, ::Window window, const char* property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<std::string> names;
+  if (XGetWindowProperty(x, window, XInternAtom(x, property, False), 0, 64, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr && format == 32) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      char* name = XGetAtomName(x, atoms[i]);
+      names.emplace_back(name != nullptr ? name : "");
+      XFree(name);
+    }
+  }
+  if (data != nullptr) XFree(data);
+  return names;
+}
+
+bool HasProperty(Display* x, ::Window window, const char* property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool has = XGetWindowProperty(x, window, XInternAtom(x, property, False), 0, 1, False, AnyPropertyType, &type,
+                                      &format, &count, &after, &data) == Success &&
+                   type != None;
+  if (data != nullptr) XFree(data);
+  return has;
+}
+
+}  // namespace
+
+WindowManager::WindowManager(const VirtualDisplay& display) {
+  const std::string evilwm = Tool("evilwm");
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+    dup2(null_fd, 2);
+    setenv("DISPLAY", display.name().c_str(), 1);
+    // A font Xvfb has without any font package (its default one may be missing).
+    execl(evilwm.c_str(), evilwm.c_str(), "-fn", "6x13", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // It manages windows once it has said so on the root window.
+  Display* x = XOpenDisplay(display.name().c_str());
+  if (x == nullptr) throw std::runtime_error("cannot open " + display.name());
+  const bool up = WaitUntil([&] {
+    return HasProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK") || waitpid(pid_, nullptr, WNOHANG) == pid_;
+  });
+  const bool managing = up && HasProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK");
+  XCloseDisplay(x);
+  if (!managing) throw std::runtime_error("evilwm did not come up");
+}
+
+WindowManager::~WindowManager() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
+std::vector<std::string> WindowStates(const VirtualDisplay& display, const std::string& window) {
+  Display* x = XOpenDisplay(display.name().c_str());
+  if (x == nullptr) throw std::runtime_error("cannot open " + display.name());
+  std::vector<std::string> states = AtomNames(x, std::stoul(window), "_NET_WM_STATE");
+  XCloseDisplay(x);
+  return states;
 }
 
 WindowWatch::WindowWatch(const VirtualDisplay& display) : x_(XOpenDisplay(display.name().c_str())) {

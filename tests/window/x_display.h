@@ -63,6 +63,24 @@ void CoverForAMoment(const VirtualDisplay& display, const std::string& window);
 // (WM_DELETE_WINDOW).
 void RequestClose(const VirtualDisplay& display, const std::string& window);
 
+// A small window manager (evilwm) on the display for as long as this lives:
+// bare Xvfb has none, and fullscreen is a state a window manager grants.
+class WindowManager {
+ public:
+  // Throws std::runtime_error when it does not come up.
+  explicit WindowManager(const VirtualDisplay& display);
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The names of the window's _NET_WM_STATE atoms (_NET_WM_STATE_FULLSCREEN
+// and the like), as the window manager keeps them.
+std::vector<std::string> WindowStates(const VirtualDisplay& display, const std::string& window);
+
 // Watches the display from a connection of its own for windows made on it and
 // windows put on the screen (mapped). A window made and never mapped is
 // never seen by a user.

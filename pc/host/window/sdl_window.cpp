@@ -6,7 +6,9 @@
 //      target (see window_scaling.h);
 //   3. the window is cleared to black (the letterbox);
 //   4. the enlarged screen is scaled linearly into the 4:3 rectangle.
-// Move, resize and expose only repeat steps 2 to 4 from the last frame.
+// With integer scaling, steps 2 and 4 are one copy by nearest neighbour into
+// a rectangle of whole blocks. Move, resize and expose only repeat steps 2
+// to 4 from the last frame.
 #include <SDL.h>
 
 #include <algorithm>
@@ -51,6 +53,7 @@ struct RetroviewWindow {
   retroview::SharpScale enlarged_scale{};  // what `enlarged` holds
   int screen_width = 0, screen_height = 0;
   int max_texture_px = retroview::kTextureSideLimit;
+  int32_t scaling = RETROVIEW_SCALING_SHARP;
   std::vector<RetroviewWindowEvent> events;  // the last pump's
   std::vector<std::string> dropped;          // the paths the last pump's drops name
   SDL_Rect picture{};                        // where the 4:3 picture was last drawn
@@ -127,17 +130,24 @@ bool PrepareEnlarged(Window& w, const SharpScale& plan) {
   return true;
 }
 
-// Steps 2 to 4 from the screen texture as it stands.
-void DrawFrame(Window& w) {
-  if (w.screen == nullptr) return;
-  int output_width = 0, output_height = 0;
-  if (SDL_GetRendererOutputSize(w.renderer, &output_width, &output_height) != 0) return;
+// Integer scaling: the screen texture copied by nearest neighbour into the
+// rectangle of whole blocks; false where not even single pixels fit.
+bool CopyIntegerScaled(Window& w, int output_width, int output_height) {
+  const IntegerScale plan = PlanIntegerScale(w.screen_width, w.screen_height, output_width, output_height);
+  if (plan.rect.width == 0) return false;
+  const SDL_Rect destination{plan.rect.x, plan.rect.y, plan.rect.width, plan.rect.height};
+  SDL_SetTextureScaleMode(w.screen, SDL_ScaleModeNearest);
+  SDL_RenderCopy(w.renderer, w.screen, nullptr, &destination);
+  return true;
+}
+
+// Sharp scaling: steps 2 and 4.
+void CopySharpScaled(Window& w, int output_width, int output_height) {
   const PixelRect fit = FitFourByThree(output_width, output_height);
   const SDL_Rect destination{fit.x, fit.y, fit.width, fit.height};
   w.picture = destination;
   SharpScale plan = PlanSharpScale(w.screen_width, w.screen_height, fit.width, fit.height, w.max_texture_px);
   if (!PrepareEnlarged(w, plan)) plan = {1, 1, false};
-
   SDL_Texture* shown = w.screen;
   if (w.enlarged != nullptr) {
     SDL_SetTextureScaleMode(w.screen, SDL_ScaleModeNearest);
@@ -151,7 +161,62 @@ void DrawFrame(Window& w) {
   SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
   SDL_RenderClear(w.renderer);
   SDL_RenderCopy(w.renderer, shown, nullptr, &destination);
+}
+
+// Steps 2 to 4 from the screen texture as it stands.
+void DrawFrame(Window& w) {
+  if (w.screen == nullptr) return;
+  int output_width = 0, output_height = 0;
+  if (SDL_GetRendererOutputSize(w.renderer, &output_width, &output_height) != 0) return;
+  const bool integer = w.scaling == RETROVIEW_SCALING_INTEGER;
+  if (integer) {
+    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(w.renderer);
+  }
+  if (!integer || !CopyIntegerScaled(w, output_width, output_height)) CopySharpScaled(w, output_width, output_height);
   if (!w.Lost()) SDL_RenderPresent(w.renderer);
+}
+
+bool IsFullscreen(const Window& w) { return (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+void ToggleFullscreen(Window& w) {
+  SDL_SetWindowFullscreen(w.window, IsFullscreen(w) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// What a key press means to the window: handled here (fullscreen), one of
+// the keys reported, or nothing (0).
+int32_t TakeKey(Window& w, const SDL_KeyboardEvent& key) {
+  // A held key's repeats are not further presses.
+  if (key.repeat != 0) return 0;
+  const SDL_Keycode sym = key.keysym.sym;
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  const bool plain = (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
+  const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+  if (sym == SDLK_F11 || (enter && alt)) {
+    ToggleFullscreen(w);
+    return 0;
+  }
+  if (enter) return RETROVIEW_KEY_ENTER;
+  if (sym == SDLK_ESCAPE || (sym == SDLK_q && plain)) return RETROVIEW_KEY_ESCAPE;
+  if (!plain) return 0;
+  if (sym >= SDLK_1 && sym <= SDLK_9) return RETROVIEW_KEY_DIGIT_1 + (sym - SDLK_1);
+  if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return RETROVIEW_KEY_DIGIT_1 + (sym - SDLK_KP_1);
+  switch (sym) {
+    case SDLK_i: return RETROVIEW_KEY_I;
+    case SDLK_m: return RETROVIEW_KEY_M;
+    case SDLK_TAB: return RETROVIEW_KEY_TAB;
+    case SDLK_SPACE: return RETROVIEW_KEY_SPACE;
+    case SDLK_LEFT:
+    case SDLK_PAGEUP: return RETROVIEW_KEY_LEFT;
+    case SDLK_RIGHT:
+    case SDLK_PAGEDOWN: return RETROVIEW_KEY_RIGHT;
+    case SDLK_s: return RETROVIEW_KEY_S;
+    case SDLK_F1:
+    case SDLK_QUESTION: return RETROVIEW_KEY_HELP;
+    // '?' on the layouts that put it over '/'
+    case SDLK_SLASH: return (key.keysym.mod & KMOD_SHIFT) != 0 ? RETROVIEW_KEY_HELP : 0;
+    default: return 0;
+  }
 }
 
 // The hints go before every initialisation: SDL_Quit forgets them.
@@ -260,32 +325,6 @@ void PresentRgb(Window* w, const uint32_t* rgb, int32_t width, int32_t height) {
 
 void SetTitle(Window* w, const char* title) { SDL_SetWindowTitle(w->window, title); }
 
-// The key as the viewer knows it, or 0 for one it does not use.
-int32_t KeyOf(const SDL_Keysym& key) {
-  const SDL_Keycode code = key.sym;
-  if (code >= SDLK_1 && code <= SDLK_9) return RETROVIEW_KEY_DIGIT_1 + (code - SDLK_1);
-  if (code >= SDLK_KP_1 && code <= SDLK_KP_9) return RETROVIEW_KEY_DIGIT_1 + (code - SDLK_KP_1);
-  switch (code) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return RETROVIEW_KEY_ENTER;
-    case SDLK_ESCAPE: return RETROVIEW_KEY_ESCAPE;
-    case SDLK_q: return RETROVIEW_KEY_Q;
-    case SDLK_TAB: return RETROVIEW_KEY_TAB;
-    case SDLK_SPACE: return RETROVIEW_KEY_SPACE;
-    case SDLK_LEFT:
-    case SDLK_PAGEUP: return RETROVIEW_KEY_LEFT;
-    case SDLK_RIGHT:
-    case SDLK_PAGEDOWN: return RETROVIEW_KEY_RIGHT;
-    case SDLK_s: return RETROVIEW_KEY_S;
-    case SDLK_m: return RETROVIEW_KEY_M;
-    case SDLK_i: return RETROVIEW_KEY_I;
-    case SDLK_F1:
-    case SDLK_QUESTION: return RETROVIEW_KEY_HELP;
-    case SDLK_SLASH: return (key.mod & KMOD_SHIFT) != 0 ? RETROVIEW_KEY_HELP : 0;  // '?' on most layouts
-    default: return 0;
-  }
-}
-
 // A point of the window in ten-thousandths of the picture's width and height.
 void PicturePoint(const Window& w, int window_x, int window_y, int32_t& x, int32_t& y) {
   // Mouse positions are in window units; the picture was placed in the
@@ -323,14 +362,14 @@ int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
         }
         break;
       case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        // A held key's repeats are not further presses.
-        const int32_t key = KeyOf(event.key.keysym);
-        if (event.key.repeat == 0 && key != 0)
-          w->events.push_back(
-              {event.type == SDL_KEYDOWN ? RETROVIEW_EVENT_KEY_DOWN : RETROVIEW_EVENT_KEY_UP, key, 0, 0, nullptr});
+        if (const int32_t key = TakeKey(*w, event.key); key != 0)
+          w->events.push_back({RETROVIEW_EVENT_KEY_DOWN, key, 0, 0, nullptr});
         break;
-      }
+      case SDL_KEYUP:
+        // Space is held to compare: its letting go is reported too.
+        if (event.key.keysym.sym == SDLK_SPACE)
+          w->events.push_back({RETROVIEW_EVENT_KEY_UP, RETROVIEW_KEY_SPACE, 0, 0, nullptr});
+        break;
       case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT) {
           RetroviewWindowEvent click{RETROVIEW_EVENT_CLICK, 0, 0, 0, nullptr};
@@ -367,10 +406,16 @@ int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
   return static_cast<int32_t>(w->events.size());
 }
 
+void SetScaling(Window* w, int32_t scaling) {
+  if (w->scaling == scaling) return;
+  w->scaling = scaling;
+  if (!w->Lost()) DrawFrame(*w);
+}
+
 void Close(Window* w) { delete w; }
 
 constexpr RetroviewWindowApi kApi{
-    RETROVIEW_WINDOW_ABI_VERSION, Prepare, Show, PresentScreen, PresentRgb, SetTitle, Pump, Close,
+    RETROVIEW_WINDOW_ABI_VERSION, Prepare, Show, PresentScreen, PresentRgb, SetTitle, SetScaling, Pump, Close,
 };
 
 }  // namespace
