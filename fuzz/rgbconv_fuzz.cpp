@@ -141,10 +141,13 @@ Conversion ConversionAskedFor(const uint8_t* data) {
   return conversion;
 }
 
+void CheckSize(PictureSize size) {
+  if (size.width_px < 0 || size.height_px < 0 || size.width_px > kMaxRgbSidePx || size.height_px > kMaxRgbSidePx)
+    Fail("a size no RGB file holds", size);
+}
+
 void CheckWhole(const Picture& picture) {
-  if (picture.width_px < 0 || picture.height_px < 0 || picture.width_px > kMaxRgbSidePx ||
-      picture.height_px > kMaxRgbSidePx)
-    Fail("a size no RGB file holds", SizeOf(picture));
+  CheckSize(SizeOf(picture));
   if (picture.rgb.size() != RgbPixelBytes(picture.width_px, picture.height_px))
     Fail("pixels that do not match the size", SizeOf(picture));
 }
@@ -157,9 +160,9 @@ std::optional<Picture> DecodeWhole(std::span<const uint8_t> file) {
   try {
     const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream);
     if (decoder->orientation < 1 || decoder->orientation > 8) Fail("an orientation Exif does not have", decoder->size);
+    CheckSize(decoder->size);
     PictureCollector collector(decoder->size);
     decoder->ReadRows(collector);
-    if (SizeOf(collector.picture) != decoder->size) Fail("rows of another size than the header's", decoder->size);
     CheckWhole(collector.picture);
     ApplyOrientation(collector.picture, decoder->orientation);
     return std::move(collector.picture);
