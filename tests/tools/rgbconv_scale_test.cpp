@@ -158,8 +158,12 @@ TEST(RgbconvScale, APictureWithoutPixelsIsRefusedForFittingAndSizing) {
 // 72 MB decoded, is fitted within 48 MB for the formats that can be read
 // row by row. (Not under the sanitizers, whose own book-keeping dwarfs it.)
 TEST(RgbconvFit, ShrinkingALargePictureHoldsFarLessThanThePicture) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)  // g++
   GTEST_SKIP() << "memory is not measured under AddressSanitizer";
+#elif defined(__has_feature)  // clang
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "memory is not measured under AddressSanitizer";
+#endif
 #endif
   const std::string dir = ScratchDir();
   {
