@@ -112,27 +112,93 @@ void PresentWindow(Window& window, const VideoAdapter& adapter, MonitorTint tint
                              colors.data());
 }
 
+void PresentCanvas(Window& window, int width, int height, std::span<const uint32_t> rgb) {
+  if (width <= 0 || height <= 0 || rgb.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return;
+  window.api->present_canvas(window.module_window, rgb.data(), width, height);
+}
+
 void SetWindowScaling(Window& window, WindowScaling scaling) {
   window.api->set_scaling(window.module_window,
                           scaling == WindowScaling::integer ? RETROVIEW_SCALING_INTEGER : RETROVIEW_SCALING_SHARP);
 }
 
-WindowInput PumpWindow(Window& window) {
+void SetWindowTitle(Window& window, const std::string& title) {
+  window.api->set_title(window.module_window, title.c_str());
+}
+
+namespace {
+
+// The module's key as the program names it; false for one it does not know.
+bool KeyOfModule(int32_t key, WindowEvent& event) {
+  static constexpr std::pair<int32_t, WindowKey> kKeys[] = {
+      {RETROVIEW_KEY_ENTER, WindowKey::enter},       {RETROVIEW_KEY_ESCAPE, WindowKey::escape},
+      {RETROVIEW_KEY_I, WindowKey::i},               {RETROVIEW_KEY_M, WindowKey::m},
+      {RETROVIEW_KEY_S, WindowKey::s},               {RETROVIEW_KEY_HELP, WindowKey::help},
+      {RETROVIEW_KEY_TAB, WindowKey::tab},           {RETROVIEW_KEY_SPACE, WindowKey::space},
+      {RETROVIEW_KEY_LEFT, WindowKey::left},         {RETROVIEW_KEY_RIGHT, WindowKey::right},
+      {RETROVIEW_KEY_PAGE_UP, WindowKey::page_up},   {RETROVIEW_KEY_PAGE_DOWN, WindowKey::page_down},
+  };
+  if (key >= RETROVIEW_KEY_DIGIT_1 && key < RETROVIEW_KEY_DIGIT_1 + 7) {
+    event.key = WindowKey::digit;
+    event.digit = key - RETROVIEW_KEY_DIGIT_1 + 1;
+    return true;
+  }
+  for (const auto& [number, name] : kKeys) {
+    if (number != key) continue;
+    event.key = name;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<WindowEvent> PumpWindowEvents(Window& window) {
   const RetroviewWindowEvent* events = nullptr;
   const int32_t count = window.api->pump(window.module_window, &events);
-  WindowInput input;
+  std::vector<WindowEvent> out;
   for (int32_t i = 0; i < count; ++i) {
-    if (events[i].kind == RETROVIEW_EVENT_CLOSE_REQUESTED) input.close_requested = true;
-    if (events[i].kind == RETROVIEW_EVENT_KEY_DOWN) {
-      switch (events[i].key) {
-        case RETROVIEW_KEY_ENTER:
-        case RETROVIEW_KEY_ESCAPE: ++input.answers; break;
-        case RETROVIEW_KEY_I: ++input.scaling_presses; break;
-        case RETROVIEW_KEY_M: ++input.tint_presses; break;
-        default: break;
-      }
+    const RetroviewWindowEvent& from = events[i];
+    WindowEvent event;
+    switch (from.kind) {
+      case RETROVIEW_EVENT_KEY_DOWN:
+      case RETROVIEW_EVENT_KEY_UP:
+        event.kind = from.kind == RETROVIEW_EVENT_KEY_DOWN ? WindowEvent::Kind::key_down : WindowEvent::Kind::key_up;
+        if (!KeyOfModule(from.key, event)) continue;
+        break;
+      case RETROVIEW_EVENT_CLICK:
+        event.kind = WindowEvent::Kind::click;
+        event.button = from.button;
+        event.x = from.x;
+        event.y = from.y;
+        event.on_picture = from.on_picture != 0;
+        break;
+      case RETROVIEW_EVENT_DROP:
+        event.kind = WindowEvent::Kind::drop;
+        event.path = from.path != nullptr ? from.path : "";
+        break;
+      case RETROVIEW_EVENT_CLOSE_REQUESTED: event.kind = WindowEvent::Kind::close_requested; break;
+      case RETROVIEW_EVENT_DISPLAY_LOST: event.kind = WindowEvent::Kind::display_lost; break;
+      default: continue;
     }
-    if (events[i].kind == RETROVIEW_EVENT_DISPLAY_LOST) input.lost = LostConnection(window);
+    out.push_back(std::move(event));
+  }
+  return out;
+}
+
+WindowInput PumpWindow(Window& window) {
+  WindowInput input;
+  for (const WindowEvent& event : PumpWindowEvents(window)) {
+    switch (event.kind) {
+      case WindowEvent::Kind::key_down:
+        if (event.key == WindowKey::enter || event.key == WindowKey::escape) ++input.answers;
+        if (event.key == WindowKey::i) ++input.scaling_presses;
+        if (event.key == WindowKey::m) ++input.tint_presses;
+        break;
+      case WindowEvent::Kind::close_requested: input.close_requested = true; break;
+      case WindowEvent::Kind::display_lost: input.lost = LostConnection(window); break;
+      default: break;
+    }
   }
   return input;
 }

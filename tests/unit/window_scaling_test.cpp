@@ -189,6 +189,30 @@ TEST(PlanIntegerScale, BlocksFitCentredAndAsLargeAsTheyCan) {
       }
 }
 
+// A window point in the frame's own pixels: rounded down, also left of and
+// above the picture, and on the picture only inside it.
+TEST(PointInFrame, MapsThePictureOntoTheFrame) {
+  const PixelRect picture{120, 0, 960, 720};  // a 300x100 frame, 4:3 in a 1200x720 window
+  struct Case {
+    int x, y;
+    FramePoint point;
+  };
+  for (const Case& c : {Case{120, 0, {0, 0, true}}, Case{600, 360, {150, 50, true}},
+                        Case{1079, 719, {299, 99, true}},   // 959 * 300 / 960 = 299.7, 719 * 100 / 720 = 99.9
+                        Case{123, 7, {0, 0, true}},         // 3 * 300 / 960 = 0.9, 7 * 100 / 720 = 0.97
+                        Case{124, 8, {1, 1, true}},         // 1.25, 1.1
+                        Case{119, 300, {-1, 41, false}},    // -0.3 rounds down to -1
+                        Case{60, 100, {-19, 13, false}},    // -18.75
+                        Case{1080, 719, {300, 99, false}},  // just right of it
+                        Case{600, 720, {150, 100, false}}}) {
+    const FramePoint point = PointInFrame(picture, 300, 100, c.x, c.y);
+    EXPECT_EQ(point.x, c.point.x) << c.x << "," << c.y;
+    EXPECT_EQ(point.y, c.point.y) << c.x << "," << c.y;
+    EXPECT_EQ(point.on_picture, c.point.on_picture) << c.x << "," << c.y;
+  }
+  EXPECT_FALSE(PointInFrame({}, 300, 100, 0, 0).on_picture);
+}
+
 TEST(DefaultWindowSize, AboutNineSixtyBySevenTwentyOrWhatFits) {
   struct Case {
     int usable_width, usable_height, width, height;
