@@ -1,11 +1,15 @@
 // rgbconv's work on one input file, as a conversion does it: the picture
-// decoded by its first bytes (PNG, JPEG, binary PPM/PGM or RGB), scaled by
-// --fit or --size or left as it is, then written by both encoders, each of
-// which must give back exactly the picture when read again.
+// streamed through ConvertPicture, decoded by its first bytes (PNG, JPEG,
+// binary PPM/PGM or RGB), fitted (perhaps padded) or scaled to a size or left
+// as it is, and written by both encoders as the rows come. Beside it the
+// same file is decoded whole, turned upright and scaled in one piece: the
+// streamed picture must be that one, and each encoder's file must read back
+// as exactly the picture.
 //
 // The input is read as
-//   byte 0     the scaling: 0-4 --fit hercules, cga, ega, vga, vga256;
-//              5-9 --size from bytes 1 and 2; anything else none
+//   byte 0     the conversion: 0x00-0x04 --fit hercules, cga, ega, vga,
+//              vga256; 0x05-0x09 --size from bytes 1 and 2; 0x10-0x14 --fit
+//              to those screens with --pad; anything else none
 //   bytes 1-2  the --size width and height, 1 to 128 each
 //   the rest   the picture file
 // A PNG's or JPEG's header may claim a picture of up to 32767x32767 pixels
@@ -15,30 +19,42 @@
 // so that changed bytes reach the decoder instead of the checksum test. The
 // RGB and PPM/PGM decoders need the pixels' bytes for the size they are
 // told, so for them the input's length bounds the work.
-#include <sys/mman.h>
+//
+// The whole picture is read from memory, whose size is known at once; the
+// streamed one from a pipe, whose size is not, as rgbconv reads standard
+// input: the decoders take other roads for the two, and must come to the
+// same picture, or both refuse it.
+#include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "format/rgb_header.h"
 #include "format/screens.h"
+#include "picture/convert.h"
 #include "picture/decode.h"
 #include "picture/encode.h"
 #include "picture/fit.h"
+#include "picture/input_stream.h"
+#include "picture/orientation.h"
 #include "picture/resample.h"
+#include "picture/rows.h"
 
 namespace retroview {
 namespace {
 
 constexpr uint32_t kSideLimit = 512;
+constexpr uint8_t kFirstSize = 5, kFirstPadded = 0x10;
 
 // For looking at one input: FUZZ_SHOW_RUN=1 build-fuzz/fuzz/rgbconv_fuzz FILE
 template <typename... Values>
@@ -46,10 +62,12 @@ void Show(const char* format, Values... values) {
   if (std::getenv("FUZZ_SHOW_RUN") != nullptr) std::fprintf(stderr, format, values...);
 }
 
-[[noreturn]] void Fail(const char* what, const Picture& picture) {
-  std::fprintf(stderr, "rgbconv: %s (picture %dx%d)\n", what, picture.width_px, picture.height_px);
+[[noreturn]] void Fail(const char* what, PictureSize size) {
+  std::fprintf(stderr, "rgbconv: %s (picture %dx%d)\n", what, size.width_px, size.height_px);
   std::abort();
 }
+
+PictureSize SizeOf(const Picture& picture) { return {picture.width_px, picture.height_px}; }
 
 uint32_t BigEndian32(const uint8_t* at) {
   return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3];
@@ -108,64 +126,183 @@ void MapHeader(std::vector<uint8_t>& file) {
   }
 }
 
+// The conversion asked for, as the command line would give it.
+Conversion ConversionAskedFor(const uint8_t* data) {
+  const uint8_t choice = data[0];
+  Conversion conversion;
+  if (choice < kScreens.size()) {
+    conversion.fit_screen = &kScreens[choice];
+  } else if (choice < kFirstSize + 5) {
+    conversion.exact_size = PictureSize{1 + data[1] % 128, 1 + data[2] % 128};
+  } else if (choice >= kFirstPadded && choice < kFirstPadded + kScreens.size()) {
+    conversion.fit_screen = &kScreens[choice - kFirstPadded];
+    conversion.pad = true;
+  }
+  return conversion;
+}
+
 void CheckWhole(const Picture& picture) {
   if (picture.width_px < 0 || picture.height_px < 0 || picture.width_px > kMaxRgbSidePx ||
       picture.height_px > kMaxRgbSidePx)
-    Fail("a size no RGB file holds", picture);
-  if (picture.rgb.size() != size_t(3) * size_t(picture.width_px) * size_t(picture.height_px))
-    Fail("pixels that do not match the size", picture);
+    Fail("a size no RGB file holds", SizeOf(picture));
+  if (picture.rgb.size() != RgbPixelBytes(picture.width_px, picture.height_px))
+    Fail("pixels that do not match the size", SizeOf(picture));
 }
 
-// The size asked for, as the command line would give it.
-std::optional<PictureSize> SizeAskedFor(const uint8_t* data, const Picture& picture) {
-  const uint8_t scaling = data[0];
-  if (scaling < kScreens.size()) {
-    const ScreenFacts& mode = kScreens[scaling];
-    const PictureSize size = FitToScreen(picture.width_px, picture.height_px, mode);
-    const bool fills_a_side = size.width_px == mode.width_px || size.height_px == mode.height_px;
-    if (size.width_px < 1 || size.height_px < 1 || size.width_px > mode.width_px ||
-        size.height_px > mode.height_px || !fills_a_side)
-      Fail("--fit gives a size that does not fill the screen", picture);
+// The file decoded whole, rows collected as they come, then turned upright;
+// nothing for a file the decoder refuses.
+std::optional<Picture> DecodeWhole(std::span<const uint8_t> file) {
+  PictureStream stream;
+  OpenPictureStream(file, stream);
+  try {
+    const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream);
+    if (decoder->orientation < 1 || decoder->orientation > 8) Fail("an orientation Exif does not have", decoder->size);
+    PictureCollector collector(decoder->size);
+    decoder->ReadRows(collector);
+    if (SizeOf(collector.picture) != decoder->size) Fail("rows of another size than the header's", decoder->size);
+    CheckWhole(collector.picture);
+    ApplyOrientation(collector.picture, decoder->orientation);
+    return std::move(collector.picture);
+  } catch (const PictureError& error) {
+    Show("refused: %s\n", error.what());
+    return std::nullopt;
+  }
+}
+
+// The size the conversion gives the picture (before any padding).
+PictureSize ScaledSize(const Picture& picture, const Conversion& conversion) {
+  if (const ScreenFacts* screen = conversion.fit_screen) {
+    const PictureSize size = FitToScreen(picture.width_px, picture.height_px, *screen);
+    const bool fills_a_side = size.width_px == screen->width_px || size.height_px == screen->height_px;
+    if (size.width_px < 1 || size.height_px < 1 || size.width_px > screen->width_px ||
+        size.height_px > screen->height_px || !fills_a_side)
+      Fail("--fit gives a size that does not fill the screen", SizeOf(picture));
     return size;
   }
-  if (scaling < 10) return PictureSize{1 + data[1] % 128, 1 + data[2] % 128};
-  return std::nullopt;
+  return conversion.exact_size.value_or(SizeOf(picture));
 }
 
 // Averages and bilinear blends mix source pixels: no channel comes out below
 // the darkest or above the brightest value it had anywhere in the source.
-void CheckScaled(const Picture& source, const Picture& scaled, const PictureSize& size) {
+void CheckScaled(const Picture& source, const Picture& scaled, PictureSize size) {
   CheckWhole(scaled);
-  if (scaled.width_px != size.width_px || scaled.height_px != size.height_px) Fail("scaled to another size", source);
+  if (SizeOf(scaled) != size) Fail("scaled to another size", SizeOf(source));
   for (size_t c = 0; c < 3; ++c) {
     uint8_t low = 255, high = 0;
     for (size_t i = c; i < source.rgb.size(); i += 3) low = std::min(low, source.rgb[i]), high = std::max(high, source.rgb[i]);
     for (size_t i = c; i < scaled.rgb.size(); i += 3)
-      if (scaled.rgb[i] < low || scaled.rgb[i] > high) Fail("a scaled value outside the source's range", source);
+      if (scaled.rgb[i] < low || scaled.rgb[i] > high) Fail("a scaled value outside the source's range", SizeOf(source));
   }
 }
 
-// What an encoder wrote, in a file only this process sees.
-std::vector<uint8_t> Encoded(const Picture& picture, void (*encode)(const Picture&, const ByteSink&)) {
-  std::vector<uint8_t> bytes;
-  encode(picture, [&bytes](const void* data, size_t size) {
+Picture Scaled(const Picture& picture, PictureSize size) {
+  PictureCollector collector(size);
+  Resampler resampler(SizeOf(picture), size, collector);
+  ReplayRows(picture, resampler);
+  return std::move(collector.picture);
+}
+
+// The picture centred on black at the screen's size; an odd pixel of margin
+// goes to the right or the bottom.
+Picture Padded(const Picture& picture, const ScreenFacts& screen) {
+  Picture padded{screen.width_px, screen.height_px, std::vector<uint8_t>(RgbPixelBytes(screen.width_px, screen.height_px))};
+  const int left = (screen.width_px - picture.width_px) / 2, top = (screen.height_px - picture.height_px) / 2;
+  const size_t row_bytes = RgbPixelBytes(picture.width_px, 1);
+  for (int y = 0; y < picture.height_px; ++y)
+    std::memcpy(&padded.rgb[RgbPixelBytes(screen.width_px, top + y) + RgbPixelBytes(left, 1)],
+                &picture.rgb[row_bytes * size_t(y)], row_bytes);
+  return padded;
+}
+
+// What the conversion must give for the picture decoded whole; nothing where
+// it must refuse: scaling a picture of no pixels.
+std::optional<Picture> Expected(Picture whole, const Conversion& conversion) {
+  const bool scales = conversion.fit_screen != nullptr || conversion.exact_size;
+  if (scales && (whole.width_px == 0 || whole.height_px == 0)) return std::nullopt;
+  const PictureSize size = ScaledSize(whole, conversion);
+  if (size != SizeOf(whole)) {
+    Picture scaled = Scaled(whole, size);
+    CheckScaled(whole, scaled, size);
+    whole = std::move(scaled);
+  }
+  if (conversion.pad) return Padded(whole, *conversion.fit_screen);
+  return whole;
+}
+
+// Bytes an encoder wrote, in memory only this process sees.
+ByteSink Into(std::vector<uint8_t>& bytes) {
+  return [&bytes](const void* data, size_t size) {
     const auto* begin = static_cast<const uint8_t*>(data);
     bytes.insert(bytes.end(), begin, begin + size);
-  });
-  return bytes;
+  };
 }
 
-void CheckSame(const Picture& read_back, const Picture& picture, const char* what) {
-  if (read_back.width_px != picture.width_px || read_back.height_px != picture.height_px ||
-      read_back.rgb != picture.rgb)
-    Fail(what, picture);
+// The end of the streamed conversion: keeps the rows, checking that they
+// come as a PictureOutput is promised them, and hands them on to both
+// encoders at once, as rgbconv hands them to one. A PNG of no pixels is
+// refused with a message, so such a picture goes to the RGB encoder alone.
+struct EncodingOutput : PictureOutput {
+  void Start(PictureSize size) override {
+    if (started) Fail("Start twice", size);
+    started = true;
+    picture = {size.width_px, size.height_px, {}};
+    rgb.Start(size);
+    if (size.width_px > 0 && size.height_px > 0) png.emplace(Into(png_bytes)).Start(size);
+  }
+  void Row(const uint8_t* row) override {
+    if (!started || finished) Fail("a row outside Start and Finish", SizeOf(picture));
+    if (++rows > picture.height_px) Fail("more rows than Start said", SizeOf(picture));
+    picture.rgb.insert(picture.rgb.end(), row, row + RgbPixelBytes(picture.width_px, 1));
+    rgb.Row(row);
+    if (png) png->Row(row);
+  }
+  void Finish() override {
+    if (!started || finished) Fail("Finish without Start, or twice", SizeOf(picture));
+    if (rows != picture.height_px) Fail("fewer rows than Start said", SizeOf(picture));
+    finished = true;
+    rgb.Finish();
+    if (png) png->Finish();
+  }
+
+  bool started = false, finished = false;
+  int rows = 0;
+  Picture picture;
+  std::vector<uint8_t> rgb_bytes, png_bytes;
+  RgbEncoder rgb{Into(rgb_bytes)};
+  std::optional<PngEncoder> png;
+};
+
+// A pipe with the whole file in it and its writing end closed, opened as
+// rgbconv opens a path; false where the file is more than the pipe holds.
+bool OpenPipeStream(std::span<const uint8_t> file, PictureStream& stream) {
+  int ends[2];
+  if (pipe(ends) != 0) Fail("no pipe", {});
+  const bool fits = size_t(fcntl(ends[1], F_GETPIPE_SZ)) >= file.size();
+  if (fits && write(ends[1], file.data(), file.size()) != ssize_t(file.size())) Fail("the pipe took less", {});
+  close(ends[1]);
+  if (fits) OpenPictureStream("/proc/self/fd/" + std::to_string(ends[0]), -1, stream);
+  close(ends[0]);
+  return fits;
 }
 
-void CheckEncoders(const Picture& picture) {
-  CheckSame(DecodeRgb(Encoded(picture, EncodeRgb)), picture, "the RGB file reads back as another picture");
-  // A PNG of no pixels is refused with a message; any other must be written.
-  if (picture.width_px == 0 || picture.height_px == 0) return;
-  CheckSame(DecodePng(Encoded(picture, EncodePng)), picture, "the PNG reads back as another picture");
+// False where the conversion refuses the file.
+bool ConvertStreamed(std::span<const uint8_t> file, const Conversion& conversion, EncodingOutput& output) {
+  PictureStream stream;
+  if (!OpenPipeStream(file, stream)) OpenPictureStream(file, stream);
+  try {
+    ConvertPicture(stream, conversion, output);
+  } catch (const PictureError& error) {
+    Show("conversion refused: %s\n", error.what());
+    return false;
+  }
+  if (!output.finished) Fail("no Finish", SizeOf(output.picture));
+  return true;
+}
+
+// A file an encoder wrote, read again through the decoders.
+void CheckReadsBack(const std::vector<uint8_t>& file, const Picture& picture, const char* what) {
+  const std::optional<Picture> read_back = DecodeWhole(file);
+  if (!read_back || SizeOf(*read_back) != SizeOf(picture) || read_back->rgb != picture.rgb) Fail(what, SizeOf(picture));
 }
 
 }  // namespace
@@ -176,25 +313,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   std::vector<uint8_t> file(data + 3, data + size);
   MapHeader(file);
-  Picture picture;
-  try {
-    picture = DecodePicture(std::move(file));
-  } catch (const PictureError& error) {
-    Show("refused: %s\n", error.what());
-    return 0;  // refused with a message, as the converter does
+  const Conversion conversion = ConversionAskedFor(data);
+
+  std::optional<Picture> expected;
+  if (std::optional<Picture> whole = DecodeWhole(file)) {
+    Show("decoded %dx%d\n", whole->width_px, whole->height_px);
+    expected = Expected(std::move(*whole), conversion);
   }
-  Show("decoded %dx%d\n", picture.width_px, picture.height_px);
+  EncodingOutput streamed;
+  const bool converted = ConvertStreamed(file, conversion, streamed);
+  if (!expected) {
+    if (converted) Fail("the conversion gives a picture that decoding whole does not", SizeOf(streamed.picture));
+    return 0;
+  }
+  if (!converted) Fail("the conversion refuses a picture that decodes whole", SizeOf(*expected));
+  const Picture& picture = streamed.picture;
+  Show("converted to %dx%d\n", picture.width_px, picture.height_px);
   CheckWhole(picture);
-  if (const std::optional<PictureSize> size_asked = SizeAskedFor(data, picture)) {
-    const bool resized = size_asked->width_px != picture.width_px || size_asked->height_px != picture.height_px;
-    // Scaling a picture of no pixels is refused with a message.
-    if (resized && picture.width_px > 0 && picture.height_px > 0) {
-      Picture scaled = ResizePicture(picture, size_asked->width_px, size_asked->height_px);
-      CheckScaled(picture, scaled, *size_asked);
-      picture = std::move(scaled);
-      Show("scaled to %dx%d\n", picture.width_px, picture.height_px);
-    }
-  }
-  CheckEncoders(picture);
+  if (SizeOf(picture) != SizeOf(*expected) || picture.rgb != expected->rgb)
+    Fail("the streamed conversion differs from the picture decoded whole and converted", SizeOf(picture));
+
+  CheckReadsBack(streamed.rgb_bytes, picture, "the RGB file reads back as another picture");
+  if (streamed.png) CheckReadsBack(streamed.png_bytes, picture, "the PNG reads back as another picture");
   return 0;
 }

@@ -66,7 +66,51 @@ void ReadScaled(PictureDecoder& decoder, PictureSize size, RowSink& sink) {
   decoder.ReadRows(resampler);
 }
 
+// Hands every row to each of several sinks.
+class RowFanOut : public RowSink {
+ public:
+  explicit RowFanOut(std::vector<RowSink*> sinks) : sinks_(std::move(sinks)) {}
+  void Row(const uint8_t* rgb) override {
+    for (RowSink* sink : sinks_) sink->Row(rgb);
+  }
+
+ private:
+  std::vector<RowSink*> sinks_;
+};
+
+// One screen's share of a reading: scaled, then laid on black.
+struct ScreenPipeline {
+  ScreenPipeline(PictureSize source, PictureSize scaled, PictureSize screen, PictureOutput& output)
+      : padder(scaled, screen, output) {
+    if (scaled != source) resampler.emplace(source, scaled, padder);
+  }
+  RowSink& Entry() { return resampler ? static_cast<RowSink&>(*resampler) : padder; }
+  Padder padder;
+  std::optional<Resampler> resampler;
+};
+
 }  // namespace
+
+bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts* const> screens,
+                              std::span<PictureOutput* const> outputs) {
+  const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream);
+  if (decoder->orientation != 1) return false;
+  std::vector<std::unique_ptr<ScreenPipeline>> pipelines;
+  std::vector<RowSink*> entries;
+  for (size_t i = 0; i < screens.size(); ++i) {
+    Conversion fit;
+    fit.fit_screen = screens[i];
+    const PictureSize scaled = ScaledSize(decoder->size, fit);
+    const PictureSize screen{screens[i]->width_px, screens[i]->height_px};
+    outputs[i]->Start(screen);
+    pipelines.push_back(std::make_unique<ScreenPipeline>(decoder->size, scaled, screen, *outputs[i]));
+    entries.push_back(&pipelines.back()->Entry());
+  }
+  RowFanOut fan_out(std::move(entries));
+  decoder->ReadRows(fan_out);
+  for (PictureOutput* output : outputs) output->Finish();
+  return true;
+}
 
 void ConvertPicture(PictureStream& stream, const Conversion& conversion, PictureOutput& output) {
   const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream);

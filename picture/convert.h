@@ -5,6 +5,7 @@
 // never the whole.
 
 #include <optional>
+#include <span>
 
 #include "format/screens.h"
 #include "picture/input_stream.h"
@@ -26,5 +27,14 @@ struct Conversion {
 // PictureError for a picture that cannot be read or scaled,
 // PictureInterrupted, and whatever `output` throws.
 void ConvertPicture(PictureStream& stream, const Conversion& conversion, PictureOutput& output);
+
+// The picture fitted and padded to each of `screens` (as `--fit --pad`) into
+// the output of the same place, in one reading of the stream: decoded once,
+// every row handed to each screen's scaling as it comes. Only for a picture
+// stored upright (returns false, having read nothing of the rows, for one
+// that Exif turns: the caller converts it screen by screen). Throws as
+// ConvertPicture.
+[[nodiscard]] bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts* const> screens,
+                                            std::span<PictureOutput* const> outputs);
 
 }  // namespace retroview

@@ -85,7 +85,9 @@ size_t ReadSome(PictureStream& stream, uint8_t* out, size_t size) noexcept {
   size_t done = 0;
   if (stream.fd < 0) {
     done = std::min<size_t>(size, stream.memory.size() - stream.taken);
-    std::memcpy(out, stream.memory.data() + stream.taken, done);
+    // memcpy wants real pointers even for no bytes, and a row of no pixels
+    // (an empty vector's data()) or empty memory has none.
+    if (done > 0) std::memcpy(out, stream.memory.data() + stream.taken, done);
     stream.taken += done;
     return done;
   }

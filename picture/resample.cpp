@@ -16,6 +16,7 @@ namespace {
 AxisPlan PlanAreaAverage(int source_px, int output_px) {
   AxisPlan plan;
   plan.divisor = source_px;
+  plan.whole = true;
   plan.taps.resize(size_t(output_px));
   for (int i = 0; i < output_px; ++i) {
     const long long low = (long long)i * source_px;
@@ -25,6 +26,7 @@ AxisPlan PlanAreaAverage(int source_px, int output_px) {
     for (long long j = taps.first; j < source_px && j * output_px < high; ++j) {
       const long long overlap = std::min(high, (j + 1) * output_px) - std::max(low, j * output_px);
       taps.weights.push_back(double(overlap));
+      taps.whole_weights.push_back(uint32_t(overlap));
     }
   }
   return plan;
@@ -71,6 +73,26 @@ Resampler::Resampler(PictureSize source, PictureSize output, RowSink& next)
 // One source row scaled across: red, green, blue sums for every output column.
 std::vector<double> Resampler::ScaleAcross(const uint8_t* pixels) const {
   std::vector<double> row(across_.taps.size() * 3, 0.0);
+  if (across_.whole) {
+    // Whole weights times bytes, summed: the very sums the doubles below give
+    // (every one a whole number far below 2^53), in a fraction of the time.
+    // A row's sum is at most 255 times the source's width: 32 bits hold it.
+    for (size_t x = 0; x < across_.taps.size(); ++x) {
+      const Taps& taps = across_.taps[x];
+      const uint8_t* pixel = pixels + size_t(taps.first) * 3;
+      uint32_t red = 0, green = 0, blue = 0;
+      for (const uint32_t weight : taps.whole_weights) {
+        red += weight * pixel[0];
+        green += weight * pixel[1];
+        blue += weight * pixel[2];
+        pixel += 3;
+      }
+      row[x * 3] = red;
+      row[x * 3 + 1] = green;
+      row[x * 3 + 2] = blue;
+    }
+    return row;
+  }
   for (size_t x = 0; x < across_.taps.size(); ++x) {
     const Taps& taps = across_.taps[x];
     for (size_t k = 0; k < taps.weights.size(); ++k) {

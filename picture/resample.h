@@ -5,6 +5,7 @@
 // at most two output rows it covers and forgotten, an enlarging one kept
 // while an output row still needs it.
 
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -17,11 +18,13 @@ namespace retroview {
 struct Taps {
   int first = 0;
   std::vector<double> weights;
+  std::vector<uint32_t> whole_weights;  // the same weights, where all are whole numbers
 };
 
 struct AxisPlan {
   std::vector<Taps> taps;  // one per output pixel
   double divisor = 1;
+  bool whole = false;  // every weight a whole number (an area average)
 };
 
 // Area average when the axis shrinks or keeps its size, bilinear when it grows.

@@ -1,5 +1,7 @@
 #include "picture/screen_file.h"
 
+#include <memory>
+
 #include "format/rgb_header.h"
 #include "picture/convert.h"
 #include "picture/decode.h"
@@ -16,6 +18,13 @@ bool IsWholeRgbFile(const std::vector<uint8_t>& bytes) {
          bytes.size() == kRgbHeaderBytes + RgbPixelBytes(header.width_px, header.height_px);
 }
 
+ByteSink AppendTo(std::vector<uint8_t>& file) {
+  return [&file](const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    file.insert(file.end(), bytes, bytes + size);
+  };
+}
+
 std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen) {
   const std::span<const uint8_t> first = Peek(stream, kSignatureBytes);
   if (first.empty()) throw PictureError("is empty, not a picture");
@@ -26,10 +35,7 @@ std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen
     return file;
   }
   std::vector<uint8_t> file;
-  RgbEncoder encoder([&file](const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    file.insert(file.end(), bytes, bytes + size);
-  });
+  RgbEncoder encoder(AppendTo(file));
   Conversion fit_and_pad;
   fit_and_pad.fit_screen = &screen;
   fit_and_pad.pad = true;
@@ -38,6 +44,28 @@ std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen
 }
 
 }  // namespace
+
+std::vector<std::vector<uint8_t>> RgbFilesForScreens(const std::string& path,
+                                                     std::span<const ScreenFacts* const> screens, int signal_fd) {
+  std::vector<std::vector<uint8_t>> files(screens.size());
+  {
+    PictureStream stream;
+    OpenPictureStream(path, signal_fd, stream);
+    const std::span<const uint8_t> first = Peek(stream, kSignatureBytes);
+    if (!first.empty() && SniffInputFormat(first) != InputFormat::kRgb) {
+      std::vector<std::unique_ptr<RgbEncoder>> encoders;
+      std::vector<PictureOutput*> outputs;
+      for (std::vector<uint8_t>& file : files) {
+        encoders.push_back(std::make_unique<RgbEncoder>(AppendTo(file)));
+        outputs.push_back(encoders.back().get());
+      }
+      if (ConvertPictureForScreens(stream, screens, outputs)) return files;
+    }
+  }
+  // An RGB file, or a picture Exif turns: screen by screen.
+  for (size_t i = 0; i < screens.size(); ++i) files[i] = RgbFileForScreen(path, *screens[i], signal_fd);
+  return files;
+}
 
 std::vector<uint8_t> RgbFileForScreen(std::span<const uint8_t> picture_bytes, const ScreenFacts& screen) {
   PictureStream stream;

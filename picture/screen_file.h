@@ -20,6 +20,12 @@ namespace retroview {
 // rows, never the whole.
 std::vector<uint8_t> RgbFileForScreen(std::span<const uint8_t> picture_bytes, const ScreenFacts& screen);
 
+// The same for several screens at once: a picture file is read once where it
+// can be (one stored upright), and its RGB files come in the screens' order.
+// An RGB file is given back as it is for each.
+std::vector<std::vector<uint8_t>> RgbFilesForScreens(const std::string& path,
+                                                     std::span<const ScreenFacts* const> screens, int signal_fd = -1);
+
 // The same for a picture file; "-" reads standard input (which can be read
 // only once: keep its bytes for another screen). A signal arriving on
 // `signal_fd` (-1: none) while the input keeps a read waiting, or between

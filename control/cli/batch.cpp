@@ -157,6 +157,13 @@ void WritePicture(BatchWork& work, const std::string& argument) {
     for (size_t i = 0; i < work.modes.size(); ++i) work.report.Step(picture.name);
     return;
   }
+  // Every screen the modes need, from one reading of the picture. A failure
+  // here is met again, and said, for each mode below.
+  std::vector<const ScreenFacts*> screens;
+  for (const ModeFacts* mode : work.modes)
+    if (std::find(screens.begin(), screens.end(), &FactsOf(mode->screen)) == screens.end())
+      screens.push_back(&FactsOf(mode->screen));
+  if (PrepareScreens(picture, screens)) picture.fitted.clear();
   for (const ModeFacts* mode : work.modes) {
     if (work.stop) return;
     const std::string what = picture.name + " (" + std::string(mode->name) + ")";

@@ -7,6 +7,7 @@
 #include "control/cli/draw_in_mode.h"
 #include "control/cli/load_picture.h"
 #include "control/cli/options.h"
+#include "control/cli/studio.h"
 #include "pc/host/host_line.h"
 #include "pc/host/sample_folder.h"
 #include "pc/host/shown_text.h"
@@ -117,23 +118,28 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
     return RunBatch(line, settings, interrupts, modes);
   }
 
-  bool any_failed = false;
-  std::vector<LoadedPicture> pictures;
-  for (const std::string& argument : line.pictures) {
-    LoadedPicture picture;
-    picture.argument = argument;
-    picture.signal_fd = interrupts.signal_fd;
-    if (const auto why_not = LoadPicture(picture)) {
-      SayAbout(picture.name, *why_not);
-      any_failed = true;
-      continue;
-    }
-    pictures.push_back(std::move(picture));
-  }
   try {
+    bool any_failed = false;
+    std::vector<LoadedPicture> pictures;
+    for (const std::string& argument : line.pictures) {
+      LoadedPicture picture;
+      picture.argument = argument;
+      picture.signal_fd = interrupts.signal_fd;
+      if (const auto why_not = LoadPicture(picture)) {
+        SayAbout(picture.name, *why_not);
+        picture.load_failure = *why_not;
+        any_failed = true;
+      }
+      pictures.push_back(std::move(picture));
+    }
+    std::string why_no_window = "RETROVIEW_DISPLAY is none";
+    if (settings.display == DisplayKind::window)
+      if (const std::optional<RunEnd> end = RunStudio(pictures, settings, interrupts, mode, any_failed, why_no_window))
+        return *end;
+    std::erase_if(pictures, [](const LoadedPicture& picture) { return !picture.load_failure.empty(); });
     if (settings.screenshot_path.empty()) {
-      Say("no window can be opened here; set RETROVIEW_SCREENSHOT=picture.png to draw the screen into a file, "
-          "or write it with -o");
+      Say("no window can be opened (" + why_no_window +
+          "); set RETROVIEW_SCREENSHOT=picture.png to draw the screen into a file, or write it with -o");
       return {kExitFailed, 0};
     }
     return {DrawHeadless(pictures, settings, interrupts, mode, line.scale, any_failed), 0};

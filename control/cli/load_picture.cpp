@@ -42,6 +42,22 @@ std::optional<std::string> LoadPicture(LoadedPicture& picture) {
   return std::nullopt;
 }
 
+std::optional<std::string> PrepareScreens(LoadedPicture& picture, const std::vector<const ScreenFacts*>& screens) {
+  if (picture.is_rgb_file || picture.argument == "-" || screens.size() < 2) return std::nullopt;
+  try {
+    std::vector<std::vector<uint8_t>> files = RgbFilesForScreens(picture.argument, screens, picture.signal_fd);
+    for (size_t i = 0; i < screens.size(); ++i)
+      picture.fitted[screens[i]->screen] = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
+  } catch (const PictureError& error) {
+    return error.what();
+  } catch (const PictureInterrupted&) {
+    EndForSignal(picture.signal_fd);
+  } catch (const std::bad_alloc&) {
+    return "not enough memory to fit it to the screens";
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> SourceForScreen(LoadedPicture& picture, const ScreenFacts& screen, PictureSource& source) {
   source = {};
   source.name = picture.name;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "format/rgb_header.h"
+#include "pc/host/monitor_colors.h"
 
 namespace retroview {
 namespace {
@@ -10,30 +11,10 @@ namespace {
 constexpr uint32_t kLabelColor = 0xFFFFFF;
 constexpr uint32_t kLabelShade = 0x000000;
 
-uint32_t TintRgb(MonitorTint tint) {
-  switch (tint) {
-    case MonitorTint::amber: return 0xFFB000;
-    case MonitorTint::green: return 0x33FF33;
-    case MonitorTint::white: break;
-  }
-  return 0xFFFFFF;
-}
-
-// Each channel scaled by the tint's: black stays black, white becomes the tint.
-uint32_t Tinted(uint32_t rgb, uint32_t tint_rgb) {
-  uint32_t out = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const uint32_t channel = (rgb >> shift) & 0xFF, tint = (tint_rgb >> shift) & 0xFF;
-    out |= ((channel * tint + 127) / 255) << shift;
-  }
-  return out;
-}
-
 // The screen drawn into a rectangle of the canvas, each canvas pixel taking
 // the screen pixel under its centre.
 void DrawScreenInto(Canvas& canvas, const VideoAdapter& screen, MonitorTint tint, const TileRect& rect) {
-  std::array<uint32_t, 256> colors{};
-  for (int i = 0; i < 256; ++i) colors[i] = MonitorColor(screen, static_cast<uint8_t>(i), tint);
+  const std::array<uint32_t, 256> colors = MonitorColors(screen, tint);
   for (int y = 0; y < rect.height; ++y) {
     const int source_y = static_cast<int>((int64_t{2 * y + 1} * screen.height_px) / (2 * rect.height));
     for (int x = 0; x < rect.width; ++x) {
@@ -62,11 +43,6 @@ void Label(Canvas& canvas, const TileRect& tile, const std::string& text) {
 }
 
 }  // namespace
-
-uint32_t MonitorColor(const VideoAdapter& screen, uint8_t color, MonitorTint tint) {
-  const uint32_t rgb = screen.screen_colors[color];
-  return screen.num_colors == 2 && tint != MonitorTint::white ? Tinted(rgb, TintRgb(tint)) : rgb;
-}
 
 TileRect SheetTile(int index) {
   const int column = index % SheetLayout::kColumns, row = index / SheetLayout::kColumns;

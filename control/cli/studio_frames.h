@@ -17,11 +17,6 @@ namespace retroview {
 inline constexpr int kStudioCanvasWidth = 1600;
 inline constexpr int kStudioCanvasHeight = 1200;
 
-// The colour a screen pixel of colour number `color` shows on the monitor:
-// the adapter's own, the lit colour of a two-colour mode tinted as the
-// monitor's phosphor.
-uint32_t MonitorColor(const VideoAdapter& screen, uint8_t color, MonitorTint tint);
-
 // The contact sheet: three rows of three cells of 4:3, the seven modes in
 // key order, then the original picture; each tile labelled.
 struct SheetLayout {

@@ -10,6 +10,7 @@
 #include "format/modes.h"
 #include "picture_fixtures.h"
 #include "rgbconv_run.h"
+#include "viewer_runs.h"
 #include "support/external_reader.h"
 #include "support/png_file.h"
 
@@ -22,31 +23,6 @@ using retroview::testing::RunProgram;
 using retroview::testing::RunResult;
 using retroview::testing::ScratchDir;
 using retroview::testing::WriteFile;
-
-RunResult RunViewerArgs(const std::string& dir, const std::vector<std::string>& args) {
-  RunOptions options;
-  options.working_dir = dir;
-  options.env = {{"RETROVIEW_DISPLAY", std::nullopt}, {"RETROVIEW_ADAPTER", std::nullopt},
-                 {"RETROVIEW_SCREENSHOT", std::nullopt}};
-  return RunProgram(RETROVIEW_BINARY, args, options);
-}
-
-std::vector<uint8_t> Pattern(int width, int height, int seed) {
-  std::vector<uint8_t> rgb;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      rgb.insert(rgb.end(), {uint8_t(x * 255 / width + seed), uint8_t(y * 255 / height), uint8_t(x * y + seed)});
-  return rgb;
-}
-
-std::string DialogueScreen(const std::string& dir, const std::string& picture, const retroview::ModeFacts& mode) {
-  const auto convert = RunRgbconv(dir, {"--fit", std::string(FactsOf(mode.screen).name), "--pad", picture, "fit.rgb"});
-  EXPECT_EQ(convert.exit_status, 0) << convert.err;
-  const auto run = retroview::testing::RunDialogue(dir, std::string("fit.rgb\n") + mode.key + "\n\n",
-                                                   {{"RETROVIEW_SCREENSHOT", dir + "/dialogue.png"}});
-  EXPECT_EQ(run.exit_status, 0) << run.out;
-  return ReadFile(dir + "/dialogue.png");
-}
 
 TEST(Batch, EveryModeOfEveryPictureIsTheDialoguesScreenshot) {
   const std::string dir = ScratchDir();

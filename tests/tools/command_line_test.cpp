@@ -6,6 +6,7 @@
 #include "format/modes.h"
 #include "picture_fixtures.h"
 #include "rgbconv_run.h"
+#include "viewer_runs.h"
 #include "support/png_file.h"
 
 namespace rgbconv_testing {
@@ -18,33 +19,11 @@ using retroview::testing::RunResult;
 using retroview::testing::ScratchDir;
 using retroview::testing::WriteFile;
 
+// Headless: a window would wait for a person.
 RunResult RunCommandLine(const std::string& dir, const std::vector<std::string>& args,
                          std::map<std::string, std::optional<std::string>> env = {}, const std::string& input = {}) {
-  RunOptions options;
-  options.working_dir = dir;
-  options.stdin_data = input;
-  options.env = {{"RETROVIEW_DISPLAY", "none"}, {"RETROVIEW_ADAPTER", std::nullopt},
-                 {"RETROVIEW_MONITOR", std::nullopt}, {"RETROVIEW_SCREENSHOT", std::nullopt}};
-  for (auto& [name, value] : env) options.env[name] = value;
-  return RunProgram(RETROVIEW_BINARY, args, options);
-}
-
-std::vector<uint8_t> Pattern(int width, int height) {
-  std::vector<uint8_t> rgb;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      rgb.insert(rgb.end(), {uint8_t(x * 255 / width), uint8_t(y * 255 / height), uint8_t((x * 7 + y * 13) & 255)});
-  return rgb;
-}
-
-// The dialogue's screenshot of the RGB file rgbconv --fit SCREEN --pad makes.
-std::string DialogueScreen(const std::string& dir, const std::string& picture, const retroview::ModeFacts& mode) {
-  const auto convert = RunRgbconv(dir, {"--fit", std::string(FactsOf(mode.screen).name), "--pad", picture, "fit.rgb"});
-  EXPECT_EQ(convert.exit_status, 0) << convert.err;
-  const auto run = retroview::testing::RunDialogue(dir, std::string("fit.rgb\n") + mode.key + "\n\n",
-                                                   {{"RETROVIEW_SCREENSHOT", dir + "/dialogue.png"}});
-  EXPECT_EQ(run.exit_status, 0) << run.out;
-  return ReadFile(dir + "/dialogue.png");
+  env.emplace("RETROVIEW_DISPLAY", "none");
+  return RunViewerArgs(dir, args, std::move(env), input);
 }
 
 // The identity the command line promises: for every mode, a picture wider

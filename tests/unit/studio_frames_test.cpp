@@ -8,6 +8,7 @@
 
 #include "control/cli/studio_frames.h"
 #include "control/cli/studio_save.h"
+#include "pc/host/monitor_colors.h"
 #include "support/rgb_fixture.h"
 
 namespace retroview {
@@ -45,10 +46,10 @@ TEST(ContactSheet, EachTileIsItsScreenAtFourToThree) {
 TEST(ContactSheet, TheTintColorsTheLitPixelsOfTheTwoColorModesOnly) {
   VideoAdapter cga = Screen(VideoMode::cga_640x200);
   VideoAdapter vga = Screen(VideoMode::vga_640x480);
-  EXPECT_EQ(MonitorColor(cga, 1, MonitorTint::amber), 0xFFB000u);
-  EXPECT_EQ(MonitorColor(cga, 0, MonitorTint::amber), 0u);
-  EXPECT_EQ(MonitorColor(cga, 1, MonitorTint::green), 0x33FF33u);
-  EXPECT_EQ(MonitorColor(vga, 15, MonitorTint::amber), 0xFFFFFFu);
+  EXPECT_EQ(MonitorColors(cga, MonitorTint::amber)[1], 0xFFB000u);
+  EXPECT_EQ(MonitorColors(cga, MonitorTint::amber)[0], 0u);
+  EXPECT_EQ(MonitorColors(cga, MonitorTint::green)[1], 0x33FF33u);
+  EXPECT_EQ(MonitorColors(vga, MonitorTint::amber)[15], 0xFFFFFFu);
 }
 
 TEST(StudioFont, EveryPrintableCharacterHasAGlyphOfItsOwn) {

@@ -1,11 +1,15 @@
 #include "window/viewer_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -95,6 +99,44 @@ bool ViewerProcess::Running() {
 
 void ViewerProcess::Signal(int signal_number) {
   if (Running()) kill(pid_, signal_number);
+}
+
+std::optional<bool> ViewerProcess::LookAtItsEnd(const std::function<void()>& make_it_end,
+                                               const std::function<bool()>& look) {
+  if (end_ || ptrace(PTRACE_SEIZE, pid_, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT)) != 0) {
+    make_it_end();
+    return std::nullopt;
+  }
+  make_it_end();
+  std::optional<bool> said;
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    const pid_t got = waitpid(pid_, &status, __WALL | WNOHANG);
+    if (got == 0) {
+      poll(nullptr, 0, 5);
+      continue;
+    }
+    if (got != pid_ || !WIFSTOPPED(status)) {
+      // Ended without the stop at its end (it cannot be, but then it is over).
+      if (got == pid_) {
+        ViewerEnd end;
+        if (WIFEXITED(status)) end.exit_status = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) end.term_signal = WTERMSIG(status);
+        end_ = end;
+      }
+      return said;
+    }
+    if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      said = look();
+      ptrace(PTRACE_DETACH, pid_, nullptr, nullptr);
+      return said;
+    }
+    // A signal on its way to the viewer: it goes on to it.
+    const int signal_number = WSTOPSIG(status);
+    ptrace(PTRACE_CONT, pid_, nullptr, reinterpret_cast<void*>(static_cast<intptr_t>(signal_number)));
+  }
+  return said;
 }
 
 ViewerEnd ViewerProcess::Wait(int timeout_ms) {

@@ -4,6 +4,7 @@
 // writes and closes, both output streams go to files.
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,6 +31,14 @@ class ViewerProcess {
   bool Running();
   void Signal(int signal_number);
   ViewerEnd Wait(int timeout_ms);
+
+  // Holds the viewer at the moment it ends, before the system closes what it
+  // left open (its connection to the display server among them), asks
+  // `look`, then lets it end. Call before what makes it end (a signal, the
+  // input); the signals meanwhile reach it as they would. Returns what `look`
+  // said, or nothing if the viewer cannot be held (tracing not allowed here)
+  // or did not end within the patience.
+  std::optional<bool> LookAtItsEnd(const std::function<void()>& make_it_end, const std::function<bool()>& look);
 
   std::string Out() const;  // everything written to standard output so far
   std::string Err() const;

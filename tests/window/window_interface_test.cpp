@@ -34,35 +34,36 @@ const char* KeyName(WindowKey key) {
   switch (key) {
     case WindowKey::enter: return "enter";
     case WindowKey::escape: return "escape";
-    case WindowKey::digit: return "digit";
     case WindowKey::tab: return "tab";
     case WindowKey::space: return "space";
-    case WindowKey::left: return "left";
-    case WindowKey::right: return "right";
-    case WindowKey::page_up: return "page_up";
-    case WindowKey::page_down: return "page_down";
-    case WindowKey::s: return "s";
-    case WindowKey::m: return "m";
-    case WindowKey::i: return "i";
+    case WindowKey::previous: return "previous";
+    case WindowKey::next: return "next";
+    case WindowKey::save: return "save";
+    case WindowKey::tint: return "tint";
+    case WindowKey::scaling: return "scaling";
     case WindowKey::help: return "help";
+    case WindowKey::digit: return "digit";
   }
   return "?";
 }
 
-std::string Describe(const WindowEvent& e) {
-  std::ostringstream out;
-  switch (e.kind) {
-    case WindowEvent::Kind::key_down: out << "down " << KeyName(e.key); break;
-    case WindowEvent::Kind::key_up: out << "up " << KeyName(e.key); break;
-    case WindowEvent::Kind::click:
-      out << "click " << e.button << " at " << e.x << "," << e.y << (e.on_picture ? " on" : " off");
-      return out.str();
-    case WindowEvent::Kind::drop: return "drop " + e.path;
-    case WindowEvent::Kind::close_requested: return "close";
-    case WindowEvent::Kind::display_lost: return "lost";
+// What a pump reported, one line a thing, in the order of its kinds.
+std::vector<std::string> Describe(const WindowInput& input) {
+  std::vector<std::string> lines;
+  for (const WindowKeyPress& press : input.keys) {
+    std::string line = std::string(press.down ? "down " : "up ") + KeyName(press.key);
+    if (press.key == WindowKey::digit) line += " " + std::to_string(press.digit);
+    lines.push_back(line);
   }
-  if (e.key == WindowKey::digit) out << " " << e.digit;
-  return out.str();
+  for (const WindowClick& click : input.clicks) {
+    char line[64];
+    std::snprintf(line, sizeof line, "click at %.4f,%.4f", click.x, click.y);
+    lines.emplace_back(line);
+  }
+  for (const std::string& path : input.dropped) lines.push_back("drop " + path);
+  if (input.close_requested) lines.emplace_back("close");
+  if (!input.lost.empty()) lines.emplace_back("lost");
+  return lines;
 }
 
 class WindowInterface : public ::testing::Test {
@@ -80,10 +81,10 @@ class WindowInterface : public ::testing::Test {
     window = PrepareWindow(why_not);
     ASSERT_NE(window, nullptr) << why_not;
     ASSERT_TRUE(ShowWindow(*window, "retroview \u2014 studio", why_not)) << why_not;
-    PresentCanvas(*window, kCanvasWidth, kCanvasHeight, canvas);
+    PresentCanvas(*window, canvas.data(), kCanvasWidth, kCanvasHeight);
     std::optional<std::string> found;
     WaitUntil([&] {
-      PumpWindowEvents(*window);
+      PumpWindow(*window);
       found = FindWindow(display, "retroview");
       return found.has_value();
     });
@@ -97,7 +98,7 @@ class WindowInterface : public ::testing::Test {
     std::vector<std::string> got;
     WaitUntil([&] {
       between();
-      for (const WindowEvent& event : PumpWindowEvents(*window)) got.push_back(Describe(event));
+      for (const std::string& line : Describe(PumpWindow(*window))) got.push_back(line);
       return got.size() >= count;
     });
     return got;
@@ -107,7 +108,7 @@ class WindowInterface : public ::testing::Test {
   Capture AwaitSize(int width, int height) {
     Capture capture;
     WaitUntil([&] {
-      PumpWindowEvents(*window);
+      PumpWindow(*window);
       capture = CaptureWindow(display, id);
       return capture.width == width && capture.height == height;
     });
@@ -121,7 +122,7 @@ class WindowInterface : public ::testing::Test {
 TEST_F(WindowInterface, ShowsACanvasAndTakesTitles) {
   std::string wrong = "no look yet";
   WaitUntil([&] {
-    PumpWindowEvents(*window);
+    PumpWindow(*window);
     const Capture capture = CaptureWindow(display, id);
     wrong = capture.width == 960 && capture.height == 720 ? "" : "window not 960x720";
     for (int y = 0; y < kCanvasHeight && wrong.empty(); ++y)
@@ -140,44 +141,44 @@ TEST_F(WindowInterface, ShowsACanvasAndTakesTitles) {
   EXPECT_EQ(WindowNetName(display, id), title);
 }
 
-// Every key the window reports, pressed and let go, in order; the fullscreen
-// keys and keys it does not know are not reported (a reported key follows
-// them, so one reported by mistake would show up before it).
+// Every key the studio answers to, in order (Space also let go, as it is
+// held to compare); the fullscreen keys and keys it does not know are not
+// reported (a reported key follows them, so one reported by mistake would
+// show up before it).
 TEST_F(WindowInterface, ReportsTheKeys) {
-  const std::vector<std::pair<const char*, std::string>> keys = {
-      {"1", "digit 1"},   {"4", "digit 4"},   {"7", "digit 7"}, {"KP_2", "digit 2"}, {"Tab", "tab"},
-      {"space", "space"}, {"Left", "left"},   {"Right", "right"}, {"Prior", "page_up"}, {"Next", "page_down"},
-      {"s", "s"},         {"m", "m"},         {"i", "i"},       {"F1", "help"},      {"question", "help"},
-      {"Escape", "escape"}, {"q", "escape"}, {"8", ""},        {"x", ""},           {"ctrl+s", ""},
-      {"F11", ""},        {"F11", ""},        {"alt+Return", ""}, {"alt+Return", ""}, {"Return", "enter"},
-      {"KP_Enter", "enter"}};
+  const std::vector<std::pair<const char*, std::vector<std::string>>> keys = {
+      {"1", {"down digit 1"}},       {"4", {"down digit 4"}},      {"9", {"down digit 9"}},
+      {"KP_2", {"down digit 2"}},    {"Tab", {"down tab"}},        {"space", {"down space", "up space"}},
+      {"Left", {"down previous"}},   {"Prior", {"down previous"}}, {"Right", {"down next"}},
+      {"Next", {"down next"}},       {"s", {"down save"}},         {"m", {"down tint"}},
+      {"i", {"down scaling"}},       {"F1", {"down help"}},        {"question", {"down help"}},
+      {"Escape", {"down escape"}},   {"q", {"down escape"}},       {"x", {}},
+      {"ctrl+s", {}},                {"F11", {}},                  {"F11", {}},
+      {"alt+Return", {}},            {"alt+Return", {}},           {"Return", {"down enter"}},
+      {"KP_Enter", {"down enter"}}};
   std::vector<std::string> expected;
-  for (const auto& [key, name] : keys) {
+  for (const auto& [key, reported] : keys) {
     PressKey(display, id, key);
-    if (name.empty()) continue;
-    expected.push_back("down " + name);
-    expected.push_back("up " + name);
+    expected.insert(expected.end(), reported.begin(), reported.end());
   }
   EXPECT_EQ(Collect(expected.size()), expected);
 }
 
-// A click is reported in the pixels of the frame shown: the canvas's, on the
-// picture or on the black around it.
-TEST_F(WindowInterface, ReportsClicksInTheFramesPixels) {
+// A left click is reported as where it fell in the 4:3 picture, in fractions
+// of its width and height: on the picture or on the black around it.
+TEST_F(WindowInterface, ReportsClicksInThePicture) {
   AwaitSize(960, 720);
-  ClickAt(display, id, 480, 360, 1);  // 480 * 300 / 960, 360 * 100 / 720
-  ClickAt(display, id, 0, 0, 3);
-  EXPECT_EQ(Collect(2), (std::vector<std::string>{"click 1 at 150,50 on", "click 3 at 0,0 on"}));
+  ClickAt(display, id, 480, 360, 1);
+  ClickAt(display, id, 0, 0, 1);
+  EXPECT_EQ(Collect(2), (std::vector<std::string>{"click at 0.5000,0.5000", "click at 0.0000,0.0000"}));
   // Wider (and all of it on the desktop): the picture is 960x720 in the
   // middle, 120 pixels of black each side.
   MoveWindow(display, id, 0, 0);
   ResizeWindow(display, id, 1200, 720);
   AwaitSize(1200, 720);
-  ClickAt(display, id, 1079, 719, 1);  // the last pixel of the picture
-  ClickAt(display, id, 60, 100, 1);    // (60 - 120) * 300 / 960 = -18.75, rounded down
-  ClickAt(display, id, 1150, 10, 2);   // (1150 - 120) * 300 / 960 = 321.9
-  EXPECT_EQ(Collect(3), (std::vector<std::string>{"click 1 at 299,99 on", "click 1 at -19,13 off",
-                                                  "click 2 at 321,1 off"}));
+  ClickAt(display, id, 1079, 719, 1);  // 959 / 960, 719 / 720, in whole ten-thousandths
+  ClickAt(display, id, 60, 100, 1);    // -60 / 960, 100 / 720
+  EXPECT_EQ(Collect(2), (std::vector<std::string>{"click at 0.9989,0.9986", "click at -0.0625,0.1388"}));
 }
 
 // A file dropped onto the window, as a file manager drops it, is reported by
@@ -189,7 +190,7 @@ TEST_F(WindowInterface, ReportsDroppedFiles) {
   const std::vector<std::string> got = Collect(1, [&] { finished = drop.Step() || finished; });
   EXPECT_EQ(got, std::vector<std::string>{"drop " + path});
   EXPECT_TRUE(WaitUntil([&] {
-    PumpWindowEvents(*window);
+    PumpWindow(*window);
     return finished = drop.Step() || finished;
   }));
 }

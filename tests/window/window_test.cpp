@@ -445,7 +445,12 @@ TEST_F(WindowTest, SignalClosesTheWindow) {
   const std::string window = AwaitWindow(viewer);
   ASSERT_FALSE(window.empty());
   ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "window");
-  viewer.Signal(SIGTERM);
+  // The window is gone before the viewer's connection is: the viewer closed
+  // it itself (the server takes a dead client's windows away anyway).
+  const std::optional<bool> closed_by_itself = viewer.LookAtItsEnd(
+      [&] { viewer.Signal(SIGTERM); }, [&] { return !FindWindow(display, "retroview").has_value(); });
+  ASSERT_TRUE(closed_by_itself.has_value()) << "the viewer could not be held at its end";
+  EXPECT_TRUE(*closed_by_itself) << "the window was still there as the viewer ended";
   const ViewerEnd end = viewer.Wait(kPatienceMs);
   EXPECT_EQ(end.term_signal, SIGTERM) << viewer.Err();
   EXPECT_TRUE(WindowGone());
@@ -457,9 +462,17 @@ TEST_F(WindowTest, SignalClosesTheWindow) {
 // without waiting, the screenshot keeps what was drawn.
 TEST_F(WindowTest, RunTimeErrorClosesTheWindow) {
   constexpr int kWidth = 640, kHeight = 480, kRowsThere = 100;
+  WindowWatch watch(display);
   WriteFile(dir + "/pic.rgb", RgbFileBytes(kWidth, kHeight, Solid(255, 255, 255), kRowsThere));
   ViewerProcess viewer(dir, DesktopEnvironment());
-  viewer.Type("pic.rgb\n6");  // input stays open: nothing but the error ends the run
+  // The window shows first (the picture is drawn into it), and is gone
+  // before the viewer's connection is: the viewer closed it itself.
+  const std::optional<bool> closed_by_itself = viewer.LookAtItsEnd(
+      [&] { viewer.Type("pic.rgb\n6"); },  // input stays open: nothing but the error ends the run
+      [&] { return !FindWindow(display, "retroview").has_value(); });
+  EXPECT_GT(watch.Mapped(), 0) << "the window never appeared";
+  ASSERT_TRUE(closed_by_itself.has_value()) << "the viewer could not be held at its end";
+  EXPECT_TRUE(*closed_by_itself) << "the window was still there as the viewer ended";
   const ViewerEnd end = viewer.Wait(kPatienceMs);
   EXPECT_EQ(end.exit_status, 100) << viewer.Err();
   EXPECT_TRUE(WindowGone());

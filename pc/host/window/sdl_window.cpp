@@ -1,12 +1,11 @@
 // The window module: the monitor window through SDL2's 2D renderer, behind
-// the C table of window_abi.h. A frame (the adapter's screen, or a canvas of
-// the program's own) is drawn in four steps:
-//   1. its pixels become window colours in a streaming texture of the
-//      frame's own size, one texel a pixel;
+// the C table of window_abi.h. A frame is drawn in four steps:
+//   1. the screen's colour numbers become window colours in a streaming
+//      texture of the screen's own size, one texel a pixel;
 //   2. that is enlarged by whole factors, nearest neighbour, into a render
 //      target (see window_scaling.h);
 //   3. the window is cleared to black (the letterbox);
-//   4. the enlarged frame is scaled linearly into the 4:3 rectangle.
+//   4. the enlarged screen is scaled linearly into the 4:3 rectangle.
 // With integer scaling, steps 2 and 4 are one copy by nearest neighbour into
 // a rectangle of whole blocks. Move, resize and expose only repeat steps 2
 // to 4 from the last frame.
@@ -19,14 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/window/module_window.h"
-#include "pc/host/window/window_input.h"
 #include "pc/host/window/x11_connection.h"
 #include "pc/host/window_abi.h"
 #include "pc/host/window_scaling.h"
 
 namespace retroview {
 namespace {
+
+// Longest texture side used even where the renderer allows more.
+constexpr int kTextureSideLimit = 8192;
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 
@@ -39,32 +39,74 @@ void SayWhyNot(const std::string& why, char* out, size_t size) {
 
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
+}  // namespace
+}  // namespace retroview
+
+struct RetroviewWindow {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  // The last frame as window colours, kept to make the textures anew when
+  // the renderer loses them.
+  std::vector<uint32_t> frame;
+  SDL_Texture* screen = nullptr;      // the frame, one texel a pixel
+  SDL_Texture* enlarged = nullptr;    // the screen enlarged by whole factors
+  retroview::SharpScale enlarged_scale{};  // what `enlarged` holds
+  int screen_width = 0, screen_height = 0;
+  int max_texture_px = retroview::kTextureSideLimit;
+  int32_t scaling = RETROVIEW_SCALING_SHARP;
+  std::vector<RetroviewWindowEvent> events;  // the last pump's
+  std::vector<std::string> dropped;          // the paths the last pump's drops name
+  SDL_Rect picture{};                        // where the 4:3 picture was last drawn
+  std::unique_ptr<retroview::X11Lost> x11 = std::make_unique<retroview::X11Lost>();
+
+  RetroviewWindow() = default;
+  RetroviewWindow(const RetroviewWindow&) = delete;
+  RetroviewWindow& operator=(const RetroviewWindow&) = delete;
+  bool Lost() const { return x11->lost; }
+  ~RetroviewWindow() {
+    if (Lost()) {
+      // Xlib may still call its handler on the dead connection, with this.
+      static_cast<void>(x11.release());
+      return;
+    }
+    if (enlarged != nullptr) SDL_DestroyTexture(enlarged);
+    if (screen != nullptr) SDL_DestroyTexture(screen);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+  }
+};
+
+namespace retroview {
+namespace {
+
 using Window = RetroviewWindow;
 
 void DropTextures(Window& w) {
   if (w.enlarged != nullptr) SDL_DestroyTexture(w.enlarged);
   w.enlarged = nullptr;
-  if (w.frame_texture != nullptr) SDL_DestroyTexture(w.frame_texture);
-  w.frame_texture = nullptr;
+  if (w.screen != nullptr) SDL_DestroyTexture(w.screen);
+  w.screen = nullptr;
 }
 
-// The frame's texture holds the frame: made anew when the frame's size
+// The screen texture holds the frame: made anew when the frame's size
 // changes (or the renderer lost it), then filled from the frame.
 bool UploadFrame(Window& w) {
-  if (w.frame_texture == nullptr) {
-    w.frame_texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                        w.frame_width, w.frame_height);
-    if (w.frame_texture == nullptr) return false;
+  if (w.screen == nullptr) {
+    w.screen = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w.screen_width,
+                                 w.screen_height);
+    if (w.screen == nullptr) return false;
   }
-  return SDL_UpdateTexture(w.frame_texture, nullptr, w.frame.data(), w.frame_width * 4) == 0;
+  return SDL_UpdateTexture(w.screen, nullptr, w.frame.data(), w.screen_width * 4) == 0;
 }
 
 // Step 1: a new frame of the given size, the textures that no longer fit it
 // dropped.
 std::vector<uint32_t>& NewFrame(Window& w, int width, int height) {
-  if (width != w.frame_width || height != w.frame_height) DropTextures(w);
-  w.frame_width = width;
-  w.frame_height = height;
+  if (width != w.screen_width || height != w.screen_height) DropTextures(w);
+  w.screen_width = width;
+  w.screen_height = height;
   w.frame.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   return w.frame;
 }
@@ -81,22 +123,21 @@ bool PrepareEnlarged(Window& w, const SharpScale& plan) {
   w.enlarged = nullptr;
   if (!needed) return true;
   w.enlarged = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                 plan.factor_x * w.frame_width, plan.factor_y * w.frame_height);
+                                 plan.factor_x * w.screen_width, plan.factor_y * w.screen_height);
   if (w.enlarged == nullptr) return false;
   SDL_SetTextureScaleMode(w.enlarged, SDL_ScaleModeLinear);
   w.enlarged_scale = plan;
   return true;
 }
 
-// Integer scaling: the frame's texture copied by nearest neighbour into the
+// Integer scaling: the screen texture copied by nearest neighbour into the
 // rectangle of whole blocks; false where not even single pixels fit.
 bool CopyIntegerScaled(Window& w, int output_width, int output_height) {
-  const IntegerScale plan = PlanIntegerScale(w.frame_width, w.frame_height, output_width, output_height);
+  const IntegerScale plan = PlanIntegerScale(w.screen_width, w.screen_height, output_width, output_height);
   if (plan.rect.width == 0) return false;
   const SDL_Rect destination{plan.rect.x, plan.rect.y, plan.rect.width, plan.rect.height};
-  SDL_SetTextureScaleMode(w.frame_texture, SDL_ScaleModeNearest);
-  SDL_RenderCopy(w.renderer, w.frame_texture, nullptr, &destination);
-  w.shown = plan.rect;
+  SDL_SetTextureScaleMode(w.screen, SDL_ScaleModeNearest);
+  SDL_RenderCopy(w.renderer, w.screen, nullptr, &destination);
   return true;
 }
 
@@ -104,27 +145,27 @@ bool CopyIntegerScaled(Window& w, int output_width, int output_height) {
 void CopySharpScaled(Window& w, int output_width, int output_height) {
   const PixelRect fit = FitFourByThree(output_width, output_height);
   const SDL_Rect destination{fit.x, fit.y, fit.width, fit.height};
-  w.shown = fit;
-  SharpScale plan = PlanSharpScale(w.frame_width, w.frame_height, fit.width, fit.height, w.max_texture_px);
+  w.picture = destination;
+  SharpScale plan = PlanSharpScale(w.screen_width, w.screen_height, fit.width, fit.height, w.max_texture_px);
   if (!PrepareEnlarged(w, plan)) plan = {1, 1, false};
-  SDL_Texture* shown = w.frame_texture;
+  SDL_Texture* shown = w.screen;
   if (w.enlarged != nullptr) {
-    SDL_SetTextureScaleMode(w.frame_texture, SDL_ScaleModeNearest);
+    SDL_SetTextureScaleMode(w.screen, SDL_ScaleModeNearest);
     SDL_SetRenderTarget(w.renderer, w.enlarged);
-    SDL_RenderCopy(w.renderer, w.frame_texture, nullptr, nullptr);
+    SDL_RenderCopy(w.renderer, w.screen, nullptr, nullptr);
     SDL_SetRenderTarget(w.renderer, nullptr);
     shown = w.enlarged;
   } else {
-    SDL_SetTextureScaleMode(w.frame_texture, plan.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_SetTextureScaleMode(w.screen, plan.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   }
   SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
   SDL_RenderClear(w.renderer);
   SDL_RenderCopy(w.renderer, shown, nullptr, &destination);
 }
 
-// Steps 2 to 4 from the frame's texture as it stands.
+// Steps 2 to 4 from the screen texture as it stands.
 void DrawFrame(Window& w) {
-  if (w.frame_texture == nullptr) return;
+  if (w.screen == nullptr) return;
   int output_width = 0, output_height = 0;
   if (SDL_GetRendererOutputSize(w.renderer, &output_width, &output_height) != 0) return;
   const bool integer = w.scaling == RETROVIEW_SCALING_INTEGER;
@@ -134,6 +175,48 @@ void DrawFrame(Window& w) {
   }
   if (!integer || !CopyIntegerScaled(w, output_width, output_height)) CopySharpScaled(w, output_width, output_height);
   if (!w.Lost()) SDL_RenderPresent(w.renderer);
+}
+
+bool IsFullscreen(const Window& w) { return (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+void ToggleFullscreen(Window& w) {
+  SDL_SetWindowFullscreen(w.window, IsFullscreen(w) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// What a key press means to the window: handled here (fullscreen), one of
+// the keys reported, or nothing (0).
+int32_t TakeKey(Window& w, const SDL_KeyboardEvent& key) {
+  // A held key's repeats are not further presses.
+  if (key.repeat != 0) return 0;
+  const SDL_Keycode sym = key.keysym.sym;
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  const bool plain = (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
+  const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+  if (sym == SDLK_F11 || (enter && alt)) {
+    ToggleFullscreen(w);
+    return 0;
+  }
+  if (enter) return RETROVIEW_KEY_ENTER;
+  if (sym == SDLK_ESCAPE || (sym == SDLK_q && plain)) return RETROVIEW_KEY_ESCAPE;
+  if (!plain) return 0;
+  if (sym >= SDLK_1 && sym <= SDLK_9) return RETROVIEW_KEY_DIGIT_1 + (sym - SDLK_1);
+  if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return RETROVIEW_KEY_DIGIT_1 + (sym - SDLK_KP_1);
+  switch (sym) {
+    case SDLK_i: return RETROVIEW_KEY_I;
+    case SDLK_m: return RETROVIEW_KEY_M;
+    case SDLK_TAB: return RETROVIEW_KEY_TAB;
+    case SDLK_SPACE: return RETROVIEW_KEY_SPACE;
+    case SDLK_LEFT:
+    case SDLK_PAGEUP: return RETROVIEW_KEY_LEFT;
+    case SDLK_RIGHT:
+    case SDLK_PAGEDOWN: return RETROVIEW_KEY_RIGHT;
+    case SDLK_s: return RETROVIEW_KEY_S;
+    case SDLK_F1:
+    case SDLK_QUESTION: return RETROVIEW_KEY_HELP;
+    // '?' on the layouts that put it over '/'
+    case SDLK_SLASH: return (key.keysym.mod & KMOD_SHIFT) != 0 ? RETROVIEW_KEY_HELP : 0;
+    default: return 0;
+  }
 }
 
 // The hints go before every initialisation: SDL_Quit forgets them.
@@ -175,7 +258,9 @@ Window* Prepare(const char* video_drivers, const char* server_name, char* why_no
   const WindowSize size = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultWindowSize(usable.w, usable.h)
                                                                       : kPreferredWindowSize;
   // Hidden until shown: an OpenGL renderer makes the window anew, which
-  // would otherwise flash on the desktop. Untitled until it is named.
+  // would otherwise flash on the desktop. Untitled until then: a first
+  // title would stay in the X11 window's UTF-8 name when SDL cannot convert
+  // a later one in the C locale.
   w->window = SDL_CreateWindow(nullptr, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (w->window == nullptr) {
@@ -216,13 +301,8 @@ Window* Prepare(const char* video_drivers, const char* server_name, char* why_no
   return w.release();
 }
 
-void SetTitle(Window* w, const char* title) {
-  if (!w->Lost()) SDL_SetWindowTitle(w->window, title);
-  if (!w->Lost()) NameX11Window(w->window, title);
-}
-
 int32_t Show(Window* w, const char* title) {
-  SetTitle(w, title);
+  if (!w->Lost()) SDL_SetWindowTitle(w->window, title);
   if (!w->Lost()) SDL_ShowWindow(w->window);
   return w->Lost() ? 0 : 1;
 }
@@ -236,28 +316,92 @@ void PresentScreen(Window* w, const uint8_t* color_numbers, int32_t width, int32
   if (UploadFrame(*w)) DrawFrame(*w);
 }
 
-void PresentCanvas(Window* w, const uint32_t* rgb, int32_t width, int32_t height) {
-  if (width <= 0 || height <= 0 || w->Lost()) return;
+void PresentRgb(Window* w, const uint32_t* rgb, int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return;
   std::vector<uint32_t>& frame = NewFrame(*w, width, height);
-  for (size_t i = 0; i < frame.size(); ++i) frame[i] = kOpaque | (rgb[i] & 0xFFFFFFu);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = kOpaque | rgb[i];
   if (UploadFrame(*w)) DrawFrame(*w);
+}
+
+void SetTitle(Window* w, const char* title) { SDL_SetWindowTitle(w->window, title); }
+
+// A point of the window in ten-thousandths of the picture's width and height.
+void PicturePoint(const Window& w, int window_x, int window_y, int32_t& x, int32_t& y) {
+  // Mouse positions are in window units; the picture was placed in the
+  // renderer's output pixels, which differ on a high-density display.
+  int window_width = 1, window_height = 1, output_width = 1, output_height = 1;
+  SDL_GetWindowSize(w.window, &window_width, &window_height);
+  if (SDL_GetRendererOutputSize(w.renderer, &output_width, &output_height) != 0) {
+    output_width = window_width;
+    output_height = window_height;
+  }
+  const int64_t px = int64_t{window_x} * output_width / std::max(window_width, 1);
+  const int64_t py = int64_t{window_y} * output_height / std::max(window_height, 1);
+  x = w.picture.w > 0 ? static_cast<int32_t>((px - w.picture.x) * 10000 / w.picture.w) : -1;
+  y = w.picture.h > 0 ? static_cast<int32_t>((py - w.picture.y) * 10000 / w.picture.h) : -1;
 }
 
 int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
   w->events.clear();
   w->dropped.clear();
-  PumpNeeds needs;
+  bool redraw = false, reload = false;
   SDL_Event event;
-  while (!w->Lost() && SDL_PollEvent(&event) != 0) TakeEvent(*w, event, needs);
+  while (!w->Lost() && SDL_PollEvent(&event) != 0) {
+    switch (event.type) {
+      case SDL_QUIT:
+        w->events.push_back({RETROVIEW_EVENT_CLOSE_REQUESTED, 0, 0, 0, nullptr});
+        break;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: w->events.push_back({RETROVIEW_EVENT_CLOSE_REQUESTED, 0, 0, 0, nullptr}); break;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN: redraw = true; break;
+          default: break;
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (const int32_t key = TakeKey(*w, event.key); key != 0)
+          w->events.push_back({RETROVIEW_EVENT_KEY_DOWN, key, 0, 0, nullptr});
+        break;
+      case SDL_KEYUP:
+        // Space is held to compare: its letting go is reported too.
+        if (event.key.keysym.sym == SDLK_SPACE)
+          w->events.push_back({RETROVIEW_EVENT_KEY_UP, RETROVIEW_KEY_SPACE, 0, 0, nullptr});
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) {
+          RetroviewWindowEvent click{RETROVIEW_EVENT_CLICK, 0, 0, 0, nullptr};
+          PicturePoint(*w, event.button.x, event.button.y, click.x, click.y);
+          w->events.push_back(click);
+        }
+        break;
+      case SDL_DROPFILE:
+        if (event.drop.file != nullptr) {
+          w->dropped.emplace_back(event.drop.file);
+          SDL_free(event.drop.file);
+          w->events.push_back({RETROVIEW_EVENT_DROP, 0, 0, 0, nullptr});
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET: redraw = true; break;
+      case SDL_RENDER_DEVICE_RESET: reload = true; break;
+      default: break;
+    }
+  }
   if (w->Lost()) {
-    w->events.push_back({RETROVIEW_EVENT_DISPLAY_LOST, 0, 0, 0, 0, 0, nullptr});
-  } else if (needs.reload) {
+    w->events.push_back({RETROVIEW_EVENT_DISPLAY_LOST, 0, 0, 0, nullptr});
+  } else if (reload) {
     // Every texture is gone with the device: made anew from the frame.
     DropTextures(*w);
     if (!w->frame.empty() && UploadFrame(*w)) DrawFrame(*w);
-  } else if (needs.redraw) {
+  } else if (redraw) {
     DrawFrame(*w);
   }
+  // The paths are pointed to only now: the list no longer grows.
+  size_t next_drop = 0;
+  for (RetroviewWindowEvent& reported : w->events)
+    if (reported.kind == RETROVIEW_EVENT_DROP) reported.text = w->dropped[next_drop++].c_str();
   *events = w->events.data();
   return static_cast<int32_t>(w->events.size());
 }
@@ -271,7 +415,7 @@ void SetScaling(Window* w, int32_t scaling) {
 void Close(Window* w) { delete w; }
 
 constexpr RetroviewWindowApi kApi{
-    RETROVIEW_WINDOW_ABI_VERSION, Prepare, Show, SetTitle, PresentScreen, PresentCanvas, SetScaling, Pump, Close,
+    RETROVIEW_WINDOW_ABI_VERSION, Prepare, Show, PresentScreen, PresentRgb, SetTitle, SetScaling, Pump, Close,
 };
 
 }  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// What the command line's and the batch's tests share: a picture with
+// something in every pixel, runs of the viewer's command line, and the
+// dialogue's screenshot of the same picture made into an RGB file by rgbconv,
+// which every screen of the command line must equal.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "format/modes.h"
+#include "rgbconv_run.h"
+
+namespace rgbconv_testing {
+
+// Ramps across and down, and a pattern that differs at every pixel.
+inline std::vector<uint8_t> Pattern(int width, int height, int seed = 0) {
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      rgb.insert(rgb.end(), {uint8_t(x * 255 / width + seed), uint8_t(y * 255 / height),
+                             uint8_t((x * 7 + y * 13 + seed) & 255)});
+  return rgb;
+}
+
+// The viewer with arguments, in `dir`, with no setting of the environment but
+// those given (a value of std::nullopt removes it).
+inline retroview::testing::RunResult RunViewerArgs(const std::string& dir, const std::vector<std::string>& args,
+                                                   std::map<std::string, std::optional<std::string>> env = {},
+                                                   const std::string& input = {}) {
+  retroview::testing::RunOptions options;
+  options.working_dir = dir;
+  options.stdin_data = input;
+  options.env = {{"RETROVIEW_DISPLAY", std::nullopt}, {"RETROVIEW_ADAPTER", std::nullopt},
+                 {"RETROVIEW_MONITOR", std::nullopt}, {"RETROVIEW_SCREENSHOT", std::nullopt}};
+  for (auto& [name, value] : env) options.env[name] = value;
+  return retroview::testing::RunProgram(RETROVIEW_BINARY, args, options);
+}
+
+// The dialogue's screenshot of the RGB file `rgbconv --fit SCREEN --pad`
+// makes of the picture, shown in the mode (left in dir/dialogue.png).
+inline std::string DialogueScreen(const std::string& dir, const std::string& picture,
+                                  const retroview::ModeFacts& mode) {
+  const auto convert = RunRgbconv(dir, {"--fit", std::string(FactsOf(mode.screen).name), "--pad", picture, "fit.rgb"});
+  EXPECT_EQ(convert.exit_status, 0) << convert.err;
+  const auto run = retroview::testing::RunDialogue(dir, std::string("fit.rgb\n") + mode.key + "\n\n",
+                                                   {{"RETROVIEW_SCREENSHOT", dir + "/dialogue.png"}});
+  EXPECT_EQ(run.exit_status, 0) << run.out;
+  return retroview::testing::ReadFile(dir + "/dialogue.png");
+}
+
+}  // namespace rgbconv_testing
