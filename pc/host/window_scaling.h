@@ -126,25 +126,20 @@ constexpr IntegerScale PlanIntegerScale(int screen_width, int screen_height, int
   return {block, {(area_width - width) / 2, (area_height - height) / 2, width, height}};
 }
 
-// A point of the window in the pixels of the frame shown in `picture`
-// (frame_width x frame_height pixels): where a click fell on the screen or
-// canvas. Off the picture (on the black around it) the point lies outside
-// the frame.
-struct FramePoint {
-  int x = 0, y = 0;
-  bool on_picture = false;
+// Where a window pixel lies in the picture shown in `picture`, in
+// ten-thousandths of its width and height from its top-left corner, rounded
+// down: 0..9999 on it, below 0 or from 10000 on the black around it.
+struct PicturePlace {
+  int x = -1, y = -1;
 };
 
-constexpr FramePoint PointInFrame(const PixelRect& picture, int frame_width, int frame_height, int x, int y) {
+constexpr PicturePlace PlaceInPicture(const PixelRect& picture, int x, int y) {
   if (picture.width <= 0 || picture.height <= 0) return {};
-  // Rounded down, also left of and above the picture.
-  const auto along = [](int at, int start, int extent, int pixels) {
-    const int64_t scaled = (int64_t{at} - start) * pixels;
+  const auto along = [](int at, int start, int extent) {
+    const int64_t scaled = (int64_t{at} - start) * 10000;
     return static_cast<int>(scaled >= 0 ? scaled / extent : -((-scaled + extent - 1) / extent));
   };
-  const FramePoint point{along(x, picture.x, picture.width, frame_width),
-                         along(y, picture.y, picture.height, frame_height), false};
-  return {point.x, point.y, point.x >= 0 && point.y >= 0 && point.x < frame_width && point.y < frame_height};
+  return {along(x, picture.x, picture.width), along(y, picture.y, picture.height)};
 }
 
 struct WindowSize {

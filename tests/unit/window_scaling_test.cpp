@@ -189,28 +189,24 @@ TEST(PlanIntegerScale, BlocksFitCentredAndAsLargeAsTheyCan) {
       }
 }
 
-// A window point in the frame's own pixels: rounded down, also left of and
-// above the picture, and on the picture only inside it.
-TEST(PointInFrame, MapsThePictureOntoTheFrame) {
-  const PixelRect picture{120, 0, 960, 720};  // a 300x100 frame, 4:3 in a 1200x720 window
+// A window pixel's place in the picture, in ten-thousandths of its sides,
+// rounded down, also left of and above it.
+TEST(PlaceInPicture, TenThousandthsOfThePicturesSides) {
+  const PixelRect picture{120, 0, 960, 720};  // 4:3 in a 1200x720 window
   struct Case {
     int x, y;
-    FramePoint point;
+    PicturePlace place;
   };
-  for (const Case& c : {Case{120, 0, {0, 0, true}}, Case{600, 360, {150, 50, true}},
-                        Case{1079, 719, {299, 99, true}},   // 959 * 300 / 960 = 299.7, 719 * 100 / 720 = 99.9
-                        Case{123, 7, {0, 0, true}},         // 3 * 300 / 960 = 0.9, 7 * 100 / 720 = 0.97
-                        Case{124, 8, {1, 1, true}},         // 1.25, 1.1
-                        Case{119, 300, {-1, 41, false}},    // -0.3 rounds down to -1
-                        Case{60, 100, {-19, 13, false}},    // -18.75
-                        Case{1080, 719, {300, 99, false}},  // just right of it
-                        Case{600, 720, {150, 100, false}}}) {
-    const FramePoint point = PointInFrame(picture, 300, 100, c.x, c.y);
-    EXPECT_EQ(point.x, c.point.x) << c.x << "," << c.y;
-    EXPECT_EQ(point.y, c.point.y) << c.x << "," << c.y;
-    EXPECT_EQ(point.on_picture, c.point.on_picture) << c.x << "," << c.y;
+  for (const Case& c : {Case{120, 0, {0, 0}}, Case{600, 360, {5000, 5000}},
+                        Case{1079, 719, {9989, 9986}},  // 959 / 960, 719 / 720
+                        Case{1080, 720, {10000, 10000}},  // just past it
+                        Case{119, 1, {-11, 13}},          // -1 / 960 = -0.00104, rounded down
+                        Case{60, 100, {-625, 1388}}}) {
+    const PicturePlace place = PlaceInPicture(picture, c.x, c.y);
+    EXPECT_EQ(place.x, c.place.x) << c.x << "," << c.y;
+    EXPECT_EQ(place.y, c.place.y) << c.x << "," << c.y;
   }
-  EXPECT_FALSE(PointInFrame({}, 300, 100, 0, 0).on_picture);
+  EXPECT_EQ(PlaceInPicture({}, 0, 0).x, -1);
 }
 
 TEST(DefaultWindowSize, AboutNineSixtyBySevenTwentyOrWhatFits) {

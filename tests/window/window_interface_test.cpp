@@ -52,7 +52,7 @@ std::vector<std::string> Describe(const WindowInput& input) {
   std::vector<std::string> lines;
   for (const WindowKeyPress& press : input.keys) {
     std::string line = std::string(press.down ? "down " : "up ") + KeyName(press.key);
-    if (press.key == WindowKey::digit) line += " " + std::to_string(press.digit);
+    if (press.key == WindowKey::digit) line.append(" ").append(std::to_string(press.digit));
     lines.push_back(line);
   }
   for (const WindowClick& click : input.clicks) {
@@ -60,7 +60,7 @@ std::vector<std::string> Describe(const WindowInput& input) {
     std::snprintf(line, sizeof line, "click at %.4f,%.4f", click.x, click.y);
     lines.emplace_back(line);
   }
-  for (const std::string& path : input.dropped) lines.push_back("drop " + path);
+  for (const std::string& path : input.dropped) lines.push_back(std::string("drop ").append(path));
   if (input.close_requested) lines.emplace_back("close");
   if (!input.lost.empty()) lines.emplace_back("lost");
   return lines;
