@@ -56,7 +56,7 @@ struct RetroviewWindow {
   int32_t scaling = RETROVIEW_SCALING_SHARP;
   std::vector<RetroviewWindowEvent> events;  // the last pump's
   std::vector<std::string> dropped;          // the paths the last pump's drops name
-  SDL_Rect picture{};                        // where the 4:3 picture was last drawn
+  SDL_Rect picture{};                        // where the picture was last drawn (4:3, or whole blocks)
   std::unique_ptr<retroview::X11Lost> x11 = std::make_unique<retroview::X11Lost>();
 
   RetroviewWindow() = default;
@@ -138,6 +138,7 @@ bool CopyIntegerScaled(Window& w, int output_width, int output_height) {
   const SDL_Rect destination{plan.rect.x, plan.rect.y, plan.rect.width, plan.rect.height};
   SDL_SetTextureScaleMode(w.screen, SDL_ScaleModeNearest);
   SDL_RenderCopy(w.renderer, w.screen, nullptr, &destination);
+  w.picture = destination;
   return true;
 }
 
