@@ -126,6 +126,22 @@ constexpr IntegerScale PlanIntegerScale(int screen_width, int screen_height, int
   return {block, {(area_width - width) / 2, (area_height - height) / 2, width, height}};
 }
 
+// Where a window pixel lies in the picture shown in `picture`, in
+// ten-thousandths of its width and height from its top-left corner, rounded
+// down: 0..9999 on it, below 0 or from 10000 on the black around it.
+struct PicturePlace {
+  int x = -1, y = -1;
+};
+
+constexpr PicturePlace PlaceInPicture(const PixelRect& picture, int x, int y) {
+  if (picture.width <= 0 || picture.height <= 0) return {};
+  const auto along = [](int at, int start, int extent) {
+    const int64_t scaled = (int64_t{at} - start) * 10000;
+    return static_cast<int>(scaled >= 0 ? scaled / extent : -((-scaled + extent - 1) / extent));
+  };
+  return {along(x, picture.x, picture.width), along(y, picture.y, picture.height)};
+}
+
 struct WindowSize {
   int width = 0, height = 0;
 };

@@ -189,6 +189,26 @@ TEST(PlanIntegerScale, BlocksFitCentredAndAsLargeAsTheyCan) {
       }
 }
 
+// A window pixel's place in the picture, in ten-thousandths of its sides,
+// rounded down, also left of and above it.
+TEST(PlaceInPicture, TenThousandthsOfThePicturesSides) {
+  const PixelRect picture{120, 0, 960, 720};  // 4:3 in a 1200x720 window
+  struct Case {
+    int x, y;
+    PicturePlace place;
+  };
+  for (const Case& c : {Case{120, 0, {0, 0}}, Case{600, 360, {5000, 5000}},
+                        Case{1079, 719, {9989, 9986}},  // 959 / 960, 719 / 720
+                        Case{1080, 720, {10000, 10000}},  // just past it
+                        Case{119, 1, {-11, 13}},          // -1 / 960 = -0.00104, rounded down
+                        Case{60, 100, {-625, 1388}}}) {
+    const PicturePlace place = PlaceInPicture(picture, c.x, c.y);
+    EXPECT_EQ(place.x, c.place.x) << c.x << "," << c.y;
+    EXPECT_EQ(place.y, c.place.y) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(PlaceInPicture({}, 0, 0).x, -1);
+}
+
 TEST(DefaultWindowSize, AboutNineSixtyBySevenTwentyOrWhatFits) {
   struct Case {
     int usable_width, usable_height, width, height;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <thread>
 #include <cstdio>
@@ -311,6 +312,120 @@ std::vector<std::string> WindowStates(const VirtualDisplay& display, const std::
   std::vector<std::string> states = AtomNames(x, std::stoul(window), "_NET_WM_STATE");
   XCloseDisplay(x);
   return states;
+}
+
+void ClickAt(const VirtualDisplay& display, const std::string& window, int x, int y, int button) {
+  // No --sync: it waits for a move that never comes where the pointer is
+  // already; the server takes the move and the click in order anyway.
+  RunOnDisplay(display, "xdotool",
+               {"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click",
+                std::to_string(button)});
+}
+
+std::string WindowNetName(const VirtualDisplay& display, const std::string& window) {
+  Display* x = XOpenDisplay(display.name().c_str());
+  if (x == nullptr) throw std::runtime_error("cannot open " + display.name());
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string name;
+  if (XGetWindowProperty(x, std::stoul(window), XInternAtom(x, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(x, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 8)
+    name.assign(reinterpret_cast<const char*>(data), count);
+  if (data != nullptr) XFree(data);
+  XCloseDisplay(x);
+  return name;
+}
+
+namespace {
+
+Atom AtomNamed(Display* x, const char* name) { return XInternAtom(x, name, False); }
+
+// A file's URI: every byte but the unreserved ones and "/" as %XX.
+std::string FileUri(const std::string& path) {
+  std::string uri = "file://";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += c;
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+      uri += escaped;
+    }
+  }
+  return uri;
+}
+
+}  // namespace
+
+FileDrop::FileDrop(const VirtualDisplay& display, const std::string& window, const std::string& path)
+    : x_(XOpenDisplay(display.name().c_str())), target_(std::stoul(window)), uri_list_(FileUri(path) + "\r\n") {
+  if (x_ == nullptr) throw std::runtime_error("cannot open " + display.name());
+  const ::Window root = DefaultRootWindow(x_);
+  source_ = XCreateSimpleWindow(x_, root, 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(x_, AtomNamed(x_, "XdndSelection"), source_, CurrentTime);
+  // Enters with the one type offered, then moves over the window's middle.
+  Send(AtomNamed(x_, "XdndEnter"), 5L << 24, static_cast<long>(AtomNamed(x_, "text/uri-list")), 0, 0);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(x_, target_, &attributes);
+  int root_x = 0, root_y = 0;
+  ::Window child = 0;
+  XTranslateCoordinates(x_, target_, root, attributes.width / 2, attributes.height / 2, &root_x, &root_y, &child);
+  Send(AtomNamed(x_, "XdndPosition"), 0, static_cast<long>(root_x) << 16 | root_y, CurrentTime,
+       static_cast<long>(AtomNamed(x_, "XdndActionCopy")));
+}
+
+FileDrop::~FileDrop() {
+  XDestroyWindow(x_, source_);
+  XCloseDisplay(x_);
+}
+
+void FileDrop::Send(unsigned long type, long second, long third, long fourth, long fifth) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = target_;
+  event.xclient.message_type = type;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(source_);
+  event.xclient.data.l[1] = second;
+  event.xclient.data.l[2] = third;
+  event.xclient.data.l[3] = fourth;
+  event.xclient.data.l[4] = fifth;
+  XSendEvent(x_, target_, False, NoEventMask, &event);
+  XFlush(x_);
+}
+
+bool FileDrop::Step() {
+  while (XPending(x_) > 0) {
+    XEvent event;
+    XNextEvent(x_, &event);
+    if (event.type == ClientMessage && event.xclient.message_type == AtomNamed(x_, "XdndStatus") &&
+        stage_ == Stage::entered && (event.xclient.data.l[1] & 1) != 0) {
+      // Accepted where it is: let go.
+      Send(AtomNamed(x_, "XdndDrop"), 0, CurrentTime, 0, 0);
+      stage_ = Stage::dropped;
+    } else if (event.type == SelectionRequest) {
+      // The window asks for the data: the URI list, into its property.
+      const XSelectionRequestEvent& request = event.xselectionrequest;
+      XChangeProperty(x_, request.requestor, request.property, request.target, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(uri_list_.data()), static_cast<int>(uri_list_.size()));
+      XEvent reply{};
+      reply.xselection.type = SelectionNotify;
+      reply.xselection.requestor = request.requestor;
+      reply.xselection.selection = request.selection;
+      reply.xselection.target = request.target;
+      reply.xselection.property = request.property;
+      reply.xselection.time = request.time;
+      XSendEvent(x_, request.requestor, False, NoEventMask, &reply);
+      XFlush(x_);
+    } else if (event.type == ClientMessage && event.xclient.message_type == AtomNamed(x_, "XdndFinished")) {
+      stage_ = Stage::finished;
+    }
+  }
+  return stage_ == Stage::finished;
 }
 
 WindowWatch::WindowWatch(const VirtualDisplay& display) : x_(XOpenDisplay(display.name().c_str())) {

@@ -81,6 +81,38 @@ class WindowManager {
 // and the like), as the window manager keeps them.
 std::vector<std::string> WindowStates(const VirtualDisplay& display, const std::string& window);
 
+// Moves the pointer to (x, y) in the window and clicks `button` there (1
+// left, 3 right), as a user's mouse does.
+void ClickAt(const VirtualDisplay& display, const std::string& window, int x, int y, int button);
+
+// The window's name as desktops that follow EWMH read it (_NET_WM_NAME, in
+// UTF-8); "" when it has none.
+std::string WindowNetName(const VirtualDisplay& display, const std::string& window);
+
+// Drags a file onto a window and drops it there, as a file manager does
+// (the XDND protocol, offering the file as text/uri-list). The window's
+// owner must answer between the steps, so the drop goes one step at a time.
+class FileDrop {
+ public:
+  // Throws std::runtime_error when the display cannot be opened.
+  FileDrop(const VirtualDisplay& display, const std::string& window, const std::string& path);
+  ~FileDrop();
+  FileDrop(const FileDrop&) = delete;
+  FileDrop& operator=(const FileDrop&) = delete;
+
+  // Takes the window's answers and sends what is due; true once the window
+  // has said that it took the drop.
+  bool Step();
+
+ private:
+  enum class Stage { entered, dropped, finished };
+  void Send(unsigned long type, long second, long third, long fourth, long fifth);
+  _XDisplay* x_ = nullptr;
+  unsigned long target_ = 0, source_ = 0;
+  std::string uri_list_;
+  Stage stage_ = Stage::entered;
+};
+
 // Watches the display from a connection of its own for windows made on it and
 // windows put on the screen (mapped). A window made and never mapped is
 // never seen by a user.

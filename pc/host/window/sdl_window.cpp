@@ -56,7 +56,7 @@ struct RetroviewWindow {
   int32_t scaling = RETROVIEW_SCALING_SHARP;
   std::vector<RetroviewWindowEvent> events;  // the last pump's
   std::vector<std::string> dropped;          // the paths the last pump's drops name
-  SDL_Rect picture{};                        // where the 4:3 picture was last drawn
+  SDL_Rect picture{};                        // where the picture was last drawn (4:3, or whole blocks)
   std::unique_ptr<retroview::X11Lost> x11 = std::make_unique<retroview::X11Lost>();
 
   RetroviewWindow() = default;
@@ -138,6 +138,7 @@ bool CopyIntegerScaled(Window& w, int output_width, int output_height) {
   const SDL_Rect destination{plan.rect.x, plan.rect.y, plan.rect.width, plan.rect.height};
   SDL_SetTextureScaleMode(w.screen, SDL_ScaleModeNearest);
   SDL_RenderCopy(w.renderer, w.screen, nullptr, &destination);
+  w.picture = destination;
   return true;
 }
 
@@ -199,8 +200,11 @@ int32_t TakeKey(Window& w, const SDL_KeyboardEvent& key) {
   if (enter) return RETROVIEW_KEY_ENTER;
   if (sym == SDLK_ESCAPE || (sym == SDLK_q && plain)) return RETROVIEW_KEY_ESCAPE;
   if (!plain) return 0;
-  if (sym >= SDLK_1 && sym <= SDLK_9) return RETROVIEW_KEY_DIGIT_1 + (sym - SDLK_1);
-  if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return RETROVIEW_KEY_DIGIT_1 + (sym - SDLK_KP_1);
+  // Digits by the key's place: some layouts need Shift for them.
+  const SDL_Scancode place = key.keysym.scancode;
+  if (place >= SDL_SCANCODE_1 && place <= SDL_SCANCODE_9) return RETROVIEW_KEY_DIGIT_1 + (place - SDL_SCANCODE_1);
+  if (place >= SDL_SCANCODE_KP_1 && place <= SDL_SCANCODE_KP_9)
+    return RETROVIEW_KEY_DIGIT_1 + (place - SDL_SCANCODE_KP_1);
   switch (sym) {
     case SDLK_i: return RETROVIEW_KEY_I;
     case SDLK_m: return RETROVIEW_KEY_M;
@@ -213,8 +217,9 @@ int32_t TakeKey(Window& w, const SDL_KeyboardEvent& key) {
     case SDLK_s: return RETROVIEW_KEY_S;
     case SDLK_F1:
     case SDLK_QUESTION: return RETROVIEW_KEY_HELP;
-    // '?' on the layouts that put it over '/'
-    case SDLK_SLASH: return (key.keysym.mod & KMOD_SHIFT) != 0 ? RETROVIEW_KEY_HELP : 0;
+    // '?' on the layouts that put it over '/' (US) or over 'ß' (German)
+    case SDLK_SLASH:
+    case 0xDF: return (key.keysym.mod & KMOD_SHIFT) != 0 ? RETROVIEW_KEY_HELP : 0;
     default: return 0;
   }
 }
@@ -301,8 +306,16 @@ Window* Prepare(const char* video_drivers, const char* server_name, char* why_no
   return w.release();
 }
 
-int32_t Show(Window* w, const char* title) {
+// SDL names the window for desktops that read the EWMH name only where it
+// can convert the title in the locale, and the program's is "C": the UTF-8
+// name is set here too.
+void SetTitle(Window* w, const char* title) {
   if (!w->Lost()) SDL_SetWindowTitle(w->window, title);
+  if (!w->Lost()) NameX11Window(w->window, title);
+}
+
+int32_t Show(Window* w, const char* title) {
+  SetTitle(w, title);
   if (!w->Lost()) SDL_ShowWindow(w->window);
   return w->Lost() ? 0 : 1;
 }
@@ -317,13 +330,11 @@ void PresentScreen(Window* w, const uint8_t* color_numbers, int32_t width, int32
 }
 
 void PresentRgb(Window* w, const uint32_t* rgb, int32_t width, int32_t height) {
-  if (width <= 0 || height <= 0) return;
+  if (width <= 0 || height <= 0 || w->Lost()) return;
   std::vector<uint32_t>& frame = NewFrame(*w, width, height);
   for (size_t i = 0; i < frame.size(); ++i) frame[i] = kOpaque | rgb[i];
   if (UploadFrame(*w)) DrawFrame(*w);
 }
-
-void SetTitle(Window* w, const char* title) { SDL_SetWindowTitle(w->window, title); }
 
 // A point of the window in ten-thousandths of the picture's width and height.
 void PicturePoint(const Window& w, int window_x, int window_y, int32_t& x, int32_t& y) {
@@ -335,10 +346,11 @@ void PicturePoint(const Window& w, int window_x, int window_y, int32_t& x, int32
     output_width = window_width;
     output_height = window_height;
   }
-  const int64_t px = int64_t{window_x} * output_width / std::max(window_width, 1);
-  const int64_t py = int64_t{window_y} * output_height / std::max(window_height, 1);
-  x = w.picture.w > 0 ? static_cast<int32_t>((px - w.picture.x) * 10000 / w.picture.w) : -1;
-  y = w.picture.h > 0 ? static_cast<int32_t>((py - w.picture.y) * 10000 / w.picture.h) : -1;
+  const auto px = static_cast<int>(int64_t{window_x} * output_width / std::max(window_width, 1));
+  const auto py = static_cast<int>(int64_t{window_y} * output_height / std::max(window_height, 1));
+  const PicturePlace place = PlaceInPicture({w.picture.x, w.picture.y, w.picture.w, w.picture.h}, px, py);
+  x = place.x;
+  y = place.y;
 }
 
 int32_t Pump(Window* w, const RetroviewWindowEvent** events) {

@@ -1,0 +1,205 @@
+// The window as a front end of its own drives it (the command line's
+// studio): a canvas of the program's own making shown 4:3, the title set at
+// any time, and the keys, clicks and dropped files the window reports. The
+// window is opened inside the test program, under a private Xvfb, and acted
+// on from outside as a user's desktop would.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "pc/host/window.h"
+#include "support/patience.h"
+#include "window/x_display.h"
+
+namespace retroview::testing {
+namespace {
+
+constexpr int kCanvasWidth = 300, kCanvasHeight = 100;
+
+// Every pixel its own colour, so that any pixel out of place shows.
+uint32_t CanvasColor(int x, int y) {
+  return static_cast<uint32_t>((x * 7) % 256) << 16 | static_cast<uint32_t>((y * 13) % 256) << 8 |
+         ((x + y) % 2 == 0 ? 0xF0u : 0x10u);
+}
+
+std::vector<uint32_t> TestCanvas() {
+  std::vector<uint32_t> rgb;
+  for (int y = 0; y < kCanvasHeight; ++y)
+    for (int x = 0; x < kCanvasWidth; ++x) rgb.push_back(CanvasColor(x, y));
+  return rgb;
+}
+
+const char* KeyName(WindowKey key) {
+  switch (key) {
+    case WindowKey::enter: return "enter";
+    case WindowKey::escape: return "escape";
+    case WindowKey::tab: return "tab";
+    case WindowKey::space: return "space";
+    case WindowKey::previous: return "previous";
+    case WindowKey::next: return "next";
+    case WindowKey::save: return "save";
+    case WindowKey::tint: return "tint";
+    case WindowKey::scaling: return "scaling";
+    case WindowKey::help: return "help";
+    case WindowKey::digit: return "digit";
+  }
+  return "?";
+}
+
+// What a pump reported, one line a thing, in the order of its kinds.
+std::vector<std::string> Describe(const WindowInput& input) {
+  std::vector<std::string> lines;
+  for (const WindowKeyPress& press : input.keys) {
+    std::string line = std::string(press.down ? "down " : "up ") + KeyName(press.key);
+    if (press.key == WindowKey::digit) line.append(" ").append(std::to_string(press.digit));
+    lines.push_back(line);
+  }
+  for (const WindowClick& click : input.clicks) {
+    char line[64];
+    std::snprintf(line, sizeof line, "click at %.4f,%.4f", click.x, click.y);
+    lines.emplace_back(line);
+  }
+  for (const std::string& path : input.dropped) lines.push_back(std::string("drop ").append(path));
+  if (input.close_requested) lines.emplace_back("close");
+  if (!input.lost.empty()) lines.emplace_back("lost");
+  return lines;
+}
+
+class WindowInterface : public ::testing::Test {
+ protected:
+  VirtualDisplay display{1280, 1024};
+  WindowHandle window;
+  std::string id;  // the X window's id
+  std::vector<uint32_t> canvas = TestCanvas();
+
+  void SetUp() override {
+    setenv("DISPLAY", display.name().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    std::string why_not;
+    window = PrepareWindow(why_not);
+    ASSERT_NE(window, nullptr) << why_not;
+    ASSERT_TRUE(ShowWindow(*window, "retroview \u2014 studio", why_not)) << why_not;
+    PresentCanvas(*window, canvas.data(), kCanvasWidth, kCanvasHeight);
+    std::optional<std::string> found;
+    WaitUntil([&] {
+      PumpWindow(*window);
+      found = FindWindow(display, "retroview");
+      return found.has_value();
+    });
+    ASSERT_TRUE(found.has_value());
+    id = *found;
+  }
+
+  // Pumps the window until `count` events have come (or the patience is
+  // used up), `between` done before each pump.
+  std::vector<std::string> Collect(size_t count, const std::function<void()>& between = [] {}) {
+    std::vector<std::string> got;
+    WaitUntil([&] {
+      between();
+      for (const std::string& line : Describe(PumpWindow(*window))) got.push_back(line);
+      return got.size() >= count;
+    });
+    return got;
+  }
+
+  // Pumps (so that the window redraws) until it is `width` x `height`.
+  Capture AwaitSize(int width, int height) {
+    Capture capture;
+    WaitUntil([&] {
+      PumpWindow(*window);
+      capture = CaptureWindow(display, id);
+      return capture.width == width && capture.height == height;
+    });
+    return capture;
+  }
+};
+
+// The canvas fills the 4:3 picture of the window as a screen does, every
+// pixel's centre its own colour; the title can change at any time, and
+// desktops that read the UTF-8 name see the same.
+TEST_F(WindowInterface, ShowsACanvasAndTakesTitles) {
+  std::string wrong = "no look yet";
+  WaitUntil([&] {
+    PumpWindow(*window);
+    const Capture capture = CaptureWindow(display, id);
+    wrong = capture.width == 960 && capture.height == 720 ? "" : "window not 960x720";
+    for (int y = 0; y < kCanvasHeight && wrong.empty(); ++y)
+      for (int x = 0; x < kCanvasWidth && wrong.empty(); ++x) {
+        const int wx = (2 * x + 1) * 960 / (2 * kCanvasWidth), wy = (2 * y + 1) * 720 / (2 * kCanvasHeight);
+        if (capture.at(wx, wy) != CanvasColor(x, y))
+          wrong = "canvas pixel " + std::to_string(x) + "," + std::to_string(y) + " not shown at its centre";
+      }
+    return wrong.empty();
+  });
+  EXPECT_EQ(wrong, "");
+  EXPECT_EQ(WindowNetName(display, id), "retroview \u2014 studio");
+  const std::string title = "retroview \u2014 Bild 2 von 3 \u2014 VGA 320x200, 256 Farben";
+  SetWindowTitle(*window, title);
+  EXPECT_EQ(WindowTitle(display, id), title);
+  EXPECT_EQ(WindowNetName(display, id), title);
+}
+
+// Every key the studio answers to, in order (Space also let go, as it is
+// held to compare); the fullscreen keys and keys it does not know are not
+// reported (a reported key follows them, so one reported by mistake would
+// show up before it).
+TEST_F(WindowInterface, ReportsTheKeys) {
+  const std::vector<std::pair<const char*, std::vector<std::string>>> keys = {
+      {"1", {"down digit 1"}},       {"4", {"down digit 4"}},      {"9", {"down digit 9"}},
+      {"KP_2", {"down digit 2"}},    {"Tab", {"down tab"}},        {"space", {"down space", "up space"}},
+      {"Left", {"down previous"}},   {"Prior", {"down previous"}}, {"Right", {"down next"}},
+      {"Next", {"down next"}},       {"s", {"down save"}},         {"m", {"down tint"}},
+      {"i", {"down scaling"}},       {"F1", {"down help"}},        {"question", {"down help"}},
+      {"Escape", {"down escape"}},   {"q", {"down escape"}},       {"x", {}},
+      {"ctrl+s", {}},                {"F11", {}},                  {"F11", {}},
+      {"alt+Return", {}},            {"alt+Return", {}},           {"Return", {"down enter"}},
+      {"KP_Enter", {"down enter"}}};
+  std::vector<std::string> expected;
+  for (const auto& [key, reported] : keys) {
+    PressKey(display, id, key);
+    expected.insert(expected.end(), reported.begin(), reported.end());
+  }
+  EXPECT_EQ(Collect(expected.size()), expected);
+}
+
+// A left click is reported as where it fell in the 4:3 picture, in fractions
+// of its width and height: on the picture or on the black around it.
+TEST_F(WindowInterface, ReportsClicksInThePicture) {
+  AwaitSize(960, 720);
+  ClickAt(display, id, 480, 360, 1);
+  ClickAt(display, id, 0, 0, 1);
+  EXPECT_EQ(Collect(2), (std::vector<std::string>{"click at 0.5000,0.5000", "click at 0.0000,0.0000"}));
+  // Wider (and all of it on the desktop): the picture is 960x720 in the
+  // middle, 120 pixels of black each side.
+  MoveWindow(display, id, 0, 0);
+  ResizeWindow(display, id, 1200, 720);
+  AwaitSize(1200, 720);
+  ClickAt(display, id, 1079, 719, 1);  // 959 / 960, 719 / 720, in whole ten-thousandths
+  ClickAt(display, id, 60, 100, 1);    // -60 / 960, 100 / 720
+  EXPECT_EQ(Collect(2), (std::vector<std::string>{"click at 0.9989,0.9986", "click at -0.0625,0.1388"}));
+  // Integer scaling places the picture anew: the canvas's blocks are 2x5
+  // (the pair nearest 4:3), once in 1200x720, so 600x500 at 300,110.
+  SetWindowScaling(*window, WindowScaling::integer);
+  ClickAt(display, id, 300, 110, 1);
+  ClickAt(display, id, 899, 609, 1);  // 599 / 600, 499 / 500
+  EXPECT_EQ(Collect(2), (std::vector<std::string>{"click at 0.0000,0.0000", "click at 0.9983,0.9980"}));
+}
+
+// A file dropped onto the window, as a file manager drops it, is reported by
+// its path.
+TEST_F(WindowInterface, ReportsDroppedFiles) {
+  const std::string path = "/tmp/Urlaub 2024/bild #1.png";
+  FileDrop drop(display, id, path);
+  bool finished = false;
+  const std::vector<std::string> got = Collect(1, [&] { finished = drop.Step() || finished; });
+  EXPECT_EQ(got, std::vector<std::string>{"drop " + path});
+  EXPECT_TRUE(WaitUntil([&] {
+    PumpWindow(*window);
+    return finished = drop.Step() || finished;
+  }));
+}
+
+}  // namespace
+}  // namespace retroview::testing
