@@ -93,15 +93,20 @@ void MapPng(std::vector<uint8_t>& file) {
   }
 }
 
-// Markers from the start of image on; the frame header of any SOF marker
-// holds the precision, then height and width, two bytes each.
+// Markers from the start of image on, found as libjpeg finds them: bytes
+// that are no marker are passed over, so are fill bytes (0xff) and a stuffed
+// zero. The frame header of any SOF marker holds the precision, then height
+// and width, two bytes each.
 void MapJpeg(std::vector<uint8_t>& file) {
   size_t at = 2;
   while (at + 4 <= file.size()) {
-    if (file[at] != 0xff) return;
-    const uint8_t marker = file[at + 1];
-    if (marker == 0xff) {  // fill byte
+    if (file[at] != 0xff || file[at + 1] == 0xff) {
       ++at;
+      continue;
+    }
+    const uint8_t marker = file[at + 1];
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) {  // no length follows
+      at += 2;
       continue;
     }
     if (marker == 0xda || marker == 0xd9) return;  // the scan, or the end
