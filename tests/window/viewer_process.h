@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace retroview::testing {
 
@@ -19,8 +20,9 @@ struct ViewerEnd {
 class ViewerProcess {
  public:
   // Starts the viewer in `dir` with the environment changed as given (a value
-  // of std::nullopt removes the variable).
-  ViewerProcess(const std::string& dir, const std::map<std::string, std::optional<std::string>>& env);
+  // of std::nullopt removes the variable) and the command line's arguments.
+  ViewerProcess(const std::string& dir, const std::map<std::string, std::optional<std::string>>& env,
+                const std::vector<std::string>& args = {});
   ~ViewerProcess();  // kills the viewer if it still runs
   ViewerProcess(const ViewerProcess&) = delete;
   ViewerProcess& operator=(const ViewerProcess&) = delete;

@@ -189,6 +189,19 @@ void PressKey(const VirtualDisplay& display, const std::string& window, const st
   RunOnDisplay(display, "xdotool", {"key", "--window", window, key});
 }
 
+void HoldKey(const VirtualDisplay& display, const std::string& window, const std::string& key) {
+  RunOnDisplay(display, "xdotool", {"keydown", "--window", window, key});
+}
+
+void ReleaseKey(const VirtualDisplay& display, const std::string& window, const std::string& key) {
+  RunOnDisplay(display, "xdotool", {"keyup", "--window", window, key});
+}
+
+void ClickAt(const VirtualDisplay& display, const std::string& window, int x, int y) {
+  RunOnDisplay(display, "xdotool",
+               {"mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
+}
+
 void MoveWindow(const VirtualDisplay& display, const std::string& window, int x, int y) {
   RunOnDisplay(display, "xdotool", {"windowmove", "--sync", window, std::to_string(x), std::to_string(y)});
 }

@@ -48,6 +48,11 @@ std::string WindowTitle(const VirtualDisplay& display, const std::string& window
 // Throws std::runtime_error when the window cannot be captured.
 Capture CaptureWindow(const VirtualDisplay& display, const std::string& window);
 void PressKey(const VirtualDisplay& display, const std::string& window, const std::string& key);
+// A key pressed and held, and let go again.
+void HoldKey(const VirtualDisplay& display, const std::string& window, const std::string& key);
+void ReleaseKey(const VirtualDisplay& display, const std::string& window, const std::string& key);
+// The pointer moved to (x, y) of the window and the left button clicked there.
+void ClickAt(const VirtualDisplay& display, const std::string& window, int x, int y);
 void MoveWindow(const VirtualDisplay& display, const std::string& window, int x, int y);
 void ResizeWindow(const VirtualDisplay& display, const std::string& window, int width, int height);
 // Lays another window (all red) over the window for a moment, as a window
