@@ -24,7 +24,8 @@ Capture ShownColors(const IndexedPng& shot, const MonitorColor& monitor, int row
   Capture colors{shot.width, shot.height, {}};
   colors.rgb.reserve(static_cast<size_t>(shot.width) * static_cast<size_t>(shot.height));
   for (int y = 0; y < shot.height; ++y)
-    for (int x = 0; x < shot.width; ++x) colors.rgb.push_back(y < rows_drawn ? monitor(Packed(shot.color_at(x, y))) : kBlack);
+    for (int x = 0; x < shot.width; ++x)
+      colors.rgb.push_back(y < rows_drawn ? monitor(Packed(shot.color_at(x, y))) : kBlack);
   return colors;
 }
 

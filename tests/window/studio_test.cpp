@@ -46,6 +46,9 @@ constexpr std::array<TitledMode, 7> kTitledModes = {{
     {'7', "vga256", "vga256", "VGA 320x200, 256 colours from the picture"},
 }};
 
+// The contact sheet's tiles: the seven modes in key order, then the original.
+constexpr size_t kSheetTiles = kTitledModes.size() + 1;
+
 const TitledMode& ModeOfKey(char key) { return kTitledModes.at(static_cast<size_t>(key - '1')); }
 
 // "retroview — a.png (1/2) — 5 vga: VGA 640x480, 16 colours from the picture"
@@ -58,12 +61,8 @@ std::string TitleOf(const std::string& picture_and_number, char key) {
 // A picture wider or taller than 4:3 in many colours, as a PNG.
 void WritePicture(const std::string& path, int width, int height) {
   Capture picture{width, height, {}};
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const auto rgb = Varied(x, y);
-      picture.rgb.push_back(uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2]);
-    }
-  }
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) picture.rgb.push_back(Packed(Varied(x, y)));
   WritePng(path, picture);
 }
 
@@ -74,11 +73,12 @@ Capture RgbFileColors(const std::string& bytes) {
   const int width = static_cast<int16_t>(byte(0) | byte(1) << 8), height = static_cast<int16_t>(byte(2) | byte(3) << 8);
   if (width <= 0 || height <= 0 || bytes.size() != 4 + size_t{3} * width * height) return {};
   Capture picture{width, height, {}};
-  for (size_t at = 4; at < bytes.size(); at += 3) picture.rgb.push_back(byte(at) << 16 | byte(at + 1) << 8 | byte(at + 2));
+  for (size_t at = 4; at < bytes.size(); at += 3)
+    picture.rgb.push_back(byte(at) << 16 | byte(at + 1) << 8 | byte(at + 2));
   return picture;
 }
 
-// What tile `index` of the contact sheet holds: each of its pixels the
+// What a tile of the contact sheet shows of a screen: each of its pixels the
 // screen pixel under its centre.
 Capture TileOf(const Capture& screen, const TileRect& tile) {
   Capture shown{tile.width, tile.height, {}};
@@ -90,6 +90,32 @@ Capture TileOf(const Capture& screen, const TileRect& tile) {
     }
   }
   return shown;
+}
+
+// Where a window of the contact sheet's own size does not show it: tile i
+// `tiles[i]` sampled as the sheet samples it, the label under it lettering
+// within its cell.
+std::string SheetMismatch(const Capture& capture, const std::array<Capture, kSheetTiles>& tiles) {
+  if (capture.width != kSheetWindowWidth) return "the window is " + std::to_string(capture.width) + " wide";
+  for (size_t i = 0; i < tiles.size(); ++i) {
+    const TileRect tile = SheetTile(static_cast<int>(i));
+    const std::string wrong =
+        ScreenMismatch(capture, {tile.x, tile.y, tile.width, tile.height}, TileOf(tiles[i], tile));
+    if (!wrong.empty()) return "tile " + std::to_string(i + 1) + ": " + wrong;
+    const int cell_left = tile.x - SheetLayout::kTileLeft, cell_right = cell_left + SheetLayout::kCellWidth;
+    const int cell_bottom = tile.y - SheetLayout::kTileTop + SheetLayout::kCellHeight;
+    int lit = 0;
+    for (int y = tile.y + tile.height; y < cell_bottom; ++y) {
+      for (int x = cell_left; x < cell_right; ++x) {
+        if (capture.at(x, y) == kBlack) continue;
+        if (x == cell_left || x == cell_right - 1)
+          return "the label of tile " + std::to_string(i + 1) + " reaches the side of its cell";
+        ++lit;
+      }
+    }
+    if (lit == 0) return "tile " + std::to_string(i + 1) + " has no label";
+  }
+  return "";
 }
 
 int WhitePixels(const Capture& capture) {
@@ -109,13 +135,14 @@ class StudioTest : public ::testing::Test {
  protected:
   VirtualDisplay display{kDesktopWidth, kDesktopHeight};
   std::string dir = ScratchDir();
+  std::optional<ViewerProcess> viewer;  // ended before the display
 
   // The studio at this desktop, the settings of the machine unset.
   std::map<std::string, std::optional<std::string>> Environment(std::optional<std::string> screenshot = {}) const {
-    return {{"DISPLAY", display.name()},          {"WAYLAND_DISPLAY", std::nullopt},
-            {"SDL_VIDEODRIVER", std::nullopt},    {"RETROVIEW_DISPLAY", std::nullopt},
-            {"RETROVIEW_ADAPTER", std::nullopt},  {"RETROVIEW_MONITOR", std::nullopt},
-            {"RETROVIEW_SCALING", std::nullopt},  {"RETROVIEW_SCREENSHOT", screenshot}};
+    return {{"DISPLAY", display.name()},         {"WAYLAND_DISPLAY", std::nullopt},
+            {"SDL_VIDEODRIVER", std::nullopt},   {"RETROVIEW_DISPLAY", std::nullopt},
+            {"RETROVIEW_ADAPTER", std::nullopt}, {"RETROVIEW_MONITOR", std::nullopt},
+            {"RETROVIEW_SCALING", std::nullopt}, {"RETROVIEW_SCREENSHOT", screenshot}};
   }
 
   // The screenshot of the picture in the mode drawn without a window: where
@@ -126,8 +153,8 @@ class StudioTest : public ::testing::Test {
         dir + "/expected/" + std::filesystem::path(picture).filename().string() + "." + std::string(1, key) + ".png";
     RunOptions options;
     options.working_dir = dir;
-    options.env = {{"RETROVIEW_DISPLAY", "none"},         {"RETROVIEW_SCREENSHOT", shot},
-                   {"RETROVIEW_ADAPTER", std::nullopt},   {"RETROVIEW_MONITOR", std::nullopt},
+    options.env = {{"RETROVIEW_DISPLAY", "none"},       {"RETROVIEW_SCREENSHOT", shot},
+                   {"RETROVIEW_ADAPTER", std::nullopt}, {"RETROVIEW_MONITOR", std::nullopt},
                    {"RETROVIEW_SCALING", std::nullopt}};
     const RunResult run = RunProgram(RETROVIEW_BINARY, {"-m", std::string(1, key), picture}, options);
     EXPECT_EQ(run.exit_status, 0) << run.err;
@@ -150,14 +177,11 @@ class StudioTest : public ::testing::Test {
     return RgbFileColors(ReadFile(dir + "/fitted.rgb"));
   }
 
-  std::string AwaitWindow(ViewerProcess& viewer) {
-    std::optional<std::string> window;
-    WaitUntil([&] {
-      window = FindWindow(display, "retroview");
-      return window || !viewer.Running();
-    });
-    if (!window) ADD_FAILURE() << "no window appeared; stderr: " << viewer.Err();
-    return window.value_or("");
+  // Starts the studio in the test's folder with these arguments; its
+  // window, or "" (and a failure) when none appears.
+  std::string OpenStudio(const std::vector<std::string>& args, std::optional<std::string> screenshot = {}) {
+    viewer.emplace(dir, Environment(std::move(screenshot)), args);
+    return AwaitViewerWindow(display, *viewer);
   }
 
   // The window at the contact sheet's size, in the desktop's corner so that
@@ -203,11 +227,21 @@ class StudioTest : public ::testing::Test {
         label);
   }
 
-  void ExpectEnd(ViewerProcess& viewer, int exit_status) {
-    const ViewerEnd end = viewer.Wait(kPatienceMs);
-    EXPECT_EQ(end.exit_status, exit_status) << viewer.Err();
+  // The studio ends with the exit status, its window gone, nothing on
+  // standard output.
+  void ExpectEnd(int exit_status) {
+    const ViewerEnd end = viewer->Wait(kPatienceMs);
+    EXPECT_EQ(end.exit_status, exit_status) << viewer->Err();
     EXPECT_TRUE(WaitUntil([&] { return !FindWindow(display, "retroview").has_value(); })) << "the window stayed";
-    EXPECT_EQ(viewer.Out(), "");
+    EXPECT_EQ(viewer->Out(), "");
+  }
+
+  // Esc ends the studio with exit status 0, and it said nothing on standard
+  // error.
+  void EndWithEscape(const std::string& window) {
+    PressKey(display, window, "Escape");
+    ExpectEnd(0);
+    EXPECT_EQ(viewer->Err(), "");
   }
 };
 
@@ -215,17 +249,14 @@ class StudioTest : public ::testing::Test {
 // screen, the picture fitted anew for it.
 TEST_F(StudioTest, DigitKeysSwitchTheMode) {
   WritePicture(dir + "/pic.png", 200, 120);
-  ViewerProcess viewer(dir, Environment(), {"-m", "5", "pic.png"});
-  const std::string window = AwaitWindow(viewer);
+  const std::string window = OpenStudio({"-m", "5", "pic.png"});
   ASSERT_FALSE(window.empty());
   ExpectScreen(window, TitleOf("pic.png", '5'), ScreenOf("pic.png", '5'), "mode_5");
   for (const char key : {'7', '1'}) {
     PressKey(display, window, std::string(1, key));
     ExpectScreen(window, TitleOf("pic.png", key), ScreenOf("pic.png", key), std::string("mode_") + key);
   }
-  PressKey(display, window, "Escape");
-  ExpectEnd(viewer, 0);
-  EXPECT_EQ(viewer.Err(), "");
+  EndWithEscape(window);
 }
 
 // Tab shows all seven modes side by side, each tile the mode's screen at 4:3
@@ -233,12 +264,11 @@ TEST_F(StudioTest, DigitKeysSwitchTheMode) {
 // key opens the mode.
 TEST_F(StudioTest, ContactSheetShowsEveryModeAndOpensOne) {
   WritePicture(dir + "/pic.png", 200, 120);
-  std::array<Capture, kTitledModes.size() + 1> tiles;  // the seven screens, then the original
+  std::array<Capture, kSheetTiles> tiles;
   for (const TitledMode& mode : kTitledModes)
     tiles[static_cast<size_t>(mode.key - '1')] = ScreenOf("pic.png", mode.key);
   tiles.back() = FittedPicture("pic.png", '5');
-  ViewerProcess viewer(dir, Environment(), {"-m", "5", "pic.png"});
-  const std::string window = AwaitWindow(viewer);
+  const std::string window = OpenStudio({"-m", "5", "pic.png"});
   ASSERT_FALSE(window.empty());
   MakeSheetSized(window);
   ExpectScreen(window, TitleOf("pic.png", '5'), tiles[4], "mode_5");
@@ -246,30 +276,7 @@ TEST_F(StudioTest, ContactSheetShowsEveryModeAndOpensOne) {
   PressKey(display, window, "Tab");
   ExpectWindow(
       window, "retroview \u2014 pic.png \u2014 all modes",
-      [&](const Capture& capture) -> std::string {
-        if (capture.width != kSheetWindowWidth) return "the window is " + std::to_string(capture.width) + " wide";
-        for (size_t i = 0; i < tiles.size(); ++i) {
-          const TileRect tile = SheetTile(static_cast<int>(i));
-          const std::string wrong =
-              ScreenMismatch(capture, {tile.x, tile.y, tile.width, tile.height}, TileOf(tiles[i], tile));
-          if (!wrong.empty()) return "tile " + std::to_string(i + 1) + ": " + wrong;
-          // The label: lettering under the tile, clear of its cell's sides.
-          const int cell_left = tile.x - SheetLayout::kTileLeft, cell_right = cell_left + SheetLayout::kCellWidth;
-          const int cell_bottom = tile.y - SheetLayout::kTileTop + SheetLayout::kCellHeight;
-          int lit = 0;
-          for (int y = tile.y + tile.height; y < cell_bottom; ++y) {
-            for (int x = cell_left; x < cell_right; ++x) {
-              if (capture.at(x, y) == kBlack) continue;
-              if (x == cell_left || x == cell_right - 1)
-                return "the label of tile " + std::to_string(i + 1) + " reaches the side of its cell";
-              ++lit;
-            }
-          }
-          if (lit == 0) return "tile " + std::to_string(i + 1) + " has no label";
-        }
-        return "";
-      },
-      "sheet");
+      [&](const Capture& capture) { return SheetMismatch(capture, tiles); }, "sheet");
 
   const TileRect ega = SheetTile(2);
   ClickAt(display, window, ega.x + ega.width / 2, ega.y + ega.height / 2);
@@ -278,17 +285,14 @@ TEST_F(StudioTest, ContactSheetShowsEveryModeAndOpensOne) {
   ExpectWindow(window, "retroview \u2014 pic.png \u2014 all modes", [](const Capture&) { return ""; }, "sheet_again");
   PressKey(display, window, "6");
   ExpectScreen(window, TitleOf("pic.png", '6'), tiles[5], "key_6");
-  PressKey(display, window, "Escape");
-  ExpectEnd(viewer, 0);
-  EXPECT_EQ(viewer.Err(), "");
+  EndWithEscape(window);
 }
 
 // Right and Left go to the next and the previous picture, in the mode shown.
 TEST_F(StudioTest, RightAndLeftGoThroughThePictures) {
   WritePicture(dir + "/wide.png", 200, 120);
   WritePicture(dir + "/tall.png", 90, 160);
-  ViewerProcess viewer(dir, Environment(), {"-m", "5", "wide.png", "tall.png"});
-  const std::string window = AwaitWindow(viewer);
+  const std::string window = OpenStudio({"-m", "5", "wide.png", "tall.png"});
   ASSERT_FALSE(window.empty());
   const Capture wide = ScreenOf("wide.png", '5');
   ExpectScreen(window, TitleOf("wide.png (1/2)", '5'), wide, "first");
@@ -296,17 +300,14 @@ TEST_F(StudioTest, RightAndLeftGoThroughThePictures) {
   ExpectScreen(window, TitleOf("tall.png (2/2)", '5'), ScreenOf("tall.png", '5'), "next");
   PressKey(display, window, "Left");
   ExpectScreen(window, TitleOf("wide.png (1/2)", '5'), wide, "previous");
-  PressKey(display, window, "Escape");
-  ExpectEnd(viewer, 0);
-  EXPECT_EQ(viewer.Err(), "");
+  EndWithEscape(window);
 }
 
 // Space held shows the picture as it was fitted for the mode's screen, at the
 // screen's size; let go, the screen again.
 TEST_F(StudioTest, SpaceHeldShowsTheOriginal) {
   WritePicture(dir + "/pic.png", 200, 120);
-  ViewerProcess viewer(dir, Environment(), {"-m", "1", "pic.png"});
-  const std::string window = AwaitWindow(viewer);
+  const std::string window = OpenStudio({"-m", "1", "pic.png"});
   ASSERT_FALSE(window.empty());
   for (const char key : {'1', '7'}) {
     const std::string title = TitleOf("pic.png", key), label = std::string("mode_") + key;
@@ -318,9 +319,7 @@ TEST_F(StudioTest, SpaceHeldShowsTheOriginal) {
     ReleaseKey(display, window, "space");
     ExpectScreen(window, title, screen, label + "_again");
   }
-  PressKey(display, window, "Escape");
-  ExpectEnd(viewer, 0);
-  EXPECT_EQ(viewer.Err(), "");
+  EndWithEscape(window);
 }
 
 // S saves the screen shown as NAME.MODE.png in the current folder (not the
@@ -331,13 +330,12 @@ TEST_F(StudioTest, SSavesTheScreenUnderAFreeName) {
   WritePicture(dir + "/pictures/pic.png", 200, 120);
   const std::string vga = ReadFile(HeadlessScreenshot("pictures/pic.png", '5'));
   const std::string vga256 = ReadFile(HeadlessScreenshot("pictures/pic.png", '7'));
-  ViewerProcess viewer(dir, Environment(), {"-m", "5", "pictures/pic.png"});
-  const std::string window = AwaitWindow(viewer);
+  const std::string window = OpenStudio({"-m", "5", "pictures/pic.png"});
   ASSERT_FALSE(window.empty());
   ExpectScreen(window, TitleOf("pictures/pic.png", '5'), ScreenOf("pictures/pic.png", '5'), "mode_5");
   auto save = [&](size_t lines) {
     PressKey(display, window, "s");
-    EXPECT_TRUE(WaitUntil([&] { return Lines(viewer.Err()).size() >= lines; })) << viewer.Err();
+    EXPECT_TRUE(WaitUntil([&] { return Lines(viewer->Err()).size() >= lines; })) << viewer->Err();
   };
   save(1);
   save(2);
@@ -348,13 +346,13 @@ TEST_F(StudioTest, SSavesTheScreenUnderAFreeName) {
   EXPECT_TRUE(ReadFile(dir + "/pic.vga-2.png") == vga);
   EXPECT_TRUE(ReadFile(dir + "/pic.vga256.png") == vga256);
   EXPECT_FALSE(std::filesystem::exists(dir + "/pictures/pic.vga.png"));
-  const std::vector<std::string> lines = Lines(viewer.Err());
-  ASSERT_EQ(lines.size(), 3u) << viewer.Err();
+  const std::vector<std::string> lines = Lines(viewer->Err());
+  ASSERT_EQ(lines.size(), 3u) << viewer->Err();
   EXPECT_NE(lines[0].find("pic.vga.png"), std::string::npos) << lines[0];
   EXPECT_NE(lines[1].find("pic.vga-2.png"), std::string::npos) << lines[1];
   EXPECT_NE(lines[2].find("pic.vga256.png"), std::string::npos) << lines[2];
   PressKey(display, window, "Escape");
-  ExpectEnd(viewer, 0);
+  ExpectEnd(0);
 }
 
 // Esc, q and closing the window end the studio with exit status 0; the
@@ -377,8 +375,7 @@ TEST_P(StudioEnd, EndsWithZeroAndTheScreenshotOfTheLastMode) {
   WritePicture(dir + "/pic.png", 200, 120);
   const std::string expected = ReadFile(HeadlessScreenshot("pic.png", '7'));
   const std::string shot = dir + "/shot.png";
-  ViewerProcess viewer(dir, Environment(shot), {"-m", "5", "pic.png"});
-  const std::string window = AwaitWindow(viewer);
+  const std::string window = OpenStudio({"-m", "5", "pic.png"}, shot);
   ASSERT_FALSE(window.empty());
   ExpectScreen(window, TitleOf("pic.png", '5'), ScreenOf("pic.png", '5'), "mode_5");
   PressKey(display, window, "7");
@@ -389,8 +386,8 @@ TEST_P(StudioEnd, EndsWithZeroAndTheScreenshotOfTheLastMode) {
     case Ending::q: PressKey(display, window, "q"); break;
     case Ending::close_window: RequestClose(display, window); break;
   }
-  ExpectEnd(viewer, 0);
-  EXPECT_EQ(viewer.Err(), "");
+  ExpectEnd(0);
+  EXPECT_EQ(viewer->Err(), "");
   EXPECT_TRUE(ReadFile(shot) == expected) << "the screenshot is not the one of mode 7";
 }
 
@@ -415,8 +412,7 @@ TEST_P(StudioBadPicture, ShowsAMessageAndEndsWithOne) {
   const BadPicture& bad = GetParam();
   WritePicture(dir + "/good.png", 200, 120);
   if (bad.bytes != nullptr) WriteFile(dir + "/" + bad.name, bad.bytes);
-  ViewerProcess viewer(dir, Environment(), {"-m", "5", "good.png", bad.name});
-  const std::string window = AwaitWindow(viewer);
+  const std::string window = OpenStudio({"-m", "5", "good.png", bad.name});
   ASSERT_FALSE(window.empty());
   ExpectScreen(window, TitleOf("good.png (1/2)", '5'), ScreenOf("good.png", '5'), "good");
   PressKey(display, window, "Right");
@@ -424,8 +420,8 @@ TEST_P(StudioBadPicture, ShowsAMessageAndEndsWithOne) {
       window, TitleOf(std::string(bad.name) + " (2/2)", '5'),
       [](const Capture& capture) { return WhitePixels(capture) > 0 ? "" : "no lettering in the window"; }, "bad");
   PressKey(display, window, "Escape");
-  ExpectEnd(viewer, 1);
-  EXPECT_NE(viewer.Err().find(bad.name), std::string::npos) << viewer.Err();
+  ExpectEnd(1);
+  EXPECT_NE(viewer->Err().find(bad.name), std::string::npos) << viewer->Err();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StudioBadPicture,

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <vector>
 
@@ -107,5 +109,15 @@ ViewerEnd ViewerProcess::Wait(int timeout_ms) {
 
 std::string ViewerProcess::Out() const { return ReadFile(out_path_); }
 std::string ViewerProcess::Err() const { return ReadFile(err_path_); }
+
+std::string AwaitViewerWindow(const VirtualDisplay& display, ViewerProcess& viewer) {
+  std::optional<std::string> window;
+  WaitUntil([&] {
+    window = FindWindow(display, "retroview");
+    return window || !viewer.Running();
+  });
+  if (!window) ADD_FAILURE() << "no window appeared; stderr: " << viewer.Err();
+  return window.value_or("");
+}
 
 }  // namespace retroview::testing

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "window/x_display.h"
+
 namespace retroview::testing {
 
 struct ViewerEnd {
@@ -43,5 +45,10 @@ class ViewerProcess {
   std::string out_path_, err_path_;
   std::optional<ViewerEnd> end_;
 };
+
+// The viewer's window once it is shown on the display; "" (and a test
+// failure naming what the viewer said) when the viewer ends first or the
+// patience is used up.
+std::string AwaitViewerWindow(const VirtualDisplay& display, ViewerProcess& viewer);
 
 }  // namespace retroview::testing

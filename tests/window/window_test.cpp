@@ -111,15 +111,7 @@ class WindowTest : public ::testing::Test {
     return run;
   }
 
-  std::string AwaitWindow(ViewerProcess& viewer) {
-    std::optional<std::string> window;
-    WaitUntil([&] {
-      window = FindWindow(display, "retroview");
-      return window || !viewer.Running();
-    });
-    if (!window) ADD_FAILURE() << "no window appeared; stderr: " << viewer.Err();
-    return window.value_or("");
-  }
+  std::string AwaitWindow(ViewerProcess& viewer) { return AwaitViewerWindow(display, viewer); }
 
   // Looks at the window until it is `width` x `height`, letterboxed 4:3, and
   // shows the screen (up to `rows_drawn`), or the patience is used up; in the
