@@ -279,7 +279,7 @@ TEST_F(StudioTest, ContactSheetShowsEveryModeAndOpensOne) {
       [&](const Capture& capture) { return SheetMismatch(capture, tiles); }, "sheet");
 
   const TileRect ega = SheetTile(2);
-  ClickAt(display, window, ega.x + ega.width / 2, ega.y + ega.height / 2);
+  ClickAt(display, window, ega.x + ega.width / 2, ega.y + ega.height / 2, 1);
   ExpectScreen(window, TitleOf("pic.png", '3'), tiles[2], "clicked_3");
   PressKey(display, window, "Tab");
   ExpectWindow(window, "retroview \u2014 pic.png \u2014 all modes", [](const Capture&) { return ""; }, "sheet_again");

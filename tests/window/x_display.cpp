@@ -197,9 +197,12 @@ void ReleaseKey(const VirtualDisplay& display, const std::string& window, const 
   RunOnDisplay(display, "xdotool", {"keyup", "--window", window, key});
 }
 
-void ClickAt(const VirtualDisplay& display, const std::string& window, int x, int y) {
+void ClickAt(const VirtualDisplay& display, const std::string& window, int x, int y, int button) {
+  // No --sync: it waits for a move that never comes where the pointer is
+  // already; the server takes the move and the click in order anyway.
   RunOnDisplay(display, "xdotool",
-               {"mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
+               {"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click",
+                std::to_string(button)});
 }
 
 void MoveWindow(const VirtualDisplay& display, const std::string& window, int x, int y) {

@@ -51,8 +51,9 @@ void PressKey(const VirtualDisplay& display, const std::string& window, const st
 // A key pressed and held, and let go again.
 void HoldKey(const VirtualDisplay& display, const std::string& window, const std::string& key);
 void ReleaseKey(const VirtualDisplay& display, const std::string& window, const std::string& key);
-// The pointer moved to (x, y) of the window and the left button clicked there.
-void ClickAt(const VirtualDisplay& display, const std::string& window, int x, int y);
+// Moves the pointer to (x, y) in the window and clicks `button` there (1
+// left, 3 right), as a user's mouse does.
+void ClickAt(const VirtualDisplay& display, const std::string& window, int x, int y, int button);
 void MoveWindow(const VirtualDisplay& display, const std::string& window, int x, int y);
 void ResizeWindow(const VirtualDisplay& display, const std::string& window, int width, int height);
 // Lays another window (all red) over the window for a moment, as a window
