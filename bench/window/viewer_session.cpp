@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 #include "runner/spawn_args.h"
@@ -40,7 +41,7 @@ int LeftMs(Clock::time_point deadline) {
 }  // namespace
 
 ViewerSession StartViewer(const std::string& viewer, const std::vector<std::string>& environment,
-                          const std::string& error_path) {
+                          const std::string& error_path, const std::vector<std::string>& args) {
   int input[2], output[2];
   if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const int err_fd = open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -50,8 +51,9 @@ ViewerSession StartViewer(const std::string& viewer, const std::vector<std::stri
   posix_spawn_file_actions_adddup2(&actions, input[0], 0);
   posix_spawn_file_actions_adddup2(&actions, output[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
-  const std::vector<std::string> args = {viewer};
-  const std::vector<char*> argv = SpawnArgs(args), envp = SpawnArgs(environment);
+  std::vector<std::string> command = {viewer};
+  command.insert(command.end(), args.begin(), args.end());
+  const std::vector<char*> argv = SpawnArgs(command), envp = SpawnArgs(environment);
   ViewerSession session;
   const int error = posix_spawn(&session.pid, viewer.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -75,6 +77,12 @@ bool AwaitOutput(ViewerSession& session, std::string_view text, int timeout_ms) 
 void Type(ViewerSession& session, std::string_view text) {
   if (write(session.to_viewer, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
     throw std::runtime_error("cannot type into the viewer's input");
+}
+
+std::string ErrorOutput(const std::string& error_path) {
+  std::string text;
+  std::getline(std::ifstream(error_path), text, '\0');
+  return text;
 }
 
 int EndSession(ViewerSession& session, int timeout_ms) {

@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -24,7 +23,7 @@
 #include "runner/number_format.h"
 #include "runner/pictures.h"
 #include "runner/statistics.h"
-#include "runner/timed_run.h"
+#include "window/expected_screen.h"
 #include "window/screen_match.h"
 #include "window/viewer_session.h"
 #include "window/window_watch.h"
@@ -43,9 +42,6 @@ constexpr const char* kUsage =
     "640x480 photo.\n";
 
 constexpr int kTimeoutMs = 15000;
-// Between two looks at the window: often enough to time a frame closely,
-// seldom enough to leave the display server to the viewer.
-constexpr auto kLookInterval = std::chrono::milliseconds(1);
 const char* const kErrorFile = "window-latency-stderr.txt";
 
 struct Options {
@@ -90,39 +86,15 @@ Options ParseOptions(int argc, char** argv) {
   return options;
 }
 
-double MsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The screen the dialogue with `key` draws, from its screenshot without a
-// window, turned into RGB by rgbconv with the screenshot's own palette.
+// The screen the dialogue with `key` draws without a window.
 Screen ExpectedScreen(const std::string& name, char key) {
-  const std::string shot = std::string("expected-") + key + ".png", rgb = std::string("expected-") + key + ".rgb";
-  TimedJob headless;
-  headless.stages = {{RETROVIEW_BINARY}};
-  headless.input = name + "\n" + key + "\n\n";
-  headless.environment = HeadlessEnvironment();
-  headless.environment.push_back("RETROVIEW_SCREENSHOT=" + shot);
-  TimedJob convert;
-  convert.stages = {{RGBCONV_BINARY, shot, rgb}};
-  convert.environment = headless.environment;
-  for (const TimedJob* job : {&headless, &convert}) {
-    const TimedResult result = RunTimed(*job, kErrorFile);
-    if (!result.succeeded) throw std::runtime_error("cannot make the expected screen: " + result.failure);
-  }
-  return ReadRgbScreen(rgb);
+  return HeadlessScreen({}, name + "\n" + key + "\n\n", std::string("expected-") + key, kErrorFile);
 }
 
 struct Latency {
   double shown_ms = 0, first_frame_ms = 0, complete_ms = 0;
   int looks = 0;
 };
-
-std::string ErrorOutput() {
-  std::string text;
-  std::getline(std::ifstream(kErrorFile), text, '\0');
-  return text;
-}
 
 Latency MeasureOnce(DisplayWatch& watch, const std::string& name, char key, const Screen& expected, int think_ms) {
   // The window goes to $DISPLAY alone, whatever else this shell has set.
@@ -138,7 +110,7 @@ Latency MeasureOnce(DisplayWatch& watch, const std::string& name, char key, cons
   const Clock::time_point deadline = start + std::chrono::milliseconds(kTimeoutMs);
   Type(viewer, std::string(1, key));
   const std::optional<unsigned long> window = AwaitMappedWindow(watch, deadline);
-  if (!window) throw std::runtime_error("no window appeared; the viewer said: " + ErrorOutput());
+  if (!window) throw std::runtime_error("no window appeared; the viewer said: " + ErrorOutput(kErrorFile));
   Latency latency;
   latency.shown_ms = MsSince(start);
   const std::optional<WindowLook> size = LookAtWindow(watch, *window, 0, 0);
@@ -165,7 +137,8 @@ Latency MeasureOnce(DisplayWatch& watch, const std::string& name, char key, cons
     if (!complete) std::this_thread::sleep_for(kLookInterval);
   }
   Type(viewer, "\n");  // the final wait
-  if (EndSession(viewer, kTimeoutMs) != 0) throw std::runtime_error("the viewer did not end well: " + ErrorOutput());
+  if (EndSession(viewer, kTimeoutMs) != 0)
+    throw std::runtime_error("the viewer did not end well: " + ErrorOutput(kErrorFile));
   if (!complete) throw std::runtime_error(std::string("key ") + key + ": the window never showed the whole picture");
   return latency;
 }

@@ -141,4 +141,19 @@ std::optional<WindowLook> LookAtWindow(DisplayWatch& watch, unsigned long window
   return look;
 }
 
+void SendKey(DisplayWatch& watch, unsigned long window, const char* key) {
+  XEvent event{};
+  event.xkey.display = watch.display;
+  event.xkey.window = window;
+  event.xkey.root = watch.root;
+  event.xkey.time = CurrentTime;
+  event.xkey.same_screen = True;
+  event.xkey.keycode = XKeysymToKeycode(watch.display, XStringToKeysym(key));
+  for (const int type : {KeyPress, KeyRelease}) {
+    event.type = type;
+    XSendEvent(watch.display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+  }
+  XFlush(watch.display);
+}
+
 }  // namespace retroview::bench

@@ -15,6 +15,15 @@ namespace retroview::bench {
 
 inline constexpr uint32_t kDesktopRgb = 0xFF00FF;
 
+// Between two looks at a window being timed: often enough to time a frame
+// closely, seldom enough to leave the display server to the viewer.
+inline constexpr std::chrono::milliseconds kLookInterval{1};
+
+// The milliseconds since `start`, when a look was taken.
+inline double MsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 struct DisplayWatch;  // owns the connection
 struct DisplayWatchCloser {
   void operator()(DisplayWatch* watch) const;
@@ -44,5 +53,9 @@ struct WindowLook {
 // one the viewer draws through: a single row costs it next to nothing, the
 // whole window a good part of a frame. Nothing when the window is gone.
 std::optional<WindowLook> LookAtWindow(DisplayWatch& watch, unsigned long window, int top = 0, int rows = -1);
+
+// Presses and lets go the key of the X keysym `key` ("7", "Escape") in the
+// window, sent to it as a desktop's tools send keys to a window.
+void SendKey(DisplayWatch& watch, unsigned long window, const char* key);
 
 }  // namespace retroview::bench

@@ -37,9 +37,12 @@ void DrawCanvasInto(Canvas& canvas, const Canvas& picture, const TileRect& rect)
   }
 }
 
+// Centred under the tile: the longest labels are a little wider than a tile,
+// and begun at its left edge they ran into the next cell, or off the canvas.
 void Label(Canvas& canvas, const TileRect& tile, const std::string& text) {
   const int scale = SheetLayout::kLabelScale;
-  DrawText(canvas, tile.x, tile.y + tile.height + 6, text, kLabelColor, scale);
+  const int x = tile.x + (tile.width - TextWidth(text, scale)) / 2;
+  DrawText(canvas, x, tile.y + tile.height + 6, text, kLabelColor, scale);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "window/viewer_process.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -35,12 +37,18 @@ std::vector<std::string> ChangedEnvironment(const std::map<std::string, std::opt
 
 }  // namespace
 
-ViewerProcess::ViewerProcess(const std::string& dir, const std::map<std::string, std::optional<std::string>>& env)
+ViewerProcess::ViewerProcess(const std::string& dir, const std::map<std::string, std::optional<std::string>>& env,
+                             const std::vector<std::string>& args)
     : out_path_(dir + "/stdout.txt"), err_path_(dir + "/stderr.txt") {
   std::vector<std::string> environment = ChangedEnvironment(env);
   std::vector<char*> envp;
   for (std::string& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
+  std::vector<std::string> command = {RETROVIEW_BINARY};
+  command.insert(command.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : command) argv.push_back(arg.data());
+  argv.push_back(nullptr);
   int in_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const int out_fd = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -53,8 +61,7 @@ ViewerProcess::ViewerProcess(const std::string& dir, const std::map<std::string,
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     if (chdir(dir.c_str()) != 0) _exit(126);
-    char* argv[] = {const_cast<char*>(RETROVIEW_BINARY), nullptr};
-    execve(RETROVIEW_BINARY, argv, envp.data());
+    execve(RETROVIEW_BINARY, argv.data(), envp.data());
     _exit(127);
   }
   close(in_pipe[0]);
@@ -162,5 +169,15 @@ bool ViewerProcess::AwaitsInput() const {
 
 std::string ViewerProcess::Out() const { return ReadFile(out_path_); }
 std::string ViewerProcess::Err() const { return ReadFile(err_path_); }
+
+std::string AwaitViewerWindow(const VirtualDisplay& display, ViewerProcess& viewer) {
+  std::optional<std::string> window;
+  WaitUntil([&] {
+    window = FindWindow(display, "retroview");
+    return window || !viewer.Running();
+  });
+  if (!window) ADD_FAILURE() << "no window appeared; stderr: " << viewer.Err();
+  return window.value_or("");
+}
 
 }  // namespace retroview::testing

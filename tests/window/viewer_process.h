@@ -8,6 +8,9 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "window/x_display.h"
 
 namespace retroview::testing {
 
@@ -20,8 +23,9 @@ struct ViewerEnd {
 class ViewerProcess {
  public:
   // Starts the viewer in `dir` with the environment changed as given (a value
-  // of std::nullopt removes the variable).
-  ViewerProcess(const std::string& dir, const std::map<std::string, std::optional<std::string>>& env);
+  // of std::nullopt removes the variable) and the command line's arguments.
+  ViewerProcess(const std::string& dir, const std::map<std::string, std::optional<std::string>>& env,
+                const std::vector<std::string>& args = {});
   ~ViewerProcess();  // kills the viewer if it still runs
   ViewerProcess(const ViewerProcess&) = delete;
   ViewerProcess& operator=(const ViewerProcess&) = delete;
@@ -53,5 +57,10 @@ class ViewerProcess {
   std::string out_path_, err_path_;
   std::optional<ViewerEnd> end_;
 };
+
+// The viewer's window once it is shown on the display; "" (and a test
+// failure naming what the viewer said) when the viewer ends first or the
+// patience is used up.
+std::string AwaitViewerWindow(const VirtualDisplay& display, ViewerProcess& viewer);
 
 }  // namespace retroview::testing

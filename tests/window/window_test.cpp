@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -23,6 +22,7 @@
 #include "support/png_file.h"
 #include "support/rgb_fixture.h"
 #include "support/run_program.h"
+#include "window/screen_in_window.h"
 #include "window/viewer_process.h"
 #include "window/x_display.h"
 
@@ -30,11 +30,6 @@ namespace retroview::testing {
 namespace {
 
 constexpr int kDesktopWidth = 1280, kDesktopHeight = 1024;
-constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
-
-struct Rect {
-  int x = 0, y = 0, width = 0, height = 0;
-};
 
 // A picture as large as the screen: a white frame two pixels wide (so the
 // picture's edges can be found in the window), colour ramps, and squares of
@@ -52,18 +47,6 @@ std::string TestCard(int width, int height) {
                       [=](int x, int y) { return TestCardPixel(x, y, width, height); });
 }
 
-uint32_t Packed(const Rgb& rgb) { return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2]; }
-
-// What a monochrome monitor's phosphor makes of the adapter's colour: the lit
-// colour becomes the tint, black stays black.
-using MonitorColor = std::function<uint32_t(uint32_t adapter_rgb)>;
-MonitorColor Untinted() {
-  return [](uint32_t rgb) { return rgb; };
-}
-MonitorColor Phosphor(uint32_t tint) {
-  return [tint](uint32_t rgb) { return rgb == kWhite ? tint : rgb; };
-}
-
 // The smallest rectangle holding every pixel that is not black.
 Rect LitBounds(const Capture& capture) {
   int left = capture.width, top = capture.height, right = -1, bottom = -1;
@@ -78,15 +61,6 @@ Rect LitBounds(const Capture& capture) {
   }
   if (right < 0) return {};
   return {left, top, right - left + 1, bottom - top + 1};
-}
-
-// The window pixel that holds the centre of screen pixel (x, y) when the
-// screen fills `picture`.
-int CentreColumn(const Rect& picture, int screen_width, int x) {
-  return picture.x + static_cast<int>((2 * int64_t{x} + 1) * picture.width / (2 * int64_t{screen_width}));
-}
-int CentreRow(const Rect& picture, int screen_height, int y) {
-  return picture.y + static_cast<int>((2 * int64_t{y} + 1) * picture.height / (2 * int64_t{screen_height}));
 }
 
 // The picture is the largest 4:3 rectangle the window holds, centred, and the
@@ -112,30 +86,6 @@ struct PlainRun {
   std::string out;
   IndexedPng shot;
 };
-
-// Where every screen pixel's centre in the window's `picture` does not show
-// the screenshot's colour (screen rows from `rows_drawn` on: still black);
-// empty when all do.
-std::string ScreenMismatch(const Capture& capture, const Rect& picture, const IndexedPng& shot,
-                           const MonitorColor& monitor, int rows_drawn) {
-  if (picture.width <= 0 || picture.x + picture.width > capture.width || picture.y + picture.height > capture.height)
-    return "no picture in the window";
-  int wrong = 0;
-  std::ostringstream first;
-  for (int y = 0; y < shot.height; ++y) {
-    for (int x = 0; x < shot.width; ++x) {
-      const uint32_t expected = y < rows_drawn ? monitor(Packed(shot.color_at(x, y))) : kBlack;
-      const int wx = CentreColumn(picture, shot.width, x), wy = CentreRow(picture, shot.height, y);
-      const uint32_t shown = capture.at(wx, wy);
-      if (shown == expected) continue;
-      if (wrong++ == 0)
-        first << "screen pixel " << x << "," << y << " (window " << wx << "," << wy << ") shows " << std::hex
-              << shown << ", expected " << expected << std::dec;
-    }
-  }
-  if (wrong == 0) return "";
-  return std::to_string(wrong) + " screen pixels wrong; first: " + first.str();
-}
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -166,15 +116,7 @@ class WindowTest : public ::testing::Test {
     return run;
   }
 
-  std::string AwaitWindow(ViewerProcess& viewer) {
-    std::optional<std::string> window;
-    WaitUntil([&] {
-      window = FindWindow(display, "retroview");
-      return window || !viewer.Running();
-    });
-    if (!window) ADD_FAILURE() << "no window appeared; stderr: " << viewer.Err();
-    return window.value_or("");
-  }
+  std::string AwaitWindow(ViewerProcess& viewer) { return AwaitViewerWindow(display, viewer); }
 
   // Looks at the window until it is `width` x `height`, letterboxed 4:3, and
   // shows the screen (up to `rows_drawn`), or the patience is used up; in the
@@ -191,7 +133,7 @@ class WindowTest : public ::testing::Test {
       if (!picture) {
         if (const auto letterbox = IsLetterboxed43(c); !letterbox) return letterbox.message();
       }
-      return ScreenMismatch(c, picture.value_or(LitBounds(c)), shot, monitor, rows_drawn);
+      return ScreenMismatch(c, picture.value_or(LitBounds(c)), ShownColors(shot, monitor, rows_drawn));
     };
     Capture capture;
     std::string wrong;

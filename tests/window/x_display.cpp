@@ -193,6 +193,22 @@ void PressKey(const VirtualDisplay& display, const std::string& window, const st
   RunOnDisplay(display, "xdotool", {"key", "--window", window, key});
 }
 
+void HoldKey(const VirtualDisplay& display, const std::string& window, const std::string& key) {
+  RunOnDisplay(display, "xdotool", {"keydown", "--window", window, key});
+}
+
+void ReleaseKey(const VirtualDisplay& display, const std::string& window, const std::string& key) {
+  RunOnDisplay(display, "xdotool", {"keyup", "--window", window, key});
+}
+
+void ClickAt(const VirtualDisplay& display, const std::string& window, int x, int y, int button) {
+  // No --sync: it waits for a move that never comes where the pointer is
+  // already; the server takes the move and the click in order anyway.
+  RunOnDisplay(display, "xdotool",
+               {"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click",
+                std::to_string(button)});
+}
+
 void MoveWindow(const VirtualDisplay& display, const std::string& window, int x, int y) {
   RunOnDisplay(display, "xdotool", {"windowmove", "--sync", window, std::to_string(x), std::to_string(y)});
 }
@@ -312,14 +328,6 @@ std::vector<std::string> WindowStates(const VirtualDisplay& display, const std::
   std::vector<std::string> states = AtomNames(x, std::stoul(window), "_NET_WM_STATE");
   XCloseDisplay(x);
   return states;
-}
-
-void ClickAt(const VirtualDisplay& display, const std::string& window, int x, int y, int button) {
-  // No --sync: it waits for a move that never comes where the pointer is
-  // already; the server takes the move and the click in order anyway.
-  RunOnDisplay(display, "xdotool",
-               {"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click",
-                std::to_string(button)});
 }
 
 std::string WindowNetName(const VirtualDisplay& display, const std::string& window) {

@@ -54,6 +54,12 @@ std::string WindowTitle(const VirtualDisplay& display, const std::string& window
 // Throws std::runtime_error when the window cannot be captured.
 Capture CaptureWindow(const VirtualDisplay& display, const std::string& window);
 void PressKey(const VirtualDisplay& display, const std::string& window, const std::string& key);
+// A key pressed and held, and let go again.
+void HoldKey(const VirtualDisplay& display, const std::string& window, const std::string& key);
+void ReleaseKey(const VirtualDisplay& display, const std::string& window, const std::string& key);
+// Moves the pointer to (x, y) in the window and clicks `button` there (1
+// left, 3 right), as a user's mouse does.
+void ClickAt(const VirtualDisplay& display, const std::string& window, int x, int y, int button);
 void MoveWindow(const VirtualDisplay& display, const std::string& window, int x, int y);
 void ResizeWindow(const VirtualDisplay& display, const std::string& window, int width, int height);
 // Lays another window (all red) over the window for a moment, as a window
@@ -80,10 +86,6 @@ class WindowManager {
 // The names of the window's _NET_WM_STATE atoms (_NET_WM_STATE_FULLSCREEN
 // and the like), as the window manager keeps them.
 std::vector<std::string> WindowStates(const VirtualDisplay& display, const std::string& window);
-
-// Moves the pointer to (x, y) in the window and clicks `button` there (1
-// left, 3 right), as a user's mouse does.
-void ClickAt(const VirtualDisplay& display, const std::string& window, int x, int y, int button);
 
 // The window's name as desktops that follow EWMH read it (_NET_WM_NAME, in
 // UTF-8); "" when it has none.
