@@ -15,7 +15,7 @@ void ForEachImageRow(Pc& pc, ImageInput& image, Visit&& visit) {
   const int rows = RowCount(image.ImageHeight);
   for (int y = 0; y < rows; ++y) {
     ReadImageRow(pc, image);
-    visit(y, image.RowBuffer.data(), PixelsPerRow(image.ImageWidth));
+    visit(y, image.row, PixelsPerRow(image.ImageWidth));
   }
 }
 

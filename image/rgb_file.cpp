@@ -37,7 +37,9 @@ void ReadImageHeader(Pc& pc, ImageInput& image) {
 void ReadImageRow(Pc& pc, ImageInput& image) {
   const size_t size = 3 * static_cast<size_t>(PixelsPerRow(image.ImageWidth));
   if (size == 0) return;
-  ReadOrStop(pc, image, image.RowBuffer.data(), size, ErrorSite::image_row);
+  if (const DosError error = DosReadInPlace(pc, image.file, size, image.RowBuffer.data(), image.row);
+      error != DosError::none)
+    RaiseRunError(pc, error, ErrorSite::image_row);
 }
 
 void CloseImageFile(Pc& pc, ImageInput& image) {

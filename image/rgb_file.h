@@ -26,6 +26,9 @@ struct ImageInput {
   // One byte of slack after the widest row, so that a pixel can be read as
   // one 32-bit word.
   std::array<uint8_t, kRowBufferBytes + 1> RowBuffer{};
+  // The bytes of the row last read: RowBuffer's, or where the file's buffer
+  // already holds them.
+  const uint8_t* row = RowBuffer.data();
 };
 
 enum class OpenForm {

@@ -144,7 +144,12 @@ DosError DosOpenForReading(Pc& pc, std::string_view name, DosFile& file) {
   if (!file.may_block) HintAtOtherPicture(pc, fd, name);
   // Without room for the buffer the file is read exactly as asked, as slower
   // but the same.
-  if (!file.may_block) file.ahead.reset(static_cast<uint8_t*>(std::aligned_alloc(kPageBytes, kReadAheadBytes)));
+  // A page of slack after the buffer, and no byte left unset: a pixel read
+  // as one 32-bit word may look at the byte after the last one read.
+  if (!file.may_block) {
+    file.ahead.reset(static_cast<uint8_t*>(std::aligned_alloc(kPageBytes, kReadAheadBytes + kPageBytes)));
+    if (file.ahead != nullptr) std::memset(file.ahead.get(), 0, kReadAheadBytes + kPageBytes);
+  }
   return DosError::none;
 }
 
@@ -166,6 +171,19 @@ DosError DosReadExact(Pc& pc, DosFile& file, uint8_t* data, size_t size) {
     got += static_cast<size_t>(n);
   }
   return DosError::none;
+}
+
+DosError DosReadInPlace(Pc& pc, DosFile& file, size_t size, uint8_t* fallback, const uint8_t*& bytes) {
+  // A row that lies whole in the read-ahead buffer is not copied again: the
+  // buffer is read as it is. Everything else is read as DosReadExact reads.
+  if (file.ahead != nullptr && file.ahead_end - file.ahead_pos >= size && !file.is_console && file.memory == nullptr) {
+    ServiceMachine(pc);
+    bytes = file.ahead.get() + file.ahead_pos;
+    file.ahead_pos += size;
+    return DosError::none;
+  }
+  bytes = fallback;
+  return DosReadExact(pc, file, fallback, size);
 }
 
 DosError DosClose(Pc&, DosFile& file) {

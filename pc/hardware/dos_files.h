@@ -60,6 +60,12 @@ struct DosFile {
 [[nodiscard]] DosError DosOpenForReading(Pc& pc, std::string_view name, DosFile& file);
 // Exactly `size` bytes or an error: a shorter delivery is disk_read_error.
 [[nodiscard]] DosError DosReadExact(Pc& pc, DosFile& file, uint8_t* data, size_t size);
+
+// The same read, with the bytes left where the file's buffer holds them when
+// they are there in one piece (`bytes` then points into it, valid until the
+// next read of the file, with at least 4 bytes readable after them);
+// otherwise they are read into `fallback` and `bytes` points there.
+[[nodiscard]] DosError DosReadInPlace(Pc& pc, DosFile& file, size_t size, uint8_t* fallback, const uint8_t*& bytes);
 [[nodiscard]] DosError DosClose(Pc& pc, DosFile& file);
 
 // The DOS number for a host errno of an open, or of a read.
