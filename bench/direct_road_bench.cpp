@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include "display/bgi_drivers.h"
-#include "render/direct/plot_pixel.h"
+#include "display/graph.h"
+#include "pc/machine.h"
+#include "render/direct/channel_stripes.h"
+#include "render/direct/mono_dither.h"
 
 namespace retroview {
 namespace {
@@ -20,11 +23,20 @@ void DrawScreen(benchmark::State& state, int16_t driver, int16_t mode) {
   (void)RegisterBGIdriver(graph, kHercDriverImage);
   InitGraph(graph, pc, driver, mode, "");
   const int width = pc.video.width_px, height = pc.video.height_px;
+  const auto put = [&](int16_t px, int16_t py, uint16_t color) { PutPixel(graph, pc, px, py, color); };
+  const bool mono = driver == kHercMonoDriver || driver == kCgaDriver;
   for (auto _ : state) {
     for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        PlotPixel(graph, pc, driver, static_cast<int16_t>(y), static_cast<int16_t>(x), static_cast<int16_t>(x & 255),
-                  static_cast<int16_t>(y & 255), static_cast<int16_t>((x + y) & 255));
+      for (int x = 0; x < width; ++x) {
+        const auto px = static_cast<int16_t>(x), py = static_cast<int16_t>(y);
+        const auto red = static_cast<int16_t>(x & 255), green = static_cast<int16_t>(y & 255),
+                   blue = static_cast<int16_t>((x + y) & 255);
+        if (mono) {
+          PlotMonoPixel(put, px, py, red, green, blue);
+        } else {
+          PlotStripePixel(put, px, py, red, green, blue);
+        }
+      }
     benchmark::DoNotOptimize(pc.video.memory.data());
   }
   state.SetItemsProcessed(state.iterations() * width * height);

@@ -135,7 +135,10 @@ int main(int argc, char** argv) {
   }
   free(row);
   const int failed = ferror(rgb) || ferror(ppm);
-  if ((fclose(rgb) != 0) | (fclose(ppm) != 0) || failed) {
+  // Both are closed whatever the first gives.
+  const int rgb_closed = fclose(rgb);
+  const int ppm_closed = fclose(ppm);
+  if (rgb_closed != 0 || ppm_closed != 0 || failed) {
     fprintf(stderr, "%s: writing %s failed\n", argv[0], argv[4]);
     return 1;
   }
