@@ -2,10 +2,16 @@
 // long lines are cut, the end of input at the menu, and the picture read from
 // standard input after the dialogue.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
 
 #include <optional>
 #include <string>
 
+#include "support/patience.h"
 #include "support/png_file.h"
 #include "support/repeat.h"
 #include "support/rgb_fixture.h"
@@ -81,6 +87,60 @@ INSTANTIATE_TEST_SUITE_P(
         PipeCase{"EmptyNameAfterCrLf", "", "\r\n1", nullptr, 720, 348},
         PipeCase{"EmptyNameAfterLf", "", "\n1", nullptr, 720, 348}),
     [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace retroview::testing
+
+namespace retroview::testing {
+namespace {
+
+// The viewer started with standard input closed, standard output a pipe
+// read here; ends by itself or is killed after the patience.
+struct ClosedInputRun {
+  std::string out;
+  int wait_status = 0;
+  bool ended = false;
+};
+
+ClosedInputRun RunWithInputClosed(const std::string& dir) {
+  int out_pipe[2];
+  if (pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(0);
+    dup2(out_pipe[1], 1);
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    setenv("RETROVIEW_DISPLAY", "none", 1);
+    execl(RETROVIEW_BINARY, RETROVIEW_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  ClosedInputRun run;
+  run.ended = WaitUntil([&] { return waitpid(pid, &run.wait_status, WNOHANG) == pid; });
+  if (!run.ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &run.wait_status, 0);
+  }
+  char buffer[4096];
+  for (ssize_t n; (n = read(out_pipe[0], buffer, sizeof buffer)) > 0;) run.out.append(buffer, static_cast<size_t>(n));
+  close(out_pipe[0]);
+  return run;
+}
+
+// A closed standard input is the end of input, as an empty one is: the
+// dialogue runs to its end instead of waiting for ever on whatever took the
+// descriptor.
+TEST(ConsoleInput, AClosedInputIsTheEndOfInput) {
+  const std::string dir = ScratchDir();
+  const RunResult empty = RunDialogue(dir, "");
+  const ClosedInputRun closed = RunWithInputClosed(dir);
+  ASSERT_TRUE(closed.ended) << "the viewer still waited";
+  ASSERT_TRUE(WIFEXITED(closed.wait_status));
+  EXPECT_EQ(WEXITSTATUS(closed.wait_status), empty.exit_status);
+  EXPECT_EQ(closed.out, empty.out);
+}
 
 }  // namespace
 }  // namespace retroview::testing
