@@ -13,6 +13,7 @@
 #include "viewer_runs.h"
 #include "support/external_reader.h"
 #include "support/png_file.h"
+#include "support/pty_session.h"
 
 namespace rgbconv_testing {
 namespace {
@@ -160,6 +161,29 @@ TEST(Batch, EveryFormatHoldsTheDialoguesScreen) {
     EXPECT_EQ(std::filesystem::exists(base + ".plane3.bsv"), planar) << mode_name;
     EXPECT_EQ(std::filesystem::exists(base + ".vram.bsv"), !planar) << mode_name;
   }
+}
+
+// On a terminal a progress line tells how far the batch is, and is cleared
+// at the end; a bad picture's line stands on a line of its own.
+TEST(Batch, AProgressLineOnATerminal) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "needs /bin/bash";
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/a.png", RgbPngBytes(20, 15, Pattern(20, 15, 1)));
+  WriteFile(dir + "/b.png", RgbPngBytes(20, 15, Pattern(20, 15, 2)));
+  retroview::testing::PtySession session = retroview::testing::StartShellOnPty(dir);
+  retroview::testing::PtySessionGuard guard{session};
+  ASSERT_TRUE(ReadUntil(session, retroview::testing::kShellPrompt));
+  Type(session, std::string(RETROVIEW_BINARY) + " -o out/ -m all -j 1 a.png missing.png b.png; echo ended-$?\n");
+  const std::optional<std::string> shown = ReadUntil(session, "ended-1");
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_NE(shown->find("retroview: 1/21 a.png (hercules)"), std::string::npos) << *shown;
+  EXPECT_NE(shown->find("retroview: 21/21 b.png (vga256)"), std::string::npos) << *shown;
+  // The failure's line clears the progress line first and ends with a line end.
+  EXPECT_NE(shown->find("\r\x1b[Kretroview: missing.png: "), std::string::npos) << *shown;
+  // Cleared at the end: the shell's own line follows on a clean line.
+  EXPECT_NE(shown->find("\r\x1b[Kended-1"), std::string::npos) << *shown;
+  EXPECT_EQ(Listing(dir + "/out").size(), 14u);
+  Type(session, "exit\n");
 }
 
 }  // namespace
