@@ -204,7 +204,9 @@ class StudioTest : public ::testing::Test {
         wrong = "the title is " + shown_title;
         return false;
       }
-      capture = CaptureWindow(display, window);
+      const std::optional<Capture> look = TryCaptureWindow(display, window, wrong);
+      if (!look) return false;
+      capture = *look;
       // The windows here are 4:3: the picture fills them.
       wrong = 3 * capture.width != 4 * capture.height
                   ? "the window is " + std::to_string(capture.width) + "x" + std::to_string(capture.height)

@@ -109,7 +109,10 @@ class WindowInterface : public ::testing::Test {
     Capture capture;
     WaitUntil([&] {
       PumpWindow(*window);
-      capture = CaptureWindow(display, id);
+      std::string why;
+      const std::optional<Capture> look = TryCaptureWindow(display, id, why);
+      if (!look) return false;
+      capture = *look;
       return capture.width == width && capture.height == height;
     });
     return capture;
@@ -123,7 +126,9 @@ TEST_F(WindowInterface, ShowsACanvasAndTakesTitles) {
   std::string wrong = "no look yet";
   WaitUntil([&] {
     PumpWindow(*window);
-    const Capture capture = CaptureWindow(display, id);
+    const std::optional<Capture> look = TryCaptureWindow(display, id, wrong);
+    if (!look) return false;
+    const Capture& capture = *look;
     wrong = capture.width == 960 && capture.height == 720 ? "" : "window not 960x720";
     for (int y = 0; y < kCanvasHeight && wrong.empty(); ++y)
       for (int x = 0; x < kCanvasWidth && wrong.empty(); ++x) {

@@ -138,7 +138,9 @@ class WindowTest : public ::testing::Test {
     Capture capture;
     std::string wrong;
     WaitUntil([&] {
-      capture = CaptureWindow(display, window);
+      const std::optional<Capture> look = TryCaptureWindow(display, window, wrong);
+      if (!look) return false;
+      capture = *look;
       wrong = mismatch(capture);
       return wrong.empty();
     });
@@ -566,7 +568,9 @@ TEST_P(IntegerScaling, GivesWholeNumberBlocksAndIToggles) {
   Capture capture;
   std::string wrong;
   WaitUntil([&] {
-    capture = CaptureWindow(display, shown.window);
+    const std::optional<Capture> look = TryCaptureWindow(display, shown.window, wrong);
+    if (!look) return false;
+    capture = *look;
     wrong = capture.width == 960 && capture.height == 720 ? BlockMismatch(capture, c, shown.plain.shot)
                                                           : "not 960x720";
     return wrong.empty();

@@ -189,6 +189,15 @@ Capture CaptureWindow(const VirtualDisplay& display, const std::string& window) 
   return ParseXwd(dump.out);
 }
 
+std::optional<Capture> TryCaptureWindow(const VirtualDisplay& display, const std::string& window, std::string& why) {
+  try {
+    return CaptureWindow(display, window);
+  } catch (const std::runtime_error& error) {
+    why = error.what();
+    return std::nullopt;
+  }
+}
+
 void PressKey(const VirtualDisplay& display, const std::string& window, const std::string& key) {
   RunOnDisplay(display, "xdotool", {"key", "--window", window, key});
 }

@@ -53,6 +53,9 @@ std::optional<std::string> FindWindow(const VirtualDisplay& display, const std::
 std::string WindowTitle(const VirtualDisplay& display, const std::string& window);
 // Throws std::runtime_error when the window cannot be captured.
 Capture CaptureWindow(const VirtualDisplay& display, const std::string& window);
+// For a look inside a wait: nothing (and the reason) where the window cannot
+// be captured just now, as while a window manager resizes or moves it.
+std::optional<Capture> TryCaptureWindow(const VirtualDisplay& display, const std::string& window, std::string& why);
 void PressKey(const VirtualDisplay& display, const std::string& window, const std::string& key);
 // A key pressed and held, and let go again.
 void HoldKey(const VirtualDisplay& display, const std::string& window, const std::string& key);
