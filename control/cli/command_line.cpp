@@ -137,6 +137,7 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
       if (const std::optional<RunEnd> end = RunStudio(pictures, settings, interrupts, mode, any_failed, why_no_window))
         return *end;
     std::erase_if(pictures, [](const LoadedPicture& picture) { return !picture.load_failure.empty(); });
+    if (pictures.empty()) return {kExitFailed, 0};  // each was named already
     if (settings.screenshot_path.empty()) {
       Say("no window can be opened (" + why_no_window +
           "); set RETROVIEW_SCREENSHOT=picture.png to draw the screen into a file, or write it with -o");

@@ -25,7 +25,10 @@ std::optional<std::string> LoadPicture(LoadedPicture& picture) {
   try {
     PictureStream stream;
     OpenPictureStream(picture.argument, picture.signal_fd, stream);
-    if (picture.argument == "-") picture.bytes = ReadToEnd(stream);
+    if (picture.argument == "-") {
+      picture.bytes = ReadToEnd(stream);
+      if (picture.bytes.empty()) return "is empty, not a picture";
+    }
     const std::span<const uint8_t> start =
         picture.argument == "-" ? std::span<const uint8_t>(picture.bytes).first(std::min(picture.bytes.size(), kSniffBytes))
                                 : Peek(stream, kSniffBytes);
