@@ -159,6 +159,17 @@ TEST(CommandLine, PicturesThatCannotBeShownAreNamedAndTheOthersStillShown) {
   EXPECT_TRUE(ReadFile(dir + "/shot.png") == ReadFile(dir + "/alone-shot.png"));
 }
 
+// When none of the pictures can be read, each is named and nothing else is
+// said: there is nothing to show, with a window or without.
+TEST(CommandLine, WhenNoPictureCanBeReadEachIsNamedAndNothingElse) {
+  const std::string dir = ScratchDir();
+  const auto run = RunCommandLine(dir, {"missing.png", "-"}, {}, "");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err,
+            "retroview: missing.png: cannot open: No such file or directory\n"
+            "retroview: standard input: is empty, not a picture\n");
+}
+
 TEST(CommandLine, WithoutAWindowOrAScreenshotItSaysHowToWriteTheScreen) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/pic.png", RgbPngBytes(4, 3, Pattern(4, 3)));
