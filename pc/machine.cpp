@@ -129,7 +129,10 @@ void ServiceWindow(Pc& pc, bool now_if_stale) {
   if (FrameStale(pc) && (now_if_stale || due)) {
     PresentWindow(*monitor.window, pc.video, monitor.tint);
     monitor.presented_writes = pc.video.writes;
-    monitor.last_frame = now;
+    // Counted from the frame's end: where showing a frame takes longer than
+    // the interval (a software renderer on a busy machine), timing from its
+    // start would show one after every row and leave the drawing no time.
+    monitor.last_frame = std::chrono::steady_clock::now();
   } else if (due) {
     monitor.last_frame = now;  // looked at: the next look is a frame interval away
   }
