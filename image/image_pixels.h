@@ -19,17 +19,9 @@ void ForEachImageRow(Pc& pc, ImageInput& image, Visit&& visit) {
   }
 }
 
-// `visit(x, y, rgb)` for each pixel, rgb pointing at its three bytes.
-template <typename Visit>
-void ForEachImagePixel(Pc& pc, ImageInput& image, Visit&& visit) {
-  ForEachImageRow(pc, image, [&](int y, const uint8_t* rgb, int num_pixels) {
-    for (int x = 0; x < num_pixels; ++x, rgb += 3) visit(x, y, rgb);
-  });
-}
-
-// As ForEachImagePixel, for the pixels within `reach` only: every row is
-// still read, so a short file fails at the same row, but pixels that could
-// not reach the screen are not visited.
+// `visit(x, y, rgb)` for each pixel within `reach`, rgb pointing at its
+// three bytes: every row is still read, so a short file fails at the same
+// row, but pixels that could not reach the screen are not visited.
 template <typename Visit>
 void ForEachImagePixelWithin(Pc& pc, ImageInput& image, PixelReach reach, Visit&& visit) {
   ForEachImageRow(pc, image, [&](int y, const uint8_t* rgb, int num_pixels) {
