@@ -41,9 +41,9 @@ int main(int argc, char** argv) {
     if (end.signal_number != 0) DieOfSignal(end.signal_number);
     return end.exit_status;
   }
-  const MachineSettings settings = ReadMachineSettings(
-      [](const char* name) { return std::getenv(name); },
-      [](const std::string& line) { WriteHostLine(STDERR_FILENO, line); });
+  const MachineSettings settings =
+      ReadMachineSettings([](const char* name) { return std::getenv(name); },
+                          [](const std::string& line) { WriteHostLine(STDERR_FILENO, line); });
   Pc pc = MakePc(settings, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, interrupts});
   RunEnd end = RunViewer(pc, {kCgaDriverImage, kEgaVgaDriverImage, kHercDriverImage});
   ShutDownPc(pc);

@@ -1,7 +1,7 @@
 #pragma once
 #include "display/graph.h"
-#include "pc/machine.h"
 #include "pc/hardware/run_end.h"
+#include "pc/machine.h"
 
 namespace retroview {
 

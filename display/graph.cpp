@@ -49,24 +49,44 @@ int16_t GraphResult(Graph& graph) {
 
 std::string GraphErrorMsg(int16_t code) {
   switch (code) {
-    case grOk: return "No error";
-    case grNoInitGraph: return "(BGI) graphics not installed";
-    case grNotDetected: return "Graphics hardware not detected";
+    case grOk:
+      return "No error";
+    case grNoInitGraph:
+      return "(BGI) graphics not installed";
+    case grNotDetected:
+      return "Graphics hardware not detected";
     // No driver is ever loaded from a file, so the file name is always empty.
-    case grFileNotFound: return "Device driver file not found ()";
-    case grInvalidDriver: return "Invalid device driver file ()";
-    case grInvalidMode: return "Invalid graphics mode for selected driver";
-    case grError: return "Graphics error";
-    default: return "Graphics error (" + std::to_string(code) + ")";
+    case grFileNotFound:
+      return "Device driver file not found ()";
+    case grInvalidDriver:
+      return "Invalid device driver file ()";
+    case grInvalidMode:
+      return "Invalid graphics mode for selected driver";
+    case grError:
+      return "Graphics error";
+    default:
+      return "Graphics error (" + std::to_string(code) + ")";
   }
 }
 
 void DetectGraph(Graph& graph, const Pc& pc, int16_t& driver, int16_t& mode) {
   switch (pc.settings.adapter) {
-    case AdapterKind::vga: driver = kVgaDriver; mode = 2; return;
-    case AdapterKind::ega: driver = kEgaDriver; mode = 1; return;
-    case AdapterKind::cga: driver = kCgaDriver; mode = 4; return;
-    case AdapterKind::hercules: driver = kHercMonoDriver; mode = 0; return;
+    case AdapterKind::vga:
+      driver = kVgaDriver;
+      mode = 2;
+      return;
+    case AdapterKind::ega:
+      driver = kEgaDriver;
+      mode = 1;
+      return;
+    case AdapterKind::cga:
+      driver = kCgaDriver;
+      mode = 4;
+      return;
+    case AdapterKind::hercules:
+      driver = kHercMonoDriver;
+      mode = 0;
+      return;
     case AdapterKind::none:
       driver = grNotDetected;
       mode = 0;

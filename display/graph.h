@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "pc/machine.h"
 #include "pc/hardware/video_mode.h"
+#include "pc/machine.h"
 
 namespace retroview {
 

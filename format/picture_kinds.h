@@ -38,13 +38,20 @@ constexpr PictureKind PictureKindOf(const uint8_t* bytes, size_t size) {
 
 constexpr std::string_view PictureKindName(PictureKind kind) {
   switch (kind) {
-    case PictureKind::png: return "PNG";
-    case PictureKind::jpeg: return "JPEG";
-    case PictureKind::gif: return "GIF";
-    case PictureKind::bmp: return "BMP";
-    case PictureKind::tiff: return "TIFF";
-    case PictureKind::webp: return "WebP";
-    case PictureKind::none: break;
+    case PictureKind::png:
+      return "PNG";
+    case PictureKind::jpeg:
+      return "JPEG";
+    case PictureKind::gif:
+      return "GIF";
+    case PictureKind::bmp:
+      return "BMP";
+    case PictureKind::tiff:
+      return "TIFF";
+    case PictureKind::webp:
+      return "WebP";
+    case PictureKind::none:
+      break;
   }
   return "";
 }

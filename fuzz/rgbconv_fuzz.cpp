@@ -125,9 +125,15 @@ void MapJpeg(std::vector<uint8_t>& file) {
 
 void MapHeader(std::vector<uint8_t>& file) {
   switch (SniffInputFormat(file)) {
-    case InputFormat::kPng: MapPng(file); break;
-    case InputFormat::kJpeg: MapJpeg(file); break;
-    case InputFormat::kPnm: case InputFormat::kRgb: break;
+    case InputFormat::kPng:
+      MapPng(file);
+      break;
+    case InputFormat::kJpeg:
+      MapJpeg(file);
+      break;
+    case InputFormat::kPnm:
+    case InputFormat::kRgb:
+      break;
   }
 }
 
@@ -197,9 +203,11 @@ void CheckScaled(const Picture& source, const Picture& scaled, PictureSize size)
   if (SizeOf(scaled) != size) Fail("scaled to another size", SizeOf(source));
   for (size_t c = 0; c < 3; ++c) {
     uint8_t low = 255, high = 0;
-    for (size_t i = c; i < source.rgb.size(); i += 3) low = std::min(low, source.rgb[i]), high = std::max(high, source.rgb[i]);
+    for (size_t i = c; i < source.rgb.size(); i += 3)
+      low = std::min(low, source.rgb[i]), high = std::max(high, source.rgb[i]);
     for (size_t i = c; i < scaled.rgb.size(); i += 3)
-      if (scaled.rgb[i] < low || scaled.rgb[i] > high) Fail("a scaled value outside the source's range", SizeOf(source));
+      if (scaled.rgb[i] < low || scaled.rgb[i] > high)
+        Fail("a scaled value outside the source's range", SizeOf(source));
   }
 }
 
@@ -213,7 +221,8 @@ Picture Scaled(const Picture& picture, PictureSize size) {
 // The picture centred on black at the screen's size; an odd pixel of margin
 // goes to the right or the bottom.
 Picture Padded(const Picture& picture, const ScreenFacts& screen) {
-  Picture padded{screen.width_px, screen.height_px, std::vector<uint8_t>(RgbPixelBytes(screen.width_px, screen.height_px))};
+  Picture padded{screen.width_px, screen.height_px,
+                 std::vector<uint8_t>(RgbPixelBytes(screen.width_px, screen.height_px))};
   const int left = (screen.width_px - picture.width_px) / 2, top = (screen.height_px - picture.height_px) / 2;
   const size_t row_bytes = RgbPixelBytes(picture.width_px, 1);
   for (int y = 0; y < picture.height_px; ++y)

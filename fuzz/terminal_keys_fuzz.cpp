@@ -32,7 +32,8 @@ bool SameKey(const DecodedKey& a, const DecodedKey& b) {
 void CheckKey(const DecodedKey& key, std::string_view bytes, bool more_may_follow) {
   if (key.length == 0) Fail("a key of no bytes", bytes);
   if (key.length > bytes.size()) Fail("a key longer than its bytes", bytes);
-  if (key.codes.second.has_value() != (key.codes.first == 0)) Fail("a second code without a first 0, or none after it", bytes);
+  if (key.codes.second.has_value() != (key.codes.first == 0))
+    Fail("a second code without a first 0, or none after it", bytes);
   if (!more_may_follow && key.length != bytes.size()) Fail("bytes left over once nothing more came", bytes);
   if (more_may_follow) {
     if (key.length + 1 < bytes.size()) Fail("more than one byte given back", bytes);

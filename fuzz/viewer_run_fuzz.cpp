@@ -65,8 +65,7 @@ const Scratch& TheScratch() {
       std::abort();
     }
     const std::string folder = pattern;
-    Scratch s{folder, folder + "/p.rgb", folder + "/shot.png", folder + "/missing/shot.png",
-              folder + "/missing/p.rgb"};
+    Scratch s{folder, folder + "/p.rgb", folder + "/shot.png", folder + "/missing/shot.png", folder + "/missing/p.rgb"};
     if (s.missing.size() > kMaxFileNameChars) std::abort();
     return s;
   }();
@@ -97,10 +96,14 @@ Choices ChoicesOf(uint8_t byte) {
 
 std::string NameTyped(const Choices& choices, const Scratch& scratch) {
   switch (choices.name) {
-    case PictureName::file: return scratch.picture;
-    case PictureName::console: return "";
-    case PictureName::missing: return scratch.missing;  // a folder on the way is missing
-    case PictureName::folder: return scratch.folder;    // a folder opens as no file does
+    case PictureName::file:
+      return scratch.picture;
+    case PictureName::console:
+      return "";
+    case PictureName::missing:
+      return scratch.missing;  // a folder on the way is missing
+    case PictureName::folder:
+      return scratch.folder;  // a folder opens as no file does
   }
   return "";
 }

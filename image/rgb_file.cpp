@@ -1,8 +1,8 @@
 #include "image/rgb_file.h"
 
-#include "pc/machine.h"
 #include "pc/hardware/run_end.h"
 #include "pc/hardware/run_error.h"
+#include "pc/machine.h"
 
 namespace retroview {
 namespace {
@@ -24,8 +24,7 @@ void OpenImageFile(Pc& pc, ImageInput& image, OpenForm form) {
   const DosError error = DosOpenForReading(pc, image.ImageFile, image.file);
   if (error == DosError::none) return;
   if (form == OpenForm::strict) RaiseRunError(pc, error, ErrorSite::image_open);
-  ConsoleWriteLine(pc.console,
-                   "Das File " + image.ImageFile + " existiert nicht oder kann nicht geladen werden !");
+  ConsoleWriteLine(pc.console, "Das File " + image.ImageFile + " existiert nicht oder kann nicht geladen werden !");
   EndProcess(0);
 }
 

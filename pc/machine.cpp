@@ -144,16 +144,16 @@ void ServiceWindow(Pc& pc, bool now_if_stale) {
 int WindowWaitMs(const Pc& pc) {
   if (pc.monitor.window == nullptr) return -1;
   if (!FrameStale(pc)) return static_cast<int>(kFrameInterval.count());
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(NextFrameDue(pc.monitor) -
-                                                                 std::chrono::steady_clock::now());
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(NextFrameDue(pc.monitor) - std::chrono::steady_clock::now());
   return static_cast<int>(std::clamp<int64_t>(left.count(), 0, kFrameInterval.count()));
 }
 
 }  // namespace
 
 std::string WindowTitleOfScreen(const ScreenFacts& screen) {
-  return std::string(screen.adapter) + " " + std::to_string(screen.width_px) + "x" +
-         std::to_string(screen.height_px) + ", " + std::to_string(screen.num_colors) + " colours";
+  return std::string(screen.adapter) + " " + std::to_string(screen.width_px) + "x" + std::to_string(screen.height_px) +
+         ", " + std::to_string(screen.num_colors) + " colours";
 }
 
 Pc MakePc(const MachineSettings& settings, const PcPorts& ports) {

@@ -6,10 +6,10 @@
 #include "format/screens.h"
 #include "pc/hardware/console.h"
 #include "pc/hardware/dos_files.h"
+#include "pc/hardware/video_adapter.h"
 #include "pc/host/interrupts.h"
 #include "pc/host/monitor.h"
 #include "pc/host/settings.h"
-#include "pc/hardware/video_adapter.h"
 
 namespace retroview {
 
@@ -21,7 +21,7 @@ struct Pc {
   Interrupts interrupts;
   int err_fd = 2;
   bool said_picture_hint = false;  // the line about a picture that is no RGB file
-  MemoryDrive memory_drive;  // files held in memory, opened by name before the host's
+  MemoryDrive memory_drive;        // files held in memory, opened by name before the host's
 };
 
 struct PcPorts {

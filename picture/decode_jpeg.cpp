@@ -6,15 +6,18 @@
 
 #include <cstdio>  // before jpeglib.h, which uses FILE
 
+// jerror.h needs jpeglib.h before it.
+// clang-format off
 #include <jpeglib.h>
 #include <jerror.h>
+// clang-format on
 
 #include <csetjmp>
 #include <cstring>
 #include <vector>
 
-#include "picture/decode.h"
 #include "format/rgb_header.h"
+#include "picture/decode.h"
 #include "picture/orientation.h"
 
 namespace retroview {
@@ -113,8 +116,7 @@ void OnJpegProgress(j_common_ptr cinfo) {
   auto* progress = reinterpret_cast<JpegProgress*>(cinfo->progress);
   auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
   if (decompress->input_scan_number > kMaxScans) {
-    std::snprintf(progress->errors->message, sizeof progress->errors->message,
-                  "more than %d scans", kMaxScans);
+    std::snprintf(progress->errors->message, sizeof progress->errors->message, "more than %d scans", kMaxScans);
     std::longjmp(progress->errors->escape, 1);
   }
 }
@@ -207,10 +209,10 @@ struct JpegDecoder : PictureDecoder {
     // rows are all there is whole, whatever follows it.
   }
 
-  jpeg_decompress_struct cinfo {};
-  JpegErrors errors {};
-  JpegProgress progress {};
-  JpegSource source {};
+  jpeg_decompress_struct cinfo{};
+  JpegErrors errors{};
+  JpegProgress progress{};
+  JpegSource source{};
   JpegLayout layout;
 };
 

@@ -73,8 +73,7 @@ struct PnmDecoder : PictureDecoder {
       }
       uint8_t* out = rgb.data();
       for (size_t i = 0; i < samples_per_row; ++i) {
-        const uint32_t sample =
-            sample_bytes == 2 ? (uint32_t(samples[2 * i]) << 8 | samples[2 * i + 1]) : samples[i];
+        const uint32_t sample = sample_bytes == 2 ? (uint32_t(samples[2 * i]) << 8 | samples[2 * i + 1]) : samples[i];
         if (sample > max) {
           throw PictureError("corrupt PPM/PGM: a sample of " + std::to_string(sample) + " is above the maximum " +
                              std::to_string(max));

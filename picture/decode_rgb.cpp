@@ -59,8 +59,7 @@ std::unique_ptr<PictureDecoder> OpenRgb(PictureStream& stream, const char* other
   std::array<uint8_t, kRgbHeaderBytes> header_bytes{};
   const size_t got = ReadUpTo(stream, header_bytes.data(), header_bytes.size());
   if (got < kRgbHeaderBytes) {
-    decoder->Refuse("not a picture: too short even for the header of an RGB file (" + std::to_string(got) +
-                    " bytes)");
+    decoder->Refuse("not a picture: too short even for the header of an RGB file (" + std::to_string(got) + " bytes)");
   }
   const RgbHeader header = DecodeRgbHeader(header_bytes);
   decoder->size = {header.width_px, header.height_px};

@@ -4,8 +4,7 @@
 namespace retroview {
 
 void RgbEncoder::Start(PictureSize size) {
-  const auto header =
-      EncodeRgbHeader({static_cast<int16_t>(size.width_px), static_cast<int16_t>(size.height_px)});
+  const auto header = EncodeRgbHeader({static_cast<int16_t>(size.width_px), static_cast<int16_t>(size.height_px)});
   sink_(header.data(), header.size());
   row_bytes_ = RgbPixelBytes(size.width_px, 1);
 }

@@ -106,7 +106,8 @@ size_t ReadSome(PictureStream& stream, uint8_t* out, size_t size) noexcept {
 }
 
 std::span<const uint8_t> Peek(PictureStream& stream, size_t size) {
-  if (stream.fd < 0) return stream.memory.subspan(stream.taken, std::min<size_t>(size, stream.memory.size() - stream.taken));
+  if (stream.fd < 0)
+    return stream.memory.subspan(stream.taken, std::min<size_t>(size, stream.memory.size() - stream.taken));
   if (stream.buffer_end - stream.buffer_start >= size) return {stream.buffer.data() + stream.buffer_start, size};
   // Moves what is left to the front and tops it up to `size` bytes.
   const size_t left = stream.buffer_end - stream.buffer_start;

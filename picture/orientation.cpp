@@ -65,13 +65,32 @@ void ApplyOrientation(Picture& picture, int orientation) {
     for (int x = 0; x < width; ++x) {
       int to_x = x, to_y = y;
       switch (orientation) {
-        case 2: to_x = width - 1 - x; break;                              // mirrored
-        case 3: to_x = width - 1 - x; to_y = height - 1 - y; break;       // upside down
-        case 4: to_y = height - 1 - y; break;                             // mirrored upside down
-        case 5: to_x = y; to_y = x; break;                                // mirrored along the diagonal
-        case 6: to_x = height - 1 - y; to_y = x; break;                   // needs a quarter turn clockwise
-        case 7: to_x = height - 1 - y; to_y = width - 1 - x; break;       // mirrored along the other diagonal
-        case 8: to_x = y; to_y = width - 1 - x; break;                    // needs a quarter turn anticlockwise
+        case 2:
+          to_x = width - 1 - x;
+          break;  // mirrored
+        case 3:
+          to_x = width - 1 - x;
+          to_y = height - 1 - y;
+          break;  // upside down
+        case 4:
+          to_y = height - 1 - y;
+          break;  // mirrored upside down
+        case 5:
+          to_x = y;
+          to_y = x;
+          break;  // mirrored along the diagonal
+        case 6:
+          to_x = height - 1 - y;
+          to_y = x;
+          break;  // needs a quarter turn clockwise
+        case 7:
+          to_x = height - 1 - y;
+          to_y = width - 1 - x;
+          break;  // mirrored along the other diagonal
+        case 8:
+          to_x = y;
+          to_y = width - 1 - x;
+          break;  // needs a quarter turn anticlockwise
       }
       const size_t from = (size_t(y) * size_t(width) + size_t(x)) * 3;
       const size_t to = (size_t(to_y) * size_t(out_width) + size_t(to_x)) * 3;

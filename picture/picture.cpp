@@ -12,8 +12,8 @@ std::string SizeText(long long width_px, long long height_px) {
 
 void CheckSideLimits(long long width_px, long long height_px, const char* what) {
   if (width_px > kMaxRgbSidePx || height_px > kMaxRgbSidePx) {
-    throw PictureError(std::string(what) + " is " + SizeText(width_px, height_px) + ", larger than an RGB file holds (at most " +
-                       std::to_string(kMaxRgbSidePx) + " either way)");
+    throw PictureError(std::string(what) + " is " + SizeText(width_px, height_px) +
+                       ", larger than an RGB file holds (at most " + std::to_string(kMaxRgbSidePx) + " either way)");
   }
 }
 

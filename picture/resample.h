@@ -50,11 +50,11 @@ class Resampler : public RowSink {
   AxisPlan across_, down_;
   bool shrinking_down_;
   RowSink& next_;
-  int source_y_ = 0;  // the row Row takes next
-  int output_y_ = 0;  // the output row due next
-  std::deque<PendingRow> pending_;                 // shrinking: sums of the output rows begun
-  std::deque<std::vector<double>> kept_;           // enlarging: scaled source rows still needed
-  int kept_first_ = 0;                             // the source row of kept_.front()
+  int source_y_ = 0;                      // the row Row takes next
+  int output_y_ = 0;                      // the output row due next
+  std::deque<PendingRow> pending_;        // shrinking: sums of the output rows begun
+  std::deque<std::vector<double>> kept_;  // enlarging: scaled source rows still needed
+  int kept_first_ = 0;                    // the source row of kept_.front()
   std::vector<uint8_t> out_row_;
 };
 

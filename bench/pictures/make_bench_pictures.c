@@ -115,8 +115,8 @@ static FILE* Create(const char* base, const char* extension) {
 
 int main(int argc, char** argv) {
   const int width = argc == 5 ? atoi(argv[2]) : 0, height = argc == 5 ? atoi(argv[3]) : 0;
-  if (argc != 5 || (strcmp(argv[1], "noise") != 0 && strcmp(argv[1], "photo") != 0) || width < 1 ||
-      width > 32767 || height < 1 || height > 32767) {
+  if (argc != 5 || (strcmp(argv[1], "noise") != 0 && strcmp(argv[1], "photo") != 0) || width < 1 || width > 32767 ||
+      height < 1 || height > 32767) {
     fprintf(stderr, "usage: %s noise|photo WIDTH HEIGHT BASENAME (sides 1..32767)\n", argv[0]);
     return 2;
   }

@@ -112,8 +112,7 @@ void TimeRounds(std::vector<Measurement>& measurements, int rounds, const std::s
 
 int Run(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
-  const std::vector<BenchPicture> pictures =
-      options.sizes.empty() ? AllPictures() : PicturesOfSizes(options.sizes);
+  const std::vector<BenchPicture> pictures = options.sizes.empty() ? AllPictures() : PicturesOfSizes(options.sizes);
   const PeerSet peers = FindPeers(IMAGEMAGICK_POLICY_DIR);
   const std::vector<std::string> environment = HeadlessEnvironment();
   const std::vector<std::string> floors = {FLOOR_STDIO_ROWS, FLOOR_READ_BUFFER, FLOOR_MMAP_ROWS};
@@ -126,8 +125,7 @@ int Run(int argc, char** argv) {
   for (const std::string& missing : peers.missing) std::cout << "Not installed, left out: " << missing << ".\n\n";
 
   std::filesystem::create_directories(options.picture_dir);
-  if (chdir(options.picture_dir.c_str()) != 0)
-    throw std::runtime_error("cannot enter " + options.picture_dir);
+  if (chdir(options.picture_dir.c_str()) != 0) throw std::runtime_error("cannot enter " + options.picture_dir);
   for (const BenchPicture& picture : pictures) {
     const PictureFiles files = EnsurePicture(picture, ".", PICTURE_GENERATOR, RGBCONV_BINARY, NeedsPng(peers));
     PictureReport report{picture, static_cast<long long>(std::filesystem::file_size(files.rgb)), options.rounds, {}};

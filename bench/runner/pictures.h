@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-
 namespace retroview::bench {
 
 struct BenchPicture {

@@ -12,7 +12,10 @@ namespace {
 bool IsCompiledBinary(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   char magic[4] = {};
-  return file.read(magic, 4) && std::memcmp(magic, "\x7f" "ELF", 4) == 0;
+  return file.read(magic, 4) && std::memcmp(magic,
+                                            "\x7f"
+                                            "ELF",
+                                            4) == 0;
 }
 
 TimedJob Job(std::vector<std::vector<std::string>> stages, const std::vector<std::string>& environment) {

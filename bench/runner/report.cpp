@@ -87,8 +87,8 @@ std::string MachineLine() {
   utsname system{};
   uname(&system);
   return std::string(date) + ", " + (cpu.empty() ? "unknown processor" : cpu) + ", " +
-         std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " cores, Linux " + system.release +
-         ", load average " + LoadAverage();
+         std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " cores, Linux " + system.release + ", load average " +
+         LoadAverage();
 }
 
 void PrintCommands(std::ostream& out, const std::vector<Measurement>& measurements) {
@@ -152,10 +152,10 @@ void PrintSinglePixelLine(std::ostream& out, const PictureReport& report) {
   }
   if (reader == nullptr || slowest == 0) return;
   const double floor_ms = MedianMs(*reader);
-  out << "The whole dialogue on the " << report.picture.Size() << " picture, headless: " << Significant(fastest)
-      << "-" << Significant(slowest) << " ms over the seven keys, " << Significant(fastest / floor_ms) << "-"
-      << Significant(slowest / floor_ms) << "x the C program that reads the file with stdio ("
-      << Significant(floor_ms) << " ms).\n\n";
+  out << "The whole dialogue on the " << report.picture.Size() << " picture, headless: " << Significant(fastest) << "-"
+      << Significant(slowest) << " ms over the seven keys, " << Significant(fastest / floor_ms) << "-"
+      << Significant(slowest / floor_ms) << "x the C program that reads the file with stdio (" << Significant(floor_ms)
+      << " ms).\n\n";
 }
 
 }  // namespace retroview::bench

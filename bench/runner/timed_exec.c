@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   stages[count++] = &argv[1];
   for (int i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "|") != 0) continue;
-    argv[i] = NULL;  /* ends the stage before it */
+    argv[i] = NULL; /* ends the stage before it */
     if (count == kMaxStages || i + 1 == argc) return 2;
     stages[count++] = &argv[i + 1];
   }

@@ -12,8 +12,8 @@ struct TimedJob {
   // The argv of each program (absolute paths); each one's standard output
   // feeds the next one's standard input.
   std::vector<std::vector<std::string>> stages;
-  std::string input;       // given to the first stage's standard input through a pipe,
-  std::string input_file;  // or, when not empty, that file is its standard input
+  std::string input;                     // given to the first stage's standard input through a pipe,
+  std::string input_file;                // or, when not empty, that file is its standard input
   std::vector<std::string> environment;  // NAME=value, all of it
 };
 

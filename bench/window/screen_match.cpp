@@ -60,8 +60,7 @@ bool ShowsScreen(const WindowLook& look, const Screen& screen) {
     if (wy < look.top || wy >= look.top + look.rows) continue;
     for (int x = 0; x < screen.width; ++x) {
       const int wx = Centre(picture.x, picture.width, screen.width, x);
-      if (look.at(wx, wy) != screen.rgb[static_cast<size_t>(y) * static_cast<size_t>(screen.width) + x])
-        return false;
+      if (look.at(wx, wy) != screen.rgb[static_cast<size_t>(y) * static_cast<size_t>(screen.width) + x]) return false;
     }
   }
   return true;

@@ -129,8 +129,7 @@ std::vector<Sample> MeasureRound(DisplayWatch& watch, const std::string& picture
   ViewerSession viewer =
       StartViewer(RETROVIEW_BINARY, environment, kErrorFile, {"-m", std::string(1, kFirstMode), picture});
   const Clock::time_point opened = Clock::now();
-  const std::optional<unsigned long> window =
-      AwaitMappedWindow(watch, opened + std::chrono::milliseconds(kTimeoutMs));
+  const std::optional<unsigned long> window = AwaitMappedWindow(watch, opened + std::chrono::milliseconds(kTimeoutMs));
   if (!window) throw std::runtime_error("no window appeared; the viewer said: " + ErrorOutput(kErrorFile));
   if (!AwaitScreen(watch, *window, expected.at(kFirstMode), opened, opened + std::chrono::milliseconds(kTimeoutMs)))
     throw std::runtime_error(std::string("the window never showed mode ") + kFirstMode);

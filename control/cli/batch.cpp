@@ -83,8 +83,10 @@ struct Reporter {
 
   void Line(const std::string& text) {
     std::lock_guard guard(lock);
-    if (progress) WriteHostLine(STDERR_FILENO, "\r\x1b[K" + text);
-    else WriteHostLine(STDERR_FILENO, text);
+    if (progress)
+      WriteHostLine(STDERR_FILENO, "\r\x1b[K" + text);
+    else
+      WriteHostLine(STDERR_FILENO, text);
   }
   void Failed(const std::string& name, const std::string& what) {
     Line("retroview: " + ShownText(name) + ": " + what);
@@ -95,8 +97,8 @@ struct Reporter {
     std::lock_guard guard(lock);
     ++done;
     if (!progress) return;
-    const std::string text = "\r\x1b[Kretroview: " + std::to_string(done) + "/" + std::to_string(total) + " " +
-                             ShownText(current);
+    const std::string text =
+        "\r\x1b[Kretroview: " + std::to_string(done) + "/" + std::to_string(total) + " " + ShownText(current);
     [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
   }
   void End() {
@@ -240,8 +242,8 @@ RunEnd RunBatch(const CommandLine& line, const MachineSettings& settings, const 
     std::error_code error;
     std::filesystem::create_directories(plan.target, error);
     if (error) {
-      WriteHostLine(STDERR_FILENO, "retroview: cannot make the folder " + ShownText(plan.target.string()) + ": " +
-                                       error.message());
+      WriteHostLine(STDERR_FILENO,
+                    "retroview: cannot make the folder " + ShownText(plan.target.string()) + ": " + error.message());
       return {kExitFailed, 0};
     }
   }

@@ -15,7 +15,9 @@ struct Canvas {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> rgb;
-  uint32_t& at(int x, int y) { return rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+  uint32_t& at(int x, int y) {
+    return rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+  }
   uint32_t at(int x, int y) const {
     return rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
   }

@@ -10,9 +10,9 @@
 #include "control/cli/studio.h"
 #include "pc/host/host_line.h"
 #include "pc/host/sample_folder.h"
-#include "pc/host/shown_text.h"
 #include "pc/host/screenshot.h"
 #include "pc/host/settings.h"
+#include "pc/host/shown_text.h"
 
 #ifndef RETROVIEW_VERSION
 #define RETROVIEW_VERSION "unknown"
@@ -44,11 +44,16 @@ MachineSettings SettingsOf(const CommandLine& line) {
 // What a newcomer should see first: the richest mode the adapter has.
 const ModeFacts* RichestMode(AdapterKind adapter) {
   switch (adapter) {
-    case AdapterKind::vga: return FindMode("vga256");
-    case AdapterKind::ega: return FindMode("ega");
-    case AdapterKind::cga: return FindMode("cga");
-    case AdapterKind::hercules: return FindMode("hercules");
-    case AdapterKind::none: break;
+    case AdapterKind::vga:
+      return FindMode("vga256");
+    case AdapterKind::ega:
+      return FindMode("ega");
+    case AdapterKind::cga:
+      return FindMode("cga");
+    case AdapterKind::hercules:
+      return FindMode("hercules");
+    case AdapterKind::none:
+      break;
   }
   return nullptr;
 }

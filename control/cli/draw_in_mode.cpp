@@ -43,15 +43,24 @@ struct QuietConsole {
 
 std::string FailureOfEnd(const RunEnd& end, const QuietConsole& console) {
   switch (end.exit_status) {
-    case 0: return "cannot be opened";
-    case 1: return "the graphics library stopped (" + console.LastLine() + ")";
-    case 2: return "not found";
-    case 3: return "its folder was not found";
-    case 4: return "too many files are open";
-    case 5: return "access denied";
-    case 100: return "the file ends before the picture its header describes does (run-time error 100)";
-    case 203: return "not enough memory for the colour cube (run-time error 203)";
-    default: return "the run ended with status " + std::to_string(end.exit_status);
+    case 0:
+      return "cannot be opened";
+    case 1:
+      return "the graphics library stopped (" + console.LastLine() + ")";
+    case 2:
+      return "not found";
+    case 3:
+      return "its folder was not found";
+    case 4:
+      return "too many files are open";
+    case 5:
+      return "access denied";
+    case 100:
+      return "the file ends before the picture its header describes does (run-time error 100)";
+    case 203:
+      return "not enough memory for the colour cube (run-time error 203)";
+    default:
+      return "the run ended with status " + std::to_string(end.exit_status);
   }
 }
 

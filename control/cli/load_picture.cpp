@@ -30,8 +30,9 @@ std::optional<std::string> LoadPicture(LoadedPicture& picture) {
       if (picture.bytes.empty()) return "is empty, not a picture";
     }
     const std::span<const uint8_t> start =
-        picture.argument == "-" ? std::span<const uint8_t>(picture.bytes).first(std::min(picture.bytes.size(), kSniffBytes))
-                                : Peek(stream, kSniffBytes);
+        picture.argument == "-"
+            ? std::span<const uint8_t>(picture.bytes).first(std::min(picture.bytes.size(), kSniffBytes))
+            : Peek(stream, kSniffBytes);
     // An RGB file from the disk is read by the road itself, as the dialogue
     // reads it; from standard input it can only be held in memory.
     picture.is_rgb_file = SniffInputFormat(start) == InputFormat::kRgb && OtherFormatName(start) == nullptr;

@@ -17,8 +17,8 @@ bool IsNumber(std::string_view text) {
 
 int ParseCount(std::string_view option, std::string_view value, int least, int most) {
   if (!IsNumber(value) || std::stoi(std::string(value)) < least || std::stoi(std::string(value)) > most)
-    throw UsageError{std::string(option) + ": '" + ShownText(value) + "' is not a number from " + std::to_string(least) +
-                     " to " + std::to_string(most)};
+    throw UsageError{std::string(option) + ": '" + ShownText(value) + "' is not a number from " +
+                     std::to_string(least) + " to " + std::to_string(most)};
   return std::stoi(std::string(value));
 }
 
@@ -76,8 +76,8 @@ void ApplyValue(CommandLine& line, std::string_view option, std::string_view val
 }
 
 bool TakesValue(std::string_view option) {
-  for (std::string_view name :
-       {"-m", "--mode", "--adapter", "--monitor", "--scaling", "-o", "--output", "-j", "--jobs", "--format", "--palette"})
+  for (std::string_view name : {"-m", "--mode", "--adapter", "--monitor", "--scaling", "-o", "--output", "-j", "--jobs",
+                                "--format", "--palette"})
     if (option == name) return true;
   return false;
 }
@@ -168,8 +168,8 @@ std::string HelpText(std::string_view sample_folder) {
     std::string name(mode.name);
     name.resize(12, ' ');
     modes += "    " + std::string(1, mode.key) + "  " + name + std::string(screen.adapter) + " " +
-             std::to_string(screen.width_px) + "x" + std::to_string(screen.height_px) + ", " +
-             std::string(mode.looks) + "\n";
+             std::to_string(screen.width_px) + "x" + std::to_string(screen.height_px) + ", " + std::string(mode.looks) +
+             "\n";
   }
   return "Usage: retroview [OPTION]... PICTURE...\n"
          "       retroview                (no arguments: the German dialogue of the original)\n"

@@ -21,10 +21,10 @@ struct CommandLine {
   // The machine's settings, over the environment's.
   std::optional<std::string> adapter, monitor, scaling;
   // Writing files instead of showing them.
-  std::optional<std::string> output;  // -o: a folder, a file, or "-"
-  int jobs = 0;                       // 0: one a core
-  std::optional<ExportFormat> format; // by the output's extension when not given
-  int scale = 0;                      // --scale N: enlarged screens (0: at the mode's own size)
+  std::optional<std::string> output;   // -o: a folder, a file, or "-"
+  int jobs = 0;                        // 0: one a core
+  std::optional<ExportFormat> format;  // by the output's extension when not given
+  int scale = 0;                       // --scale N: enlarged screens (0: at the mode's own size)
   PaletteFile palette = PaletteFile::none;
   bool no_overwrite = false;
   bool force = false;

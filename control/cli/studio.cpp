@@ -68,8 +68,10 @@ const DrawnMode& Drawn(Studio& studio, size_t picture_index, const ModeFacts& mo
       result.failure = *why_not;
     } else {
       DrawnScreen screen = DrawInMode(studio.settings, studio.interrupts, source, mode);
-      if (screen.drawn) result.screen = std::move(screen.screen);
-      else result.failure = screen.failure;
+      if (screen.drawn)
+        result.screen = std::move(screen.screen);
+      else
+        result.failure = screen.failure;
     }
     if (!result.screen) {
       Say(ShownText(picture.name) + " (" + std::string(mode.name) + "): " + result.failure);
@@ -177,28 +179,43 @@ bool Answer(Studio& studio, const WindowInput& input, bool& changed) {
     }
     changed = true;
     switch (press.key) {
-      case WindowKey::escape: return false;
+      case WindowKey::escape:
+        return false;
       case WindowKey::digit:
         if (press.digit >= 1 && press.digit <= static_cast<int>(kModes.size())) {
           studio.mode = &kModes[static_cast<size_t>(press.digit - 1)];
           studio.sheet = false;
         }
         break;
-      case WindowKey::tab: studio.sheet = !studio.sheet; break;
-      case WindowKey::space: studio.original = true; break;
+      case WindowKey::tab:
+        studio.sheet = !studio.sheet;
+        break;
+      case WindowKey::space:
+        studio.original = true;
+        break;
       case WindowKey::previous:
         studio.current = (studio.current + studio.pictures.size() - 1) % studio.pictures.size();
         break;
-      case WindowKey::next: studio.current = (studio.current + 1) % studio.pictures.size(); break;
-      case WindowKey::save: SaveScreen(studio); break;
-      case WindowKey::tint: studio.tint = NextTint(studio.tint); break;
-      case WindowKey::help: studio.help = !studio.help; break;
+      case WindowKey::next:
+        studio.current = (studio.current + 1) % studio.pictures.size();
+        break;
+      case WindowKey::save:
+        SaveScreen(studio);
+        break;
+      case WindowKey::tint:
+        studio.tint = NextTint(studio.tint);
+        break;
+      case WindowKey::help:
+        studio.help = !studio.help;
+        break;
       case WindowKey::scaling:
         studio.scaling = studio.scaling == WindowScaling::sharp ? WindowScaling::integer : WindowScaling::sharp;
         SetWindowScaling(*studio.window, studio.scaling);
         changed = false;
         break;
-      case WindowKey::enter: changed = false; break;
+      case WindowKey::enter:
+        changed = false;
+        break;
     }
   }
   for (const WindowClick& click : input.clicks) {
@@ -223,9 +240,12 @@ void WaitAFrame(const Interrupts& interrupts) {
   pollfd ready{interrupts.signal_fd, POLLIN, 0};
   if (poll(&ready, interrupts.signal_fd >= 0 ? 1 : 0, kFrameMs) <= 0) return;
   for (int signal_number; (signal_number = TakePendingSignal(interrupts)) != 0;) {
-    if (IsStopSignal(signal_number)) StopAsCtrlZDoes();
-    else if (IsQuitSignal(signal_number)) DieOfSignal(signal_number);
-    else if (!IsContinueSignal(signal_number)) throw RunEnd{128 + signal_number, signal_number};
+    if (IsStopSignal(signal_number))
+      StopAsCtrlZDoes();
+    else if (IsQuitSignal(signal_number))
+      DieOfSignal(signal_number);
+    else if (!IsContinueSignal(signal_number))
+      throw RunEnd{128 + signal_number, signal_number};
   }
 }
 
@@ -240,8 +260,8 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
   }
   WindowHandle window = PrepareWindow(why_not);
   if (window == nullptr) return std::nullopt;
-  Studio studio{pictures, settings,      interrupts,       std::move(window), 0,          &first_mode, false, false,
-                false,    settings.tint, settings.scaling, any_failed,        {}};
+  Studio studio{pictures, settings, interrupts,    std::move(window), 0,          &first_mode, false,
+                false,    false,    settings.tint, settings.scaling,  any_failed, {}};
   SetWindowScaling(*studio.window, studio.scaling);
   if (!ShowWindow(*studio.window, Title(studio), why_not)) return std::nullopt;
   bool changed = true;

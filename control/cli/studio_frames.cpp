@@ -49,8 +49,8 @@ void Label(Canvas& canvas, const TileRect& tile, const std::string& text) {
 
 TileRect SheetTile(int index) {
   const int column = index % SheetLayout::kColumns, row = index / SheetLayout::kColumns;
-  return {column * SheetLayout::kCellWidth + SheetLayout::kTileLeft, row * SheetLayout::kCellHeight + SheetLayout::kTileTop,
-          SheetLayout::kTileWidth, SheetLayout::kTileHeight};
+  return {column * SheetLayout::kCellWidth + SheetLayout::kTileLeft,
+          row * SheetLayout::kCellHeight + SheetLayout::kTileTop, SheetLayout::kTileWidth, SheetLayout::kTileHeight};
 }
 
 const ModeFacts* ModeAtSheetPoint(int x, int y) {
@@ -69,8 +69,10 @@ Canvas ContactSheet(const std::array<std::optional<VideoAdapter>, kModes.size()>
   for (size_t i = 0; i < kModes.size(); ++i) {
     const TileRect tile = SheetTile(static_cast<int>(i));
     const ModeFacts& mode = kModes[i];
-    if (screens[i]) DrawScreenInto(sheet, *screens[i], tint, tile);
-    else DrawText(sheet, tile.x + 8, tile.y + tile.height / 2, "cannot be shown", kLabelColor, 2);
+    if (screens[i])
+      DrawScreenInto(sheet, *screens[i], tint, tile);
+    else
+      DrawText(sheet, tile.x + 8, tile.y + tile.height / 2, "cannot be shown", kLabelColor, 2);
     Label(sheet, tile, std::string(1, mode.key) + " " + std::string(mode.name) + ": " + std::string(mode.looks));
   }
   const TileRect last = SheetTile(static_cast<int>(kModes.size()));

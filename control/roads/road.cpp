@@ -8,9 +8,12 @@ namespace retroview {
 
 const RoadSteps& RoadOf(Road road) {
   switch (road) {
-    case Road::palette16: return ShowImage16;
-    case Road::palette256: return ShowImage256;
-    case Road::direct: break;
+    case Road::palette16:
+      return ShowImage16;
+    case Road::palette256:
+      return ShowImage256;
+    case Road::direct:
+      break;
   }
   return ShowImageDirect;
 }

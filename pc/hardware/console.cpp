@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "pc/machine.h"
-#include "pc/host/terminal_keys.h"
 #include "pc/hardware/utf8.h"
+#include "pc/host/terminal_keys.h"
+#include "pc/machine.h"
 
 namespace retroview {
 namespace {

@@ -26,8 +26,8 @@ struct Console {
   size_t input_pos = 0;
   size_t input_len = 0;
   bool input_ended = false;
-  bool skip_lf = false;  // the last line ended with CR: an LF right after it belongs to it
-  std::optional<uint8_t> pending_key;  // second code of an extended key
+  bool skip_lf = false;                   // the last line ended with CR: an LF right after it belongs to it
+  std::optional<uint8_t> pending_key;     // second code of an extended key
   std::optional<termios> saved_terminal;  // while a key read has the terminal in raw mode
 };
 

@@ -20,7 +20,6 @@ namespace {
 constexpr size_t kPageBytes = 4096;
 }  // namespace
 
-
 void FreeDeleter::operator()(uint8_t* bytes) const { std::free(bytes); }
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
@@ -44,17 +43,30 @@ DosFile::~DosFile() {
 
 DosError DosErrorFromOpenErrno(int host_errno) {
   switch (host_errno) {
-    case ENOENT: case ENXIO: case ENODEV: return DosError::file_not_found;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return DosError::path_not_found;
-    case EMFILE: case ENFILE: return DosError::too_many_open_files;
-    default: return DosError::access_denied;  // EACCES, EPERM, EISDIR and the rest
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+      return DosError::file_not_found;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return DosError::path_not_found;
+    case EMFILE:
+    case ENFILE:
+      return DosError::too_many_open_files;
+    default:
+      return DosError::access_denied;  // EACCES, EPERM, EISDIR and the rest
   }
 }
 
 DosError DosErrorFromReadErrno(int host_errno) {
   switch (host_errno) {
-    case EACCES: case EPERM: case EISDIR: return DosError::access_denied;
-    default: return DosError::disk_read_error;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return DosError::access_denied;
+    default:
+      return DosError::disk_read_error;
   }
 }
 
@@ -96,8 +108,7 @@ void HintAtOtherPicture(Pc& pc, int fd, std::string_view name) {
   if (kind == PictureKind::none) return;
   pc.said_picture_hint = true;
   const std::string shown = ShownText(name);
-  HostNotice(pc, "retroview: " + shown + " is a " + std::string(PictureKindName(kind)) +
-                     " picture, not an RGB file; " +
+  HostNotice(pc, "retroview: " + shown + " is a " + std::string(PictureKindName(kind)) + " picture, not an RGB file; " +
                      (CommandLineOpens(kind) ? "to view it, run: retroview " + shown
                                              : "convert it to PNG first, then run: retroview picture.png"));
 }

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "pc/machine.h"
 #include "pc/hardware/run_end.h"
+#include "pc/machine.h"
 
 namespace retroview {
 

@@ -15,13 +15,13 @@ struct Pc;
 
 enum class ErrorSite : uint32_t {
   // 0001: the RGB file reader
-  image_open = 0x0001'0010,          // OpenImageFile, strict form
-  image_header_width = 0x0001'0020,  // ReadImageHeader, the width
-  image_header_height = 0x0001'0024, // ReadImageHeader, the height
-  image_row = 0x0001'0030,           // ReadImageRow
-  image_close = 0x0001'0040,         // CloseImageFile
+  image_open = 0x0001'0010,           // OpenImageFile, strict form
+  image_header_width = 0x0001'0020,   // ReadImageHeader, the width
+  image_header_height = 0x0001'0024,  // ReadImageHeader, the height
+  image_row = 0x0001'0030,            // ReadImageRow
+  image_close = 0x0001'0040,          // CloseImageFile
   // 0002: the colour cube
-  cube_alloc = 0x0002'0010,          // AllocColorCube
+  cube_alloc = 0x0002'0010,  // AllocColorCube
 };
 
 [[noreturn]] void RaiseRunError(Pc& pc, DosError error, ErrorSite site);

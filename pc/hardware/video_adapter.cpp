@@ -18,8 +18,8 @@ void RefreshScreenColors(VideoAdapter& adapter) {
     case 256:
       for (int i = 0; i < 256; ++i) {
         const DacEntry& e = adapter.dac[i];
-        adapter.screen_colors[i] = uint32_t{DacLevelTo8Bit(e.red)} << 16 |
-                                    uint32_t{DacLevelTo8Bit(e.green)} << 8 | DacLevelTo8Bit(e.blue);
+        adapter.screen_colors[i] =
+            uint32_t{DacLevelTo8Bit(e.red)} << 16 | uint32_t{DacLevelTo8Bit(e.green)} << 8 | DacLevelTo8Bit(e.blue);
       }
       break;
     default:

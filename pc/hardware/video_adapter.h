@@ -35,8 +35,8 @@ struct VideoAdapter {
 };
 
 // The sixteen colour values the palette registers hold after a mode set.
-inline constexpr std::array<uint8_t, 16> kDefaultPaletteRegisters = {
-    0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+inline constexpr std::array<uint8_t, 16> kDefaultPaletteRegisters = {0,  1,  2,  3,  4,  5,  20, 7,
+                                                                     56, 57, 58, 59, 60, 61, 62, 63};
 
 // A 6-bit EGA colour value as RGB: bits 5/4/3 add a third of red/green/blue,
 // bits 2/1/0 two thirds.
@@ -48,13 +48,9 @@ constexpr uint32_t EgaColorRgb(uint8_t value) {
 }
 
 // A 6-bit DAC value widened to 8 bits so that 63 becomes 255.
-constexpr uint8_t DacLevelTo8Bit(uint8_t level) {
-  return static_cast<uint8_t>((level << 2) | (level >> 4));
-}
+constexpr uint8_t DacLevelTo8Bit(uint8_t level) { return static_cast<uint8_t>((level << 2) | (level >> 4)); }
 
-constexpr bool InGraphicsMode(const VideoAdapter& adapter) {
-  return adapter.mode != VideoMode::text_80x25;
-}
+constexpr bool InGraphicsMode(const VideoAdapter& adapter) { return adapter.mode != VideoMode::text_80x25; }
 
 // Switches the adapter to a mode: the screen becomes all colour 0 and the
 // registers take their power-on values.

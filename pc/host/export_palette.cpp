@@ -32,7 +32,8 @@ void AppendColorLines(std::vector<uint8_t>& bytes, const VideoAdapter& adapter, 
 std::vector<uint8_t> GimpPalette(const VideoAdapter& adapter, std::string_view name) {
   std::vector<uint8_t> bytes;
   // The name is one line of the file: a control byte in it would end it.
-  Append(bytes, "GIMP Palette\nName: " + ShownText(name) + "\nColumns: " + std::to_string(adapter.num_colors < 16 ? adapter.num_colors : 16) + "\n#\n");
+  Append(bytes, "GIMP Palette\nName: " + ShownText(name) +
+                    "\nColumns: " + std::to_string(adapter.num_colors < 16 ? adapter.num_colors : 16) + "\n#\n");
   AppendColorLines(bytes, adapter, [](char* line, size_t size, int index, Channels c) {
     return std::snprintf(line, size, "%3u %3u %3u\tIndex %d\n", c.red, c.green, c.blue, index);
   });

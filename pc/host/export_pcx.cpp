@@ -16,15 +16,15 @@ constexpr uint8_t kPaletteFollows = 0x0C;
 struct PcxLayout {
   int bits_per_pixel;  // per plane
   int planes;
-  size_t line_bytes;   // per plane, even
+  size_t line_bytes;  // per plane, even
 };
 
 PcxLayout LayoutFor(const VideoAdapter& adapter) {
   PcxLayout layout;
   layout.bits_per_pixel = adapter.num_colors > 16 ? 8 : 1;
   layout.planes = adapter.num_colors == 16 ? 4 : 1;
-  const size_t bytes = layout.bits_per_pixel == 8 ? static_cast<size_t>(adapter.width_px)
-                                                  : BitPlaneRowBytes(adapter.width_px);
+  const size_t bytes =
+      layout.bits_per_pixel == 8 ? static_cast<size_t>(adapter.width_px) : BitPlaneRowBytes(adapter.width_px);
   layout.line_bytes = bytes + bytes % 2;
   return layout;
 }
@@ -53,7 +53,7 @@ void AppendHeader(std::vector<uint8_t>& bytes, const VideoAdapter& adapter, cons
   bytes.push_back(0);  // reserved
   bytes.push_back(static_cast<uint8_t>(layout.planes));
   AppendLe16(bytes, static_cast<uint16_t>(layout.line_bytes));
-  AppendLe16(bytes, 1);  // the palette is of colours, not greys
+  AppendLe16(bytes, 1);                                        // the palette is of colours, not greys
   AppendLe16(bytes, static_cast<uint16_t>(adapter.width_px));  // the screen it was made on
   AppendLe16(bytes, static_cast<uint16_t>(adapter.height_px));
   bytes.resize(kHeaderBytes, 0);

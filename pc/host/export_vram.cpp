@@ -67,7 +67,8 @@ std::vector<ExportFile> VramFiles(const VideoAdapter& adapter) {
     case VideoMode::vga_640x480: {
       std::vector<ExportFile> files;
       for (int plane = 0; plane < 4; ++plane)
-        files.push_back({".plane" + std::to_string(plane) + ".bsv", BsaveImage(kGraphicsSegment, 0, PlaneMemory(adapter, plane))});
+        files.push_back(
+            {".plane" + std::to_string(plane) + ".bsv", BsaveImage(kGraphicsSegment, 0, PlaneMemory(adapter, plane))});
       files.push_back({".palette", {adapter.palette_registers.begin(), adapter.palette_registers.end()}});
       return files;
     }

@@ -51,8 +51,7 @@ int TakePendingSignal(const Interrupts& interrupts) {
 int TakePendingTermination(const Interrupts& interrupts) {
   for (;;) {
     const int signal_number = TakePendingSignal(interrupts);
-    if (signal_number == 0 || !(IsStopSignal(signal_number) || IsContinueSignal(signal_number)))
-      return signal_number;
+    if (signal_number == 0 || !(IsStopSignal(signal_number) || IsContinueSignal(signal_number))) return signal_number;
   }
 }
 

@@ -22,15 +22,18 @@ struct Monitor {
   uint32_t presented_writes = 0;  // the adapter's write count at the last frame shown
   std::string picture_name;       // names the window: the picture being shown
   std::chrono::steady_clock::time_point last_frame{};
-  int pending_answers = 0;    // answers in the window (Enter, Esc, q, closing) not yet taken by a line read
+  int pending_answers = 0;  // answers in the window (Enter, Esc, q, closing) not yet taken by a line read
 };
 
 // The tint after `tint`, as the window's M key steps through them.
 constexpr MonitorTint NextTint(MonitorTint tint) {
   switch (tint) {
-    case MonitorTint::white: return MonitorTint::amber;
-    case MonitorTint::amber: return MonitorTint::green;
-    case MonitorTint::green: break;
+    case MonitorTint::white:
+      return MonitorTint::amber;
+    case MonitorTint::amber:
+      return MonitorTint::green;
+    case MonitorTint::green:
+      break;
   }
   return MonitorTint::white;
 }

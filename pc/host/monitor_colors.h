@@ -12,9 +12,12 @@ namespace retroview {
 
 constexpr uint32_t TintRgb(MonitorTint tint) {
   switch (tint) {
-    case MonitorTint::amber: return 0xFFB000;
-    case MonitorTint::green: return 0x33FF33;
-    case MonitorTint::white: break;
+    case MonitorTint::amber:
+      return 0xFFB000;
+    case MonitorTint::green:
+      return 0x33FF33;
+    case MonitorTint::white:
+      break;
   }
   return 0xFFFFFF;
 }

@@ -18,7 +18,7 @@ struct PngLayout {
   uint32_t width_px = 0;
   uint32_t height_px = 0;
   int bit_depth = 8;
-  int color_type = PNG_COLOR_TYPE_RGB;       // or PNG_COLOR_TYPE_PALETTE
+  int color_type = PNG_COLOR_TYPE_RGB;          // or PNG_COLOR_TYPE_PALETTE
   std::vector<std::array<uint8_t, 3>> palette;  // for PNG_COLOR_TYPE_PALETTE
   std::optional<PixelAspect> pixel_aspect;      // a pHYs chunk, unit unknown
 };

@@ -33,7 +33,8 @@ PngLayout LayoutOf(const VideoAdapter& adapter, int enlargement) {
   layout.color_type = PNG_COLOR_TYPE_PALETTE;
   for (int i = 0; i < adapter.num_colors; ++i) {
     const uint32_t rgb = adapter.screen_colors[i];
-    layout.palette.push_back({static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)});
+    layout.palette.push_back(
+        {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)});
   }
   layout.pixel_aspect = ScreenshotPixelAspect(adapter, enlargement);
   return layout;
@@ -47,8 +48,8 @@ bool WriteScreen(PngWriting& writing, const VideoAdapter& adapter, int enlargeme
   const BlockFactors block = ScreenshotBlock(adapter, enlargement);
   std::vector<uint8_t> row(layout.width_px);
   for (int y = 0; y < adapter.height_px; ++y) {
-    PackRow(&adapter.memory[static_cast<size_t>(y) * static_cast<size_t>(adapter.width_px)], adapter.width_px,
-            block.x, layout.bit_depth, row.data());
+    PackRow(&adapter.memory[static_cast<size_t>(y) * static_cast<size_t>(adapter.width_px)], adapter.width_px, block.x,
+            layout.bit_depth, row.data());
     for (int copy = 0; copy < block.y; ++copy)
       if (!WritePngRow(writing, row.data())) return false;
   }

@@ -10,8 +10,7 @@ namespace retroview {
 namespace {
 
 template <typename Kind, size_t N>
-void ReadChoice(const EnvironmentLookup& lookup,
-                const std::function<void(const std::string&)>& warn, const char* name,
+void ReadChoice(const EnvironmentLookup& lookup, const std::function<void(const std::string&)>& warn, const char* name,
                 const std::array<std::pair<std::string_view, Kind>, N>& choices, Kind& out) {
   const char* value = lookup(name);
   if (value == nullptr || *value == '\0') return;
@@ -50,19 +49,18 @@ MachineSettings ReadMachineSettings(const EnvironmentLookup& lookup,
   // The first choice of each list is the default.
   ReadChoice(lookup, warn, "RETROVIEW_ADAPTER",
              std::array<std::pair<std::string_view, AdapterKind>, 5>{{{"vga", AdapterKind::vga},
-                                                                     {"ega", AdapterKind::ega},
-                                                                     {"cga", AdapterKind::cga},
-                                                                     {"hercules", AdapterKind::hercules},
-                                                                     {"none", AdapterKind::none}}},
+                                                                      {"ega", AdapterKind::ega},
+                                                                      {"cga", AdapterKind::cga},
+                                                                      {"hercules", AdapterKind::hercules},
+                                                                      {"none", AdapterKind::none}}},
              settings.adapter);
   ReadChoice(lookup, warn, "RETROVIEW_DISPLAY",
              std::array<std::pair<std::string_view, DisplayKind>, 2>{
                  {{"window", DisplayKind::window}, {"none", DisplayKind::none}}},
              settings.display);
   ReadChoice(lookup, warn, "RETROVIEW_MONITOR",
-             std::array<std::pair<std::string_view, MonitorTint>, 3>{{{"white", MonitorTint::white},
-                                                                     {"amber", MonitorTint::amber},
-                                                                     {"green", MonitorTint::green}}},
+             std::array<std::pair<std::string_view, MonitorTint>, 3>{
+                 {{"white", MonitorTint::white}, {"amber", MonitorTint::amber}, {"green", MonitorTint::green}}},
              settings.tint);
   ReadChoice(lookup, warn, "RETROVIEW_SCALING",
              std::array<std::pair<std::string_view, WindowScaling>, 2>{

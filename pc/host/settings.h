@@ -25,8 +25,8 @@ struct MachineSettings {
 using EnvironmentLookup = std::function<const char*(const char* name)>;
 
 // Reads RETROVIEW_ADAPTER, RETROVIEW_DISPLAY, RETROVIEW_MONITOR,
-// RETROVIEW_SCALING, RETROVIEW_SCREENSHOT_SCALE and RETROVIEW_SCREENSHOT. An empty value counts as unset; an unknown one is
-// reported through `warn` (one line, no line end) and the default is kept.
+// RETROVIEW_SCALING, RETROVIEW_SCREENSHOT_SCALE and RETROVIEW_SCREENSHOT. An empty value counts as unset; an unknown
+// one is reported through `warn` (one line, no line end) and the default is kept.
 MachineSettings ReadMachineSettings(const EnvironmentLookup& lookup,
                                     const std::function<void(const std::string&)>& warn);
 

@@ -55,33 +55,65 @@ uint8_t FunctionKeyScanCode(int number) {  // F1..F12
 // The key of a sequence's final letter, ESC [ x or ESC O x.
 uint8_t FinalLetterScanCode(uint8_t final_byte) {
   switch (final_byte) {
-    case 'A': return 72;  // up
-    case 'B': return 80;  // down
-    case 'C': return 77;  // right
-    case 'D': return 75;  // left
-    case 'H': return 71;  // home
-    case 'F': return 79;  // end
-    case 'P': return FunctionKeyScanCode(1);
-    case 'Q': return FunctionKeyScanCode(2);
-    case 'R': return FunctionKeyScanCode(3);
-    case 'S': return FunctionKeyScanCode(4);
-    default: return kNoSuchScanCode;
+    case 'A':
+      return 72;  // up
+    case 'B':
+      return 80;  // down
+    case 'C':
+      return 77;  // right
+    case 'D':
+      return 75;  // left
+    case 'H':
+      return 71;  // home
+    case 'F':
+      return 79;  // end
+    case 'P':
+      return FunctionKeyScanCode(1);
+    case 'Q':
+      return FunctionKeyScanCode(2);
+    case 'R':
+      return FunctionKeyScanCode(3);
+    case 'S':
+      return FunctionKeyScanCode(4);
+    default:
+      return kNoSuchScanCode;
   }
 }
 
 // ESC [ n ~ keys of the VT220 and the Linux console.
 uint8_t TildeKeyScanCode(int n) {
   switch (n) {
-    case 1: case 7: return 71;  // home
-    case 2: return 82;          // insert
-    case 3: return 83;          // delete
-    case 4: case 8: return 79;  // end
-    case 5: return 73;          // page up
-    case 6: return 81;          // page down
-    case 11: case 12: case 13: case 14: case 15: return FunctionKeyScanCode(n - 10);
-    case 17: case 18: case 19: case 20: case 21: return FunctionKeyScanCode(n - 11);
-    case 23: case 24: return FunctionKeyScanCode(n - 12);
-    default: return kNoSuchScanCode;
+    case 1:
+    case 7:
+      return 71;  // home
+    case 2:
+      return 82;  // insert
+    case 3:
+      return 83;  // delete
+    case 4:
+    case 8:
+      return 79;  // end
+    case 5:
+      return 73;  // page up
+    case 6:
+      return 81;  // page down
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return FunctionKeyScanCode(n - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return FunctionKeyScanCode(n - 11);
+    case 23:
+    case 24:
+      return FunctionKeyScanCode(n - 12);
+    default:
+      return kNoSuchScanCode;
   }
 }
 
@@ -90,13 +122,20 @@ uint8_t TildeKeyScanCode(int n) {
 std::optional<uint8_t> KeypadCharacter(uint8_t final_byte) {
   if (final_byte >= 'p' && final_byte <= 'y') return static_cast<uint8_t>('0' + (final_byte - 'p'));
   switch (final_byte) {
-    case 'M': return uint8_t{13};
-    case 'j': return uint8_t{'*'};
-    case 'k': return uint8_t{'+'};
-    case 'm': return uint8_t{'-'};
-    case 'n': return uint8_t{'.'};
-    case 'o': return uint8_t{'/'};
-    default: return std::nullopt;
+    case 'M':
+      return uint8_t{13};
+    case 'j':
+      return uint8_t{'*'};
+    case 'k':
+      return uint8_t{'+'};
+    case 'm':
+      return uint8_t{'-'};
+    case 'n':
+      return uint8_t{'.'};
+    case 'o':
+      return uint8_t{'/'};
+    default:
+      return std::nullopt;
   }
 }
 

@@ -40,17 +40,38 @@ std::optional<WindowKeyPress> KeyPressOf(const RetroviewWindowEvent& event) {
     return press;
   }
   switch (event.key) {
-    case RETROVIEW_KEY_ENTER: press.key = WindowKey::enter; return press;
-    case RETROVIEW_KEY_ESCAPE: press.key = WindowKey::escape; return press;
-    case RETROVIEW_KEY_TAB: press.key = WindowKey::tab; return press;
-    case RETROVIEW_KEY_SPACE: press.key = WindowKey::space; return press;
-    case RETROVIEW_KEY_LEFT: press.key = WindowKey::previous; return press;
-    case RETROVIEW_KEY_RIGHT: press.key = WindowKey::next; return press;
-    case RETROVIEW_KEY_S: press.key = WindowKey::save; return press;
-    case RETROVIEW_KEY_M: press.key = WindowKey::tint; return press;
-    case RETROVIEW_KEY_I: press.key = WindowKey::scaling; return press;
-    case RETROVIEW_KEY_HELP: press.key = WindowKey::help; return press;
-    default: return std::nullopt;
+    case RETROVIEW_KEY_ENTER:
+      press.key = WindowKey::enter;
+      return press;
+    case RETROVIEW_KEY_ESCAPE:
+      press.key = WindowKey::escape;
+      return press;
+    case RETROVIEW_KEY_TAB:
+      press.key = WindowKey::tab;
+      return press;
+    case RETROVIEW_KEY_SPACE:
+      press.key = WindowKey::space;
+      return press;
+    case RETROVIEW_KEY_LEFT:
+      press.key = WindowKey::previous;
+      return press;
+    case RETROVIEW_KEY_RIGHT:
+      press.key = WindowKey::next;
+      return press;
+    case RETROVIEW_KEY_S:
+      press.key = WindowKey::save;
+      return press;
+    case RETROVIEW_KEY_M:
+      press.key = WindowKey::tint;
+      return press;
+    case RETROVIEW_KEY_I:
+      press.key = WindowKey::scaling;
+      return press;
+    case RETROVIEW_KEY_HELP:
+      press.key = WindowKey::help;
+      return press;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -126,8 +147,12 @@ WindowInput PumpWindow(Window& window) {
   for (int32_t i = 0; i < count; ++i) {
     const RetroviewWindowEvent& event = events[i];
     switch (event.kind) {
-      case RETROVIEW_EVENT_CLOSE_REQUESTED: input.close_requested = true; break;
-      case RETROVIEW_EVENT_CLICK: input.clicks.push_back({event.x / 10000.0, event.y / 10000.0}); break;
+      case RETROVIEW_EVENT_CLOSE_REQUESTED:
+        input.close_requested = true;
+        break;
+      case RETROVIEW_EVENT_CLICK:
+        input.clicks.push_back({event.x / 10000.0, event.y / 10000.0});
+        break;
       case RETROVIEW_EVENT_DROP:
         if (event.text != nullptr) input.dropped.emplace_back(event.text);
         break;
@@ -140,8 +165,11 @@ WindowInput PumpWindow(Window& window) {
         }
         if (const std::optional<WindowKeyPress> press = KeyPressOf(event)) input.keys.push_back(*press);
         break;
-      case RETROVIEW_EVENT_DISPLAY_LOST: input.lost = LostConnection(window); break;
-      default: break;
+      case RETROVIEW_EVENT_DISPLAY_LOST:
+        input.lost = LostConnection(window);
+        break;
+      default:
+        break;
     }
   }
   return input;

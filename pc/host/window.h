@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/settings.h"
 #include "pc/hardware/video_adapter.h"
+#include "pc/host/settings.h"
 
 namespace retroview {
 
@@ -56,9 +56,9 @@ void SetWindowScaling(Window& window, WindowScaling scaling);
 
 // What the user did in the window since the last pump.
 struct WindowInput {
-  int answers = 0;           // Enter, Esc or q: an answer to the wait for Enter
-  int scaling_presses = 0;   // I: sharp or integer scaling
-  int tint_presses = 0;      // M: the next monitor tint
+  int answers = 0;          // Enter, Esc or q: an answer to the wait for Enter
+  int scaling_presses = 0;  // I: sharp or integer scaling
+  int tint_presses = 0;     // M: the next monitor tint
   bool close_requested = false;
   std::vector<WindowKeyPress> keys;  // in the order pressed, Enter among them
   std::vector<WindowClick> clicks;

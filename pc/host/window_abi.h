@@ -45,9 +45,9 @@ enum RetroviewWindowKey {
   RETROVIEW_KEY_I = 3,
   RETROVIEW_KEY_M = 4,
   RETROVIEW_KEY_TAB = 5,
-  RETROVIEW_KEY_SPACE = 6,   /* pressed, and let go (RETROVIEW_EVENT_KEY_UP) */
-  RETROVIEW_KEY_LEFT = 7,    /* Left, or Page Up */
-  RETROVIEW_KEY_RIGHT = 8,   /* Right, or Page Down */
+  RETROVIEW_KEY_SPACE = 6, /* pressed, and let go (RETROVIEW_EVENT_KEY_UP) */
+  RETROVIEW_KEY_LEFT = 7,  /* Left, or Page Up */
+  RETROVIEW_KEY_RIGHT = 8, /* Right, or Page Down */
   RETROVIEW_KEY_S = 9,
   RETROVIEW_KEY_HELP = 10,   /* F1, or '?' */
   RETROVIEW_KEY_DIGIT_1 = 21 /* ... to RETROVIEW_KEY_DIGIT_1 + 8 for '9', main row or keypad */
@@ -76,8 +76,7 @@ typedef struct RetroviewWindowApi {
    * try, comma-separated ("" leaves the choice to SDL_VIDEODRIVER);
    * `server_name`: the server as the user knows it, for the reason given
    * when it cannot be reached. NULL and a reason on failure. */
-  RetroviewWindow* (*prepare)(const char* video_drivers, const char* server_name, char* why_not,
-                              size_t why_not_size);
+  RetroviewWindow* (*prepare)(const char* video_drivers, const char* server_name, char* why_not, size_t why_not_size);
 
   /* Titles the window and puts it on the desktop. 0 when the display server
    * has gone away since `prepare`. */

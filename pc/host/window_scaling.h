@@ -52,7 +52,7 @@ inline constexpr int64_t kMaxPrescaledTexels = int64_t{16} << 20;
 // The whole factor for one axis: `source_px` screen pixels shown on
 // `target_px` window pixels.
 constexpr int PrescaleFactor(int source_px, int target_px) {
-  if (source_px <= 0 || target_px <= source_px) return 1;  // shrinking: the linear step alone
+  if (source_px <= 0 || target_px <= source_px) return 1;        // shrinking: the linear step alone
   if (target_px % source_px == 0) return target_px / source_px;  // exact: every pixel whole
   // A screen pixel spans s = target/source window pixels, of which a seam of
   // s/k is mixed with its neighbours. The window pixel nearest its centre is
@@ -75,8 +75,7 @@ constexpr SharpScale PlanSharpScale(int screen_width, int screen_height, int rec
   plan.factor_y = PrescaleFactor(screen_height, rect_height);
   const int64_t width = int64_t{plan.factor_x} * screen_width;
   const int64_t height = int64_t{plan.factor_y} * screen_height;
-  if (width > max_texture_px || height > max_texture_px || width * height > kMaxPrescaledTexels)
-    return {1, 1, false};
+  if (width > max_texture_px || height > max_texture_px || width * height > kMaxPrescaledTexels) return {1, 1, false};
   return plan;
 }
 

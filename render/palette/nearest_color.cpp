@@ -41,6 +41,8 @@ int NearestColor256(const PopularPoints& points, int r, int g, int b) {
   return NearestPopularEntry<256>(points, r, g, b);
 }
 
-int NearestColor16(const PopularPoints& points, int r, int g, int b) { return NearestPopularEntry<16>(points, r, g, b); }
+int NearestColor16(const PopularPoints& points, int r, int g, int b) {
+  return NearestPopularEntry<16>(points, r, g, b);
+}
 
 }  // namespace retroview

@@ -22,9 +22,7 @@ constexpr int DitherLevel32(int v, int threshold) {
 
 // 4 levels (the sixteen-colour road): 85 values a level, the remainder 0..84
 // scaled by 100/133 to 0..63. 255 has no remainder, so it never passes 3.
-constexpr int DitherLevel4(int v, int threshold) {
-  return v / 85 + ((v % 85) * 100 / 133 > threshold ? 1 : 0);
-}
+constexpr int DitherLevel4(int v, int threshold) { return v / 85 + ((v % 85) * 100 / 133 > threshold ? 1 : 0); }
 
 // levels[threshold][v]
 using DitherLevelTable = std::array<std::array<uint8_t, 256>, 64>;

@@ -22,8 +22,8 @@ struct PaletteStages {
 // The two grids of a palette road: the one it counts on, the one it draws on,
 // and how many palette entries the drawing chooses from.
 struct PaletteGrid {
-  int16_t count_divisor;       // counting: cube index = component div this
-  uint8_t table_scale;         // palette table value = cube index x this
+  int16_t count_divisor;                   // counting: cube index = component div this
+  uint8_t table_scale;                     // palette table value = cube index x this
   const DitherLevelTable* drawing_levels;  // drawing: the dithered level of a component
   int (*nearest)(const PopularPoints&, int r, int g, int b);
 };

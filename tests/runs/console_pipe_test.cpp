@@ -36,7 +36,7 @@ struct PipeCase {
   const char* name;
   std::string file_name;  // where the picture is put; empty: it follows the dialogue on standard input
   std::string dialogue;
-  const char* adapter;    // RETROVIEW_ADAPTER, nullptr: unset
+  const char* adapter;  // RETROVIEW_ADAPTER, nullptr: unset
   int screen_width, screen_height;
 };
 
@@ -77,8 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         PipeCase{"LongUtf8NameCutAtCharacters", kUmlautName, kUmlautName + "\u00f6\u00fc\n1\n", nullptr, 720, 348},
         // A line far longer than is kept, past the input buffer too: its rest
         // is dropped up to its end and the next line read as typed.
-        PipeCase{"RestOfLongLineDropped", kLongName, kLongName + Repeat("\u00fcx", 3000) + "\n1\n", nullptr, 720,
-                 348},
+        PipeCase{"RestOfLongLineDropped", kLongName, kLongName + Repeat("\u00fcx", 3000) + "\n1\n", nullptr, 720, 348},
         // The end of input at the menu detects the adapter (a CGA here).
         PipeCase{"EndOfInputAtTheMenuDetects", "grey.rgb", "grey.rgb\n", "cga", 640, 200},
         // The empty name reads the picture from the same input after the key;

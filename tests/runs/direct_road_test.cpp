@@ -19,8 +19,8 @@ enum class Drawing { mono, stripes };
 
 struct ScreenCase {
   const char* name;
-  std::string keys;        // what follows the name line
-  const char* adapter;     // RETROVIEW_ADAPTER, nullptr: unset
+  std::string keys;     // what follows the name line
+  const char* adapter;  // RETROVIEW_ADAPTER, nullptr: unset
   int width, height;
   Drawing drawing;
   uint32_t phys_x, phys_y;
@@ -73,24 +73,35 @@ TEST_P(ModeTable, DrawsThePictureByTheModesRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ModeTable,
-    ::testing::Values(
-        ScreenCase{"Key1Hercules", "1", nullptr, 720, 348, Drawing::mono, 45, 29},
-        ScreenCase{"Key2Cga", "2", nullptr, 640, 200, Drawing::mono, 12, 5},
-        ScreenCase{"Key4EgaStripes", "4", nullptr, 640, 350, Drawing::stripes, 48, 35},
-        ScreenCase{"Key6VgaStripes", "6", nullptr, 640, 480, Drawing::stripes, 1, 1},
-        // Any other key detects the adapter the machine has.
-        ScreenCase{"DetectVgaByDefault", "x", nullptr, 640, 480, Drawing::stripes, 1, 1},
-        ScreenCase{"DetectVga", " ", "vga", 640, 480, Drawing::stripes, 1, 1},
-        ScreenCase{"DetectEga", "\x1b", "ega", 640, 350, Drawing::stripes, 48, 35},
-        ScreenCase{"DetectCga", "8", "cga", 640, 200, Drawing::mono, 12, 5},
-        ScreenCase{"DetectHercules", "\n", "hercules", 720, 348, Drawing::mono, 45, 29},
-        // Menu keys choose their mode on any adapter.
-        ScreenCase{"Key1OnCgaMachine", "1", "cga", 720, 348, Drawing::mono, 45, 29},
-        // An extended key counts by its second code: Alt+N is "1", Alt+M "2",
-        // a function key detects.
-        ScreenCase{"AltN", std::string("\0" "1", 2), nullptr, 720, 348, Drawing::mono, 45, 29},
-        ScreenCase{"AltM", std::string("\0" "2", 2), nullptr, 640, 200, Drawing::mono, 12, 5},
-        ScreenCase{"F1Detects", std::string("\0" ";", 2), "cga", 640, 200, Drawing::mono, 12, 5}),
+    ::testing::Values(ScreenCase{"Key1Hercules", "1", nullptr, 720, 348, Drawing::mono, 45, 29},
+                      ScreenCase{"Key2Cga", "2", nullptr, 640, 200, Drawing::mono, 12, 5},
+                      ScreenCase{"Key4EgaStripes", "4", nullptr, 640, 350, Drawing::stripes, 48, 35},
+                      ScreenCase{"Key6VgaStripes", "6", nullptr, 640, 480, Drawing::stripes, 1, 1},
+                      // Any other key detects the adapter the machine has.
+                      ScreenCase{"DetectVgaByDefault", "x", nullptr, 640, 480, Drawing::stripes, 1, 1},
+                      ScreenCase{"DetectVga", " ", "vga", 640, 480, Drawing::stripes, 1, 1},
+                      ScreenCase{"DetectEga", "\x1b", "ega", 640, 350, Drawing::stripes, 48, 35},
+                      ScreenCase{"DetectCga", "8", "cga", 640, 200, Drawing::mono, 12, 5},
+                      ScreenCase{"DetectHercules", "\n", "hercules", 720, 348, Drawing::mono, 45, 29},
+                      // Menu keys choose their mode on any adapter.
+                      ScreenCase{"Key1OnCgaMachine", "1", "cga", 720, 348, Drawing::mono, 45, 29},
+                      // An extended key counts by its second code: Alt+N is "1", Alt+M "2",
+                      // a function key detects.
+                      ScreenCase{"AltN",
+                                 std::string("\0"
+                                             "1",
+                                             2),
+                                 nullptr, 720, 348, Drawing::mono, 45, 29},
+                      ScreenCase{"AltM",
+                                 std::string("\0"
+                                             "2",
+                                             2),
+                                 nullptr, 640, 200, Drawing::mono, 12, 5},
+                      ScreenCase{"F1Detects",
+                                 std::string("\0"
+                                             ";",
+                                             2),
+                                 "cga", 640, 200, Drawing::mono, 12, 5}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DirectRoad, NoAdapterDrawsNothingReadsTheFileAndWaits) {
@@ -115,7 +126,7 @@ TEST(DirectRoad, MonoLightsLuminanceManyPixelsPerBlock) {
     std::array<uint8_t, 3> rgb;
     int lit_per_block;
   };
-  const Band bands[] = {{{0, 0, 0}, 0},     {{13, 0, 0}, 0},     {{14, 0, 0}, 1},     {{255, 255, 255}, 63},
+  const Band bands[] = {{{0, 0, 0}, 0},        {{13, 0, 0}, 0},   {{14, 0, 0}, 1},   {{255, 255, 255}, 63},
                         {{128, 128, 128}, 32}, {{255, 0, 0}, 19}, {{0, 255, 0}, 37}, {{0, 0, 255}, 7}};
   const int count = static_cast<int>(std::size(bands));
   const std::string dir = ScratchDir();
@@ -145,7 +156,7 @@ TEST(DirectRoad, StripeLevelsOfTheComponentValues) {
   struct Value {
     int v, q, f;
   };
-  const Value values[] = {{0, 0, 0},   {1, 0, 1},   {51, 0, 62},  {52, 1, 0},  {103, 1, 62},
+  const Value values[] = {{0, 0, 0},   {1, 0, 1},   {51, 0, 62}, {52, 1, 0},  {103, 1, 62},
                           {104, 2, 0}, {156, 3, 0}, {208, 4, 0}, {255, 4, 57}};
   const int count = static_cast<int>(std::size(values));
   const std::string dir = ScratchDir();
@@ -219,20 +230,19 @@ TEST_P(HeaderEdges, RowsAndColumnsFollowTheHeader) {
                             ExpectedScreen(Drawing::mono, Varied, c.drawn_width, c.drawn_height), dir));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, HeaderEdges,
-    ::testing::Values(
-        // Width 0: rows of no bytes; the pixel bytes after the header are never read.
-        HeaderCase{"WidthZero", 0, 5, 4, 8, 0, "", 0, 0},
-        HeaderCase{"HeightZero", 8, 0, 0, 8, 0, "", 0, 0},
-        HeaderCase{"NegativeHeight", 8, -5, 0, 8, 0, "", 0, 0},
-        // A negative width gives rows of no pixels, not a wrapped byte count.
-        HeaderCase{"NegativeWidth", -3, 4, 0, 0, 0, "", 0, 0},
-        HeaderCase{"TrailingBytesIgnored", 8, 4, 6, 8, 0, "", 8, 4},
-        // A short file: the complete rows are drawn, then error 100 in graphics.
-        HeaderCase{"ShortRow", 8, 6, 3, 8, 100, "Runtime error 100 at 0001:0030.\n", 8, 3},
-        HeaderCase{"NoRows", 8, 6, 0, 8, 100, "Runtime error 100 at 0001:0030.\n", 0, 0}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, HeaderEdges,
+                         ::testing::Values(
+                             // Width 0: rows of no bytes; the pixel bytes after the header are never read.
+                             HeaderCase{"WidthZero", 0, 5, 4, 8, 0, "", 0, 0},
+                             HeaderCase{"HeightZero", 8, 0, 0, 8, 0, "", 0, 0},
+                             HeaderCase{"NegativeHeight", 8, -5, 0, 8, 0, "", 0, 0},
+                             // A negative width gives rows of no pixels, not a wrapped byte count.
+                             HeaderCase{"NegativeWidth", -3, 4, 0, 0, 0, "", 0, 0},
+                             HeaderCase{"TrailingBytesIgnored", 8, 4, 6, 8, 0, "", 8, 4},
+                             // A short file: the complete rows are drawn, then error 100 in graphics.
+                             HeaderCase{"ShortRow", 8, 6, 3, 8, 100, "Runtime error 100 at 0001:0030.\n", 8, 3},
+                             HeaderCase{"NoRows", 8, 6, 0, 8, 100, "Runtime error 100 at 0001:0030.\n", 0, 0}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DirectRoad, HeaderShorterThanFourBytes) {
   const std::string dir = ScratchDir();
@@ -241,8 +251,8 @@ TEST(DirectRoad, HeaderShorterThanFourBytes) {
     WriteFile(dir + "/tiny.rgb", header.substr(0, size));
     const RunResult run = RunDialogue(dir, "tiny.rgb\n1\n");
     EXPECT_EQ(run.exit_status, 100) << size;
-    EXPECT_EQ(run.out, MenuTranscript() + (size < 2 ? "Runtime error 100 at 0001:0020.\n"
-                                                    : "Runtime error 100 at 0001:0024.\n"))
+    EXPECT_EQ(run.out,
+              MenuTranscript() + (size < 2 ? "Runtime error 100 at 0001:0020.\n" : "Runtime error 100 at 0001:0024.\n"))
         << size;
   }
 }

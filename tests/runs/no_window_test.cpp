@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cstddef>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -93,21 +93,21 @@ TEST_P(NoWindow, SaysSoOnceAndRunsAsWithoutADisplay) {
   const std::string dialogue = "pic.rgb\n6";
   const RunResult plain = RunDialogue(dir, dialogue, {{"RETROVIEW_SCREENSHOT", dir + "/plain.png"}});
   const RunResult wanted = RunDialogue(dir, dialogue,
-                                     {{"RETROVIEW_DISPLAY", std::nullopt},
-                                      {"DISPLAY", display},
-                                      {"WAYLAND_DISPLAY", std::nullopt},
-                                      {"SDL_VIDEODRIVER", c.video_driver}});
+                                       {{"RETROVIEW_DISPLAY", std::nullopt},
+                                        {"DISPLAY", display},
+                                        {"WAYLAND_DISPLAY", std::nullopt},
+                                        {"SDL_VIDEODRIVER", c.video_driver}});
   EXPECT_EQ(wanted.exit_status, 0) << wanted.err;
   EXPECT_EQ(wanted.out, plain.out);
   EXPECT_EQ(wanted.err, "retroview: the picture cannot be shown (" + reason + "); it is saved to " + dir +
                             "/shot.png (RETROVIEW_SCREENSHOT)\n");
   // Without a screenshot the line says how to keep the picture.
   const RunResult unsaved = RunDialogue(dir, dialogue,
-                                      {{"RETROVIEW_DISPLAY", std::nullopt},
-                                       {"RETROVIEW_SCREENSHOT", std::nullopt},
-                                       {"DISPLAY", display},
-                                       {"WAYLAND_DISPLAY", std::nullopt},
-                                       {"SDL_VIDEODRIVER", c.video_driver}});
+                                        {{"RETROVIEW_DISPLAY", std::nullopt},
+                                         {"RETROVIEW_SCREENSHOT", std::nullopt},
+                                         {"DISPLAY", display},
+                                         {"WAYLAND_DISPLAY", std::nullopt},
+                                         {"SDL_VIDEODRIVER", c.video_driver}});
   EXPECT_EQ(unsaved.out, plain.out);
   EXPECT_EQ(unsaved.err, "retroview: the picture cannot be shown (" + reason +
                              "); set RETROVIEW_SCREENSHOT=picture.png to save it\n");
@@ -123,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NoWindowCase{"ServerNotThere", true, std::nullopt, "cannot reach the display server "},
                       // A window no one can see could never be answered: a
                       // piped dialogue would wait for ever.
-                      NoWindowCase{"InvisibleDriver", false, "dummy",
-                                   "SDL's dummy video driver shows no window"}),
+                      NoWindowCase{"InvisibleDriver", false, "dummy", "SDL's dummy video driver shows no window"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The window is got ready at the menu; where it cannot be, that is said only
@@ -136,10 +135,11 @@ TEST(NoWindow, NotSaidWhereNoGraphicsModeIsEntered) {
   const RunResult plain = RunDialogue(dir, dialogue);
   const DisplayWithoutServer display;
   ASSERT_FALSE(display.name().empty()) << "no free display number to hold";
-  const RunResult wanted = RunDialogue(
-      dir, dialogue,
-      {{"RETROVIEW_DISPLAY", std::nullopt}, {"DISPLAY", display.name()}, {"WAYLAND_DISPLAY", std::nullopt},
-       {"SDL_VIDEODRIVER", std::nullopt}});
+  const RunResult wanted = RunDialogue(dir, dialogue,
+                                       {{"RETROVIEW_DISPLAY", std::nullopt},
+                                        {"DISPLAY", display.name()},
+                                        {"WAYLAND_DISPLAY", std::nullopt},
+                                        {"SDL_VIDEODRIVER", std::nullopt}});
   EXPECT_EQ(wanted.exit_status, plain.exit_status);
   EXPECT_EQ(wanted.out, plain.out);
   EXPECT_EQ(wanted.err, "");
@@ -179,24 +179,25 @@ TEST_P(WindowModulePlace, IsFoundThereOrNamedAsMissing) {
   options.working_dir = dir;
   options.env = {{"RETROVIEW_DISPLAY", std::nullopt}, {"RETROVIEW_ADAPTER", std::nullopt},
                  {"RETROVIEW_MONITOR", std::nullopt}, {"RETROVIEW_SCREENSHOT", std::nullopt},
-                 {"DISPLAY", display.name()},        {"WAYLAND_DISPLAY", std::nullopt},
+                 {"DISPLAY", display.name()},         {"WAYLAND_DISPLAY", std::nullopt},
                  {"SDL_VIDEODRIVER", std::nullopt}};
   const RunResult run = RunProgram(dir + "/" + c.program, {}, options);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.out, plain.out);
   // (appended, not "..." + name: g++ 12 warns wrongly of an overlapping copy there)
-  std::string reason = c.module != nullptr ? "cannot reach the display server " : "the window module retroview-window.so is missing";
+  std::string reason =
+      c.module != nullptr ? "cannot reach the display server " : "the window module retroview-window.so is missing";
   if (c.module != nullptr) reason.append(display.name());
   EXPECT_EQ(run.err, "retroview: the picture cannot be shown (" + reason +
                          "); set RETROVIEW_SCREENSHOT=picture.png to save it\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, WindowModulePlace,
-    ::testing::Values(ModulePlaceCase{"Missing", "retroview", nullptr},
-                      ModulePlaceCase{"BesideTheProgram", "retroview", "retroview-window.so"},
-                      ModulePlaceCase{"Installed", "bin/retroview", "lib/retroview/retroview-window.so"}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, WindowModulePlace,
+                         ::testing::Values(ModulePlaceCase{"Missing", "retroview", nullptr},
+                                           ModulePlaceCase{"BesideTheProgram", "retroview", "retroview-window.so"},
+                                           ModulePlaceCase{"Installed", "bin/retroview",
+                                                           "lib/retroview/retroview-window.so"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace retroview::testing

@@ -35,8 +35,7 @@ TEST(PaletteRoadFailure, FileThatCannotBeOpenedIsReportedBeforeAnyAnalysis) {
     for (const std::string name : {"missing.rgb", "folder"}) {
       const RunResult run = RunDialogue(dir, Keys(road, name) + "\n");
       EXPECT_EQ(run.exit_status, 0) << name;
-      EXPECT_EQ(run.out,
-                MenuTranscript() + "Das File " + name + " existiert nicht oder kann nicht geladen werden !\n");
+      EXPECT_EQ(run.out, MenuTranscript() + "Das File " + name + " existiert nicht oder kann nicht geladen werden !\n");
       EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png")) << road.key << " " << name;
     }
 }
@@ -158,8 +157,7 @@ TEST_F(FileChangedBetweenPasses, FileShortInTheDrawingPassStopsInGraphicsWithThe
     const IndexedPng shot = ReadIndexedPng(dir_ + "/shot.png");
     const std::vector<Cell> list = PopularCells(road, Varied, kWidth, kHeight);
     EXPECT_TRUE(ScreenFormatAndPalette(shot, road, list)) << road.key;
-    EXPECT_TRUE(ScreenMatches(shot, ExpectedPaletteScreen(road, list, Other, kWidth, kCompleteRows), dir_))
-        << road.key;
+    EXPECT_TRUE(ScreenMatches(shot, ExpectedPaletteScreen(road, list, Other, kWidth, kCompleteRows), dir_)) << road.key;
     std::filesystem::remove(dir_ + "/shot.png");
   }
 }

@@ -48,19 +48,18 @@ TEST_P(PaletteScreens, ShowThePictureInItsPopularColors) {
   ExpectRoadShowsPicture(c.road, c.rule, c.width, c.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, PaletteScreens,
-    ::testing::Values(PictureCase{"Varied256", kRoad256, Varied, 70, 45},
-                      PictureCase{"VariedEga", kRoadEga, Varied, 70, 45},
-                      PictureCase{"VariedVga", kRoadVga, Varied, 70, 45},
-                      PictureCase{"FewCells256", kRoad256, FiveBands, 35, 20},
-                      PictureCase{"FewCellsEga", kRoadEga, FiveBands, 35, 20},
-                      PictureCase{"FewCellsVga", kRoadVga, FiveBands, 35, 20},
-                      // Larger than the screen: every pixel counts, the top-left part shows.
-                      PictureCase{"LargerThanTheScreen256", kRoad256, Varied, 333, 210},
-                      PictureCase{"LargerThanTheScreenEga", kRoadEga, Varied, 650, 360},
-                      PictureCase{"WiderThanTheScreenVga", kRoadVga, Varied, 700, 30}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, PaletteScreens,
+                         ::testing::Values(PictureCase{"Varied256", kRoad256, Varied, 70, 45},
+                                           PictureCase{"VariedEga", kRoadEga, Varied, 70, 45},
+                                           PictureCase{"VariedVga", kRoadVga, Varied, 70, 45},
+                                           PictureCase{"FewCells256", kRoad256, FiveBands, 35, 20},
+                                           PictureCase{"FewCellsEga", kRoadEga, FiveBands, 35, 20},
+                                           PictureCase{"FewCellsVga", kRoadVga, FiveBands, 35, 20},
+                                           // Larger than the screen: every pixel counts, the top-left part shows.
+                                           PictureCase{"LargerThanTheScreen256", kRoad256, Varied, 333, 210},
+                                           PictureCase{"LargerThanTheScreenEga", kRoadEga, Varied, 650, 360},
+                                           PictureCase{"WiderThanTheScreenVga", kRoadVga, Varied, 700, 30}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Cells given in an order unlike the cube order, each repeated `count` times
 // at scattered places of the picture.
@@ -89,8 +88,8 @@ TEST(PaletteRoad, MoreThan256CellsTieAtTheLastPlace) {
     const int index = (k * 4099 + 5) % 32768;
     // Remainders 3, 5 and 6: the drawing dithers between neighbouring levels.
     colors.push_back({{static_cast<uint8_t>((index >> 10) * 8 + 3), static_cast<uint8_t>(((index >> 5) & 31) * 8 + 5),
-                        static_cast<uint8_t>((index & 31) * 8 + 6)},
-                       k < 200 ? 3 : 2});
+                       static_cast<uint8_t>((index & 31) * 8 + 6)},
+                      k < 200 ? 3 : 2});
   }
   const CountedColors picture = Scatter(colors, 40);
   ASSERT_EQ(picture.pixels.size(), 800u);
@@ -105,8 +104,8 @@ TEST(PaletteRoad, MoreThan16CellsTieAtTheSixteenthPlace) {
   for (int k = 0; k < 24; ++k) {
     const int index = (k * 37 + 11) % 64;
     colors.push_back({{static_cast<uint8_t>((index >> 4) * 64 + 20), static_cast<uint8_t>(((index >> 2) & 3) * 64 + 40),
-                        static_cast<uint8_t>((index & 3) * 64 + 60)},
-                       k < 12 ? 4 : 2});
+                       static_cast<uint8_t>((index & 3) * 64 + 60)},
+                      k < 12 ? 4 : 2});
   }
   const CountedColors picture = Scatter(colors, 12);
   ASSERT_EQ(picture.pixels.size(), 72u);
@@ -143,8 +142,8 @@ struct OneColorCase {
   const char* name;
   PaletteRoadKind road;
   std::array<uint8_t, 3> color;
-  Rgb entry_0;                   // as the screen shows it
-  int dithers_to_black_from;     // threshold from which a pixel draws with entry 1; 64: never
+  Rgb entry_0;                // as the screen shows it
+  int dithers_to_black_from;  // threshold from which a pixel draws with entry 1; 64: never
   friend void PrintTo(const OneColorCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -168,22 +167,21 @@ TEST_P(OneColor, EntryZeroIsTheColorsCell) {
       dir));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Colors, OneColor,
-    ::testing::Values(
-        // The DAC's brightest level from the cube is 62, shown as 251.
-        OneColorCase{"White256", kRoad256, {255, 255, 255}, {251, 251, 251}, 64},
-        OneColorCase{"Black256", kRoad256, {0, 0, 0}, {0, 0, 0}, 64},
-        // Cells (12, 0, 0) and (0, 1, 31): DAC 24 shows as 97, 2 as 8.
-        OneColorCase{"Dithered256", kRoad256, {100, 7, 0}, {97, 0, 0}, 64},
-        OneColorCase{"CellEdges256", kRoad256, {7, 8, 255}, {0, 8, 251}, 64},
-        OneColorCase{"GridsDifferEga", kRoadEga, {64, 64, 64}, {85, 85, 85}, 48},
-        OneColorCase{"GridsDifferVga", kRoadVga, {64, 64, 64}, {85, 85, 85}, 48},
-        // 63 counts as level 0, 64 as 1, 255 as 3.
-        OneColorCase{"CellEdgesEga", kRoadEga, {63, 64, 255}, {0, 85, 255}, 64},
-        OneColorCase{"WhiteVga", kRoadVga, {255, 255, 255}, {255, 255, 255}, 64},
-        OneColorCase{"ThirdsVga", kRoadVga, {170, 85, 0}, {170, 85, 0}, 64}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Colors, OneColor,
+                         ::testing::Values(
+                             // The DAC's brightest level from the cube is 62, shown as 251.
+                             OneColorCase{"White256", kRoad256, {255, 255, 255}, {251, 251, 251}, 64},
+                             OneColorCase{"Black256", kRoad256, {0, 0, 0}, {0, 0, 0}, 64},
+                             // Cells (12, 0, 0) and (0, 1, 31): DAC 24 shows as 97, 2 as 8.
+                             OneColorCase{"Dithered256", kRoad256, {100, 7, 0}, {97, 0, 0}, 64},
+                             OneColorCase{"CellEdges256", kRoad256, {7, 8, 255}, {0, 8, 251}, 64},
+                             OneColorCase{"GridsDifferEga", kRoadEga, {64, 64, 64}, {85, 85, 85}, 48},
+                             OneColorCase{"GridsDifferVga", kRoadVga, {64, 64, 64}, {85, 85, 85}, 48},
+                             // 63 counts as level 0, 64 as 1, 255 as 3.
+                             OneColorCase{"CellEdgesEga", kRoadEga, {63, 64, 255}, {0, 85, 255}, 64},
+                             OneColorCase{"WhiteVga", kRoadVga, {255, 255, 255}, {255, 255, 255}, 64},
+                             OneColorCase{"ThirdsVga", kRoadVga, {170, 85, 0}, {170, 85, 0}, 64}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A picture without pixels still switches to graphics and loads an all-black
 // palette.
@@ -206,18 +204,17 @@ TEST_P(EmptyPicture, BlackPaletteAndNothingDrawn) {
   EXPECT_EQ(run.out, AnalysisTranscript());
   const IndexedPng shot = ReadIndexedPng(dir + "/shot.png");
   EXPECT_TRUE(ScreenFormatAndPalette(shot, c.road, std::vector<Cell>(static_cast<size_t>(c.road.entries))));
-  EXPECT_TRUE(ScreenMatches(shot, [](int, int) { return 0; }, dir));
+  EXPECT_TRUE(ScreenMatches(
+      shot, [](int, int) { return 0; }, dir));
 }
 
-INSTANTIATE_TEST_SUITE_P(Headers, EmptyPicture,
-                         ::testing::Values(EmptyCase{"HeightZero256", kRoad256, 4, 0},
-                                           EmptyCase{"HeightZeroEga", kRoadEga, 4, 0},
-                                           EmptyCase{"HeightZeroVga", kRoadVga, 4, 0},
-                                           EmptyCase{"NegativeHeight256", kRoad256, 4, -3},
-                                           EmptyCase{"WidthZero256", kRoad256, 0, 4},
-                                           EmptyCase{"WidthZeroEga", kRoadEga, 0, 4},
-                                           EmptyCase{"NegativeWidthVga", kRoadVga, -4, 4}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Headers, EmptyPicture,
+    ::testing::Values(EmptyCase{"HeightZero256", kRoad256, 4, 0}, EmptyCase{"HeightZeroEga", kRoadEga, 4, 0},
+                      EmptyCase{"HeightZeroVga", kRoadVga, 4, 0}, EmptyCase{"NegativeHeight256", kRoad256, 4, -3},
+                      EmptyCase{"WidthZero256", kRoad256, 0, 4}, EmptyCase{"WidthZeroEga", kRoadEga, 0, 4},
+                      EmptyCase{"NegativeWidthVga", kRoadVga, -4, 4}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace retroview::testing

@@ -67,14 +67,14 @@ inline int NearestEntry(const std::vector<Cell>& list, const Cell& color) {
 // The colour number of every screen pixel: the picture from the top-left
 // corner, colour 0 around it.
 inline ExpectedColorNumber ExpectedPaletteScreen(const PaletteRoadKind& road, const std::vector<Cell>& list,
-                                                  const PixelRule& rule, int width, int height) {
+                                                 const PixelRule& rule, int width, int height) {
   return [=](int x, int y) {
     if (x >= width || y >= height) return 0;
     const auto rgb = rule(x, y);
     const int t = BayerThreshold(x, y);
-    return NearestEntry(list, {PaletteDitherLevel(road.draw_levels, rgb[0], t),
-                               PaletteDitherLevel(road.draw_levels, rgb[1], t),
-                               PaletteDitherLevel(road.draw_levels, rgb[2], t)});
+    return NearestEntry(
+        list, {PaletteDitherLevel(road.draw_levels, rgb[0], t), PaletteDitherLevel(road.draw_levels, rgb[1], t),
+               PaletteDitherLevel(road.draw_levels, rgb[2], t)});
   };
 }
 

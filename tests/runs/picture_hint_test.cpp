@@ -67,4 +67,4 @@ TEST(PictureHint, StandardInputIsNotLookedAt) {
 }
 
 }  // namespace
-}  // namespace retroview
+}  // namespace retroview::testing

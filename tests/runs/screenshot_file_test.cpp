@@ -68,8 +68,10 @@ TEST(ScreenshotFile, AFileGrowingPastItsLimitIsToldAsSuchAndLeavesNoTemporary) {
   RunOptions options;
   options.working_dir = dir;
   options.stdin_data = "pic.rgb\n1\n";
-  options.env = {{"RETROVIEW_DISPLAY", "none"}, {"RETROVIEW_ADAPTER", std::nullopt},
-                 {"RETROVIEW_MONITOR", std::nullopt}, {"RETROVIEW_SCREENSHOT", "shot.png"}};
+  options.env = {{"RETROVIEW_DISPLAY", "none"},
+                 {"RETROVIEW_ADAPTER", std::nullopt},
+                 {"RETROVIEW_MONITOR", std::nullopt},
+                 {"RETROVIEW_SCREENSHOT", "shot.png"}};
   const RunResult run =
       RunProgram("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\"", RETROVIEW_BINARY}, options);
   EXPECT_EQ(run.exit_status, 0);
@@ -159,13 +161,13 @@ TEST(ScreenshotFile, AFifoNoOneReadsDoesNotHoldUpTheSignalPath) {
 TEST(ScreenshotFile, ControlCharactersInLinesOnStandardErrorAreEscaped) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/pic.rgb", RgbFileBytes(8, 8, Noise));
-  const RunResult run = RunDialogue(dir, "pic.rgb\n1\n",
-                                  {{"RETROVIEW_ADAPTER", "\x1b[2J"}, {"RETROVIEW_SCREENSHOT", dir + "/no\x1b]0;x\a/shot.png"}});
+  const RunResult run =
+      RunDialogue(dir, "pic.rgb\n1\n",
+                  {{"RETROVIEW_ADAPTER", "\x1b[2J"}, {"RETROVIEW_SCREENSHOT", dir + "/no\x1b]0;x\a/shot.png"}});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out, MenuTranscript());
-  EXPECT_EQ(run.err,
-            "retroview: RETROVIEW_ADAPTER=\\x1b[2J is not known (vga, ega, cga, hercules, none); using vga\n" +
-                FailureLine(dir + "/no\\x1b]0;x\\x07/shot.png", "No such file or directory"));
+  EXPECT_EQ(run.err, "retroview: RETROVIEW_ADAPTER=\\x1b[2J is not known (vga, ega, cga, hercules, none); using vga\n" +
+                         FailureLine(dir + "/no\\x1b]0;x\\x07/shot.png", "No such file or directory"));
 }
 
 }  // namespace

@@ -165,22 +165,21 @@ TEST_P(KeyAtTheMenu, ChoosesItsModeAndTheRunWaitsForEnter) {
   ExpectModesGivenBack(before, TerminalModes(session));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyAtTheMenu,
-    ::testing::Values(KeyCase{"Digit1", "1", kHercules},
-                      KeyCase{"F1Xterm", "\x1bOP", kEga},
-                      KeyCase{"F1LinuxConsole", "\x1b[[A", kEga},
-                      KeyCase{"F10", "\x1b[21~", kEga},
-                      KeyCase{"CtrlCursorUp", "\x1b[1;5A", kEga},
-                      KeyCase{"AltN", "\x1bn", kHercules},
-                      KeyCase{"AltM", "\x1bm", kCga},
-                      // Alt with a digit is not the digit's entry.
-                      KeyCase{"AltDigit1", "\x1b" "1", kEga},
-                      KeyCase{"UnknownSequence", "\x1b[99~", kEga},
-                      KeyCase{"LoneEscape", "\x1b", kEga},
-                      // Ctrl+Space sends NUL: one key press, not the first half of one.
-                      KeyCase{"CtrlSpace", std::string(1, '\0'), kEga}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, KeyAtTheMenu,
+                         ::testing::Values(KeyCase{"Digit1", "1", kHercules}, KeyCase{"F1Xterm", "\x1bOP", kEga},
+                                           KeyCase{"F1LinuxConsole", "\x1b[[A", kEga}, KeyCase{"F10", "\x1b[21~", kEga},
+                                           KeyCase{"CtrlCursorUp", "\x1b[1;5A", kEga},
+                                           KeyCase{"AltN", "\x1bn", kHercules}, KeyCase{"AltM", "\x1bm", kCga},
+                                           // Alt with a digit is not the digit's entry.
+                                           KeyCase{"AltDigit1",
+                                                   "\x1b"
+                                                   "1",
+                                                   kEga},
+                                           KeyCase{"UnknownSequence", "\x1b[99~", kEga},
+                                           KeyCase{"LoneEscape", "\x1b", kEga},
+                                           // Ctrl+Space sends NUL: one key press, not the first half of one.
+                                           KeyCase{"CtrlSpace", std::string(1, '\0'), kEga}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Terminal, RunTimeErrorGivesTheTerminalBack) {
   const std::string dir = ScratchDir();
@@ -229,9 +228,15 @@ TEST_P(SignalEndsTheRun, TerminalGivenBackScreenshotWrittenAndDiesOfIt) {
   }
   if (c.where == Where::final_wait) FeedThroughFifo(fifo, RgbFileBytes(100, 300, Solid(120, 120, 120)));
   switch (c.how) {
-    case How::kill: ASSERT_EQ(kill(session.pid, c.signal_number), 0); break;
-    case How::ctrl_c: Type(session, "\x03"); break;
-    case How::hang_up: HangUp(session); break;
+    case How::kill:
+      ASSERT_EQ(kill(session.pid, c.signal_number), 0);
+      break;
+    case How::ctrl_c:
+      Type(session, "\x03");
+      break;
+    case How::hang_up:
+      HangUp(session);
+      break;
   }
   ASSERT_TRUE(WaitForEnd(session));
   // A closed terminal is the hang-up signal and the end of input at once.
@@ -246,19 +251,19 @@ TEST_P(SignalEndsTheRun, TerminalGivenBackScreenshotWrittenAndDiesOfIt) {
     ExpectScreenshotOf(dir, kHercules);  // the picture waits in graphics mode for its bytes
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, SignalEndsTheRun,
-    ::testing::Values(SignalCase{"SigtermAtTheMenu", SIGTERM, How::kill, Where::menu},
-                      SignalCase{"CtrlCAtTheMenu", SIGINT, How::ctrl_c, Where::menu},
-                      SignalCase{"SighupAtTheMenu", SIGHUP, How::kill, Where::menu},
-                      SignalCase{"CtrlCWhileThePictureWaitsForAWriter", SIGINT, How::ctrl_c,
-                                 Where::waiting_for_a_writer},
-                      SignalCase{"SigtermWhileThePictureWaitsForAWriter", SIGTERM, How::kill,
-                                 Where::waiting_for_a_writer},
-                      SignalCase{"SigtermInGraphics", SIGTERM, How::kill, Where::final_wait},
-                      SignalCase{"CtrlCInGraphics", SIGINT, How::ctrl_c, Where::final_wait},
-                      SignalCase{"TerminalClosedInGraphics", SIGHUP, How::hang_up, Where::final_wait}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, SignalEndsTheRun,
+                         ::testing::Values(SignalCase{"SigtermAtTheMenu", SIGTERM, How::kill, Where::menu},
+                                           SignalCase{"CtrlCAtTheMenu", SIGINT, How::ctrl_c, Where::menu},
+                                           SignalCase{"SighupAtTheMenu", SIGHUP, How::kill, Where::menu},
+                                           SignalCase{"CtrlCWhileThePictureWaitsForAWriter", SIGINT, How::ctrl_c,
+                                                      Where::waiting_for_a_writer},
+                                           SignalCase{"SigtermWhileThePictureWaitsForAWriter", SIGTERM, How::kill,
+                                                      Where::waiting_for_a_writer},
+                                           SignalCase{"SigtermInGraphics", SIGTERM, How::kill, Where::final_wait},
+                                           SignalCase{"CtrlCInGraphics", SIGINT, How::ctrl_c, Where::final_wait},
+                                           SignalCase{"TerminalClosedInGraphics", SIGHUP, How::hang_up,
+                                                      Where::final_wait}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Ctrl+\ quits at once, as it always did (the process dies of SIGQUIT, its
 // core dumped where the system keeps cores), but the terminal is given back

@@ -10,8 +10,7 @@ namespace {
 
 int InputFromText(const std::string& text) {
   const int fd = memfd_create("console-in", MFD_CLOEXEC);
-  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
-      lseek(fd, 0, SEEK_SET) != 0)
+  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || lseek(fd, 0, SEEK_SET) != 0)
     throw std::runtime_error("cannot make the console input");
   return fd;
 }

@@ -33,7 +33,9 @@ Rgb ShownColor(const VideoAdapter& adapter, int n) {
   if (adapter.num_colors == 2) return n == 0 ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
   if (adapter.num_colors == 16) {
     const int v = adapter.palette_registers[n];
-    auto thirds = [v](int third_bit, int two_thirds_bit) { return 85 * ((v >> third_bit & 1) + 2 * (v >> two_thirds_bit & 1)); };
+    auto thirds = [v](int third_bit, int two_thirds_bit) {
+      return 85 * ((v >> third_bit & 1) + 2 * (v >> two_thirds_bit & 1));
+    };
     return {byte(thirds(5, 2)), byte(thirds(4, 1)), byte(thirds(3, 0))};
   }
   const DacEntry& e = adapter.dac[n];

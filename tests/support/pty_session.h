@@ -18,9 +18,9 @@ namespace retroview::testing {
 struct PtySession {
   pid_t pid = -1;
   int master_fd = -1;
-  std::string shown;         // everything the program wrote to the terminal so far
-  size_t seen = 0;           // how far ReadUntil has matched in `shown`
-  int wait_status = 0;       // once ended: as waitpid gives it
+  std::string shown;    // everything the program wrote to the terminal so far
+  size_t seen = 0;      // how far ReadUntil has matched in `shown`
+  int wait_status = 0;  // once ended: as waitpid gives it
   bool ended = false;
 };
 

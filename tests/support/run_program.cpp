@@ -78,7 +78,8 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
     pollfd fds[3] = {{out_open ? out_pipe[0] : -1, POLLIN, 0},
                      {err_open ? err_pipe[0] : -1, POLLIN, 0},
                      {in_open ? in_pipe[1] : -1, POLLOUT, 0}};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       kill(pid, SIGKILL);
       killed = true;
@@ -109,7 +110,7 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
   close(out_pipe[0]);
   close(err_pipe[0]);
   int status = 0;
-  rusage usage {};
+  rusage usage{};
   wait4(pid, &status, 0, &usage);
   result.peak_rss_kib = usage.ru_maxrss;
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
@@ -119,7 +120,7 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
 }
 
 RunResult RunDialogue(const std::string& dir, const std::string& dialogue,
-                    std::map<std::string, std::optional<std::string>> env) {
+                      std::map<std::string, std::optional<std::string>> env) {
   RunOptions options;
   options.stdin_data = dialogue;
   options.working_dir = dir;

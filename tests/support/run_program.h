@@ -22,7 +22,7 @@ struct RunOptions {
   std::string stdin_data;
   // Variables to set; a value of std::nullopt removes the variable.
   std::map<std::string, std::optional<std::string>> env;
-  std::string working_dir;  // empty: inherit
+  std::string working_dir;       // empty: inherit
   int timeout_ms = kPatienceMs;  // killed (SIGKILL) after this
 };
 
@@ -33,7 +33,7 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
 // dir/shot.png unless `env` sets RETROVIEW_SCREENSHOT itself, and other
 // settings unset unless `env` gives them.
 RunResult RunDialogue(const std::string& dir, const std::string& dialogue,
-                    std::map<std::string, std::optional<std::string>> env = {});
+                      std::map<std::string, std::optional<std::string>> env = {});
 
 // The exact standard output of a run up to the menu's "Nr.: " and its two
 // line ends.

@@ -36,9 +36,21 @@ constexpr bool MonoLit(int x, int y, const std::array<uint8_t, 3>& rgb) {
 // What the stripe palette's entries show, in thirds of full intensity.
 inline constexpr std::array<std::array<int, 3>, 16> kStripeThirds = {{
     {0, 0, 0},
-    {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {3, 1, 1}, {3, 2, 2},
-    {0, 1, 0}, {0, 2, 0}, {0, 3, 0}, {1, 3, 1}, {2, 3, 2},
-    {0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {1, 1, 3}, {2, 2, 3},
+    {1, 0, 0},
+    {2, 0, 0},
+    {3, 0, 0},
+    {3, 1, 1},
+    {3, 2, 2},
+    {0, 1, 0},
+    {0, 2, 0},
+    {0, 3, 0},
+    {1, 3, 1},
+    {2, 3, 2},
+    {0, 0, 1},
+    {0, 0, 2},
+    {0, 0, 3},
+    {1, 1, 3},
+    {2, 2, 3},
 }};
 
 // The entry that shows a channel at a level of its ramp, found by what the

@@ -10,10 +10,10 @@
 #include "format/modes.h"
 #include "picture_fixtures.h"
 #include "rgbconv_run.h"
-#include "viewer_runs.h"
 #include "support/external_reader.h"
 #include "support/png_file.h"
 #include "support/pty_session.h"
+#include "viewer_runs.h"
 
 namespace rgbconv_testing {
 namespace {
@@ -72,9 +72,9 @@ TEST(Batch, APlanThatCannotBeCarriedOutIsRefusedBeforeAnyWork) {
   WriteFile(dir + "/c.png", RgbPngBytes(4, 3, Pattern(4, 3, 3)));
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"-o", "out/", "a/pic.png", "b/pic.jpg"},         // both would be out/pic.MODE.png
-           {"-o", "one.png", "a/pic.png", "c.png"},           // one file, two pictures
-           {"-o", "one.png", "-m", "all", "c.png"},           // one file, seven modes
-           {"-o", "one.vram", "--format", "vram", "c.png"},   // several files need a folder
+           {"-o", "one.png", "a/pic.png", "c.png"},          // one file, two pictures
+           {"-o", "one.png", "-m", "all", "c.png"},          // one file, seven modes
+           {"-o", "one.vram", "--format", "vram", "c.png"},  // several files need a folder
        }) {
     const auto run = RunViewerArgs(dir, args);
     EXPECT_EQ(run.exit_status, 2) << args[1] << " " << run.err;
@@ -145,7 +145,8 @@ TEST(Batch, EveryFormatHoldsTheDialoguesScreen) {
     ASSERT_EQ(pcx.width, screen.width);
     ASSERT_EQ(pcx.height, screen.height);
     for (int y = 0; y < screen.height; ++y)
-      for (int x = 0; x < screen.width; ++x) ASSERT_EQ(pcx.at(x, y), screen.color_at(x, y)) << mode_name << " " << x << "," << y;
+      for (int x = 0; x < screen.width; ++x)
+        ASSERT_EQ(pcx.at(x, y), screen.color_at(x, y)) << mode_name << " " << x << "," << y;
     EXPECT_EQ(ReadFile(base + ".act").size(), 772u);
     const retroview::testing::IndexedPng big = retroview::testing::ReadIndexedPng(base + ".png");
     const retroview::BlockFactors block =

@@ -6,8 +6,8 @@
 #include "format/modes.h"
 #include "picture_fixtures.h"
 #include "rgbconv_run.h"
-#include "viewer_runs.h"
 #include "support/png_file.h"
+#include "viewer_runs.h"
 
 namespace rgbconv_testing {
 namespace {
@@ -43,8 +43,8 @@ TEST(CommandLine, EveryModeShowsWhatTheDialogueShowsForTheConvertedPicture) {
     for (const retroview::ModeFacts& mode : retroview::kModes) {
       SCOPED_TRACE(std::string(picture) + " in " + std::string(mode.name));
       const std::string expected = DialogueScreen(dir, picture, mode);
-      const auto run = RunCommandLine(dir, {"-m", std::string(mode.name), picture},
-                                      {{"RETROVIEW_SCREENSHOT", dir + "/line.png"}});
+      const auto run =
+          RunCommandLine(dir, {"-m", std::string(mode.name), picture}, {{"RETROVIEW_SCREENSHOT", dir + "/line.png"}});
       EXPECT_EQ(run.exit_status, 0) << run.err;
       EXPECT_EQ(run.out, "");
       EXPECT_EQ(run.err, "");
@@ -91,8 +91,8 @@ TEST(CommandLine, TheDefaultModeIsTheRichestTheAdapterHas) {
       EXPECT_EQ(static_cast<int>(shot.palette.size()), c.colors) << c.adapter;
     }
   }
-  const auto none = RunCommandLine(dir, {"pic.png"}, {{"RETROVIEW_SCREENSHOT", dir + "/none.png"},
-                                                      {"RETROVIEW_ADAPTER", "none"}});
+  const auto none =
+      RunCommandLine(dir, {"pic.png"}, {{"RETROVIEW_SCREENSHOT", dir + "/none.png"}, {"RETROVIEW_ADAPTER", "none"}});
   EXPECT_EQ(none.exit_status, 1);
   EXPECT_NE(none.err.find("no graphics adapter"), std::string::npos) << none.err;
 }
@@ -184,10 +184,8 @@ TEST(CommandLine, APictureFromStandardInput) {
   const std::string dir = ScratchDir();
   const std::string png = RgbPngBytes(50, 20, Pattern(50, 20));
   WriteFile(dir + "/pic.png", png);
-  const auto from_file =
-      RunCommandLine(dir, {"-m", "cga", "pic.png"}, {{"RETROVIEW_SCREENSHOT", dir + "/file.png"}});
-  const auto from_stdin =
-      RunCommandLine(dir, {"-m", "cga", "-"}, {{"RETROVIEW_SCREENSHOT", dir + "/stdin.png"}}, png);
+  const auto from_file = RunCommandLine(dir, {"-m", "cga", "pic.png"}, {{"RETROVIEW_SCREENSHOT", dir + "/file.png"}});
+  const auto from_stdin = RunCommandLine(dir, {"-m", "cga", "-"}, {{"RETROVIEW_SCREENSHOT", dir + "/stdin.png"}}, png);
   ASSERT_EQ(from_file.exit_status, 0) << from_file.err;
   ASSERT_EQ(from_stdin.exit_status, 0) << from_stdin.err;
   EXPECT_TRUE(ReadFile(dir + "/file.png") == ReadFile(dir + "/stdin.png"));

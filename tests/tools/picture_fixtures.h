@@ -20,7 +20,7 @@ struct PngFixture {
   std::vector<uint8_t> rows;
   std::vector<std::array<uint8_t, 3>> palette;
   std::vector<uint8_t> palette_alpha;  // tRNS of a palette picture
-  bool has_color_key = false;         // tRNS of a grey or RGB picture
+  bool has_color_key = false;          // tRNS of a grey or RGB picture
   uint16_t key_grey = 0, key_red = 0, key_green = 0, key_blue = 0;
 };
 

@@ -1,8 +1,8 @@
 // rgbconv turning each kind of input into the RGB file, and RGB files back
 // into PNG.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,7 +129,8 @@ std::vector<InputCase> InputCases() {
                      for (int i = 0; i < 12; ++i) s.rows.push_back(uint8_t(i * 23));
                      return PngBytes(s);
                    },
-                   6, 2, [](int x, int y) {
+                   6, 2,
+                   [](int x, int y) {
                      const int g = (y * 6 + x) * 23;
                      return std::array<int, 3>{g, g, g};
                    }});
@@ -146,7 +147,8 @@ std::vector<InputCase> InputCases() {
                        }
                        return PngBytes(s);
                      },
-                     values, 1, [values](int x, int) {
+                     values, 1,
+                     [values](int x, int) {
                        const int g = Scale(x, values - 1);
                        return std::array<int, 3>{g, g, g};
                      }});
@@ -157,7 +159,8 @@ std::vector<InputCase> InputCases() {
                      s.rows = {200, 255, 200, 0, 200, 128, 77, 51};
                      return PngBytes(s);
                    },
-                   4, 1, [](int x, int) {
+                   4, 1,
+                   [](int x, int) {
                      const int grey[] = {200, 200, 200, 77}, alpha[] = {255, 0, 128, 51};
                      const int g = Composite(grey[x], alpha[x], 255);
                      return std::array<int, 3>{g, g, g};
@@ -170,7 +173,8 @@ std::vector<InputCase> InputCases() {
                      s.key_grey = 99;
                      return PngBytes(s);
                    },
-                   3, 1, [](int x, int) {
+                   3, 1,
+                   [](int x, int) {
                      const int g = x == 1 ? 0 : (x == 0 ? 10 : 250);
                      return std::array<int, 3>{g, g, g};
                    }});
@@ -182,7 +186,8 @@ std::vector<InputCase> InputCases() {
                      s.rows = {0, 1, 2, 3, 3, 2, 1, 0};
                      return PngBytes(s);
                    },
-                   4, 2, [](int x, int y) {
+                   4, 2,
+                   [](int x, int y) {
                      const auto& c = palette[size_t(y == 0 ? x : 3 - x)];
                      return std::array<int, 3>{c[0], c[1], c[2]};
                    }});
@@ -194,7 +199,8 @@ std::vector<InputCase> InputCases() {
                      s.rows = {0b00011011};
                      return PngBytes(s);
                    },
-                   4, 1, [](int x, int) {
+                   4, 1,
+                   [](int x, int) {
                      const int alpha[] = {255, 0, 100, 255};
                      const auto& c = palette[size_t(x)];
                      return std::array<int, 3>{Composite(c[0], alpha[x], 255), Composite(c[1], alpha[x], 255),
@@ -206,7 +212,8 @@ std::vector<InputCase> InputCases() {
                      s.rows = {255, 128, 10, 255, 255, 128, 10, 0, 255, 128, 10, 191};
                      return PngBytes(s);
                    },
-                   3, 1, [](int x, int) {
+                   3, 1,
+                   [](int x, int) {
                      const int alpha[] = {255, 0, 191};
                      return std::array<int, 3>{Composite(255, alpha[x], 255), Composite(128, alpha[x], 255),
                                                Composite(10, alpha[x], 255)};
@@ -217,7 +224,8 @@ std::vector<InputCase> InputCases() {
                      for (unsigned v : kWideSamples) PushBig16(s.rows, v);
                      return PngBytes(s);
                    },
-                   4, 1, [](int x, int) {
+                   4, 1,
+                   [](int x, int) {
                      return std::array<int, 3>{Scale(kWideSamples[size_t(3 * x)], 65535),
                                                Scale(kWideSamples[size_t(3 * x + 1)], 65535),
                                                Scale(kWideSamples[size_t(3 * x + 2)], 65535)};
@@ -228,24 +236,26 @@ std::vector<InputCase> InputCases() {
                      for (unsigned v : kWideSamples) PushBig16(s.rows, v);
                      return PngBytes(s);
                    },
-                   12, 1, [](int x, int) {
+                   12, 1,
+                   [](int x, int) {
                      const int g = Scale(kWideSamples[size_t(x)], 65535);
                      return std::array<int, 3>{g, g, g};
                    }});
   cases.push_back({"RGB and alpha 16-bit PNG",
                    [] {
                      PngFixture s = Spec(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16);
-                     for (unsigned v : {65535u, 32768u, 1000u, 65535u, 65535u, 32768u, 1000u, 20000u}) PushBig16(s.rows, v);
+                     for (unsigned v : {65535u, 32768u, 1000u, 65535u, 65535u, 32768u, 1000u, 20000u})
+                       PushBig16(s.rows, v);
                      return PngBytes(s);
                    },
-                   2, 1, [](int x, int) {
+                   2, 1,
+                   [](int x, int) {
                      const long alpha = x == 0 ? 65535 : 20000;
                      return std::array<int, 3>{Composite(65535, alpha, 65535), Composite(32768, alpha, 65535),
                                                Composite(1000, alpha, 65535)};
                    }});
-  cases.push_back({"interlaced RGB PNG",
-                   [] { return RgbPngBytes(19, 13, Pattern(19, 13), true); },
-                   19, 13, [](int x, int y) {
+  cases.push_back({"interlaced RGB PNG", [] { return RgbPngBytes(19, 13, Pattern(19, 13), true); }, 19, 13,
+                   [](int x, int y) {
                      const std::vector<uint8_t> p = Pattern(19, 13);
                      const size_t i = size_t(y * 19 + x) * 3;
                      return std::array<int, 3>{p[i], p[i + 1], p[i + 2]};
@@ -256,19 +266,20 @@ std::vector<InputCase> InputCases() {
                      for (int i = 0; i < 18; ++i) file.push_back(char(i * 14));
                      return file;
                    },
-                   3, 2, [](int x, int y) {
+                   3, 2,
+                   [](int x, int y) {
                      const int i = (y * 3 + x) * 3;
                      return std::array<int, 3>{i * 14, (i + 1) * 14, (i + 2) * 14};
                    }});
-  cases.push_back({"binary PGM",
-                   [] { return std::string("P5 4 1 255\n") + char(0) + char(1) + char(128) + char(255); },
-                   4, 1, [](int x, int) {
+  cases.push_back({"binary PGM", [] { return std::string("P5 4 1 255\n") + char(0) + char(1) + char(128) + char(255); },
+                   4, 1,
+                   [](int x, int) {
                      const int g[] = {0, 1, 128, 255};
                      return std::array<int, 3>{g[x], g[x], g[x]};
                    }});
   cases.push_back({"binary PGM with a maximum of 100",
-                   [] { return std::string("P5\t3\r\n1 100 ") + char(0) + char(33) + char(100); },
-                   3, 1, [](int x, int) {
+                   [] { return std::string("P5\t3\r\n1 100 ") + char(0) + char(33) + char(100); }, 3, 1,
+                   [](int x, int) {
                      const int g = Scale(std::array<int, 3>{0, 33, 100}[size_t(x)], 100);
                      return std::array<int, 3>{g, g, g};
                    }});
@@ -278,7 +289,8 @@ std::vector<InputCase> InputCases() {
                      for (unsigned v : kWideSamples) file += {char(v >> 8), char(v & 0xff)};
                      return file;
                    },
-                   4, 1, [](int x, int) {
+                   4, 1,
+                   [](int x, int) {
                      return std::array<int, 3>{Scale(kWideSamples[size_t(3 * x)], 65535),
                                                Scale(kWideSamples[size_t(3 * x + 1)], 65535),
                                                Scale(kWideSamples[size_t(3 * x + 2)], 65535)};
@@ -366,9 +378,8 @@ TEST(RgbconvInput, JpegIsTurnedUprightByItsExifOrientation) {
     int orientation;
     std::array<Quadrant, 4> upright;  // stored quadrant at TL, TR, BL, BR
   };
-  const Case cases[] = {{1, {TL, TR, BL, BR}}, {2, {TR, TL, BR, BL}}, {3, {BR, BL, TR, TL}},
-                        {4, {BL, BR, TL, TR}}, {5, {TL, BL, TR, BR}}, {6, {BL, TL, BR, TR}},
-                        {7, {BR, TR, BL, TL}}, {8, {TR, BR, TL, BL}}};
+  const Case cases[] = {{1, {TL, TR, BL, BR}}, {2, {TR, TL, BR, BL}}, {3, {BR, BL, TR, TL}}, {4, {BL, BR, TL, TR}},
+                        {5, {TL, BL, TR, BR}}, {6, {BL, TL, BR, TR}}, {7, {BR, TR, BL, TL}}, {8, {TR, BR, TL, BL}}};
   for (const Case& c : cases) {
     for (bool big_endian : {false, true}) {
       SCOPED_TRACE("orientation " + std::to_string(c.orientation) + (big_endian ? " MM" : " II"));
@@ -477,7 +488,8 @@ TEST(RgbconvCommandLine, HelpAndVersionGoToStandardOutput) {
   auto run = RunRgbconv(dir, {"--help"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out.rfind("Usage: rgbconv", 0), 0u) << run.out;
-  for (const char* screen : {"hercules (720x348)", "cga (640x200)", "ega (640x350)", "vga (640x480)", "vga256 (320x200)"})
+  for (const char* screen :
+       {"hercules (720x348)", "cga (640x200)", "ega (640x350)", "vga (640x480)", "vga256 (320x200)"})
     EXPECT_NE(run.out.find(screen), std::string::npos) << screen;
   EXPECT_NE(run.out.find("--pad"), std::string::npos);
   EXPECT_EQ(run.err, "");

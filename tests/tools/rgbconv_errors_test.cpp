@@ -65,7 +65,7 @@ TEST(RgbconvBadInput, EachGivesItsErrorAndLeavesNoFile) {
   struct Case {
     std::string name;
     std::function<void(const std::string& path)> make;  // writes the input at `path`
-    std::string message;                                  // part of the error line
+    std::string message;                                // part of the error line
   };
   const auto file = [](std::function<std::string()> bytes) {
     return [bytes](const std::string& path) { WriteFile(path, bytes()); };
@@ -118,7 +118,8 @@ TEST(RgbconvBadInput, EachGivesItsErrorAndLeavesNoFile) {
        }),
        "8x33000, larger than an RGB file holds"},
       // Only the header: refused for its size before any sample is looked for.
-      {"too large PPM", file([] { return std::string("P6\n40000 2\n255\n"); }), "40000x2, larger than an RGB file holds"},
+      {"too large PPM", file([] { return std::string("P6\n40000 2\n255\n"); }),
+       "40000x2, larger than an RGB file holds"},
       {"truncated PPM", file([] { return std::string("P6 2 2 255\n") + std::string(11, 'x'); }), "truncated"},
       {"RGB file shorter than its header says", file([] { return RgbFile(10, 10, Gradient(10, 9)); }),
        "truncated RGB file"},

@@ -3,11 +3,11 @@
 // with --force, whole or not at all under a short temporary name), and
 // failures told with their real cause.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -64,8 +64,8 @@ TEST(RgbconvOutputFile, ANewFileTakesTheUmasksMode) {
   WriteFile(dir + "/in.rgb", RgbFile(2, 2, kPixels));
   retroview::testing::RunOptions options;
   options.working_dir = dir;
-  const RunResult run =
-      retroview::testing::RunProgram("/bin/sh", {"-c", "umask 027; exec \"$0\" in.rgb new.rgb", RGBCONV_BINARY}, options);
+  const RunResult run = retroview::testing::RunProgram(
+      "/bin/sh", {"-c", "umask 027; exec \"$0\" in.rgb new.rgb", RGBCONV_BINARY}, options);
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(ModeOf(dir + "/new.rgb") & 07777, 0640u);
 }
@@ -173,7 +173,10 @@ TEST(RgbconvOutputFile, ControlCharactersInTheLineAreEscaped) {
   RunResult run = RunRgbconv(dir, {"a\x1b[2Jb.png", "out.rgb"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.err, "rgbconv: a\\x1b[2Jb.png: cannot open: No such file or directory\n");
-  run = RunRgbconv(dir, {"--fit", "\x9b" "2J", "a.png", "out.rgb"});
+  run = RunRgbconv(dir, {"--fit",
+                         "\x9b"
+                         "2J",
+                         "a.png", "out.rgb"});
   EXPECT_EQ(run.exit_status, 2);
   EXPECT_EQ(run.err.rfind("rgbconv: --fit: unknown display mode '\\x9b2J'; ", 0), 0u) << run.err;
 }

@@ -19,8 +19,8 @@ struct Screen {
   const char* mode;
   int width, height;
 };
-const Screen kScreens[] = {{"hercules", 720, 348}, {"cga", 640, 200}, {"ega", 640, 350}, {"vga", 640, 480},
-                           {"vga256", 320, 200}};
+const Screen kScreens[] = {
+    {"hercules", 720, 348}, {"cga", 640, 200}, {"ega", 640, 350}, {"vga", 640, 480}, {"vga256", 320, 200}};
 
 RgbPicture Convert(const std::string& dir, const std::vector<std::string>& args) {
   const auto run = RunRgbconv(dir, args);
@@ -138,9 +138,9 @@ TEST(RgbconvScale, APictureWithoutPixelsIsRefusedForFittingAndSizing) {
   const std::string dir = ScratchDir();
   for (const auto& [width, height] : {std::pair{0, 0}, std::pair{0, 5}, std::pair{5, 0}}) {
     WriteFile(dir + "/empty.rgb", RgbFile(width, height, {}));
-    for (const std::vector<std::string>& scaling : {std::vector<std::string>{"--fit", "vga"},
-                                                    std::vector<std::string>{"--fit", "cga", "--pad"},
-                                                    std::vector<std::string>{"--size", "4x4"}}) {
+    for (const std::vector<std::string>& scaling :
+         {std::vector<std::string>{"--fit", "vga"}, std::vector<std::string>{"--fit", "cga", "--pad"},
+          std::vector<std::string>{"--size", "4x4"}}) {
       std::vector<std::string> args = scaling;
       args.insert(args.end(), {"empty.rgb", "out.rgb"});
       SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " " + scaling[0] + " " + scaling[1]);
@@ -233,8 +233,8 @@ TEST(RgbconvSize, ShrinkingAveragesTheCoveredPixels) {
   WriteFile(dir + "/three.rgb", RgbFile(3, 1, {30, 30, 30, 60, 60, 60, 90, 90, 90}));
   const RgbPicture two = Convert(dir, {"--size", "2x1", "three.rgb", "two.rgb"});
   const double left = (30 * 1.0 + 60 * 0.5) / 1.5, right = (60 * 0.5 + 90 * 1.0) / 1.5;
-  EXPECT_EQ(two.rgb, (std::vector<uint8_t>{uint8_t(left), uint8_t(left), uint8_t(left), uint8_t(right),
-                                           uint8_t(right), uint8_t(right)}));
+  EXPECT_EQ(two.rgb, (std::vector<uint8_t>{uint8_t(left), uint8_t(left), uint8_t(left), uint8_t(right), uint8_t(right),
+                                           uint8_t(right)}));
 
   // Shrinking one way and not the other: 4x1 to 1x1 is the mean of the row.
   WriteFile(dir + "/row.rgb", RgbFile(4, 1, {0, 0, 0, 40, 40, 40, 80, 80, 80, 120, 120, 120}));

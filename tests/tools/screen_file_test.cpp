@@ -31,8 +31,8 @@ TEST(RgbFileForScreen, IsWhatRgbconvFitPadWritesForEveryScreen) {
   tall.width = 30;
   tall.height = 61;
   tall.samples = Stripes(30, 61);
-  const std::vector<std::pair<std::string, std::string>> pictures{
-      {"wide.png", RgbPngBytes(97, 40, Stripes(97, 40))}, {"tall.jpg", JpegBytes(tall)}};
+  const std::vector<std::pair<std::string, std::string>> pictures{{"wide.png", RgbPngBytes(97, 40, Stripes(97, 40))},
+                                                                  {"tall.jpg", JpegBytes(tall)}};
   for (const auto& [name, bytes] : pictures) {
     WriteFile(dir + "/" + name, bytes);
     for (const retroview::ScreenFacts& screen : retroview::kScreens) {

@@ -18,8 +18,8 @@ inline std::vector<uint8_t> Pattern(int width, int height, int seed = 0) {
   std::vector<uint8_t> rgb;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      rgb.insert(rgb.end(), {uint8_t(x * 255 / width + seed), uint8_t(y * 255 / height),
-                             uint8_t((x * 7 + y * 13 + seed) & 255)});
+      rgb.insert(rgb.end(),
+                 {uint8_t(x * 255 / width + seed), uint8_t(y * 255 / height), uint8_t((x * 7 + y * 13 + seed) & 255)});
   return rgb;
 }
 
@@ -31,8 +31,10 @@ inline retroview::testing::RunResult RunViewerArgs(const std::string& dir, const
   retroview::testing::RunOptions options;
   options.working_dir = dir;
   options.stdin_data = input;
-  options.env = {{"RETROVIEW_DISPLAY", std::nullopt}, {"RETROVIEW_ADAPTER", std::nullopt},
-                 {"RETROVIEW_MONITOR", std::nullopt}, {"RETROVIEW_SCREENSHOT", std::nullopt}};
+  options.env = {{"RETROVIEW_DISPLAY", std::nullopt},
+                 {"RETROVIEW_ADAPTER", std::nullopt},
+                 {"RETROVIEW_MONITOR", std::nullopt},
+                 {"RETROVIEW_SCREENSHOT", std::nullopt}};
   for (auto& [name, value] : env) options.env[name] = value;
   return retroview::testing::RunProgram(RETROVIEW_BINARY, args, options);
 }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "pc/hardware/console.h"
-#include "pc/machine.h"
 #include "pc/host/terminal_keys.h"
+#include "pc/machine.h"
 #include "support/in_process_pc.h"
 #include "support/repeat.h"
 
@@ -37,7 +37,9 @@ TEST(Utf8Prefix, CountsCharactersAndNeverSplitsOne) {
       // Malformed input: a byte that cannot continue the character before
       // it counts as one character.
       {"\x80\x80\x80", 2, "\x80\x80"},
-      {"\xe2\x82" "b", 1, "\xe2\x82"},
+      {"\xe2\x82"
+       "b",
+       1, "\xe2\x82"},
       {"\xc3\xc3\xa4", 1, "\xc3"},
       {"\xff\xfe", 1, "\xff"},
   };
@@ -48,8 +50,8 @@ TEST(ConsoleReadLine, KeepsAtMost126CharactersAndDropsTheRest) {
   const std::string umlauts = Repeat("\u00e4", kMaxLineChars);
   const std::string euros = Repeat("\u20ac", kMaxLineChars);
   const std::string strays = Repeat("\x80", kMaxLineChars);
-  const std::string input = umlauts + "\u00f6\u00f6\u00f6\n" +  // cut after the 126th character
-                            euros + "\n" +                      // exactly 126: all kept
+  const std::string input = umlauts + "\u00f6\u00f6\u00f6\n" +        // cut after the 126th character
+                            euros + "\n" +                            // exactly 126: all kept
                             strays + Repeat("\x80", 5000) + "\r\n" +  // malformed: still 126 characters
                             "after\rlast";
   testing::InProcessPc machine(input);
@@ -96,7 +98,13 @@ struct ConsoleAtATerminal {
 TEST(ConsoleReadKey, AtATerminalTakesEachKeyPressWhole) {
   ConsoleAtATerminal console;
   ASSERT_TRUE(console.pc.console.in_is_terminal);
-  console.Type("\x1bOP" "\xc3" "A" "\x1b[1\t" "1" "zzzzzzzzzzzz");
+  console.Type(
+      "\x1bOP"
+      "\xc3"
+      "A"
+      "\x1b[1\t"
+      "1"
+      "zzzzzzzzzzzz");
   console.ExpectCodes({0, 59}, "F1");
   console.ExpectCodes({0xC3}, "a character cut short");
   console.ExpectCodes({'A'}, "the byte after it");

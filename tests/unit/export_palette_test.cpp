@@ -58,11 +58,10 @@ TEST(ExportPalette, EveryColorOfEachMode) {
     EXPECT_EQ(Text(HexPalette(adapter)), ColorLines(adapter, [](char* b, size_t s, int, int r, int g, int bl) {
                 return std::snprintf(b, s, "%02x%02x%02x\n", r, g, bl);
               }));
-    EXPECT_EQ(Text(JascPalette(adapter)),
-              "JASC-PAL\r\n0100\r\n" + std::to_string(adapter.num_colors) + "\r\n" +
-                  ColorLines(adapter, [](char* b, size_t s, int, int r, int g, int bl) {
-                    return std::snprintf(b, s, "%d %d %d\r\n", r, g, bl);
-                  }));
+    EXPECT_EQ(Text(JascPalette(adapter)), "JASC-PAL\r\n0100\r\n" + std::to_string(adapter.num_colors) + "\r\n" +
+                                              ColorLines(adapter, [](char* b, size_t s, int, int r, int g, int bl) {
+                                                return std::snprintf(b, s, "%d %d %d\r\n", r, g, bl);
+                                              }));
     const std::vector<uint8_t> act = AdobePalette(adapter);
     ASSERT_EQ(act.size(), 772u);
     for (int n = 0; n < 256; ++n) {
@@ -70,7 +69,7 @@ TEST(ExportPalette, EveryColorOfEachMode) {
       EXPECT_EQ((testing::Rgb{act[3 * n], act[3 * n + 1], act[3 * n + 2]}), want) << n;
     }
     EXPECT_EQ(act[768] << 8 | act[769], adapter.num_colors);  // big-endian count
-    EXPECT_EQ(act[770], 0xFF);                                 // no transparent colour
+    EXPECT_EQ(act[770], 0xFF);                                // no transparent colour
     EXPECT_EQ(act[771], 0xFF);
   }
 }

@@ -8,8 +8,8 @@
 
 #include "support/external_reader.h"
 #include "support/painted_screen.h"
-#include "support/run_program.h"
 #include "support/rgb_fixture.h"
+#include "support/run_program.h"
 
 namespace retroview {
 namespace {

@@ -74,8 +74,8 @@ TEST(ExportVram, TwoColorBanks) {
     size_t length;
     int banks, row_bytes;
   };
-  for (const Case& c : {Case{VideoMode::hercules_720x348, 0xB000, 32768, 4, 90},
-                        Case{VideoMode::cga_640x200, 0xB800, 16384, 2, 80}}) {
+  for (const Case& c :
+       {Case{VideoMode::hercules_720x348, 0xB000, 32768, 4, 90}, Case{VideoMode::cga_640x200, 0xB800, 16384, 2, 80}}) {
     const VideoAdapter adapter = testing::PaintedScreen(c.mode);
     const std::vector<ExportFile> files = VramFiles(adapter);
     ASSERT_EQ(Suffixes(files), (std::vector<std::string>{".vram.bsv"}));
@@ -94,8 +94,8 @@ TEST(ExportVram, SixteenColorPlanesAndPaletteRegisters) {
   for (const VideoMode mode : {VideoMode::ega_640x350, VideoMode::vga_640x480}) {
     const VideoAdapter adapter = testing::PaintedScreen(mode);
     const std::vector<ExportFile> files = VramFiles(adapter);
-    ASSERT_EQ(Suffixes(files), (std::vector<std::string>{".plane0.bsv", ".plane1.bsv", ".plane2.bsv", ".plane3.bsv",
-                                                         ".palette"}));
+    ASSERT_EQ(Suffixes(files),
+              (std::vector<std::string>{".plane0.bsv", ".plane1.bsv", ".plane2.bsv", ".plane3.bsv", ".palette"}));
     for (int plane = 0; plane < 4; ++plane) {
       SCOPED_TRACE(plane);
       const Bsave image = ReadBsave(files[plane].bytes);
@@ -124,7 +124,8 @@ TEST(ExportVram, Mode13hBytesAndDac) {
     for (int x = 0; x < 320; ++x) ASSERT_EQ(image.bytes[size_t(320 * y + x)], Expected(x, y, 256)) << x << "," << y;
   std::vector<uint8_t> dac;
   for (int n = 0; n < 256; ++n)
-    dac.insert(dac.end(), {static_cast<uint8_t>(n % 64), static_cast<uint8_t>(63 - n / 4), static_cast<uint8_t>(n * 7 % 64)});
+    dac.insert(dac.end(),
+               {static_cast<uint8_t>(n % 64), static_cast<uint8_t>(63 - n / 4), static_cast<uint8_t>(n * 7 % 64)});
   EXPECT_EQ(files[1].bytes, dac);
 }
 

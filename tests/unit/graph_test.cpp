@@ -30,9 +30,9 @@ TEST(Graph, DetectionFollowsTheMachinesAdapter) {
     AdapterKind adapter;
     int16_t driver, mode, result;
   };
-  for (const Case& c : {Case{AdapterKind::vga, 9, 2, grOk}, Case{AdapterKind::ega, 3, 1, grOk},
-                        Case{AdapterKind::cga, 1, 4, grOk}, Case{AdapterKind::hercules, 7, 0, grOk},
-                        Case{AdapterKind::none, -2, 0, grNotDetected}}) {
+  for (const Case& c :
+       {Case{AdapterKind::vga, 9, 2, grOk}, Case{AdapterKind::ega, 3, 1, grOk}, Case{AdapterKind::cga, 1, 4, grOk},
+        Case{AdapterKind::hercules, 7, 0, grOk}, Case{AdapterKind::none, -2, 0, grNotDetected}}) {
     MachineSettings settings = InProcessPc::NoWindow();
     settings.adapter = c.adapter;
     InProcessPc machine("", settings);
@@ -185,10 +185,10 @@ TEST(RunViewer, RefusedDriverIsReportedAndEndsTheRunBeforeThePrompt) {
     DriverImages drivers;
     const char* report;
   };
-  for (const Case& c : {Case{{kDamaged, kEgaVgaDriverImage, kHercDriverImage}, "CGA: Invalid device driver file ()\n"},
-                        Case{{kCgaDriverImage, kDamaged, kHercDriverImage},
-                             "EGA/VGA: Invalid device driver file ()\n"},
-                        Case{{kCgaDriverImage, kEgaVgaDriverImage, kDamaged}, "Herc: Invalid device driver file ()\n"}}) {
+  for (const Case& c :
+       {Case{{kDamaged, kEgaVgaDriverImage, kHercDriverImage}, "CGA: Invalid device driver file ()\n"},
+        Case{{kCgaDriverImage, kDamaged, kHercDriverImage}, "EGA/VGA: Invalid device driver file ()\n"},
+        Case{{kCgaDriverImage, kEgaVgaDriverImage, kDamaged}, "Herc: Invalid device driver file ()\n"}}) {
     InProcessPc machine("pic.rgb\n1\n\n");
     const RunEnd end = RunViewer(machine.pc, c.drivers);
     EXPECT_EQ(end.exit_status, 1);

@@ -9,8 +9,8 @@
 #include "pc/hardware/video_adapter.h"
 #include "render/palette/ega_color_value.h"
 #include "render/palette/nearest_color.h"
-#include "render/palette/palette_stages.h"
 #include "render/palette/palette_dither.h"
+#include "render/palette/palette_stages.h"
 #include "support/screen_rules.h"
 
 namespace retroview {
@@ -22,7 +22,7 @@ struct TileCase {
   int grid;       // 32 or 4
   int component;  // 0..255
   int level;
-  int up_below;   // 0: no threshold rounds up
+  int up_below;  // 0: no threshold rounds up
   friend void PrintTo(const TileCase& c, std::ostream* os) { *os << c.grid << " levels, component " << c.component; }
 };
 
@@ -39,25 +39,24 @@ TEST_P(DitherLevels, ComponentAcrossTheTile) {
     EXPECT_EQ(DrawnLevel(c.grid, c.component, t), c.level + (t < c.up_below ? 1 : 0)) << "threshold " << t;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DitherLevels,
-    ::testing::Values(
-        // 32 levels: 8 values a level; the rest 0..7 rounds up below 0, 8, .. 56.
-        TileCase{32, 0, 0, 0}, TileCase{32, 8, 1, 0},
-        TileCase{32, 7, 0, 56},  // strict: 56 itself adds nothing
-        TileCase{32, 100, 12, 32},  // 12 and a half: at half of the tile
-        TileCase{32, 247, 30, 56},
-        // 255 would round up to 32 below 56 and is held at 31, as is 248.
-        TileCase{32, 255, 31, 0}, TileCase{32, 248, 31, 0},
-        // 4 levels: 85 values a level, no rest at 0, 85, 170 and 255.
-        TileCase{4, 0, 0, 0}, TileCase{4, 85, 1, 0}, TileCase{4, 170, 2, 0}, TileCase{4, 255, 3, 0},
-        TileCase{4, 84, 0, 63},   // all but the threshold 63
-        TileCase{4, 1, 0, 0},     // too little rest to pass any threshold
-        TileCase{4, 2, 0, 1},     // only the threshold 0
-        TileCase{4, 127, 1, 31},  // 2 at thresholds 0..30
-        TileCase{4, 100, 1, 11},  // counts into index 1 of 64 values, draws 2 below 11
-        TileCase{4, 64, 0, 48},   // counts into index 1, draws 0 from the threshold 48 on
-        TileCase{4, 60, 0, 45}));
+INSTANTIATE_TEST_SUITE_P(Cases, DitherLevels,
+                         ::testing::Values(
+                             // 32 levels: 8 values a level; the rest 0..7 rounds up below 0, 8, .. 56.
+                             TileCase{32, 0, 0, 0}, TileCase{32, 8, 1, 0},
+                             TileCase{32, 7, 0, 56},     // strict: 56 itself adds nothing
+                             TileCase{32, 100, 12, 32},  // 12 and a half: at half of the tile
+                             TileCase{32, 247, 30, 56},
+                             // 255 would round up to 32 below 56 and is held at 31, as is 248.
+                             TileCase{32, 255, 31, 0}, TileCase{32, 248, 31, 0},
+                             // 4 levels: 85 values a level, no rest at 0, 85, 170 and 255.
+                             TileCase{4, 0, 0, 0}, TileCase{4, 85, 1, 0}, TileCase{4, 170, 2, 0},
+                             TileCase{4, 255, 3, 0}, TileCase{4, 84, 0, 63},  // all but the threshold 63
+                             TileCase{4, 1, 0, 0},                            // too little rest to pass any threshold
+                             TileCase{4, 2, 0, 1},                            // only the threshold 0
+                             TileCase{4, 127, 1, 31},                         // 2 at thresholds 0..30
+                             TileCase{4, 100, 1, 11},  // counts into index 1 of 64 values, draws 2 below 11
+                             TileCase{4, 64, 0, 48},   // counts into index 1, draws 0 from the threshold 48 on
+                             TileCase{4, 60, 0, 45}));
 
 TEST(DitherLevels, AgreeWithTheRuleWorkedOutWithoutDivisions) {
   for (int v = 0; v < 256; ++v)
@@ -71,15 +70,16 @@ TEST(EgaColorValue, FourLevelsAChannelAreExactEgaColors) {
   struct Case {
     uint8_t r, g, b, value;
   };
-  for (const Case& c : {Case{0, 0, 0, 0}, Case{1, 1, 1, 56}, Case{2, 2, 2, 7}, Case{3, 3, 3, 63}, Case{3, 0, 2, 37},
-                        Case{1, 0, 0, 32}, Case{0, 1, 0, 16}, Case{0, 0, 1, 8}, Case{2, 0, 0, 4}, Case{0, 2, 0, 2},
-                        Case{0, 0, 2, 1}, Case{0, 3, 1, 26}})
+  for (const Case& c :
+       {Case{0, 0, 0, 0}, Case{1, 1, 1, 56}, Case{2, 2, 2, 7}, Case{3, 3, 3, 63}, Case{3, 0, 2, 37}, Case{1, 0, 0, 32},
+        Case{0, 1, 0, 16}, Case{0, 0, 1, 8}, Case{2, 0, 0, 4}, Case{0, 2, 0, 2}, Case{0, 0, 2, 1}, Case{0, 3, 1, 26}})
     EXPECT_EQ(EgaColorValue(c.r, c.g, c.b), c.value) << int{c.r} << int{c.g} << int{c.b};
   // Every level shows as its third of full intensity on the screen.
   for (uint8_t r = 0; r < 4; ++r)
     for (uint8_t g = 0; g < 4; ++g)
       for (uint8_t b = 0; b < 4; ++b)
-        EXPECT_EQ(EgaColorRgb(EgaColorValue(r, g, b)), uint32_t{0x55u * r} << 16 | uint32_t{0x55u * g} << 8 | 0x55u * b);
+        EXPECT_EQ(EgaColorRgb(EgaColorValue(r, g, b)),
+                  uint32_t{0x55u * r} << 16 | uint32_t{0x55u * g} << 8 | 0x55u * b);
 }
 
 struct NearestCase {
@@ -135,20 +135,22 @@ std::vector<CubeIndices> With(std::vector<std::pair<int, CubeIndices>> placed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, NearestColor,
-    ::testing::Values(
-        NearestCase{"ExactEntry", {{5, 5, 5}, {9, 9, 9}}, {9, 9, 9}, 1, 1},
-        // Unfilled entries are black and take part: black is nearest to (0, 0, 1).
-        NearestCase{"BlackEntryTakesPart", {{3, 3, 3}}, {0, 0, 1}, 1, 1},
-        // (2, 2, 2) is 3 from both (1, 1, 1) and (3, 3, 3): the lower index wins.
-        NearestCase{"TieGoesToTheLowerIndex", {{3, 3, 3}, {1, 1, 1}}, {2, 2, 2}, 0, 0},
-        NearestCase{"TieLowerIndexEitherOrder", {{1, 1, 1}, {3, 3, 3}}, {2, 2, 2}, 0, 0},
-        NearestCase{"OneColourEntryZeroBeatsBlack", {{1, 1, 1}}, {1, 1, 1}, 0, 0},
-        NearestCase{"OneColourDitheredToBlack", {{1, 1, 1}}, {0, 0, 0}, 1, 1},
-        // Entries from 16 on exist for 256 colours only.
-        NearestCase{"OnlyTheFirstSixteenForSixteenColours",
-                    With({{0, {31, 0, 0}}, {15, {0, 31, 0}}, {16, {0, 0, 30}}, {200, {0, 0, 31}}}),
-                    {0, 0, 31}, 200, 1},
-        NearestCase{"FarCornerOfTheCube", With({{0, {0, 0, 0}}, {255, {31, 31, 31}}}), {31, 31, 31}, 255, 0}),
+    ::testing::Values(NearestCase{"ExactEntry", {{5, 5, 5}, {9, 9, 9}}, {9, 9, 9}, 1, 1},
+                      // Unfilled entries are black and take part: black is nearest to (0, 0, 1).
+                      NearestCase{"BlackEntryTakesPart", {{3, 3, 3}}, {0, 0, 1}, 1, 1},
+                      // (2, 2, 2) is 3 from both (1, 1, 1) and (3, 3, 3): the lower index wins.
+                      NearestCase{"TieGoesToTheLowerIndex", {{3, 3, 3}, {1, 1, 1}}, {2, 2, 2}, 0, 0},
+                      NearestCase{"TieLowerIndexEitherOrder", {{1, 1, 1}, {3, 3, 3}}, {2, 2, 2}, 0, 0},
+                      NearestCase{"OneColourEntryZeroBeatsBlack", {{1, 1, 1}}, {1, 1, 1}, 0, 0},
+                      NearestCase{"OneColourDitheredToBlack", {{1, 1, 1}}, {0, 0, 0}, 1, 1},
+                      // Entries from 16 on exist for 256 colours only.
+                      NearestCase{"OnlyTheFirstSixteenForSixteenColours",
+                                  With({{0, {31, 0, 0}}, {15, {0, 31, 0}}, {16, {0, 0, 30}}, {200, {0, 0, 31}}}),
+                                  {0, 0, 31},
+                                  200,
+                                  1},
+                      NearestCase{
+                          "FarCornerOfTheCube", With({{0, {0, 0, 0}}, {255, {31, 31, 31}}}), {31, 31, 31}, 255, 0}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

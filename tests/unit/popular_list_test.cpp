@@ -58,8 +58,7 @@ TEST_P(PopularOrder, FallingCountsTiesByCubeOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Histograms, PopularOrder,
     ::testing::Values(
-        ListCase{"Empty", {}, {}},
-        ListCase{"OneColour", {{{12, 0, 31}, 6000}}, {{{12, 0, 31}, 6000}}},
+        ListCase{"Empty", {}, {}}, ListCase{"OneColour", {{{12, 0, 31}, 6000}}, {{{12, 0, 31}, 6000}}},
         // A count of 0 never enters, even for cell (0, 0, 0) itself.
         ListCase{"BlackCellCounts", {{{0, 0, 0}, 2}, {{3, 3, 3}, 5}}, {{{3, 3, 3}, 5}, {{0, 0, 0}, 2}}},
         ListCase{"FallingCounts",
@@ -98,9 +97,9 @@ TEST(PopularList, MoreThan256CellsTiesAtTheLastPlaceKeepTheCellVisitedFirst) {
   std::vector<CellCount> histogram;
   for (int k = 0; k < 600; ++k) {
     const int index = (k * 9973 + 17) % 32768;
-    histogram.push_back({{static_cast<uint8_t>(index >> 10), static_cast<uint8_t>((index >> 5) & 31),
-                          static_cast<uint8_t>(index & 31)},
-                         1 + (k * 7) % 4});
+    histogram.push_back(
+        {{static_cast<uint8_t>(index >> 10), static_cast<uint8_t>((index >> 5) & 31), static_cast<uint8_t>(index & 31)},
+         1 + (k * 7) % 4});
   }
   const std::vector<CellCount> expected = NaiveList(histogram);
   ASSERT_EQ(expected.size(), 256u);

@@ -35,9 +35,9 @@ TEST(ScreenPng, EnlargedScreenIsBlocksOfOneSize) {
   for (const EnlargedCase& c : {EnlargedCase{VideoMode::hercules_720x348, 1, 2, 3, 1, 30, 29},  // 4320:4176
                                 EnlargedCase{VideoMode::cga_640x200, 1, 2, 5, 1, 24, 25},       // 3840:4000
                                 EnlargedCase{VideoMode::cga_640x200, 2, 4, 10, 1, 24, 25},
-                                EnlargedCase{VideoMode::ega_640x350, 1, 3, 4, 4, 36, 35},       // 5760:5600
+                                EnlargedCase{VideoMode::ega_640x350, 1, 3, 4, 4, 36, 35},  // 5760:5600
                                 EnlargedCase{VideoMode::vga_640x480, 3, 3, 3, 4, 1, 1},
-                                EnlargedCase{VideoMode::mcga_320x200, 1, 5, 6, 8, 1, 1}}) {     // 4800:4800
+                                EnlargedCase{VideoMode::mcga_320x200, 1, 5, 6, 8, 1, 1}}) {  // 4800:4800
     const VideoAdapter adapter = testing::PaintedScreen(c.mode);
     const std::string name = std::string(FindScreenOfMode(c.mode)->name) + "x" + std::to_string(c.enlargement);
     SCOPED_TRACE(name);

@@ -36,7 +36,8 @@ TEST(ContactSheet, EachTileIsItsScreenAtFourToThree) {
         const int sx = static_cast<int>((tx + 0.5) * screen.width_px / tile.width);
         const int sy = static_cast<int>((ty + 0.5) * screen.height_px / tile.height);
         const uint8_t color = screen.memory[static_cast<size_t>(sy) * screen.width_px + sx];
-        ASSERT_EQ(sheet.at(tile.x + tx, tile.y + ty), screen.screen_colors[color]) << kModes[i].name << " " << tx << "," << ty;
+        ASSERT_EQ(sheet.at(tile.x + tx, tile.y + ty), screen.screen_colors[color])
+            << kModes[i].name << " " << tx << "," << ty;
       }
     EXPECT_EQ(ModeAtSheetPoint(tile.x + tile.width / 2, tile.y + tile.height / 2), &kModes[i]);
   }
@@ -88,7 +89,8 @@ TEST(StudioSave, AFolderThatCannotBeWrittenSavesToThePicturesFolder) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::create_directories(dir + "/locked");
   std::filesystem::current_path(dir + "/locked");
-  std::filesystem::permissions(dir + "/locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(dir + "/locked",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   const bool root = geteuid() == 0;  // root may write anywhere: then the folder itself is right
   EXPECT_EQ(SaveFolder(env), root ? "." : dir + "/Bilder");
   std::filesystem::current_path(before);

@@ -46,26 +46,29 @@ std::vector<Sequence> WholeKeys() {
   add("\x1b[1;5A", Extended(kUp));  // with Ctrl
   for (char c : std::string("qpalzmnNM")) add(std::string("\x1b") + c, Extended(Letter(static_cast<char>(toupper(c)))));
   // Alt with anything but a letter, and unknown sequences, whole.
-  add("\x1b" "1", Extended(kNoSuchScanCode));
+  add("\x1b"
+      "1",
+      Extended(kNoSuchScanCode));
   add("\x1b-", Extended(kNoSuchScanCode));
   add("\x1b\xc3\xa4", Extended(kNoSuchScanCode));  // Alt+ä
   add("\x1b[99~", Extended(kNoSuchScanCode));
   add("\x1b[15;3~", Extended(F(5)));
   add("\x1b[[Z", Extended(kNoSuchScanCode));
   add("\x1b\x1b[A", Extended(kNoSuchScanCode));  // Alt+cursor up in some terminals
-  add("\x1bOq", {'1', {}});                        // the keypad's 1 in application mode
+  add("\x1bOq", {'1', {}});                      // the keypad's 1 in application mode
   // Plain keys.
   add("1", {'1', {}});
   add("\r", {'\r', {}});
   add(std::string(1, '\0'), Extended(3));  // Ctrl+Space, Ctrl+2: one key press, as the PC's Ctrl+2
-  add("\xc3\xa4", {0xC3, {}});  // one key, the character's first byte
+  add("\xc3\xa4", {0xC3, {}});             // one key, the character's first byte
   add("\xe2\x82\xac", {0xE2, {}});
   return keys;
 }
 
 std::string Shown(std::string_view bytes) {
   std::string out;
-  for (unsigned char c : bytes) out += (c >= 0x20 && c < 0x7F) ? std::string(1, static_cast<char>(c)) : "\\x" + std::to_string(c);
+  for (unsigned char c : bytes)
+    out += (c >= 0x20 && c < 0x7F) ? std::string(1, static_cast<char>(c)) : "\\x" + std::to_string(c);
   return out;
 }
 
@@ -97,18 +100,24 @@ struct Cut {
 
 TEST(TerminalKeys, WhatCameIsTheKeyWhenNothingMoreFollows) {
   const Cut cuts[] = {
-      {"\x1b", false, {27, {}}, 1},                            // a lone ESC is Escape
-      {"\x1bO", false, Extended(Letter('O')), 2},              // Alt+O, not the start of F1
-      {"\x1b[", false, Extended(kNoSuchScanCode), 2},          // Alt+[
-      {"\x1b[1;5", false, Extended(kNoSuchScanCode), 5},       // cut short
-      {"\x1b\x1b", false, Extended(kNoSuchScanCode), 2},       // Alt+Escape
-      {"\xc3", false, {0xC3, {}}, 1},                          // a character cut short
+      {"\x1b", false, {27, {}}, 1},                       // a lone ESC is Escape
+      {"\x1bO", false, Extended(Letter('O')), 2},         // Alt+O, not the start of F1
+      {"\x1b[", false, Extended(kNoSuchScanCode), 2},     // Alt+[
+      {"\x1b[1;5", false, Extended(kNoSuchScanCode), 5},  // cut short
+      {"\x1b\x1b", false, Extended(kNoSuchScanCode), 2},  // Alt+Escape
+      {"\xc3", false, {0xC3, {}}, 1},                     // a character cut short
       // A byte that cannot belong to the key is left for the next one.
-      {"\xc3" "A", true, {0xC3, {}}, 1},
+      {"\xc3"
+       "A",
+       true,
+       {0xC3, {}},
+       1},
       {"\x1b[1\n", true, Extended(kNoSuchScanCode), 3},
-      {"\x1b\xc3" "A", true, Extended(kNoSuchScanCode), 2},
+      {"\x1b\xc3"
+       "A",
+       true, Extended(kNoSuchScanCode), 2},
       {"\x1b\x1b\x1b[A", true, Extended(kNoSuchScanCode), 2},  // Alt+Escape, then the next key
-      {"\x1bO\b", true, Extended(Letter('O')), 2},                // Alt+O, then Backspace at once
+      {"\x1bO\b", true, Extended(Letter('O')), 2},             // Alt+O, then Backspace at once
       // A run of parameters no key sends is ended after a bound.
       {"\x1b[" + std::string(40, '1'), true, Extended(kNoSuchScanCode), 32},
   };

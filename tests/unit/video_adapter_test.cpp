@@ -24,7 +24,8 @@ TEST(VideoAdapter, DacLevelsSpanTheFullRange) {
   EXPECT_EQ(DacLevelTo8Bit(63), 255);
   EXPECT_EQ(DacLevelTo8Bit(62), 251);
   EXPECT_EQ(DacLevelTo8Bit(32), 130);
-  for (int v = 1; v < 64; ++v) EXPECT_GT(DacLevelTo8Bit(static_cast<uint8_t>(v)), DacLevelTo8Bit(static_cast<uint8_t>(v - 1)));
+  for (int v = 1; v < 64; ++v)
+    EXPECT_GT(DacLevelTo8Bit(static_cast<uint8_t>(v)), DacLevelTo8Bit(static_cast<uint8_t>(v - 1)));
 }
 
 TEST(VideoAdapter, DacBlockSetsConsecutiveEntries) {

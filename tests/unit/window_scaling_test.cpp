@@ -20,9 +20,9 @@ TEST(FitFourByThree, LargestCentredFourByThreeInAnyArea) {
       ASSERT_LE(r.y + r.height, height);
       ASSERT_GE(r.x, 0);
       ASSERT_GE(r.y, 0);
-      ASSERT_TRUE(r.width == width || r.height == height);           // as large as fits
-      ASSERT_LE(std::abs(3 * r.width - 4 * r.height), 2);             // 4:3 to the nearest pixel
-      ASSERT_LE(std::abs(r.x - (width - r.x - r.width)), 1);          // centred
+      ASSERT_TRUE(r.width == width || r.height == height);    // as large as fits
+      ASSERT_LE(std::abs(3 * r.width - 4 * r.height), 2);     // 4:3 to the nearest pixel
+      ASSERT_LE(std::abs(r.x - (width - r.x - r.width)), 1);  // centred
       ASSERT_LE(std::abs(r.y - (height - r.y - r.height)), 1);
     }
   }
@@ -40,7 +40,9 @@ int LinearSample(int source, int factor, int target, int window_px) {
   const int64_t numerator = (2 * int64_t{window_px} + 1) * enlarged - target, denominator = 2 * int64_t{target};
   const int64_t first = numerator < 0 ? -1 : numerator / denominator;
   const bool mixes = numerator % denominator != 0;
-  auto screen_px = [&](int64_t texel) { return static_cast<int>(std::clamp<int64_t>(texel, 0, enlarged - 1) / factor); };
+  auto screen_px = [&](int64_t texel) {
+    return static_cast<int>(std::clamp<int64_t>(texel, 0, enlarged - 1) / factor);
+  };
   if (!mixes) return screen_px(first);
   return screen_px(first) == screen_px(first + 1) ? screen_px(first) : -1;
 }
@@ -121,9 +123,9 @@ TEST(PlanIntegerScale, TheScreensBlocksTimesTheLargestNumberThatFits) {
       {640, 350, 1920, 1440, {3, 4}, {0, 20, 1920, 1400}},    // EGA: 3x4 once
       {640, 480, 1920, 1080, {2, 2}, {320, 60, 1280, 960}},   // VGA: 1x1 twice
       {640, 480, 960, 720, {1, 1}, {160, 120, 640, 480}},
-      {320, 200, 1920, 1200, {5, 6}, {160, 0, 1600, 1200}},   // 320x200: 5x6 once
+      {320, 200, 1920, 1200, {5, 6}, {160, 0, 1600, 1200}},     // 320x200: 5x6 once
       {320, 200, 3840, 2160, {5, 6}, {1120, 480, 1600, 1200}},  // twice would be 3200x2400
-      {720, 348, 2880, 2088, {4, 6}, {0, 0, 2880, 2088}},     // Hercules: 2x3 twice, exactly
+      {720, 348, 2880, 2088, {4, 6}, {0, 0, 2880, 2088}},       // Hercules: 2x3 twice, exactly
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.screen_width << "x" << c.screen_height << " in " << c.area_width << "x"
@@ -147,8 +149,8 @@ TEST(PlanIntegerScale, OtherwiseTheLargestBlocksThatFitNearest43) {
     int screen_width, screen_height;
     BlockFactors block;
   };
-  for (const Case& c : {Case{720, 348, {1, 2}}, Case{640, 200, {1, 3}}, Case{640, 350, {1, 2}},
-                        Case{320, 200, {3, 3}}}) {
+  for (const Case& c :
+       {Case{720, 348, {1, 2}}, Case{640, 200, {1, 3}}, Case{640, 350, {1, 2}}, Case{320, 200, {3, 3}}}) {
     const IntegerScale plan = PlanIntegerScale(c.screen_width, c.screen_height, 960, 720);
     EXPECT_EQ(plan.block, c.block) << c.screen_width << "x" << c.screen_height;
     EXPECT_EQ(plan.rect.width, c.screen_width * c.block.x);
@@ -197,11 +199,11 @@ TEST(PlaceInPicture, TenThousandthsOfThePicturesSides) {
     int x, y;
     PicturePlace place;
   };
-  for (const Case& c : {Case{120, 0, {0, 0}}, Case{600, 360, {5000, 5000}},
-                        Case{1079, 719, {9989, 9986}},  // 959 / 960, 719 / 720
-                        Case{1080, 720, {10000, 10000}},  // just past it
-                        Case{119, 1, {-11, 13}},          // -1 / 960 = -0.00104, rounded down
-                        Case{60, 100, {-625, 1388}}}) {
+  for (const Case& c :
+       {Case{120, 0, {0, 0}}, Case{600, 360, {5000, 5000}}, Case{1079, 719, {9989, 9986}},  // 959 / 960, 719 / 720
+        Case{1080, 720, {10000, 10000}},                                                    // just past it
+        Case{119, 1, {-11, 13}},  // -1 / 960 = -0.00104, rounded down
+        Case{60, 100, {-625, 1388}}}) {
     const PicturePlace place = PlaceInPicture(picture, c.x, c.y);
     EXPECT_EQ(place.x, c.place.x) << c.x << "," << c.y;
     EXPECT_EQ(place.y, c.place.y) << c.x << "," << c.y;
@@ -215,7 +217,7 @@ TEST(DefaultWindowSize, AboutNineSixtyBySevenTwentyOrWhatFits) {
   };
   const Case cases[] = {
       {1920, 1080, 960, 720}, {1280, 1024, 960, 720}, {0, 0, 960, 720},  // unknown desktop
-      {1024, 768, 921, 691},  // 9/10 of it is 921x691, near enough 4:3
+      {1024, 768, 921, 691},                                             // 9/10 of it is 921x691, near enough 4:3
       {800, 600, 720, 540},   {1366, 700, 840, 630},
   };
   for (const Case& c : cases) {

@@ -40,8 +40,8 @@ std::string ScreenMismatch(const Capture& capture, const Rect& picture, const Ca
       const uint32_t shown = capture.at(wx, wy), wanted = expected.at(x, y);
       if (shown == wanted) continue;
       if (wrong++ == 0)
-        first << "screen pixel " << x << "," << y << " (window " << wx << "," << wy << ") shows " << std::hex
-              << shown << ", expected " << wanted << std::dec;
+        first << "screen pixel " << x << "," << y << " (window " << wx << "," << wy << ") shows " << std::hex << shown
+              << ", expected " << wanted << std::dec;
     }
   }
   if (wrong == 0) return "";

@@ -153,8 +153,10 @@ class StudioTest : public ::testing::Test {
         dir + "/expected/" + std::filesystem::path(picture).filename().string() + "." + std::string(1, key) + ".png";
     RunOptions options;
     options.working_dir = dir;
-    options.env = {{"RETROVIEW_DISPLAY", "none"},       {"RETROVIEW_SCREENSHOT", shot},
-                   {"RETROVIEW_ADAPTER", std::nullopt}, {"RETROVIEW_MONITOR", std::nullopt},
+    options.env = {{"RETROVIEW_DISPLAY", "none"},
+                   {"RETROVIEW_SCREENSHOT", shot},
+                   {"RETROVIEW_ADAPTER", std::nullopt},
+                   {"RETROVIEW_MONITOR", std::nullopt},
                    {"RETROVIEW_SCALING", std::nullopt}};
     const RunResult run = RunProgram(RETROVIEW_BINARY, {"-m", std::string(1, key), picture}, options);
     EXPECT_EQ(run.exit_status, 0) << run.err;
@@ -225,7 +227,9 @@ class StudioTest : public ::testing::Test {
                     const std::string& label) {
     ExpectWindow(
         window, title,
-        [&](const Capture& capture) { return ScreenMismatch(capture, {0, 0, capture.width, capture.height}, screen); },
+        [&](const Capture& capture) {
+          return ScreenMismatch(capture, {0, 0, capture.width, capture.height}, screen);
+        },
         label);
   }
 
@@ -284,7 +288,8 @@ TEST_F(StudioTest, ContactSheetShowsEveryModeAndOpensOne) {
   ClickAt(display, window, ega.x + ega.width / 2, ega.y + ega.height / 2, 1);
   ExpectScreen(window, TitleOf("pic.png", '3'), tiles[2], "clicked_3");
   PressKey(display, window, "Tab");
-  ExpectWindow(window, "retroview \u2014 pic.png \u2014 all modes", [](const Capture&) { return ""; }, "sheet_again");
+  ExpectWindow(
+      window, "retroview \u2014 pic.png \u2014 all modes", [](const Capture&) { return ""; }, "sheet_again");
   PressKey(display, window, "6");
   ExpectScreen(window, TitleOf("pic.png", '6'), tiles[5], "key_6");
   EndWithEscape(window);
@@ -363,9 +368,12 @@ enum class Ending { escape, q, close_window };
 
 const char* EndingName(Ending ending) {
   switch (ending) {
-    case Ending::escape: return "escape";
-    case Ending::q: return "q";
-    case Ending::close_window: break;
+    case Ending::escape:
+      return "escape";
+    case Ending::q:
+      return "q";
+    case Ending::close_window:
+      break;
   }
   return "close_window";
 }
@@ -384,9 +392,15 @@ TEST_P(StudioEnd, EndsWithZeroAndTheScreenshotOfTheLastMode) {
   ExpectScreen(window, TitleOf("pic.png", '7'), ScreenOf("pic.png", '7'), "mode_7");
   EXPECT_FALSE(std::filesystem::exists(shot)) << "the screenshot was written before the end";
   switch (GetParam()) {
-    case Ending::escape: PressKey(display, window, "Escape"); break;
-    case Ending::q: PressKey(display, window, "q"); break;
-    case Ending::close_window: RequestClose(display, window); break;
+    case Ending::escape:
+      PressKey(display, window, "Escape");
+      break;
+    case Ending::q:
+      PressKey(display, window, "q");
+      break;
+    case Ending::close_window:
+      RequestClose(display, window);
+      break;
   }
   ExpectEnd(0);
   EXPECT_EQ(viewer->Err(), "");

@@ -109,7 +109,7 @@ void ViewerProcess::Signal(int signal_number) {
 }
 
 std::optional<bool> ViewerProcess::LookAtItsEnd(const std::function<void()>& make_it_end,
-                                               const std::function<bool()>& look) {
+                                                const std::function<bool()>& look) {
   if (end_ || ptrace(PTRACE_SEIZE, pid_, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT)) != 0) {
     make_it_end();
     return std::nullopt;

@@ -32,17 +32,28 @@ std::vector<uint32_t> TestCanvas() {
 
 const char* KeyName(WindowKey key) {
   switch (key) {
-    case WindowKey::enter: return "enter";
-    case WindowKey::escape: return "escape";
-    case WindowKey::tab: return "tab";
-    case WindowKey::space: return "space";
-    case WindowKey::previous: return "previous";
-    case WindowKey::next: return "next";
-    case WindowKey::save: return "save";
-    case WindowKey::tint: return "tint";
-    case WindowKey::scaling: return "scaling";
-    case WindowKey::help: return "help";
-    case WindowKey::digit: return "digit";
+    case WindowKey::enter:
+      return "enter";
+    case WindowKey::escape:
+      return "escape";
+    case WindowKey::tab:
+      return "tab";
+    case WindowKey::space:
+      return "space";
+    case WindowKey::previous:
+      return "previous";
+    case WindowKey::next:
+      return "next";
+    case WindowKey::save:
+      return "save";
+    case WindowKey::tint:
+      return "tint";
+    case WindowKey::scaling:
+      return "scaling";
+    case WindowKey::help:
+      return "help";
+    case WindowKey::digit:
+      return "digit";
   }
   return "?";
 }
@@ -94,7 +105,8 @@ class WindowInterface : public ::testing::Test {
 
   // Pumps the window until `count` events have come (or the patience is
   // used up), `between` done before each pump.
-  std::vector<std::string> Collect(size_t count, const std::function<void()>& between = [] {}) {
+  std::vector<std::string> Collect(
+      size_t count, const std::function<void()>& between = [] {}) {
     std::vector<std::string> got;
     WaitUntil([&] {
       between();
@@ -151,16 +163,31 @@ TEST_F(WindowInterface, ShowsACanvasAndTakesTitles) {
 // reported (a reported key follows them, so one reported by mistake would
 // show up before it).
 TEST_F(WindowInterface, ReportsTheKeys) {
-  const std::vector<std::pair<const char*, std::vector<std::string>>> keys = {
-      {"1", {"down digit 1"}},       {"4", {"down digit 4"}},      {"9", {"down digit 9"}},
-      {"KP_2", {"down digit 2"}},    {"Tab", {"down tab"}},        {"space", {"down space", "up space"}},
-      {"Left", {"down previous"}},   {"Prior", {"down previous"}}, {"Right", {"down next"}},
-      {"Next", {"down next"}},       {"s", {"down save"}},         {"m", {"down tint"}},
-      {"i", {"down scaling"}},       {"F1", {"down help"}},        {"question", {"down help"}},
-      {"Escape", {"down escape"}},   {"q", {"down escape"}},       {"x", {}},
-      {"ctrl+s", {}},                {"F11", {}},                  {"F11", {}},
-      {"alt+Return", {}},            {"alt+Return", {}},           {"Return", {"down enter"}},
-      {"KP_Enter", {"down enter"}}};
+  const std::vector<std::pair<const char*, std::vector<std::string>>> keys = {{"1", {"down digit 1"}},
+                                                                              {"4", {"down digit 4"}},
+                                                                              {"9", {"down digit 9"}},
+                                                                              {"KP_2", {"down digit 2"}},
+                                                                              {"Tab", {"down tab"}},
+                                                                              {"space", {"down space", "up space"}},
+                                                                              {"Left", {"down previous"}},
+                                                                              {"Prior", {"down previous"}},
+                                                                              {"Right", {"down next"}},
+                                                                              {"Next", {"down next"}},
+                                                                              {"s", {"down save"}},
+                                                                              {"m", {"down tint"}},
+                                                                              {"i", {"down scaling"}},
+                                                                              {"F1", {"down help"}},
+                                                                              {"question", {"down help"}},
+                                                                              {"Escape", {"down escape"}},
+                                                                              {"q", {"down escape"}},
+                                                                              {"x", {}},
+                                                                              {"ctrl+s", {}},
+                                                                              {"F11", {}},
+                                                                              {"F11", {}},
+                                                                              {"alt+Return", {}},
+                                                                              {"alt+Return", {}},
+                                                                              {"Return", {"down enter"}},
+                                                                              {"KP_Enter", {"down enter"}}};
   std::vector<std::string> expected;
   for (const auto& [key, reported] : keys) {
     PressKey(display, id, key);

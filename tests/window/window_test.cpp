@@ -36,8 +36,8 @@ constexpr int kDesktopWidth = 1280, kDesktopHeight = 1024;
 // one-pixel checks that only crisp scaling keeps.
 std::array<uint8_t, 3> TestCardPixel(int x, int y, int width, int height) {
   if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) return {255, 255, 255};
-  if ((x / 24 + y / 24) % 3 == 0) return (x + y) % 2 == 0 ? std::array<uint8_t, 3>{255, 255, 255}
-                                                        : std::array<uint8_t, 3>{0, 0, 0};
+  if ((x / 24 + y / 24) % 3 == 0)
+    return (x + y) % 2 == 0 ? std::array<uint8_t, 3>{255, 255, 255} : std::array<uint8_t, 3>{0, 0, 0};
   return {static_cast<uint8_t>(x * 255 / width), static_cast<uint8_t>(y * 255 / height),
           static_cast<uint8_t>((x / 8 + y / 8) % 2 == 0 ? 230 : 20)};
 }
@@ -68,8 +68,8 @@ Rect LitBounds(const Capture& capture) {
 ::testing::AssertionResult IsLetterboxed43(const Capture& capture) {
   const Rect p = LitBounds(capture);
   std::ostringstream where;
-  where << "picture " << p.width << "x" << p.height << " at " << p.x << "," << p.y << " in a " << capture.width
-        << "x" << capture.height << " window";
+  where << "picture " << p.width << "x" << p.height << " at " << p.x << "," << p.y << " in a " << capture.width << "x"
+        << capture.height << " window";
   if (std::abs(3 * p.width - 4 * p.height) > 2) return ::testing::AssertionFailure() << "not 4:3: " << where.str();
   if (p.width != capture.width && p.height != capture.height)
     return ::testing::AssertionFailure() << "fills neither side: " << where.str();
@@ -264,9 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the final wait the same way.
 enum class Answer { close_window, console_enter };
 
-const char* AnswerName(Answer answer) {
-  return answer == Answer::close_window ? "close_window" : "console_enter";
-}
+const char* AnswerName(Answer answer) { return answer == Answer::close_window ? "close_window" : "console_enter"; }
 void PrintTo(Answer answer, std::ostream* os) { *os << AnswerName(answer); }
 
 class FinalWait : public WindowTest, public ::testing::WithParamInterface<Answer> {};
@@ -411,9 +409,9 @@ TEST_F(WindowTest, RunTimeErrorClosesTheWindow) {
   ViewerProcess viewer(dir, DesktopEnvironment());
   // The window shows first (the picture is drawn into it), and is gone
   // before the viewer's connection is: the viewer closed it itself.
-  const std::optional<bool> closed_by_itself = viewer.LookAtItsEnd(
-      [&] { viewer.Type("pic.rgb\n6"); },  // input stays open: nothing but the error ends the run
-      [&] { return !FindWindow(display, "retroview").has_value(); });
+  const std::optional<bool> closed_by_itself =
+      viewer.LookAtItsEnd([&] { viewer.Type("pic.rgb\n6"); },  // input stays open: nothing but the error ends the run
+                          [&] { return !FindWindow(display, "retroview").has_value(); });
   EXPECT_GT(watch.Mapped(), 0) << "the window never appeared";
   ASSERT_TRUE(closed_by_itself.has_value()) << "the viewer could not be held at its end";
   EXPECT_TRUE(*closed_by_itself) << "the window was still there as the viewer ended";
@@ -571,8 +569,7 @@ TEST_P(IntegerScaling, GivesWholeNumberBlocksAndIToggles) {
     const std::optional<Capture> look = TryCaptureWindow(display, shown.window, wrong);
     if (!look) return false;
     capture = *look;
-    wrong = capture.width == 960 && capture.height == 720 ? BlockMismatch(capture, c, shown.plain.shot)
-                                                          : "not 960x720";
+    wrong = capture.width == 960 && capture.height == 720 ? BlockMismatch(capture, c, shown.plain.shot) : "not 960x720";
     return wrong.empty();
   });
   if (!wrong.empty()) WritePng(dir + "/blocks.png", capture);

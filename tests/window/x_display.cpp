@@ -11,12 +11,12 @@
 
 #include <cctype>
 #include <chrono>
-#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "support/patience.h"
 #include "support/run_program.h"
@@ -88,7 +88,8 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
   std::string number;
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (number.empty() || number.back() != '\n') {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd fds{ready[0], POLLIN, 0};
     char c = 0;
     if (left.count() <= 0 || poll(&fds, 1, static_cast<int>(left.count())) <= 0 || read(ready[0], &c, 1) != 1) break;
@@ -124,7 +125,8 @@ Capture ParseXwd(const std::string& bytes) {
   const uint32_t byte_order = ReadCard32(bytes, 28);  // 0: least significant byte first
   const uint32_t bits_per_pixel = ReadCard32(bytes, 44);
   const uint32_t bytes_per_line = ReadCard32(bytes, 48);
-  const uint32_t red_mask = ReadCard32(bytes, 56), green_mask = ReadCard32(bytes, 60), blue_mask = ReadCard32(bytes, 64);
+  const uint32_t red_mask = ReadCard32(bytes, 56), green_mask = ReadCard32(bytes, 60),
+                 blue_mask = ReadCard32(bytes, 64);
   const uint32_t color_entries = ReadCard32(bytes, 76);
   if (format != 2 || bits_per_pixel != 32) throw std::runtime_error("xwd dump is not 32-bit ZPixmap");
   const size_t data = header_size + size_t{color_entries} * 12;
@@ -213,9 +215,9 @@ void ReleaseKey(const VirtualDisplay& display, const std::string& window, const 
 void ClickAt(const VirtualDisplay& display, const std::string& window, int x, int y, int button) {
   // No --sync: it waits for a move that never comes where the pointer is
   // already; the server takes the move and the click in order anyway.
-  RunOnDisplay(display, "xdotool",
-               {"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click",
-                std::to_string(button)});
+  RunOnDisplay(
+      display, "xdotool",
+      {"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", std::to_string(button)});
 }
 
 void MoveWindow(const VirtualDisplay& display, const std::string& window, int x, int y) {

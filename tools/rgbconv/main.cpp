@@ -51,35 +51,34 @@ std::string ScreenListForHelp() {
 }
 
 std::string HelpText() {
-  return
-    "Usage: rgbconv [OPTION]... INPUT OUTPUT\n"
-    "Converts a picture into the RGB file that retroview shows, or an RGB file\n"
-    "back into a PNG.\n"
-    "\n"
-    "INPUT is a PNG, a JPEG, a binary PPM/PGM or an RGB file, told apart by its\n"
-    "first bytes. OUTPUT is written as PNG or RGB by its extension (.png, .rgb)\n"
-    "or by --format. \"-\" reads standard input or writes standard output (RGB\n"
-    "unless --format says otherwise, as for devices and pipes).\n"
-    "\n"
-    "  --fit MODE         scale to fill the screen of a display mode while keeping\n"
-    "                     the picture's shape as that mode's 4:3 screen shows it:\n" +
-    ScreenListForHelp() +
-    "  --pad              with --fit: centre the picture on black at the screen's\n"
-    "                     full size (an odd pixel of margin goes right or below)\n"
-    "  --size WxH         scale to exactly W x H pixels (at most 32767x32767)\n"
-    "  --format png|rgb   the format of OUTPUT\n"
-    "  --force            replace OUTPUT even if it is read-only\n"
-    "  --help             show this help and exit\n"
-    "  --version          show the version and exit\n"
-    "\n"
-    "Shrinking averages the pixels each new pixel covers; enlarging is bilinear.\n"
-    "Transparent parts are laid over black, and a photo is turned upright as its\n"
-    "Exif orientation says. Without --fit or --size the picture keeps its size.\n"
-    "\n"
-    "Examples:\n"
-    "  rgbconv --fit vga photo.jpg photo.rgb\n"
-    "  rgbconv --fit cga --format rgb - - < photo.png > photo.rgb\n"
-    "  rgbconv photo.rgb check.png\n";
+  return "Usage: rgbconv [OPTION]... INPUT OUTPUT\n"
+         "Converts a picture into the RGB file that retroview shows, or an RGB file\n"
+         "back into a PNG.\n"
+         "\n"
+         "INPUT is a PNG, a JPEG, a binary PPM/PGM or an RGB file, told apart by its\n"
+         "first bytes. OUTPUT is written as PNG or RGB by its extension (.png, .rgb)\n"
+         "or by --format. \"-\" reads standard input or writes standard output (RGB\n"
+         "unless --format says otherwise, as for devices and pipes).\n"
+         "\n"
+         "  --fit MODE         scale to fill the screen of a display mode while keeping\n"
+         "                     the picture's shape as that mode's 4:3 screen shows it:\n" +
+         ScreenListForHelp() +
+         "  --pad              with --fit: centre the picture on black at the screen's\n"
+         "                     full size (an odd pixel of margin goes right or below)\n"
+         "  --size WxH         scale to exactly W x H pixels (at most 32767x32767)\n"
+         "  --format png|rgb   the format of OUTPUT\n"
+         "  --force            replace OUTPUT even if it is read-only\n"
+         "  --help             show this help and exit\n"
+         "  --version          show the version and exit\n"
+         "\n"
+         "Shrinking averages the pixels each new pixel covers; enlarging is bilinear.\n"
+         "Transparent parts are laid over black, and a photo is turned upright as its\n"
+         "Exif orientation says. Without --fit or --size the picture keeps its size.\n"
+         "\n"
+         "Examples:\n"
+         "  rgbconv --fit vga photo.jpg photo.rgb\n"
+         "  rgbconv --fit cga --format rgb - - < photo.png > photo.rgb\n"
+         "  rgbconv photo.rgb check.png\n";
 }
 
 struct Options {
@@ -117,7 +116,8 @@ std::optional<PictureSize> ParseSize(std::string_view text) {
   const long long width = parse_side(text.substr(0, cross));
   const long long height = parse_side(text.substr(cross + 1));
   if (width < 0 || height < 0) return std::nullopt;
-  if (width < 1 || height < 1) throw UsageError{"--size " + std::string(text) + ": a picture needs at least 1x1 pixels"};
+  if (width < 1 || height < 1)
+    throw UsageError{"--size " + std::string(text) + ": a picture needs at least 1x1 pixels"};
   if (width > kMaxRgbSidePx || height > kMaxRgbSidePx) {
     throw UsageError{"--size " + std::string(text) + ": larger than an RGB file holds (at most " +
                      std::to_string(kMaxRgbSidePx) + " either way)"};

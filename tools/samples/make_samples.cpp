@@ -82,8 +82,8 @@ Color CardBase(const ScreenFacts& screen, int px, int py) {
   const double across = (p.x - inner_left) / (inner_right - inner_left);  // 0..1 inside
 
   if (inside && p.y >= 0.25 && p.y < 0.75) {  // colour bars, full strength
-    static const std::array<Color, 8> bars{{{1, 1, 1}, {1, 1, 0}, {0, 1, 1}, {0, 1, 0},
-                                             {1, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}}};
+    static const std::array<Color, 8> bars{
+        {{1, 1, 1}, {1, 1, 0}, {0, 1, 1}, {0, 1, 0}, {1, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}}};
     return bars[std::min(size_t(across * 8), size_t(7))];
   }
   if (inside && p.y >= 0.75 && p.y < 1.0) {  // sixteen grey steps
@@ -91,7 +91,7 @@ Color CardBase(const ScreenFacts& screen, int px, int py) {
   }
   if (inside && p.y >= 1.0 && p.y < 1.25) return Grey(across);  // smooth grey ramp
   if (inside && p.y >= 1.25 && p.y < 1.5) return Hue(across);   // smooth hue sweep
-  if (inside && p.y >= 1.5 && p.y < 1.75) {  // brightness ramps of red, green, blue, white
+  if (inside && p.y >= 1.5 && p.y < 1.75) {                     // brightness ramps of red, green, blue, white
     static const std::array<Color, 4> ramps{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}}};
     return ramps[std::min(size_t((p.y - 1.5) * 16), size_t(3))] * across;
   }
@@ -105,7 +105,7 @@ Color CardBase(const ScreenFacts& screen, int px, int py) {
   }
   if (inside && p.y >= 2.25 && p.y < 2.5) {
     if (across < 0.25) return Grey((px + py) % 2 == 0 ? 1 : 0);  // one-pixel checkers
-    if (across < 0.5) {  // diagonal lines
+    if (across < 0.5) {                                          // diagonal lines
       return Grey((px + py) % 6 < 2 ? 1 : 0);
     }
     // Near black and near white steps: whether the darkest and brightest
@@ -115,8 +115,8 @@ Color CardBase(const ScreenFacts& screen, int px, int py) {
   }
   if (inside && p.y >= 2.5 && p.y < 2.75) {  // everyday colours: skin, sky, grass, wood ...
     static const std::array<Color, 8> muted{{Bytes(234, 192, 160), Bytes(141, 85, 54), Bytes(120, 170, 225),
-                                              Bytes(70, 130, 50), Bytes(150, 110, 60), Bytes(240, 150, 40),
-                                              Bytes(230, 160, 190), Bytes(110, 80, 150)}};
+                                             Bytes(70, 130, 50), Bytes(150, 110, 60), Bytes(240, 150, 40),
+                                             Bytes(230, 160, 190), Bytes(110, 80, 150)}};
     return muted[std::min(size_t(across * 8), size_t(7))];
   }
   // The four corner cells are filled: each must look square.
@@ -249,7 +249,7 @@ Color Meadow(ScreenPoint p, Color grass) {
   const double d = std::hypot(p.x - fx, p.y - fy);
   if (d > size) return grass;
   static const std::array<Color, 6> petals{{Bytes(230, 40, 50), Bytes(250, 220, 40), Bytes(245, 245, 240),
-                                             Bytes(200, 60, 190), Bytes(80, 110, 230), Bytes(250, 140, 30)}};
+                                            Bytes(200, 60, 190), Bytes(80, 110, 230), Bytes(250, 140, 30)}};
   const Color petal = petals[size_t(Lattice(ix + 7, iy + 3) * 6) % 6];
   return d < size * 0.35 ? Bytes(250, 200, 60) : petal * (1.05 - 0.4 * d / size);
 }

@@ -48,8 +48,8 @@ struct RetroviewWindow {
   // The last frame as window colours, kept to make the textures anew when
   // the renderer loses them.
   std::vector<uint32_t> frame;
-  SDL_Texture* screen = nullptr;      // the frame, one texel a pixel
-  SDL_Texture* enlarged = nullptr;    // the screen enlarged by whole factors
+  SDL_Texture* screen = nullptr;           // the frame, one texel a pixel
+  SDL_Texture* enlarged = nullptr;         // the screen enlarged by whole factors
   retroview::SharpScale enlarged_scale{};  // what `enlarged` holds
   int screen_width = 0, screen_height = 0;
   int max_texture_px = retroview::kTextureSideLimit;
@@ -116,8 +116,8 @@ std::vector<uint32_t>& NewFrame(Window& w, int width, int height) {
 // to nearest neighbour.
 bool PrepareEnlarged(Window& w, const SharpScale& plan) {
   const bool needed = plan.smooth && (plan.factor_x > 1 || plan.factor_y > 1);
-  const bool fits = w.enlarged != nullptr && w.enlarged_scale.factor_x == plan.factor_x &&
-                    w.enlarged_scale.factor_y == plan.factor_y;
+  const bool fits =
+      w.enlarged != nullptr && w.enlarged_scale.factor_x == plan.factor_x && w.enlarged_scale.factor_y == plan.factor_y;
   if (needed && fits) return true;
   if (w.enlarged != nullptr) SDL_DestroyTexture(w.enlarged);
   w.enlarged = nullptr;
@@ -206,21 +206,31 @@ int32_t TakeKey(Window& w, const SDL_KeyboardEvent& key) {
   if (place >= SDL_SCANCODE_KP_1 && place <= SDL_SCANCODE_KP_9)
     return RETROVIEW_KEY_DIGIT_1 + (place - SDL_SCANCODE_KP_1);
   switch (sym) {
-    case SDLK_i: return RETROVIEW_KEY_I;
-    case SDLK_m: return RETROVIEW_KEY_M;
-    case SDLK_TAB: return RETROVIEW_KEY_TAB;
-    case SDLK_SPACE: return RETROVIEW_KEY_SPACE;
+    case SDLK_i:
+      return RETROVIEW_KEY_I;
+    case SDLK_m:
+      return RETROVIEW_KEY_M;
+    case SDLK_TAB:
+      return RETROVIEW_KEY_TAB;
+    case SDLK_SPACE:
+      return RETROVIEW_KEY_SPACE;
     case SDLK_LEFT:
-    case SDLK_PAGEUP: return RETROVIEW_KEY_LEFT;
+    case SDLK_PAGEUP:
+      return RETROVIEW_KEY_LEFT;
     case SDLK_RIGHT:
-    case SDLK_PAGEDOWN: return RETROVIEW_KEY_RIGHT;
-    case SDLK_s: return RETROVIEW_KEY_S;
+    case SDLK_PAGEDOWN:
+      return RETROVIEW_KEY_RIGHT;
+    case SDLK_s:
+      return RETROVIEW_KEY_S;
     case SDLK_F1:
-    case SDLK_QUESTION: return RETROVIEW_KEY_HELP;
+    case SDLK_QUESTION:
+      return RETROVIEW_KEY_HELP;
     // '?' on the layouts that put it over '/' (US) or over 'ß' (German)
     case SDLK_SLASH:
-    case 0xDF: return (key.keysym.mod & KMOD_SHIFT) != 0 ? RETROVIEW_KEY_HELP : 0;
-    default: return 0;
+    case 0xDF:
+      return (key.keysym.mod & KMOD_SHIFT) != 0 ? RETROVIEW_KEY_HELP : 0;
+    default:
+      return 0;
   }
 }
 
@@ -245,8 +255,8 @@ Window* Prepare(const char* video_drivers, const char* server_name, char* why_no
   SetHints(video_drivers);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     const std::string server = server_name;
-    SayWhyNot(server.empty() ? SdlError("cannot open a window") : "cannot reach the display server " + server,
-              why_not, why_not_size);
+    SayWhyNot(server.empty() ? SdlError("cannot open a window") : "cannot reach the display server " + server, why_not,
+              why_not_size);
     SDL_Quit();
     return nullptr;
   }
@@ -260,8 +270,8 @@ Window* Prepare(const char* video_drivers, const char* server_name, char* why_no
     return nullptr;
   }
   SDL_Rect usable{};
-  const WindowSize size = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultWindowSize(usable.w, usable.h)
-                                                                      : kPreferredWindowSize;
+  const WindowSize size =
+      SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultWindowSize(usable.w, usable.h) : kPreferredWindowSize;
   // Hidden until shown: an OpenGL renderer makes the window anew, which
   // would otherwise flash on the desktop. Untitled until then: a first
   // title would stay in the X11 window's UTF-8 name when SDL cannot convert
@@ -277,8 +287,7 @@ Window* Prepare(const char* video_drivers, const char* server_name, char* why_no
   WatchX11Connection(w->window, w->x11.get());
   const auto lost = [&] {
     if (!w->Lost()) return false;
-    SayWhyNot(std::string("the connection to the display server ") + server_name + " was lost", why_not,
-              why_not_size);
+    SayWhyNot(std::string("the connection to the display server ") + server_name + " was lost", why_not, why_not_size);
     return true;
   };
   SDL_SetWindowMinimumSize(w->window, 160, 120);
@@ -365,12 +374,17 @@ int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
         break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: w->events.push_back({RETROVIEW_EVENT_CLOSE_REQUESTED, 0, 0, 0, nullptr}); break;
+          case SDL_WINDOWEVENT_CLOSE:
+            w->events.push_back({RETROVIEW_EVENT_CLOSE_REQUESTED, 0, 0, 0, nullptr});
+            break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_SHOWN: redraw = true; break;
-          default: break;
+          case SDL_WINDOWEVENT_SHOWN:
+            redraw = true;
+            break;
+          default:
+            break;
         }
         break;
       case SDL_KEYDOWN:
@@ -396,9 +410,14 @@ int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
           w->events.push_back({RETROVIEW_EVENT_DROP, 0, 0, 0, nullptr});
         }
         break;
-      case SDL_RENDER_TARGETS_RESET: redraw = true; break;
-      case SDL_RENDER_DEVICE_RESET: reload = true; break;
-      default: break;
+      case SDL_RENDER_TARGETS_RESET:
+        redraw = true;
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        reload = true;
+        break;
+      default:
+        break;
     }
   }
   if (w->Lost()) {
