@@ -57,12 +57,12 @@ PictureSize ScaledSize(PictureSize upright, const Conversion& conversion) {
 }
 
 // The rows of `decoder`, scaled to `size` unless they have it, to `sink`.
-void ReadScaled(PictureDecoder& decoder, PictureSize size, RowSink& sink) {
+void ReadScaled(PictureDecoder& decoder, PictureSize size, RowSink& sink, FitLight light) {
   if (size == decoder.size) {
     decoder.ReadRows(sink);
     return;
   }
-  Resampler resampler(decoder.size, size, sink);
+  Resampler resampler(decoder.size, size, sink, light);
   decoder.ReadRows(resampler);
 }
 
@@ -80,19 +80,25 @@ class RowFanOut : public RowSink {
 
 // One screen's share of a reading: scaled, then laid on black.
 struct ScreenPipeline {
-  ScreenPipeline(PictureSize source, PictureSize scaled, PictureSize screen, PictureOutput& output)
+  ScreenPipeline(PictureSize source, PictureSize scaled, PictureSize screen, PictureOutput& output,
+                 const Treatment& treatment)
       : padder(scaled, screen, output) {
-    if (scaled != source) resampler.emplace(source, scaled, padder);
+    RowSink* next = &padder;
+    if (!treatment.adjustments.Identity()) next = &adjuster.emplace(treatment.adjustments, scaled.width_px, padder);
+    if (scaled != source) resampler.emplace(source, scaled, *next, treatment.light);
+    entry = resampler ? static_cast<RowSink*>(&*resampler) : next;
   }
-  RowSink& Entry() { return resampler ? static_cast<RowSink&>(*resampler) : padder; }
+  RowSink& Entry() { return *entry; }
   Padder padder;
+  std::optional<Adjuster> adjuster;
   std::optional<Resampler> resampler;
+  RowSink* entry;
 };
 
 }  // namespace
 
 bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts* const> screens,
-                              std::span<PictureOutput* const> outputs) {
+                              std::span<PictureOutput* const> outputs, const Treatment& treatment) {
   const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream);
   if (decoder->orientation != 1) return false;
   std::vector<std::unique_ptr<ScreenPipeline>> pipelines;
@@ -103,7 +109,7 @@ bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts
     const PictureSize scaled = ScaledSize(decoder->size, fit);
     const PictureSize screen{screens[i]->width_px, screens[i]->height_px};
     outputs[i]->Start(screen);
-    pipelines.push_back(std::make_unique<ScreenPipeline>(decoder->size, scaled, screen, *outputs[i]));
+    pipelines.push_back(std::make_unique<ScreenPipeline>(decoder->size, scaled, screen, *outputs[i], treatment));
     entries.push_back(&pipelines.back()->Entry());
   }
   RowFanOut fan_out(std::move(entries));
@@ -125,17 +131,21 @@ void ConvertPicture(PictureStream& stream, const Conversion& conversion, Picture
 
   std::optional<Padder> padder;
   if (pads) padder.emplace(scaled, screen, output);
-  RowSink& sink = pads ? static_cast<RowSink&>(*padder) : output;
+  RowSink* after_adjusting = pads ? static_cast<RowSink*>(&*padder) : &output;
+  std::optional<Adjuster> adjuster;
+  if (!conversion.treatment.adjustments.Identity())
+    adjuster.emplace(conversion.treatment.adjustments, scaled.width_px, *after_adjusting);
+  RowSink& sink = adjuster ? static_cast<RowSink&>(*adjuster) : *after_adjusting;
 
   if (orientation == 1) {
-    ReadScaled(*decoder, scaled, sink);
+    ReadScaled(*decoder, scaled, sink, conversion.treatment.light);
   } else if (scaled.width_px <= upright.width_px && scaled.height_px <= upright.height_px) {
     // Area averages are exact sums, so shrinking the picture as stored and
     // turning the small result gives the very pixels that turning it first
     // would: only the small result is held whole.
     const PictureSize stored_scaled = turns ? Swapped(scaled) : scaled;
     PictureCollector small(stored_scaled);
-    ReadScaled(*decoder, stored_scaled, small);
+    ReadScaled(*decoder, stored_scaled, small, conversion.treatment.light);
     ApplyOrientation(small.picture, orientation);
     ReplayRows(small.picture, sink);
   } else {
@@ -144,7 +154,7 @@ void ConvertPicture(PictureStream& stream, const Conversion& conversion, Picture
     PictureCollector whole(decoder->size);
     decoder->ReadRows(whole);
     ApplyOrientation(whole.picture, orientation);
-    Resampler resampler(upright, scaled, sink);
+    Resampler resampler(upright, scaled, sink, conversion.treatment.light);
     ReplayRows(whole.picture, resampler);
   }
   output.Finish();

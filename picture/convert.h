@@ -8,11 +8,22 @@
 #include <span>
 
 #include "format/screens.h"
+#include "picture/adjust.h"
 #include "picture/input_stream.h"
 #include "picture/picture.h"
+#include "picture/resample.h"
 #include "picture/rows.h"
 
 namespace retroview {
+
+// What is done to the picture's colours on the way: the light the scaling
+// averages in, and the adjustments, made to the scaled picture before it is
+// laid on black.
+struct Treatment {
+  FitLight light = FitLight::linear;  // --fit-light
+  Adjustments adjustments;
+  friend bool operator==(const Treatment&, const Treatment&) = default;
+};
 
 struct Conversion {
   const ScreenFacts* fit_screen = nullptr;  // fit to this screen (rgbconv --fit)
@@ -20,6 +31,7 @@ struct Conversion {
   // With fit_screen: centred on black at the screen's full size (--pad); where
   // the margin is odd, the extra pixel goes to the right or the bottom.
   bool pad = false;
+  Treatment treatment;
 };
 
 // Reads the picture from `stream` and hands the converted one to `output`:
@@ -35,6 +47,6 @@ void ConvertPicture(PictureStream& stream, const Conversion& conversion, Picture
 // that Exif turns: the caller converts it screen by screen). Throws as
 // ConvertPicture.
 [[nodiscard]] bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts* const> screens,
-                                            std::span<PictureOutput* const> outputs);
+                                            std::span<PictureOutput* const> outputs, const Treatment& treatment);
 
 }  // namespace retroview

@@ -154,6 +154,7 @@ void WritePicture(BatchWork& work, const std::string& argument) {
   LoadedPicture picture;
   picture.argument = argument;
   picture.signal_fd = work.interrupts.signal_fd;
+  picture.treatment = work.line.treatment;
   if (const auto why_not = LoadPicture(picture)) {
     work.report.Failed(picture.name, *why_not);
     for (size_t i = 0; i < work.modes.size(); ++i) work.report.Step(picture.name);
@@ -183,7 +184,7 @@ void WritePicture(BatchWork& work, const std::string& argument) {
       work.report.Step(what);
       continue;
     }
-    const DrawnScreen drawn = DrawInMode(work.settings, work.interrupts, source, *mode);
+    const DrawnScreen drawn = DrawInMode(work.settings, work.interrupts, source, *mode, work.line.look);
     if (!drawn.drawn) {
       work.report.Failed(what, drawn.failure);
       work.report.Step(what);

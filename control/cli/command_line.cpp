@@ -61,7 +61,7 @@ const ModeFacts* RichestMode(AdapterKind adapter) {
 // Every picture drawn without a window; the screen drawn last is the
 // screenshot.
 int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& settings, const Interrupts& interrupts,
-                 const ModeFacts& mode, int scale, bool any_failed) {
+                 const ModeFacts& mode, const PictureLook& look, int scale, bool any_failed) {
   std::optional<VideoAdapter> last;
   for (LoadedPicture& picture : pictures) {
     PictureSource source;
@@ -70,7 +70,7 @@ int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& se
       any_failed = true;
       continue;
     }
-    DrawnScreen drawn = DrawInMode(settings, interrupts, source, mode);
+    DrawnScreen drawn = DrawInMode(settings, interrupts, source, mode, look);
     if (!drawn.drawn) {
       SayAbout(picture.name, drawn.failure);
       any_failed = true;
@@ -130,6 +130,7 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
       LoadedPicture picture;
       picture.argument = argument;
       picture.signal_fd = interrupts.signal_fd;
+      picture.treatment = line.treatment;
       if (const auto why_not = LoadPicture(picture)) {
         SayAbout(picture.name, *why_not);
         picture.load_failure = *why_not;
@@ -139,7 +140,8 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
     }
     std::string why_no_window = "RETROVIEW_DISPLAY is none";
     if (settings.display == DisplayKind::window)
-      if (const std::optional<RunEnd> end = RunStudio(pictures, settings, interrupts, mode, any_failed, why_no_window))
+      if (const std::optional<RunEnd> end =
+              RunStudio(pictures, settings, interrupts, mode, line.look, any_failed, why_no_window))
         return *end;
     std::erase_if(pictures, [](const LoadedPicture& picture) { return !picture.load_failure.empty(); });
     if (pictures.empty()) return {kExitFailed, 0};  // each was named already
@@ -148,7 +150,7 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
           "); set RETROVIEW_SCREENSHOT=picture.png to draw the screen into a file, or write it with -o");
       return {kExitFailed, 0};
     }
-    return {DrawHeadless(pictures, settings, interrupts, mode, line.scale, any_failed), 0};
+    return {DrawHeadless(pictures, settings, interrupts, mode, line.look, line.scale, any_failed), 0};
   } catch (const RunEnd& end) {
     return end;
   }

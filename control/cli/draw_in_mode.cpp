@@ -72,7 +72,7 @@ bool RegisterDrivers(Graph& graph) {
 }  // namespace
 
 DrawnScreen DrawInMode(MachineSettings settings, const Interrupts& interrupts, const PictureSource& source,
-                       const ModeFacts& mode) {
+                       const ModeFacts& mode, const PictureLook& look) {
   settings.display = DisplayKind::none;
   settings.screenshot_path.clear();
   QuietConsole console;
@@ -92,6 +92,7 @@ DrawnScreen DrawInMode(MachineSettings settings, const Interrupts& interrupts, c
     }
     viewer->image.ImageFile = file_name;
     viewer->choice = ChoiceOfMode(mode);
+    viewer->look = look;
     const RoadSteps& road = RoadOf(viewer->choice.road);
     road.open(*viewer);
     if (road.count != nullptr) road.count(*viewer);

@@ -1,5 +1,6 @@
 #include "control/cli/load_picture.h"
 
+#include "format/rgb_header.h"
 #include "pc/hardware/run_end.h"
 #include "pc/host/interrupts.h"
 #include "picture/decode.h"
@@ -49,7 +50,8 @@ std::optional<std::string> LoadPicture(LoadedPicture& picture) {
 std::optional<std::string> PrepareScreens(LoadedPicture& picture, const std::vector<const ScreenFacts*>& screens) {
   if (picture.is_rgb_file || picture.argument == "-" || screens.size() < 2) return std::nullopt;
   try {
-    std::vector<std::vector<uint8_t>> files = RgbFilesForScreens(picture.argument, screens, picture.signal_fd);
+    std::vector<std::vector<uint8_t>> files =
+        RgbFilesForScreens(picture.argument, screens, picture.signal_fd, picture.treatment);
     for (size_t i = 0; i < screens.size(); ++i)
       picture.fitted[screens[i]->screen] = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
   } catch (const PictureError& error) {
@@ -65,6 +67,32 @@ std::optional<std::string> PrepareScreens(LoadedPicture& picture, const std::vec
 std::optional<std::string> SourceForScreen(LoadedPicture& picture, const ScreenFacts& screen, PictureSource& source) {
   source = {};
   source.name = picture.name;
+  if (picture.is_rgb_file && !picture.treatment.adjustments.Identity()) {
+    // Shown unfitted as ever, but with its colours adjusted: held in memory.
+    if (picture.fitted.empty()) {
+      try {
+        std::vector<uint8_t> bytes = picture.bytes;
+        if (picture.argument != "-") {
+          PictureStream stream;
+          OpenPictureStream(picture.argument, picture.signal_fd, stream);
+          bytes = ReadToEnd(stream);
+          ThrowIfTroubled(stream);
+        }
+        if (bytes.size() > kRgbHeaderBytes)
+          AdjustPixels(MakeAdjustTables(picture.treatment.adjustments), bytes.data() + kRgbHeaderBytes,
+                       (bytes.size() - kRgbHeaderBytes) / 3);
+        picture.fitted[screen.screen] = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+      } catch (const PictureError& error) {
+        return error.what();
+      } catch (const PictureInterrupted&) {
+        EndForSignal(picture.signal_fd);
+      } catch (const std::bad_alloc&) {
+        return "not enough memory to read it";
+      }
+    }
+    source.memory = picture.fitted.begin()->second;
+    return std::nullopt;
+  }
   if (picture.is_rgb_file) {
     if (picture.argument == "-") {
       if (picture.fitted.empty())
@@ -79,8 +107,8 @@ std::optional<std::string> SourceForScreen(LoadedPicture& picture, const ScreenF
   if (fitted == nullptr) {
     try {
       fitted = std::make_shared<const std::vector<uint8_t>>(
-          picture.argument == "-" ? RgbFileForScreen(std::span<const uint8_t>(picture.bytes), screen)
-                                  : RgbFileForScreen(picture.argument, screen, picture.signal_fd));
+          picture.argument == "-" ? RgbFileForScreen(std::span<const uint8_t>(picture.bytes), screen, picture.treatment)
+                                  : RgbFileForScreen(picture.argument, screen, picture.signal_fd, picture.treatment));
     } catch (const PictureError& error) {
       picture.fitted.erase(screen.screen);
       return error.what();

@@ -39,6 +39,45 @@ std::string ModeNames() {
   return names;
 }
 
+// --colors: the palette of the modes that take their colours from the picture.
+PaletteRule ParsePaletteRule(std::string_view option, std::string_view value) {
+  return SettingValue(option, value, {"best", "popular"}) == "best" ? PaletteRule::picked : PaletteRule::popular;
+}
+
+// --dither: how every mode mixes the colours it has.
+Dither ParseDither(std::string_view option, std::string_view value) {
+  const std::string dither = SettingValue(option, value, {"ordered", "diffusion", "none"});
+  return dither == "ordered" ? Dither::ordered : dither == "diffusion" ? Dither::diffusion : Dither::none;
+}
+
+// --fit-light: the light a picture is fitted to the screen in.
+FitLight ParseFitLight(std::string_view option, std::string_view value) {
+  return *FitLightNamed(SettingValue(option, value, {"linear", "srgb"}));
+}
+
+// --gamma: a decimal number from 0.1 to 4, kept in hundredths.
+int ParseGamma(std::string_view option, std::string_view value) {
+  int hundredths = 0, digits_after_point = -1;
+  bool any_digit = false;
+  for (const char c : value) {
+    if (c == '.' && digits_after_point < 0) {
+      digits_after_point = 0;
+    } else if (c >= '0' && c <= '9' && hundredths <= kMaxAdjustment && digits_after_point < 2) {
+      hundredths = hundredths * 10 + (c - '0');
+      any_digit = true;
+      if (digits_after_point >= 0) ++digits_after_point;
+    } else {
+      hundredths = -1;
+      break;
+    }
+  }
+  for (int i = std::max(digits_after_point, 0); i < 2 && hundredths >= 0; ++i) hundredths *= 10;
+  if (!any_digit || hundredths < kMinGamma || hundredths > kMaxAdjustment)
+    throw UsageError{std::string(option) + ": '" + ShownText(value) +
+                     "' is not a gamma from 0.1 to 4 (1 changes nothing)"};
+  return hundredths;
+}
+
 void ApplyValue(CommandLine& line, std::string_view option, std::string_view value) {
   if (option == "-m" || option == "--mode") {
     if (value == "all") {
@@ -66,6 +105,20 @@ void ApplyValue(CommandLine& line, std::string_view option, std::string_view val
     line.format = format == "png" ? ExportFormat::png : format == "pcx" ? ExportFormat::pcx : ExportFormat::vram;
   } else if (option == "--scale") {
     line.scale = ParseCount(option, value, 1, kMaxScreenshotEnlargement);
+  } else if (option == "--colors") {
+    line.look.colors = ParsePaletteRule(option, value);
+  } else if (option == "--fit-light") {
+    line.treatment.light = ParseFitLight(option, value);
+  } else if (option == "--brightness") {
+    line.treatment.adjustments.brightness = ParseCount(option, value, 0, kMaxAdjustment);
+  } else if (option == "--contrast") {
+    line.treatment.adjustments.contrast = ParseCount(option, value, 0, kMaxAdjustment);
+  } else if (option == "--saturation") {
+    line.treatment.adjustments.saturation = ParseCount(option, value, 0, kMaxAdjustment);
+  } else if (option == "--gamma") {
+    line.treatment.adjustments.gamma = ParseGamma(option, value);
+  } else if (option == "--dither") {
+    line.look.dither = ParseDither(option, value);
   } else if (option == "--palette") {
     const std::string kind = SettingValue(option, value, {"gpl", "hex", "pal", "act"});
     line.palette = kind == "gpl"   ? PaletteFile::gpl
@@ -76,8 +129,9 @@ void ApplyValue(CommandLine& line, std::string_view option, std::string_view val
 }
 
 bool TakesValue(std::string_view option) {
-  for (std::string_view name : {"-m", "--mode", "--adapter", "--monitor", "--scaling", "-o", "--output", "-j", "--jobs",
-                                "--format", "--palette"})
+  for (std::string_view name :
+       {"-m", "--mode", "--adapter", "--monitor", "--scaling", "-o", "--output", "-j", "--jobs", "--format",
+        "--palette", "--colors", "--dither", "--fit-light", "--brightness", "--contrast", "--saturation", "--gamma"})
     if (option == name) return true;
   return false;
 }
@@ -185,6 +239,29 @@ std::string HelpText(std::string_view sample_folder) {
          modes +
          "                       a mode named after its screen takes its colours from\n"
          "                       the picture; -m all (with -o) writes every mode\n"
+         "      --colors C       the palette of the modes that take their colours from the\n"
+         "                       picture: best (default) chooses it for the picture\n"
+         "                       within the adapter's own colours (any of the VGA DAC's\n"
+         "                       262,144, sixteen of the EGA's 64), keeping small areas\n"
+         "                       of a strongly different colour; popular is the\n"
+         "                       dialogue's rule, the most frequent cells of a coarse\n"
+         "                       grid (with --fit-light srgb: the dialogue's picture)\n"
+         "      --dither D       ordered (default; the 8x8 Bayer texture of the period),\n"
+         "                       diffusion (Floyd-Steinberg in linear light; black and\n"
+         "                       white on Hercules and CGA) or none (nearest colour);\n"
+         "                       the stripe modes are always ordered, their stripes\n"
+         "                       being the dither\n"
+         "      --fit-light L    the light a picture is fitted to the screen in: linear\n"
+         "                       (default; as pixels mix on the eye, so fine bright\n"
+         "                       detail keeps its brightness) or srgb (the stored\n"
+         "                       values averaged as they are, as rgbconv --fit-light srgb)\n"
+         "      --brightness P   the picture's colours scaled to P percent (100: as it is)\n"
+         "      --contrast P     steeper (over 100) or flatter about the middle grey\n"
+         "      --saturation P   stronger (over 100) or paler colours, 0 grey, in linear\n"
+         "                       light at the same luminance\n"
+         "      --gamma G        middle tones lighter (over 1) or darker (under 1), 0.1\n"
+         "                       to 4; all four are applied to the fitted picture, in\n"
+         "                       the order gamma, brightness, contrast, saturation\n"
          "      --adapter A      the machine's graphics adapter: vga, ega, cga, hercules\n"
          "      --monitor M      the phosphor of the two-colour modes: white, amber, green\n"
          "      --scaling S      how the window enlarges: sharp (smooth to fit), integer\n"

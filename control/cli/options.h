@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "format/modes.h"
+#include "picture/convert.h"
+#include "render/picture_look.h"
 
 namespace retroview {
 
@@ -26,6 +28,10 @@ struct CommandLine {
   std::optional<ExportFormat> format;  // by the output's extension when not given
   int scale = 0;                       // --scale N: enlarged screens (0: at the mode's own size)
   PaletteFile palette = PaletteFile::none;
+  // The palette chosen for the picture and the period's ordered dither,
+  // unless asked for otherwise (the dialogue's palette: --colors popular).
+  PictureLook look = {PaletteRule::picked, Dither::ordered};
+  Treatment treatment;  // --fit-light, --brightness, --contrast, --saturation, --gamma
   bool no_overwrite = false;
   bool force = false;
   bool help = false;

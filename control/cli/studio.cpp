@@ -46,6 +46,7 @@ struct Studio {
   MonitorTint tint = MonitorTint::white;
   WindowScaling scaling = WindowScaling::sharp;
   bool any_failed = false;
+  PictureLook look;
   // Screens already drawn, by picture and mode: a mode switch back is at once.
   std::map<std::pair<size_t, size_t>, DrawnMode> drawn;
 };
@@ -67,7 +68,7 @@ const DrawnMode& Drawn(Studio& studio, size_t picture_index, const ModeFacts& mo
     if (const auto why_not = SourceForScreen(picture, FactsOf(mode.screen), source)) {
       result.failure = *why_not;
     } else {
-      DrawnScreen screen = DrawInMode(studio.settings, studio.interrupts, source, mode);
+      DrawnScreen screen = DrawInMode(studio.settings, studio.interrupts, source, mode, studio.look);
       if (screen.drawn)
         result.screen = std::move(screen.screen);
       else
@@ -153,6 +154,7 @@ void OpenDropped(Studio& studio, const std::string& path) {
   LoadedPicture picture;
   picture.argument = path;
   picture.signal_fd = studio.interrupts.signal_fd;
+  picture.treatment = studio.pictures.front().treatment;  // the studio never runs without a picture
   if (const auto why_not = LoadPicture(picture)) {
     Say(ShownText(picture.name) + ": " + *why_not);
     picture.load_failure = *why_not;
@@ -252,8 +254,8 @@ void WaitAFrame(const Interrupts& interrupts) {
 }  // namespace
 
 std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
-                                const Interrupts& interrupts, const ModeFacts& first_mode, bool any_failed,
-                                std::string& why_not) {
+                                const Interrupts& interrupts, const ModeFacts& first_mode, const PictureLook& look,
+                                bool any_failed, std::string& why_not) {
   if (pictures.empty()) {
     why_not = "no picture";
     return std::nullopt;
@@ -261,7 +263,7 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
   WindowHandle window = PrepareWindow(why_not);
   if (window == nullptr) return std::nullopt;
   Studio studio{pictures, settings, interrupts,    std::move(window), 0,          &first_mode, false,
-                false,    false,    settings.tint, settings.scaling,  any_failed, {}};
+                false,    false,    settings.tint, settings.scaling,  any_failed, look,        {}};
   SetWindowScaling(*studio.window, studio.scaling);
   if (!ShowWindow(*studio.window, Title(studio), why_not)) return std::nullopt;
   bool changed = true;

@@ -66,6 +66,10 @@ std::string HelpText() {
          "  --pad              with --fit: centre the picture on black at the screen's\n"
          "                     full size (an odd pixel of margin goes right or below)\n"
          "  --size WxH         scale to exactly W x H pixels (at most 32767x32767)\n"
+         "  --fit-light L      the light the scaling averages in: linear (default),\n"
+         "                     as pixels mix on the eye, so that fine bright detail\n"
+         "                     keeps its brightness; or srgb, the stored values\n"
+         "                     averaged as they are, as before\n"
          "  --format png|rgb   the format of OUTPUT\n"
          "  --force            replace OUTPUT even if it is read-only\n"
          "  --help             show this help and exit\n"
@@ -136,6 +140,10 @@ void ApplyOption(Options& options, std::string_view name, std::string_view value
     if (!options.conversion.exact_size) {
       throw UsageError{"--size: '" + std::string(value) + "' is not a size such as 640x480"};
     }
+  } else if (name == "--fit-light") {
+    const std::optional<FitLight> light = FitLightNamed(value);
+    if (!light) throw UsageError{"--fit-light: unknown light '" + std::string(value) + "'; use linear or srgb"};
+    options.conversion.treatment.light = *light;
   } else if (name == "--format") {
     if (value == "png") {
       options.format = OutputFormat::kPng;
@@ -170,7 +178,7 @@ Options ParseArguments(int argc, char** argv) {
     } else {
       const size_t equals = argument.find('=');
       const std::string_view name = argument.substr(0, equals);
-      if (name != "--fit" && name != "--size" && name != "--format") {
+      if (name != "--fit" && name != "--size" && name != "--format" && name != "--fit-light") {
         throw UsageError{"unknown option '" + std::string(argument) + "'"};
       }
       std::string_view value;
