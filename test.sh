@@ -11,6 +11,9 @@
 # the script fails at the end if any did. JOBS=N limits the parallel jobs
 # (default: one per core).
 #
+#   ./test.sh                  every part
+#   ./test.sh format release   only those parts, in the order of `parts`
+#
 # A new part is a function named part_NAME and one line in `parts` below: it
 # prints whatever it likes (that goes to the log) and returns non-zero when
 # it failed; to show less than all of it on failure, it writes what to show
@@ -23,10 +26,12 @@ mkdir -p "$logs"
 log=$logs/test.log
 : >"$log"
 
-# What ctest says of a test that passed, and the line it prints as it starts
-# one: left out of what a failed suite shows, which keeps the tests that
-# failed, their output and ctest's summary.
+# What ctest says of a test that passed, the line it prints as it starts one
+# and its times: left out of what a failed suite shows, which keeps the tests
+# that failed, their output and ctest's summary.
 passed_tests='^ *([0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec|Start +[0-9]+: .*)$'
+passed_tests+='|^(Internal ctest changing into directory|Test project|Label Time Summary:|Total Test time)'
+passed_tests+='|^[[:alnum:]_-]+ += +[0-9.]+ sec\*proc'
 
 # Runs ctest in BUILD_DIR with the further arguments; on failure keeps only
 # what failed for the summary.
@@ -105,10 +110,19 @@ parts=(
   "fuzz|the fuzz harnesses, 20 s each (build-fuzz/)"
 )
 
+known=" ${parts[*]%%|*} "
+for name in "$@"; do
+  if [[ "$known" != *" $name "* ]]; then
+    echo "test.sh: no part named $name (there are:${known% })" >&2
+    exit 2
+  fi
+done
+
 failed=()
 for entry in "${parts[@]}"; do
   name=${entry%%|*}
   what=${entry#*|}
+  (($# == 0)) || [[ " $* " == *" $name "* ]] || continue
   part_failure=$logs/$name.failure
   rm -f "$part_failure"
   part_detail=""
@@ -122,17 +136,17 @@ for entry in "${parts[@]}"; do
   cat "$out" >>"$log"
   seconds=$((SECONDS - start))
   if ((status == 0)); then
-    printf 'test.sh: %-8s ok      %4d s  %s%s\n' "$name" "$seconds" "$what" "${part_detail:+: $part_detail}" >&2
+    printf 'test.sh: %-8s ok      %4d s  %s%s\n' "$name" "$seconds" "$what" "${part_detail:+: $part_detail}" 
   else
     failed+=("$name")
-    printf 'test.sh: %-8s FAILED  %4d s  %s%s\n' "$name" "$seconds" "$what" "${part_detail:+: $part_detail}" >&2
+    printf 'test.sh: %-8s FAILED  %4d s  %s%s\n' "$name" "$seconds" "$what" "${part_detail:+: $part_detail}" 
     [[ -s "$part_failure" ]] || cp "$out" "$part_failure"
-    cat "$part_failure" >&2
+    cat "$part_failure" 
   fi
 done
 
 if ((${#failed[@]} > 0)); then
-  echo "test.sh: FAILED: ${failed[*]} (everything is in $log)" >&2
+  echo "test.sh: FAILED: ${failed[*]} (everything is in $log)" 
   exit 1
 fi
-echo "test.sh: everything passed (the whole log: $log)" >&2
+echo "test.sh: everything passed (the whole log: $log)" 
