@@ -1,7 +1,7 @@
-#include "pc/host/screenshot.h"
+#include "capture/screenshot.h"
 
-#include "pc/host/output_file.h"
-#include "pc/host/png_writer.h"
+#include "io/output_file.h"
+#include "io/png_writer.h"
 
 #include <cstring>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "pc/host/png_writer.h"
+#include "io/png_writer.h"
 
 #include <csetjmp>
 #include <cstdio>
