@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "capture/screenshot.h"
+#include "io/host_line.h"
+#include "io/shown_text.h"
 #include "pc/hardware/run_end.h"
-#include "pc/host/host_line.h"
 #include "pc/host/monitor_keys.h"
-#include "pc/host/screenshot.h"
-#include "pc/host/shown_text.h"
 #include "pc/host/window_title.h"
 
 namespace retroview {
