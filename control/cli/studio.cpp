@@ -50,7 +50,7 @@ struct Studio {
   std::map<std::pair<size_t, size_t>, DrawnMode> drawn;
 };
 
-size_t ModeIndex(const ModeFacts& mode) { return static_cast<size_t>(&mode - kModes.data()); }
+size_t ModeIndex(const ModeFacts& mode) { return IndexOfMode(mode); }
 
 // The screen of a picture in a mode, drawn by its road on a PC of its own the
 // first time it is asked for. A picture that cannot be shown is said once
@@ -182,8 +182,8 @@ bool Answer(Studio& studio, const WindowInput& input, bool& changed) {
       case WindowKey::escape:
         return false;
       case WindowKey::digit:
-        if (press.digit >= 1 && press.digit <= static_cast<int>(kModes.size())) {
-          studio.mode = &kModes[static_cast<size_t>(press.digit - 1)];
+        if (const ModeFacts* mode = ModeOfStudioKey(static_cast<char>('0' + press.digit)); mode != nullptr) {
+          studio.mode = mode;
           studio.sheet = false;
         }
         break;

@@ -73,7 +73,7 @@ Canvas ContactSheet(const std::array<std::optional<VideoAdapter>, kModes.size()>
       DrawScreenInto(sheet, *screens[i], tint, tile);
     else
       DrawText(sheet, tile.x + 8, tile.y + tile.height / 2, "cannot be shown", kLabelColor, 2);
-    Label(sheet, tile, std::string(1, mode.key) + " " + std::string(mode.name) + ": " + std::string(mode.looks));
+    Label(sheet, tile, std::string(1, mode.studio_key) + " " + std::string(mode.name) + ": " + std::string(mode.looks));
   }
   const TileRect last = SheetTile(static_cast<int>(kModes.size()));
   if (original) DrawCanvasInto(sheet, *original, last);
@@ -116,7 +116,7 @@ Canvas MessageCanvas(const std::vector<std::string>& lines) {
 
 void DrawKeyHelp(Canvas& canvas, const std::string& scaling_note) {
   const std::vector<std::string> lines = {
-      "1-7          the display modes",
+      StudioModeKeys() + std::string(13 - std::min<size_t>(StudioModeKeys().size(), 12), ' ') + "the display modes",
       "Tab          all modes side by side",
       "Space        the original, while held",
       "Left, Right  previous, next picture",
