@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "pc/host/screenshot.h"
+#include "capture/screenshot.h"
+#include "io/shown_text.h"
 #include "pc/host/settings.h"
-#include "pc/host/shown_text.h"
 
 namespace retroview {
 namespace {

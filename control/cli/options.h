@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "format/modes.h"
-#include "pc/host/option_parser.h"
+#include "io/option_parser.h"
 
 namespace retroview {
 

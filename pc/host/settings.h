@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/option_parser.h"
+
 namespace retroview {
 
 enum class AdapterKind { vga, ega, cga, hercules, none };
@@ -17,11 +19,6 @@ enum class WindowScaling { sharp, integer };
 
 // The words each setting takes, the default first; the environment and the
 // command line's options take the same.
-template <typename Kind>
-struct SettingWord {
-  std::string_view word;
-  Kind kind;
-};
 inline constexpr std::array<SettingWord<AdapterKind>, 5> kAdapterWords = {{{"vga", AdapterKind::vga},
                                                                            {"ega", AdapterKind::ega},
                                                                            {"cga", AdapterKind::cga},
@@ -33,14 +30,6 @@ inline constexpr std::array<SettingWord<MonitorTint>, 3> kMonitorWords = {
     {{"white", MonitorTint::white}, {"amber", MonitorTint::amber}, {"green", MonitorTint::green}}};
 inline constexpr std::array<SettingWord<WindowScaling>, 2> kScalingWords = {
     {{"sharp", WindowScaling::sharp}, {"integer", WindowScaling::integer}}};
-
-// The words of a setting, for messages and completion.
-template <typename Kind, size_t N>
-std::vector<std::string> WordsOf(const std::array<SettingWord<Kind>, N>& words) {
-  std::vector<std::string> list;
-  for (const SettingWord<Kind>& word : words) list.emplace_back(word.word);
-  return list;
-}
 
 struct MachineSettings {
   AdapterKind adapter = AdapterKind::vga;

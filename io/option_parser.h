@@ -8,13 +8,14 @@
 // The rules are those of the GNU tools: "--name=value" or "--name value",
 // "-xvalue" or "-x value" for a short option, "--" ends the options, and "-"
 // alone is an argument (standard input).
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "pc/host/shown_text.h"
+#include "io/shown_text.h"
 
 namespace retroview {
 
@@ -49,6 +50,21 @@ struct Option {
   // Throws UsageError for a value it does not take.
   void (*apply)(Settings& settings, std::string_view option, std::optional<std::string_view> value);
 };
+
+// A word an option (or a setting) takes, and what it means.
+template <typename Kind>
+struct SettingWord {
+  std::string_view word;
+  Kind kind;
+};
+
+// The words of a table of them, for messages and completion.
+template <typename Kind, size_t N>
+std::vector<std::string> WordsOf(const std::array<SettingWord<Kind>, N>& words) {
+  std::vector<std::string> list;
+  for (const SettingWord<Kind>& word : words) list.emplace_back(word.word);
+  return list;
+}
 
 // True for a whole decimal number of at most four digits.
 constexpr bool IsShortNumber(std::string_view text) {
