@@ -15,6 +15,7 @@
 #include "control/cli/load_picture.h"
 #include "pc/host/host_line.h"
 #include "pc/host/output_file.h"
+#include "pc/host/same_file.h"
 #include "pc/host/shown_text.h"
 
 namespace retroview {
@@ -129,6 +130,38 @@ std::filesystem::path PathOf(const OutputPlan& plan, const std::string& argument
   return plan.target / (NameOfOutput(argument) + "." + std::string(mode.name) + suffix);
 }
 
+// A file's identity as a key: two names with the same key are one file.
+std::string KeyOf(const FileIdentity& identity) {
+  if (identity.exists) return "inode " + std::to_string(identity.device) + ":" + std::to_string(identity.inode);
+  return "path " + identity.resolved;
+}
+
+// Refuses, before anything is drawn, a plan that would write a file over a
+// picture it reads, or two of its files over each other (a palette file
+// named as the screen's file): the file written first would be lost with
+// nothing said. Throws UsageError.
+void RefuseOutputsOverInputs(const OutputPlan& plan, const CommandLine& line,
+                             const std::vector<const ModeFacts*>& modes) {
+  if (plan.to_stdout) return;
+  std::map<std::string, std::string> inputs;  // key: the picture as given
+  for (const std::string& picture : line.pictures)
+    if (picture != "-") inputs.emplace(KeyOf(IdentityOf(picture)), picture);
+  std::set<std::string> outputs;
+  const std::vector<std::string> suffixes = ExportSuffixes(plan.format, line.palette);
+  for (const std::string& picture : line.pictures)
+    for (const ModeFacts* mode : modes)
+      for (size_t i = 0; i < suffixes.size(); ++i) {
+        const std::string path = PathOf(plan, picture, *mode, suffixes[i], i == 0).string();
+        const std::string key = KeyOf(IdentityOf(path));
+        if (const auto input = inputs.find(key); input != inputs.end())
+          throw UsageError{"the output " + ShownText(path) + " would be written over the picture " +
+                           ShownText(input->second) + " (they are the same file); write to another name or folder"};
+        if (!outputs.insert(key).second)
+          throw UsageError{"two of this run's files would both be written as " + ShownText(path) +
+                           "; give -o another name"};
+      }
+}
+
 // Writes one file whole or not at all; false with the reason.
 bool WriteWhole(const BatchWork& work, const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                 std::string& why_not) {
@@ -234,6 +267,7 @@ RunEnd RunBatch(const CommandLine& line, const MachineSettings& settings, const 
   OutputPlan plan;
   try {
     plan = PlanOutput(line, modes.size());
+    RefuseOutputsOverInputs(plan, line, modes);
   } catch (const UsageError& error) {
     WriteHostLine(STDERR_FILENO, "retroview: " + error.message + " (try 'retroview --help')");
     return {kExitUsage, 0};

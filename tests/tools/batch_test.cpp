@@ -4,6 +4,7 @@
 // files that exist.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -82,6 +83,69 @@ TEST(Batch, APlanThatCannotBeCarriedOutIsRefusedBeforeAnyWork) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "/out"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/one.png"));
+}
+
+// Every file of the run is compared with every picture it reads and with
+// every other file it writes, by inode and by resolved path: a plan that would
+// write one over another is refused before anything is drawn, and every file
+// stays as it was.
+TEST(Batch, AnOutputThatIsAPictureOrAnotherOutputIsRefusedBeforeAnyWork) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string said;  // part of the one line
+  };
+  const std::string same = "(they are the same file)";
+  const std::string twice = "two of this run's files would both be written as ";
+  const std::vector<Case> cases = {
+      {"the palette file named as the screen (gpl)",
+       {"-o", "shot.gpl", "-m", "vga", "--palette", "gpl", "photo.png"},
+       twice + "shot.gpl"},
+      {"the palette file named as the screen (hex)",
+       {"-o", "shot.hex", "-m", "vga", "--palette", "hex", "photo.png"},
+       twice + "shot.hex"},
+      {"the palette file named as the screen (pal)",
+       {"-o", "shot.pal", "-m", "cga", "--format", "pcx", "--palette", "pal", "photo.png"},
+       twice + "shot.pal"},
+      {"the palette file named as the screen (act)",
+       {"-o", "shot.act", "-m", "1", "--palette", "act", "photo.png"},
+       twice + "shot.act"},
+      {"a picture named as another picture's screen",
+       {"-o", ".", "-m", "all", "x.png", "x.vga.png"},
+       "the output ./x.vga.png would be written over the picture x.vga.png " + same},
+      {"the one output is the picture",
+       {"-o", "photo.png", "-m", "1", "photo.png"},
+       "the output photo.png would be written over the picture photo.png " + same},
+      {"the one output is the picture by another path",
+       {"-o", "sub/../photo.png", "-m", "1", "photo.png"},
+       "the output sub/../photo.png would be written over the picture photo.png " + same},
+      {"the one output links to the picture",
+       {"-o", "link.png", "-m", "1", "photo.png"},
+       "the output link.png would be written over the picture photo.png " + same},
+      {"a screen's file is a hard link of the picture",
+       {"-o", "out/", "-m", "cga", "photo.png"},
+       "the output out/photo.cga.png would be written over the picture photo.png " + same},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = ScratchDir();
+    WriteFile(dir + "/photo.png", RgbPngBytes(12, 9, Pattern(12, 9, 4)));
+    WriteFile(dir + "/x.png", RgbPngBytes(8, 6, Pattern(8, 6, 1)));
+    WriteFile(dir + "/x.vga.png", RgbPngBytes(8, 6, Pattern(8, 6, 2)));
+    std::filesystem::create_directories(dir + "/sub");
+    std::filesystem::create_directories(dir + "/out");
+    ASSERT_EQ(symlink("photo.png", (dir + "/link.png").c_str()), 0);
+    ASSERT_EQ(link((dir + "/photo.png").c_str(), (dir + "/out/photo.cga.png").c_str()), 0);
+    const std::vector<std::string> before = Listing(dir);
+    const auto run = RunViewerArgs(dir, c.args);
+    EXPECT_EQ(run.exit_status, 2) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(Listing(dir), before);
+    EXPECT_EQ(Listing(dir + "/out"), std::vector<std::string>{"photo.cga.png"});
+    EXPECT_EQ(ReadFile(dir + "/photo.png"), RgbPngBytes(12, 9, Pattern(12, 9, 4)));
+    EXPECT_EQ(ReadFile(dir + "/x.vga.png"), RgbPngBytes(8, 6, Pattern(8, 6, 2)));
+  }
 }
 
 TEST(Batch, ABadPictureIsNamedAndTheOthersAreStillWritten) {

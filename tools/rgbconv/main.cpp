@@ -16,6 +16,7 @@
 #include "format/screens.h"
 #include "pc/host/interrupts.h"
 #include "pc/host/output_file.h"
+#include "pc/host/same_file.h"
 #include "pc/host/shown_text.h"
 #include "picture/convert.h"
 #include "picture/encode.h"
@@ -324,6 +325,10 @@ void Convert(const Options& options, int signal_fd) {
   } catch (const PictureError& error) {
     throw Failure{output_name, error.what()};
   }
+  // Writing the input over itself would lose it once the first row is out.
+  if (options.input_path != "-" && options.output_path != "-" &&
+      SameFile(IdentityOf(options.input_path), IdentityOf(options.output_path)))
+    throw Failure{output_name, "is the input " + input_name + " itself (the same file); write to another name"};
   try {
     PictureStream input;
     OpenPictureStream(options.input_path, signal_fd, input);
