@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "control/cli/draw_in_mode.h"
@@ -260,6 +261,24 @@ void Worker(BatchWork& work) {
   }
 }
 
+// The workers beside the calling thread, as many of `jobs` - 1 as the
+// system lets be made (a limit on processes or on address space may refuse
+// some): the batch goes on with those, the calling thread at least, and
+// says so in one line.
+std::vector<std::thread> StartWorkers(BatchWork& work, size_t jobs) {
+  std::vector<std::thread> threads;
+  for (size_t i = 1; i < jobs; ++i) {
+    try {
+      threads.emplace_back(Worker, std::ref(work));
+    } catch (const std::system_error& error) {
+      work.report.Line("retroview: only " + std::to_string(threads.size() + 1) + " of " + std::to_string(jobs) +
+                       " pictures can be drawn at once (" + error.code().message() + "); the batch goes on so");
+      break;
+    }
+  }
+  return threads;
+}
+
 }  // namespace
 
 RunEnd RunBatch(const CommandLine& line, const MachineSettings& settings, const Interrupts& interrupts,
@@ -286,8 +305,7 @@ RunEnd RunBatch(const CommandLine& line, const MachineSettings& settings, const 
   BatchWork work{line, settings, interrupts, modes, plan, report, {}, {}, {}, {}};
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t jobs = std::min(line.pictures.size(), line.jobs > 0 ? static_cast<size_t>(line.jobs) : cores);
-  std::vector<std::thread> threads;
-  for (size_t i = 1; i < jobs; ++i) threads.emplace_back(Worker, std::ref(work));
+  std::vector<std::thread> threads = StartWorkers(work, jobs);
   Worker(work);
   for (std::thread& thread : threads) thread.join();
   report.End();

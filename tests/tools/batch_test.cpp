@@ -148,6 +148,34 @@ TEST(Batch, AnOutputThatIsAPictureOrAnotherOutputIsRefusedBeforeAnyWork) {
   }
 }
 
+// Each worker's stack (the stack limit, 2 GB) is more than the address space
+// left (1.5 GB), so no worker can be made: the calling thread draws them all.
+TEST(Batch, WorkersThatCannotBeMadeLeaveTheWorkToTheCallingThread) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
+#endif
+  const std::string dir = ScratchDir();
+  const std::vector<std::string> names = {"p0.png", "p1.png", "p2.png", "p3.png", "p4.png"};
+  for (size_t i = 0; i < names.size(); ++i) {
+    WriteFile(dir + "/" + names[i], RgbPngBytes(16, 12, Pattern(16, 12, int(i) * 30)));
+  }
+  std::string script = "ulimit -s 2000000 && ulimit -v 1500000 && exec \"$0\" -o out/ -m cga -j 4";
+  for (const std::string& name : names) script.append(" ").append(name);
+  RunOptions options;
+  options.working_dir = dir;
+  options.env = {{"RETROVIEW_DISPLAY", std::nullopt}, {"RETROVIEW_ADAPTER", std::nullopt}};
+  const RunResult limited = RunProgram("/bin/sh", {"-c", script, RETROVIEW_BINARY}, options);
+  EXPECT_EQ(limited.exit_status, 0) << limited.err;
+  EXPECT_EQ(limited.err.rfind("retroview: only 1 of 4 pictures can be drawn at once (", 0), 0u) << limited.err;
+  EXPECT_EQ(std::count(limited.err.begin(), limited.err.end(), '\n'), 1) << limited.err;
+  std::vector<std::string> args = {"-o", "alone/", "-m", "cga", "-j", "1"};
+  args.insert(args.end(), names.begin(), names.end());
+  ASSERT_EQ(RunViewerArgs(dir, args).exit_status, 0);
+  ASSERT_EQ(Listing(dir + "/out"), Listing(dir + "/alone"));
+  for (const std::string& file : Listing(dir + "/alone"))
+    EXPECT_TRUE(ReadFile(dir + "/out/" + file) == ReadFile(dir + "/alone/" + file)) << file;
+}
+
 TEST(Batch, ABadPictureIsNamedAndTheOthersAreStillWritten) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/good.png", RgbPngBytes(20, 15, Pattern(20, 15, 5)));
