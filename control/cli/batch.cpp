@@ -131,6 +131,12 @@ std::filesystem::path PathOf(const OutputPlan& plan, const std::string& argument
   return plan.target / (NameOfOutput(argument) + "." + std::string(mode.name) + suffix);
 }
 
+// Ends the run as the termination signal that has arrived would.
+[[noreturn]] void EndRunForSignal(const Interrupts& interrupts) {
+  const int signal_number = TakePendingTermination(interrupts);
+  throw RunEnd{128 + signal_number, signal_number};
+}
+
 // A file's identity as a key: two names with the same key are one file.
 std::string KeyOf(const FileIdentity& identity) {
   if (identity.exists) return "inode " + std::to_string(identity.device) + ":" + std::to_string(identity.inode);
@@ -163,22 +169,27 @@ void RefuseOutputsOverInputs(const OutputPlan& plan, const CommandLine& line,
       }
 }
 
-// Writes one file whole or not at all; false with the reason.
+// Writes one file whole or not at all; false with the reason. With
+// --no-overwrite a name that is taken, even by a link that leads nowhere or
+// by a file made while this one was written, is kept and counts as written.
+// Throws the RunEnd of a termination signal that came while a write waited.
 bool WriteWhole(const BatchWork& work, const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                 std::string& why_not) {
   OutputFile file;
   OutputRules rules;
   rules.force = work.line.force;
+  rules.no_overwrite = work.line.no_overwrite;
   rules.interrupt_fd = work.interrupts.signal_fd;
   if (work.plan.to_stdout)
     AdoptOutputStream(STDOUT_FILENO, work.interrupts.signal_fd, file);
   else if (!OpenOutputFile(path.string(), rules, file)) {
     why_not = DescribeFailure(file.failure);
-    return false;
+    return file.failure.exists;
   }
   if (!WriteOutputFile(file, bytes.data(), bytes.size()) || !CommitOutputFile(file)) {
+    if (file.failure.interrupted) EndRunForSignal(work.interrupts);
     why_not = DescribeFailure(file.failure);
-    return false;
+    return file.failure.exists;
   }
   return true;
 }
@@ -206,7 +217,8 @@ void WritePicture(BatchWork& work, const std::string& argument) {
     // Outputs that are all there already are not drawn again.
     std::error_code ignored;
     if (work.line.no_overwrite && !work.plan.to_stdout &&
-        std::filesystem::exists(PathOf(work.plan, argument, *mode, MainSuffix(work.plan.format), true), ignored) &&
+        std::filesystem::exists(std::filesystem::symlink_status(
+            PathOf(work.plan, argument, *mode, MainSuffix(work.plan.format), true), ignored)) &&
         work.plan.format != ExportFormat::vram && work.line.palette == PaletteFile::none) {
       work.report.Step(what);
       continue;
@@ -234,10 +246,9 @@ void WritePicture(BatchWork& work, const std::string& argument) {
     }
     for (size_t i = 0; i < files.size(); ++i) {
       const std::filesystem::path path = PathOf(work.plan, argument, *mode, files[i].suffix, i == 0);
-      if (work.line.no_overwrite && !work.plan.to_stdout && std::filesystem::exists(path, ignored)) continue;
       std::string why_not;
       if (!WriteWhole(work, path, files[i].bytes, why_not)) {
-        work.report.Failed(path.string(), why_not);
+        work.report.Failed(work.plan.to_stdout ? "standard output" : path.string(), why_not);
         break;
       }
     }

@@ -140,13 +140,15 @@ void ShowFrame(Studio& studio) {
 void SaveScreen(Studio& studio) {
   const DrawnMode& drawn = Drawn(studio, studio.current, *studio.mode);
   if (!drawn.screen) return;
-  const std::string path = FreeSaveName(SaveFolder([](const char* name) { return std::getenv(name); }),
-                                        studio.pictures[studio.current].argument, *studio.mode);
+  const std::string folder = SaveFolder([](const char* name) { return std::getenv(name); });
+  const std::string& picture = studio.pictures[studio.current].argument;
   std::string error;
-  if (WriteScreenshot(*drawn.screen, path, studio.interrupts.signal_fd, error))
+  const std::string path =
+      SaveUnderFreeName(*drawn.screen, folder, picture, *studio.mode, studio.interrupts.signal_fd, error);
+  if (!path.empty())
     Say("saved " + ShownText(path));
   else
-    Say("cannot save " + ShownText(path) + ": " + error);
+    Say("cannot save " + ShownText(FreeSaveName(folder, picture, *studio.mode)) + ": " + error);
 }
 
 void OpenDropped(Studio& studio, const std::string& path) {

@@ -18,6 +18,7 @@
 #include "pc/host/output_file.h"
 #include "pc/host/same_file.h"
 #include "pc/host/shown_text.h"
+#include "pc/host/standard_descriptors.h"
 #include "picture/convert.h"
 #include "picture/encode.h"
 #include "picture/fit.h"
@@ -346,6 +347,7 @@ void Convert(const Options& options, int signal_fd) {
 void Complain(const std::string& line) { std::fprintf(stderr, "%s\n", ShownText(line).c_str()); }
 
 int Run(int argc, char** argv) {
+  OpenMissingStandardDescriptors(ClosedOutputs::failed);
   Options options;
   try {
     options = ParseArguments(argc, argv);
@@ -366,6 +368,7 @@ int Run(int argc, char** argv) {
   // Taken at safe points, so that the temporary file is removed before the
   // process dies of the signal.
   const Interrupts interrupts = WatchEndingSignals();
+  GuardTemporariesAgainstSignals();
   int status = 0;
   try {
     Convert(options, interrupts.signal_fd);
