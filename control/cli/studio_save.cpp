@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "pc/host/output_file.h"
-#include "pc/host/screenshot.h"
+#include "io/output_file.h"
+#include "capture/screenshot.h"
 
 namespace retroview {
 namespace {

@@ -59,13 +59,14 @@ TEST(CommandLine, AnRgbFileIsShownAsTheDialogueShowsIt) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/small.rgb", RgbFile(100, 77, Pattern(100, 77)));
   for (const retroview::ModeFacts& mode : {retroview::kModes[0], retroview::kModes[4], retroview::kModes[6]}) {
+    SCOPED_TRACE(mode.name);
     const auto dialogue = retroview::testing::RunDialogue(dir, std::string("small.rgb\n") + mode.key + "\n\n",
                                                           {{"RETROVIEW_SCREENSHOT", dir + "/dialogue.png"}});
     ASSERT_EQ(dialogue.exit_status, 0);
     const auto run = RunCommandLine(dir, {"--mode", std::string(1, mode.key), "small.rgb"},
                                     {{"RETROVIEW_SCREENSHOT", dir + "/line.png"}});
     EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_TRUE(ReadFile(dir + "/line.png") == ReadFile(dir + "/dialogue.png")) << mode.name;
+    EXPECT_TRUE(ReadFile(dir + "/line.png") == ReadFile(dir + "/dialogue.png"));
   }
 }
 
@@ -79,6 +80,7 @@ TEST(CommandLine, TheDefaultModeIsTheRichestTheAdapterHas) {
   for (const Case& c : {Case{"vga", 320, 200, 256}, Case{"ega", 640, 350, 16}, Case{"cga", 640, 200, 2},
                         Case{"hercules", 720, 348, 2}}) {
     for (bool by_option : {false, true}) {
+      SCOPED_TRACE(std::string(c.adapter) + (by_option ? " by --adapter" : " by RETROVIEW_ADAPTER"));
       const auto run =
           by_option ? RunCommandLine(dir, {"--adapter", c.adapter, "pic.png"},
                                      {{"RETROVIEW_SCREENSHOT", dir + "/shot.png"}, {"RETROVIEW_ADAPTER", "cga"}})
@@ -86,9 +88,9 @@ TEST(CommandLine, TheDefaultModeIsTheRichestTheAdapterHas) {
                                      {{"RETROVIEW_SCREENSHOT", dir + "/shot.png"}, {"RETROVIEW_ADAPTER", c.adapter}});
       ASSERT_EQ(run.exit_status, 0) << run.err;
       const retroview::testing::IndexedPng shot = retroview::testing::ReadIndexedPng(dir + "/shot.png");
-      EXPECT_EQ(shot.width, c.width) << c.adapter;
-      EXPECT_EQ(shot.height, c.height) << c.adapter;
-      EXPECT_EQ(static_cast<int>(shot.palette.size()), c.colors) << c.adapter;
+      EXPECT_EQ(shot.width, c.width);
+      EXPECT_EQ(shot.height, c.height);
+      EXPECT_EQ(static_cast<int>(shot.palette.size()), c.colors);
     }
   }
   const auto none =
@@ -128,8 +130,9 @@ TEST(CommandLine, HelpNamesEveryModeAndVersionItsNumber) {
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_EQ(help.err, "");
   for (const retroview::ModeFacts& mode : retroview::kModes) {
-    EXPECT_NE(help.out.find(std::string(1, mode.key) + "  " + std::string(mode.name)), std::string::npos) << mode.name;
-    EXPECT_NE(help.out.find(std::string(mode.looks)), std::string::npos) << mode.name;
+    SCOPED_TRACE(mode.name);
+    EXPECT_NE(help.out.find(std::string(1, mode.key) + "  " + std::string(mode.name)), std::string::npos);
+    EXPECT_NE(help.out.find(std::string(mode.looks)), std::string::npos);
   }
   const auto version = RunCommandLine(ScratchDir(), {"--version"});
   EXPECT_EQ(version.exit_status, 0);

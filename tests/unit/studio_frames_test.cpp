@@ -9,7 +9,7 @@
 #include "control/cli/studio_frames.h"
 #include "control/cli/studio_save.h"
 #include "pc/host/monitor_colors.h"
-#include "pc/host/screenshot.h"
+#include "capture/screenshot.h"
 #include "support/painted_screen.h"
 #include "support/rgb_fixture.h"
 

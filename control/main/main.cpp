@@ -11,9 +11,9 @@
 
 #include "control/run_viewer.h"
 #include "display/bgi_drivers.h"
-#include "pc/host/host_line.h"
-#include "pc/host/output_file.h"
-#include "pc/host/standard_descriptors.h"
+#include "io/host_line.h"
+#include "io/output_file.h"
+#include "io/standard_descriptors.h"
 #include "pc/machine.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "pc/host/same_file.h"
+#include "io/same_file.h"
 
 #include <sys/stat.h>
 
