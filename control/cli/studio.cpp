@@ -222,7 +222,7 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
     why_not = "no picture";
     return std::nullopt;
   }
-  WindowHandle window = PrepareWindow(why_not);
+  WindowHandle window = PrepareWindow(why_not, &FactsOf(first_mode.screen));
   if (window == nullptr) return std::nullopt;
   StudioView first;
   first.pictures = pictures.size();
