@@ -158,6 +158,38 @@ TEST(CommandLine, PicturesThatCannotBeShownAreNamedAndTheOthersStillShown) {
   EXPECT_TRUE(ReadFile(dir + "/shot.png") == ReadFile(dir + "/alone-shot.png"));
 }
 
+// An RGB file that ends before its header says the picture does stops the
+// road: the dialogue says so as the DOS program did, with the run-time
+// error's number as its status; the command line names the file and the
+// reason in English and goes on with the next picture.
+TEST(CommandLine, AnRgbFileThatEndsEarlyIsNamedWithTheReasonAsTheDialogueReportsIt) {
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/rows.rgb", RgbFile(8, 8, Pattern(8, 8)).substr(0, 4 + 3 * 8 * 2));
+  WriteFile(dir + "/height.rgb", std::string("\x08\x00\x08", 3));
+  WriteFile(dir + "/empty.rgb", "");
+  WriteFile(dir + "/good.png", RgbPngBytes(8, 8, Pattern(8, 8)));
+  struct Case {
+    const char* file;
+    const char* site;  // where the run-time error is raised
+  };
+  for (const Case& c :
+       {Case{"rows.rgb", "0001:0030"}, Case{"height.rgb", "0001:0024"}, Case{"empty.rgb", "0001:0020"}}) {
+    for (const char* mode : {"cga", "vga", "vga256"}) {
+      SCOPED_TRACE(std::string(c.file) + " in " + mode);
+      const auto run =
+          RunCommandLine(dir, {"-m", mode, c.file, "good.png"}, {{"RETROVIEW_SCREENSHOT", dir + "/shot.png"}});
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_EQ(run.err, "retroview: " + std::string(c.file) +
+                             ": the file ends before the picture its header describes does (run-time error 100)\n");
+      const auto dialogue =
+          retroview::testing::RunDialogue(dir, std::string(c.file) + "\n" + retroview::FindMode(mode)->key + "\n", {});
+      EXPECT_EQ(dialogue.exit_status, 100);
+      EXPECT_EQ(dialogue.out.substr(dialogue.out.rfind('\n', dialogue.out.size() - 2) + 1),
+                "Runtime error 100 at " + std::string(c.site) + ".\n");
+    }
+  }
+}
+
 // When none of the pictures can be read, each is named and nothing else is
 // said: there is nothing to show, with a window or without.
 TEST(CommandLine, WhenNoPictureCanBeReadEachIsNamedAndNothingElse) {
