@@ -3,9 +3,10 @@
 # so that a second run starts at once. `--tests` adds what the test suite uses.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libjpeg62-turbo-dev libx11-dev)
+packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libjpeg62-turbo-dev libx11-dev libgif-dev libtiff-dev
+  libwebp-dev libheif-dev)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps evilwm clang libclang-rt-14-dev netpbm imagemagick)
+  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps evilwm clang libclang-rt-14-dev netpbm imagemagick webp)
   # The installation tests: man pages formatted with warnings (man-db brings
   # groff), the desktop entry validated, the package's dependencies found.
   packages+=(man-db desktop-file-utils dpkg-dev)
