@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "capture/screenshot.h"
+#include "io/host_line.h"
+#include "io/shown_text.h"
 #include "pc/hardware/run_end.h"
-#include "pc/host/host_line.h"
-#include "pc/host/screenshot.h"
-#include "pc/host/shown_text.h"
 
 namespace retroview {
 namespace {

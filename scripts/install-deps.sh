@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are missing,
-# so that a second run starts at once. `--tests` adds what the test suite uses.
+# so that a second run starts at once. `--tests` adds what the test suite uses,
+# `--bench` the peers and photographs of the quality benchmark.
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libjpeg62-turbo-dev libx11-dev libgif-dev libtiff-dev
   libwebp-dev libheif-dev)
-if [[ "${1:-}" == "--tests" ]]; then
+for group in "$@"; do
+  case "$group" in
+    --tests | --bench) ;;
+    *) echo "install-deps.sh: unknown group $group (--tests, --bench)" >&2; exit 2 ;;
+  esac
+done
+if [[ " $* " == *" --tests "* ]]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps evilwm clang libclang-rt-14-dev netpbm imagemagick webp)
   # The installation tests: man pages formatted with warnings (man-db brings
   # groff), the desktop entry validated, the package's dependencies found.
   packages+=(man-db desktop-file-utils dpkg-dev)
+fi
+if [[ " $* " == *" --bench "* ]]; then
+  # The quality benchmark's peers and photographs.
+  packages+=(pngquant imagemagick python3-skimage)
 fi
 
 missing=()

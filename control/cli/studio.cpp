@@ -9,13 +9,13 @@
 #include <map>
 #include <memory>
 
+#include "capture/screenshot.h"
 #include "control/cli/canvas.h"
 #include "control/cli/studio_frames.h"
 #include "control/cli/studio_save.h"
-#include "pc/host/host_line.h"
-#include "pc/host/output_file.h"
-#include "pc/host/screenshot.h"
-#include "pc/host/shown_text.h"
+#include "io/host_line.h"
+#include "io/output_file.h"
+#include "io/shown_text.h"
 #include "pc/host/window.h"
 #include "picture/input_stream.h"
 
