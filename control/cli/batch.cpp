@@ -154,6 +154,7 @@ void WritePicture(BatchWork& work, const std::string& argument) {
   LoadedPicture picture;
   picture.argument = argument;
   picture.signal_fd = work.interrupts.signal_fd;
+  picture.full_decoding = work.line.full_decoding;
   if (const auto why_not = LoadPicture(picture)) {
     work.report.Failed(picture.name, *why_not);
     for (size_t i = 0; i < work.modes.size(); ++i) work.report.Step(picture.name);

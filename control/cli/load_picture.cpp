@@ -48,7 +48,8 @@ std::optional<std::string> LoadPicture(LoadedPicture& picture) {
 std::optional<std::string> PrepareScreens(LoadedPicture& picture, const std::vector<const ScreenFacts*>& screens) {
   if (picture.is_rgb_file || picture.argument == "-" || screens.size() < 2) return std::nullopt;
   try {
-    std::vector<std::vector<uint8_t>> files = RgbFilesForScreens(picture.argument, screens, picture.signal_fd);
+    std::vector<std::vector<uint8_t>> files =
+        RgbFilesForScreens(picture.argument, screens, picture.signal_fd, picture.full_decoding);
     for (size_t i = 0; i < screens.size(); ++i)
       picture.fitted[screens[i]->screen] = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
   } catch (const PictureError& error) {
@@ -78,8 +79,9 @@ std::optional<std::string> SourceForScreen(LoadedPicture& picture, const ScreenF
   if (fitted == nullptr) {
     try {
       fitted = std::make_shared<const std::vector<uint8_t>>(
-          picture.argument == "-" ? RgbFileForScreen(std::span<const uint8_t>(picture.bytes), screen)
-                                  : RgbFileForScreen(picture.argument, screen, picture.signal_fd));
+          picture.argument == "-"
+              ? RgbFileForScreen(std::span<const uint8_t>(picture.bytes), screen, picture.full_decoding)
+              : RgbFileForScreen(picture.argument, screen, picture.signal_fd, picture.full_decoding));
     } catch (const PictureError& error) {
       picture.fitted.erase(screen.screen);
       return error.what();

@@ -83,7 +83,7 @@ bool TakesValue(std::string_view option) {
 }
 
 bool IsFlag(std::string_view option) {
-  for (std::string_view name : {"--no-overwrite", "--force", "--help", "-h", "--version", "--scale"})
+  for (std::string_view name : {"--no-overwrite", "--force", "--help", "-h", "--version", "--scale", "--full-decoding"})
     if (option == name) return true;
   return false;
 }
@@ -144,6 +144,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
           ApplyValue(line, option, arguments[++i]);
       } else if (value) {
         throw UsageError{option + " takes no value"};
+      } else if (option == "--full-decoding") {
+        line.full_decoding = true;
       } else if (option == "--no-overwrite") {
         line.no_overwrite = true;
       } else if (option == "--force") {
@@ -190,6 +192,10 @@ std::string HelpText(std::string_view sample_folder) {
          "      --monitor M      the phosphor of the two-colour modes: white, amber, green\n"
          "      --scaling S      how the window enlarges: sharp (smooth to fit), integer\n"
          "                       (whole-number blocks only)\n"
+         "      --full-decoding  decode JPEG and WebP pictures at their full size; by\n"
+         "                       default a large one is decoded at 1/2, 1/4 or 1/8 of\n"
+         "                       it, the most that still leaves twice the size it takes\n"
+         "                       on the screen, and fitted from there\n"
          "  -o, --output OUT     write the screens instead of showing them: OUT is a\n"
          "                       folder (if it exists or ends in /) that gets\n"
          "                       NAME.MODE.png, or one file, or - for standard output\n"

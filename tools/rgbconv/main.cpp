@@ -67,6 +67,9 @@ std::string HelpText() {
          "  --pad              with --fit: centre the picture on black at the screen's\n"
          "                     full size (an odd pixel of margin goes right or below)\n"
          "  --size WxH         scale to exactly W x H pixels (at most 32767x32767)\n"
+         "  --full-decoding    decode a JPEG or WebP at its full size before scaling\n"
+         "                     down (by default at 1/2, 1/4 or 1/8 of it, the most\n"
+         "                     that still leaves twice the size it is scaled to)\n"
          "  --format png|rgb   the format of OUTPUT\n"
          "  --force            replace OUTPUT even if it is read-only\n"
          "  --help             show this help and exit\n"
@@ -168,6 +171,8 @@ Options ParseArguments(int argc, char** argv) {
       options.force = true;
     } else if (argument == "--pad") {
       options.conversion.pad = true;
+    } else if (argument == "--full-decoding") {
+      options.conversion.full_decoding = true;
     } else {
       const size_t equals = argument.find('=');
       const std::string_view name = argument.substr(0, equals);
