@@ -1,6 +1,7 @@
 // TIFF input through libtiff, first page only. RGB and grey in strips, 8 or
-// 16 bits a sample, the common case, are read line by line here, 16-bit
-// samples rounded to 8 bits as for PNG; libtiff's RGBA reading brings every
+// 16 bits a sample, and palette pictures in strips, the common cases, are
+// read line by line here, 16-bit samples and colour map entries rounded to 8
+// bits as for PNG; libtiff's RGBA reading brings every
 // other layout (palette, fewer bits, YCbCr, CMYK, tiles, separate planes) to
 // 8-bit RGBA, a band of strips or tiles at a time. Alpha is applied as over
 // black. The file is read whole into memory (a TIFF's parts may lie anywhere
@@ -85,6 +86,22 @@ struct TiffDecoder : PictureDecoder {
     if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
     uint16_t sample_format = SAMPLEFORMAT_UINT;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sample_format);
+    if (photometric == PHOTOMETRIC_PALETTE && !TIFFIsTiled(tiff) && samples == 1 &&
+        (bits == 1 || bits == 2 || bits == 4 || bits == 8)) {
+      // The colour map's 16-bit entries, rounded as 16-bit samples are.
+      uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+      if (!TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue)) return false;
+      line.palette.resize(3 * 256, 0);
+      for (size_t i = 0; i < (size_t(1) << bits); ++i) {
+        line.palette[3 * i] = Scale16ToByte(red[i]);
+        line.palette[3 * i + 1] = Scale16ToByte(green[i]);
+        line.palette[3 * i + 2] = Scale16ToByte(blue[i]);
+      }
+      line.bits = bits;
+      line.samples = 1;
+      line.colors = 0;
+      return true;
+    }
     const int colors = photometric == PHOTOMETRIC_RGB ? 3 : photometric == PHOTOMETRIC_MINISBLACK ? 1 : 0;
     if (colors == 0 || TIFFIsTiled(tiff) || planar != PLANARCONFIG_CONTIG || (bits != 8 && bits != 16) ||
         samples < colors || sample_format != SAMPLEFORMAT_UINT)
@@ -102,14 +119,24 @@ struct TiffDecoder : PictureDecoder {
   void ReadLines(RowSink& sink) {
     const size_t width = size_t(size.width_px);
     const tmsize_t line_bytes = TIFFScanlineSize(tiff);
-    if (line_bytes < tmsize_t(width * line.samples * (line.bits / 8))) Fail("its lines are shorter than its width");
+    if (line_bytes < tmsize_t((width * size_t(line.samples) * size_t(line.bits) + 7) / 8))
+      Fail("its lines are shorter than its width");
     std::vector<uint8_t> stored(static_cast<size_t>(line_bytes));
     std::vector<uint8_t> rgb(RgbPixelBytes(size.width_px, 1));
     const bool wide = line.bits == 16;
     const uint32_t max_value = wide ? 65535 : 255;
     for (uint32_t y = 0; y < uint32_t(size.height_px); ++y) {
-      if (TIFFReadScanline(tiff, stored.data(), y, 0) < 0 || !memory->error.empty())
-        Fail("its pixels cannot be decoded");
+      if (TIFFReadScanline(tiff, stored.data(), y, 0) < 0) Fail("its pixels cannot be decoded");
+      if (!line.palette.empty()) {
+        const size_t per_byte = 8 / size_t(line.bits);
+        for (size_t x = 0; x < width; ++x) {
+          const size_t shift = 8 - size_t(line.bits) * (x % per_byte + 1);
+          const size_t index = (size_t(stored[x / per_byte]) >> shift) & ((size_t(1) << line.bits) - 1);
+          std::memcpy(&rgb[3 * x], &line.palette[3 * index], 3);
+        }
+        sink.Row(rgb.data());
+        continue;
+      }
       const auto sample = [&](size_t x, size_t c) -> uint32_t {
         const size_t at = x * line.samples + c;
         if (!wide) return stored[at];
@@ -157,9 +184,6 @@ struct TiffDecoder : PictureDecoder {
       image.row_offset = int(y);
       image.col_offset = 0;
       if (!TIFFRGBAImageGet(&image, raster.data(), uint32_t(width), rows)) Fail("its pixels cannot be decoded");
-      // libtiff stops quietly at a strip it cannot read; its complaint says
-      // the picture is not whole.
-      if (!memory->error.empty()) Fail("");
       for (uint32_t row = 0; row < rows; ++row) {
         const uint32_t* pixels = raster.data() + size_t(row) * width;
         for (size_t x = 0; x < width; ++x) {
@@ -180,6 +204,7 @@ struct TiffDecoder : PictureDecoder {
   struct {
     int bits = 8, samples = 3, colors = 3;
     bool unassociated_alpha = false;
+    std::vector<uint8_t> palette;  // RGB of each colour number, for a palette picture
   } line;
 };
 
@@ -206,7 +231,8 @@ std::unique_ptr<PictureDecoder> OpenTiff(PictureStream& stream) {
   if (decoder->by_line) return decoder;
   char why[1024] = "";
   if (!TIFFRGBAImageOK(decoder->tiff, why)) throw PictureError(std::string("not a readable TIFF: ") + why);
-  if (!TIFFRGBAImageBegin(&decoder->image, decoder->tiff, 0, why))
+  // Begun to stop at the first strip or tile it cannot read.
+  if (!TIFFRGBAImageBegin(&decoder->image, decoder->tiff, 1, why))
     throw PictureError(std::string("not a readable TIFF: ") + why);
   decoder->started = true;
   decoder->size = {int(width), int(height)};
