@@ -1,6 +1,6 @@
 #include "display/graph.h"
 
-#include "pc/hardware/run_end.h"
+#include "pc/hardware/program_end.h"
 
 namespace retroview {
 namespace {
@@ -133,11 +133,12 @@ void RestoreCrtMode(Graph& graph, Pc& pc) {
   graph.active = false;
 }
 
-void StopNotInGraphics(const Graph& graph, Pc& pc) {
-  ConsoleWriteLine(pc.console, graph.was_initialised ? "BGI Error:  Not in graphics mode"
-                                                     : "BGI Error: Graphics not initialized (use InitGraph)");
-  ConsoleFlush(pc.console);
-  EndProcess(1);
+void StopNotInGraphics(const Graph& graph) {
+  StopProgram({ProgramEnd::Kind::graphics_stop,
+               DosError::none,
+               {},
+               graph.was_initialised ? "BGI Error:  Not in graphics mode"
+                                     : "BGI Error: Graphics not initialized (use InitGraph)"});
 }
 
 }  // namespace retroview

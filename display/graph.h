@@ -56,8 +56,9 @@ void InitGraph(Graph& graph, Pc& pc, int16_t& driver, int16_t& mode, std::string
 void SetPalette(Graph& graph, Pc& pc, uint16_t entry, int8_t value);
 void RestoreCrtMode(Graph& graph, Pc& pc);
 
-// The stop for a drawing call that finds no graphics mode: one line, exit 1.
-[[noreturn]] void StopNotInGraphics(const Graph& graph, Pc& pc);
+// The stop for a drawing call that finds no graphics mode: the program ends
+// as a graphics_stop with the library's one line.
+[[noreturn]] void StopNotInGraphics(const Graph& graph);
 
 // The pixels PutPixel can draw: those of the screen while a mode of the
 // library is up; without one every pixel must reach PutPixel, whose first
@@ -69,7 +70,7 @@ inline PixelReach PutPixelReach(const Graph& graph, const Pc& pc) {
 // Points outside the screen are dropped; the mode keeps the colour bits it has.
 inline void PutPixel(Graph& graph, Pc& pc, int16_t x, int16_t y, uint16_t color) {
   if (!graph.active) [[unlikely]]
-    StopNotInGraphics(graph, pc);
+    StopNotInGraphics(graph);
   WritePixel(pc.video, x, y, color);
 }
 

@@ -13,7 +13,8 @@ for group in "$@"; do
   esac
 done
 if [[ " $* " == *" --tests "* ]]; then
-  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps evilwm clang libclang-rt-14-dev netpbm imagemagick webp)
+  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps evilwm clang libclang-rt-14-dev clang-format-14 netpbm
+    imagemagick webp)
   # The installation tests: man pages formatted with warnings (man-db brings
   # groff), the desktop entry validated, the package's dependencies found.
   packages+=(man-db desktop-file-utils dpkg-dev)

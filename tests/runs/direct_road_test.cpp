@@ -284,11 +284,12 @@ TEST(DirectRoad, FileThatCannotBeOpenedIsReportedUnderTheMenu) {
   const std::string dir = ScratchDir();
   std::filesystem::create_directory(dir + "/folder");
   for (const std::string name : {"missing.rgb", "folder", "nodir/pic.rgb", " pic.rgb"}) {
+    SCOPED_TRACE(name);
     if (name == " pic.rgb") WriteFile(dir + "/pic.rgb", RgbFileBytes(2, 2, Varied));  // blanks are kept
     const RunResult run = RunDialogue(dir, name + "\n6\n\n");
-    EXPECT_EQ(run.exit_status, 0) << name;
+    EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.out, MenuTranscript() + "Das File " + name + " existiert nicht oder kann nicht geladen werden !\n");
-    EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png")) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png"));
   }
 }
 

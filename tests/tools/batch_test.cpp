@@ -44,8 +44,9 @@ TEST(Batch, EveryModeOfEveryPictureIsTheDialoguesScreenshot) {
   for (const char* picture : {"wide", "tall"})
     for (const retroview::ModeFacts& mode : retroview::kModes) {
       const std::string file = std::string(picture) + "." + std::string(mode.name) + ".png";
+      SCOPED_TRACE(file);
       const std::string source = std::string(picture) + (std::string(picture) == "wide" ? ".png" : ".jpg");
-      EXPECT_TRUE(ReadFile(dir + "/out/" + file) == DialogueScreen(dir, source, mode)) << file;
+      EXPECT_TRUE(ReadFile(dir + "/out/" + file) == DialogueScreen(dir, source, mode));
     }
 }
 

@@ -90,6 +90,7 @@ TEST(RgbconvOutputFile, DanglingLinksAreWrittenThroughAndLongNamesWork) {
   ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
   const std::string longest = std::string(251, 'n') + ".rgb";  // the most a name may have
   for (const std::string& output : {std::string("link.rgb"), longest}) {
+    SCOPED_TRACE(output);
     const RunResult run = RunRgbconv(dir, {"in.rgb", output});
     EXPECT_EQ(run.exit_status, 0) << run.err;
   }

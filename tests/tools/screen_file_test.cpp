@@ -51,6 +51,7 @@ TEST(RgbFileForScreen, AnRgbFileIsGivenBackAsItIs) {
   const std::string whole = RgbFile(3, 2, Stripes(3, 2));
   const std::string cut = whole.substr(0, whole.size() - 5);  // the dialogue's rules deal with it
   for (const std::string& file : {whole, cut}) {
+    SCOPED_TRACE(file == whole ? "the whole file" : "the file cut short");
     WriteFile(dir + "/in.rgb", file);
     EXPECT_EQ(retroview::RgbFileForScreen(dir + "/in.rgb", retroview::kScreens[0]), Bytes(file));
   }

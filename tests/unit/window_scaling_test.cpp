@@ -70,6 +70,7 @@ TEST(PrescaleFactor, EveryScreenPixelsCentreIsUnmixed) {
 // than needed; shrinking is left to the linear step alone.
 TEST(PrescaleFactor, WholeMultiplesExactAndShrinkingNotEnlarged) {
   for (const int source : kScreenSides) {
+    SCOPED_TRACE("screen side " + std::to_string(source));
     for (int multiple = 1; multiple <= 4; ++multiple) {
       const int target = multiple * source;
       const int factor = PrescaleFactor(source, target);
@@ -98,6 +99,8 @@ TEST(PlanSharpScale, TooLargeFallsBackToNearestNeighbour) {
   for (const int source_w : {720, 640, 320})
     for (const int source_h : {348, 200, 350, 480})
       for (int rect_h = 100; rect_h <= 2200; rect_h += 37) {
+        SCOPED_TRACE(std::to_string(source_w) + "x" + std::to_string(source_h) + " in a picture " +
+                     std::to_string(rect_h) + " high");
         const PixelRect rect = FitFourByThree(4 * rect_h, 3 * rect_h);
         const SharpScale p = PlanSharpScale(source_w, source_h, rect.width, rect.height, kMaxTexture);
         const int64_t w = int64_t{p.factor_x} * source_w, h = int64_t{p.factor_y} * source_h;
@@ -221,9 +224,10 @@ TEST(DefaultWindowSize, AboutNineSixtyBySevenTwentyOrWhatFits) {
       {800, 600, 720, 540},   {1366, 700, 840, 630},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.usable_width) + "x" + std::to_string(c.usable_height) + " usable");
     const WindowSize size = DefaultWindowSize(c.usable_width, c.usable_height);
-    EXPECT_EQ(size.width, c.width) << c.usable_width << "x" << c.usable_height;
-    EXPECT_EQ(size.height, c.height) << c.usable_width << "x" << c.usable_height;
+    EXPECT_EQ(size.width, c.width);
+    EXPECT_EQ(size.height, c.height);
   }
 }
 
