@@ -82,6 +82,10 @@ int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& se
     std::string error;
     if (!WriteScreenshot(*last, settings.screenshot_path, interrupts.signal_fd, error,
                          scale != 0 ? scale : settings.screenshot_scale)) {
+      // A write that waited for a FIFO or a pipe gave up for a signal: the
+      // run ends by it, as anywhere else.
+      if (const int signal_number = TakePendingTermination(interrupts); signal_number != 0)
+        throw RunEnd{128 + signal_number, signal_number};
       Say("cannot write the screenshot " + ShownText(settings.screenshot_path) + ": " + error);
       any_failed = true;
     }

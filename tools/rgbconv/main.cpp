@@ -16,7 +16,9 @@
 #include "format/screens.h"
 #include "io/interrupts.h"
 #include "io/output_file.h"
+#include "io/same_file.h"
 #include "io/shown_text.h"
+#include "io/standard_descriptors.h"
 #include "picture/convert.h"
 #include "picture/encode.h"
 #include "picture/fit.h"
@@ -330,6 +332,10 @@ void Convert(const Options& options, int signal_fd) {
   } catch (const PictureError& error) {
     throw Failure{output_name, error.what()};
   }
+  // Writing the input over itself would lose it once the first row is out.
+  if (options.input_path != "-" && options.output_path != "-" &&
+      SameFile(IdentityOf(options.input_path), IdentityOf(options.output_path)))
+    throw Failure{output_name, "is the input " + input_name + " itself (the same file); write to another name"};
   try {
     PictureStream input;
     OpenPictureStream(options.input_path, signal_fd, input);
@@ -347,6 +353,7 @@ void Convert(const Options& options, int signal_fd) {
 void Complain(const std::string& line) { std::fprintf(stderr, "%s\n", ShownText(line).c_str()); }
 
 int Run(int argc, char** argv) {
+  OpenMissingStandardDescriptors(ClosedOutputs::failed);
   Options options;
   try {
     options = ParseArguments(argc, argv);
@@ -367,6 +374,7 @@ int Run(int argc, char** argv) {
   // Taken at safe points, so that the temporary file is removed before the
   // process dies of the signal.
   const Interrupts interrupts = WatchEndingSignals();
+  GuardTemporariesAgainstSignals();
   int status = 0;
   try {
     Convert(options, interrupts.signal_fd);
