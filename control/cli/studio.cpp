@@ -48,7 +48,7 @@ struct Studio {
   const ModeFacts& Mode() const { return kModes[view.mode]; }
 };
 
-size_t ModeIndex(const ModeFacts& mode) { return static_cast<size_t>(&mode - kModes.data()); }
+size_t ModeIndex(const ModeFacts& mode) { return IndexOfMode(mode); }
 
 // The screen of a picture in a mode, drawn by its road on a PC of its own the
 // first time it is asked for. A picture that cannot be shown is said once
