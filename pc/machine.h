@@ -4,10 +4,10 @@
 #include <string>
 
 #include "format/screens.h"
+#include "io/interrupts.h"
 #include "pc/hardware/console.h"
 #include "pc/hardware/dos_files.h"
 #include "pc/hardware/video_adapter.h"
-#include "pc/host/interrupts.h"
 #include "pc/host/monitor.h"
 #include "pc/host/settings.h"
 
@@ -21,7 +21,6 @@ struct Pc {
   Interrupts interrupts;
   int err_fd = 2;
   bool said_picture_hint = false;  // the line about a picture that is no RGB file
-  MemoryDrive memory_drive;        // files held in memory, opened by name before the host's
 };
 
 struct PcPorts {

@@ -16,12 +16,16 @@
 
 namespace retroview {
 
-// What is done to the picture's colours on the way: the light the scaling
-// averages in, and the adjustments, made to the scaled picture before it is
-// laid on black.
+// What is done to the picture on the way: the light the scaling averages
+// in, the adjustments (made to the scaled picture before it is laid on
+// black), and how far it is decoded.
 struct Treatment {
   FitLight light = FitLight::linear;  // --fit-light
   Adjustments adjustments;
+  // Decoded at the full size even where the decoder could shrink the picture
+  // on the way (see DecodeHint): for comparing, or for the last bit of
+  // sharpness.
+  bool full_decoding = false;
   friend bool operator==(const Treatment&, const Treatment&) = default;
 };
 
@@ -47,6 +51,6 @@ void ConvertPicture(PictureStream& stream, const Conversion& conversion, Picture
 // that Exif turns: the caller converts it screen by screen). Throws as
 // ConvertPicture.
 [[nodiscard]] bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts* const> screens,
-                                            std::span<PictureOutput* const> outputs, const Treatment& treatment);
+                                            std::span<PictureOutput* const> outputs, const Treatment& treatment = {});
 
 }  // namespace retroview

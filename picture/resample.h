@@ -5,12 +5,12 @@
 // at most two output rows it covers and forgotten, an enlarging one kept
 // while an output row still needs it.
 
+#include <array>
 #include <cstdint>
 #include <deque>
-#include <optional>
-#include <string_view>
 #include <vector>
 
+#include "io/option_parser.h"
 #include "picture/rows.h"
 
 namespace retroview {
@@ -36,12 +36,9 @@ struct AxisPlan {
 // bright detail in a photo shrunk by a large factor.
 enum class FitLight : uint8_t { linear, srgb };
 
-// The light of a --fit-light word, "linear" or "srgb"; nullopt for another.
-constexpr std::optional<FitLight> FitLightNamed(std::string_view word) {
-  if (word == "linear") return FitLight::linear;
-  if (word == "srgb") return FitLight::srgb;
-  return std::nullopt;
-}
+// The words of --fit-light, retroview's and rgbconv's alike.
+inline constexpr std::array<SettingWord<FitLight>, 2> kFitLightWords = {
+    {{"linear", FitLight::linear}, {"srgb", FitLight::srgb}}};
 
 // Area average when the axis shrinks or keeps its size, bilinear when it grows.
 AxisPlan PlanAxis(int source_px, int output_px);

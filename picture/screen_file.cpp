@@ -11,13 +11,6 @@
 namespace retroview {
 namespace {
 
-bool IsWholeRgbFile(const std::vector<uint8_t>& bytes) {
-  if (bytes.size() < kRgbHeaderBytes) return false;
-  const RgbHeader header = DecodeRgbHeader({bytes[0], bytes[1], bytes[2], bytes[3]});
-  return header.width_px >= 0 && header.height_px >= 0 &&
-         bytes.size() == kRgbHeaderBytes + RgbPixelBytes(header.width_px, header.height_px);
-}
-
 ByteSink AppendTo(std::vector<uint8_t>& file) {
   return [&file](const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -26,12 +19,12 @@ ByteSink AppendTo(std::vector<uint8_t>& file) {
 }
 
 std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen, const Treatment& treatment) {
-  const std::span<const uint8_t> first = Peek(stream, kSignatureBytes);
-  if (first.empty()) throw PictureError("is empty, not a picture");
-  if (SniffInputFormat(first) == InputFormat::kRgb) {
-    const char* other = OtherFormatName(first);
+  if (Peek(stream, 1).empty()) throw PictureError("is empty, not a picture");
+  const PictureKind kind = SniffPicture(stream);
+  if (!CommandLineOpens(kind)) {
     std::vector<uint8_t> file = ReadToEnd(stream);
-    if (other != nullptr && !IsWholeRgbFile(file)) throw OtherFormatError(other, "retroview");
+    if (kind != PictureKind::rgb && !picture_kind_detail::IsWholeRgbFile(file, file.size()))
+      throw UnreadKindError(kind, "retroview");
     return file;
   }
   std::vector<uint8_t> file;
@@ -53,8 +46,7 @@ std::vector<std::vector<uint8_t>> RgbFilesForScreens(const std::string& path,
   {
     PictureStream stream;
     OpenPictureStream(path, signal_fd, stream);
-    const std::span<const uint8_t> first = Peek(stream, kSignatureBytes);
-    if (!first.empty() && SniffInputFormat(first) != InputFormat::kRgb) {
+    if (!Peek(stream, 1).empty() && CommandLineOpens(SniffPicture(stream))) {
       std::vector<std::unique_ptr<RgbEncoder>> encoders;
       std::vector<PictureOutput*> outputs;
       for (std::vector<uint8_t>& file : files) {

@@ -19,6 +19,8 @@ namespace retroview {
 // Throws PictureError, whose message goes after the picture's name.
 // The picture is read as it comes: shrinking a large one holds a few of its
 // rows, never the whole.
+// `treatment`: the light of the fit, the adjustments, and whether the picture
+// is never shrunk while decoded (Treatment::full_decoding).
 std::vector<uint8_t> RgbFileForScreen(std::span<const uint8_t> picture_bytes, const ScreenFacts& screen,
                                       const Treatment& treatment = {});
 

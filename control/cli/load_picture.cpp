@@ -1,8 +1,8 @@
 #include "control/cli/load_picture.h"
 
 #include "format/rgb_header.h"
+#include "io/interrupts.h"
 #include "pc/hardware/run_end.h"
-#include "pc/host/interrupts.h"
 #include "picture/decode.h"
 #include "picture/input_stream.h"
 #include "picture/picture.h"
@@ -10,9 +10,6 @@
 
 namespace retroview {
 namespace {
-
-// Enough of a file's start to tell its format.
-constexpr size_t kSniffBytes = 64;
 
 [[noreturn]] void EndForSignal(int signal_fd) {
   const int signal_number = TakePendingTermination(Interrupts{signal_fd});
@@ -30,13 +27,15 @@ std::optional<std::string> LoadPicture(LoadedPicture& picture) {
       picture.bytes = ReadToEnd(stream);
       if (picture.bytes.empty()) return "is empty, not a picture";
     }
-    const std::span<const uint8_t> start =
+    const PictureKind kind =
         picture.argument == "-"
-            ? std::span<const uint8_t>(picture.bytes).first(std::min(picture.bytes.size(), kSniffBytes))
-            : Peek(stream, kSniffBytes);
+            ? PictureKindOf(
+                  std::span<const uint8_t>(picture.bytes).first(std::min(picture.bytes.size(), kPictureKindBytes)),
+                  picture.bytes.size())
+            : SniffPicture(stream);
     // An RGB file from the disk is read by the road itself, as the dialogue
     // reads it; from standard input it can only be held in memory.
-    picture.is_rgb_file = SniffInputFormat(start) == InputFormat::kRgb && OtherFormatName(start) == nullptr;
+    picture.is_rgb_file = kind == PictureKind::rgb;
   } catch (const PictureError& error) {
     return error.what();
   } catch (const PictureInterrupted&) {

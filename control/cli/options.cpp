@@ -1,36 +1,51 @@
 #include "control/cli/options.h"
 
+#include <array>
 #include <string_view>
 
-#include "pc/host/screenshot.h"
-#include "pc/host/shown_text.h"
+#include "capture/screenshot.h"
+#include "io/shown_text.h"
+#include "pc/host/settings.h"
 
 namespace retroview {
 namespace {
 
-bool IsNumber(std::string_view text) {
-  if (text.empty() || text.size() > 4) return false;
-  for (const char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 int ParseCount(std::string_view option, std::string_view value, int least, int most) {
-  if (!IsNumber(value) || std::stoi(std::string(value)) < least || std::stoi(std::string(value)) > most)
+  if (!IsShortNumber(value) || std::stoi(std::string(value)) < least || std::stoi(std::string(value)) > most)
     throw UsageError{std::string(option) + ": '" + ShownText(value) + "' is not a number from " +
                      std::to_string(least) + " to " + std::to_string(most)};
   return std::stoi(std::string(value));
 }
 
-// The setting's value, checked against the words it takes.
-std::string SettingValue(std::string_view option, std::string_view value,
-                         std::initializer_list<std::string_view> words) {
-  std::string listed;
-  for (std::string_view word : words) {
-    if (value == word) return std::string(value);
-    listed += (listed.empty() ? "" : ", ") + std::string(word);
-  }
-  throw UsageError{std::string(option) + ": unknown value '" + ShownText(value) + "'; use " + listed};
+// The word's meaning, from the words the option takes.
+template <typename Kind, size_t N>
+Kind WordValue(std::string_view option, std::string_view value, const std::array<SettingWord<Kind>, N>& words) {
+  for (const SettingWord<Kind>& word : words)
+    if (value == word.word) return word.kind;
+  throw UsageError{std::string(option) + ": unknown value '" + ShownText(value) + "'; use " +
+                   ListedWords(WordsOf(words))};
+}
+
+constexpr std::array<SettingWord<ExportFormat>, 3> kFormatWords = {
+    {{"png", ExportFormat::png}, {"pcx", ExportFormat::pcx}, {"vram", ExportFormat::vram}}};
+constexpr std::array<SettingWord<PaletteFile>, 4> kPaletteWords = {
+    {{"gpl", PaletteFile::gpl}, {"hex", PaletteFile::hex}, {"pal", PaletteFile::pal}, {"act", PaletteFile::act}}};
+
+constexpr std::array<SettingWord<PaletteRule>, 2> kColorsWords = {
+    {{"best", PaletteRule::picked}, {"popular", PaletteRule::popular}}};
+constexpr std::array<SettingWord<Dither>, 3> kDitherWords = {
+    {{"ordered", Dither::ordered}, {"diffusion", Dither::diffusion}, {"none", Dither::none}}};
+
+// What -m takes besides the modes' names and keys.
+constexpr std::string_view kAllModes = "all";
+
+std::vector<std::string> ModeWords() {
+  std::vector<std::string> words;
+  for (const ModeFacts& mode : kModes)
+    if (mode.key != 0) words.emplace_back(1, mode.key);
+  for (const ModeFacts& mode : kModes) words.emplace_back(mode.name);
+  words.emplace_back(kAllModes);
+  return words;
 }
 
 std::string ModeNames() {
@@ -39,27 +54,84 @@ std::string ModeNames() {
   return names;
 }
 
-// --colors: the palette of the modes that take their colours from the picture.
-PaletteRule ParsePaletteRule(std::string_view option, std::string_view value) {
-  return SettingValue(option, value, {"best", "popular"}) == "best" ? PaletteRule::picked : PaletteRule::popular;
+std::string MenuKeys() {
+  std::string keys;
+  for (const ModeFacts& mode : kModes)
+    if (mode.key != 0) keys += keys.empty() ? std::string(1, mode.key) : "";
+  for (auto mode = kModes.rbegin(); mode != kModes.rend(); ++mode)
+    if (mode->key != 0) return keys + " to " + std::string(1, mode->key);
+  return keys;
 }
 
-// --dither: how every mode mixes the colours it has.
-Dither ParseDither(std::string_view option, std::string_view value) {
-  const std::string dither = SettingValue(option, value, {"ordered", "diffusion", "none"});
-  return dither == "ordered" ? Dither::ordered : dither == "diffusion" ? Dither::diffusion : Dither::none;
+void ApplyMode(CommandLine& line, std::string_view, std::optional<std::string_view> value) {
+  if (SameNameIgnoringCase(*value, kAllModes)) {
+    line.all_modes = true;
+    line.mode = nullptr;
+    return;
+  }
+  line.mode = FindMode(*value);
+  line.all_modes = false;
+  if (line.mode == nullptr)
+    throw UsageError{"unknown mode '" + ShownText(*value) + "'; the modes are " + MenuKeys() + " or " + ModeNames() +
+                     ", or all"};
 }
 
-// --fit-light: the light a picture is fitted to the screen in.
-FitLight ParseFitLight(std::string_view option, std::string_view value) {
-  return *FitLightNamed(SettingValue(option, value, {"linear", "srgb"}));
+template <auto Field, const auto& Words>
+void ApplySetting(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  WordValue(option, *value, Words);  // checked here, read by the machine's settings
+  line.*Field = std::string(*value);
+}
+
+template <const auto& Words>
+std::vector<std::string> WordList() {
+  return WordsOf(Words);
+}
+
+void ApplyOutput(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  if (value->empty()) throw UsageError{std::string(option) + " needs a file or folder name"};
+  line.output = std::string(*value);
+}
+
+void ApplyJobs(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.jobs = ParseCount(option, *value, 1, 256);
+}
+
+void ApplyFormat(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.format = WordValue(option, *value, kFormatWords);
+}
+
+// A bare --scale is the factor pair itself; a number after it multiplies it.
+void ApplyScale(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.scale = value ? ParseCount(option, *value, 1, kMaxScreenshotEnlargement) : 1;
+}
+
+void ApplyPalette(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.palette = WordValue(option, *value, kPaletteWords);
+}
+
+void ApplyColors(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.look.colors = WordValue(option, *value, kColorsWords);
+}
+
+void ApplyDither(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.look.dither = WordValue(option, *value, kDitherWords);
+}
+
+void ApplyFitLight(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.treatment.light = WordValue(option, *value, kFitLightWords);
+}
+
+// --brightness, --contrast, --saturation: a percentage, 100 changing nothing.
+template <int Adjustments::*Field>
+void ApplyPercent(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.treatment.adjustments.*Field = ParseCount(option, *value, 0, kMaxAdjustment);
 }
 
 // --gamma: a decimal number from 0.1 to 4, kept in hundredths.
-int ParseGamma(std::string_view option, std::string_view value) {
+void ApplyGamma(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
   int hundredths = 0, digits_after_point = -1;
   bool any_digit = false;
-  for (const char c : value) {
+  for (const char c : *value) {
     if (c == '.' && digits_after_point < 0) {
       digits_after_point = 0;
     } else if (c >= '0' && c <= '9' && hundredths <= kMaxAdjustment && digits_after_point < 2) {
@@ -73,77 +145,113 @@ int ParseGamma(std::string_view option, std::string_view value) {
   }
   for (int i = std::max(digits_after_point, 0); i < 2 && hundredths >= 0; ++i) hundredths *= 10;
   if (!any_digit || hundredths < kMinGamma || hundredths > kMaxAdjustment)
-    throw UsageError{std::string(option) + ": '" + ShownText(value) +
+    throw UsageError{std::string(option) + ": '" + ShownText(*value) +
                      "' is not a gamma from 0.1 to 4 (1 changes nothing)"};
-  return hundredths;
+  line.treatment.adjustments.gamma = hundredths;
 }
 
-void ApplyValue(CommandLine& line, std::string_view option, std::string_view value) {
-  if (option == "-m" || option == "--mode") {
-    if (value == "all") {
-      line.all_modes = true;
-      line.mode = nullptr;
-      return;
-    }
-    line.mode = FindMode(value);
-    line.all_modes = false;
-    if (line.mode == nullptr)
-      throw UsageError{"unknown mode '" + ShownText(value) + "'; the modes are 1 to 7 or " + ModeNames() + ", or all"};
-  } else if (option == "--adapter") {
-    line.adapter = SettingValue(option, value, {"vga", "ega", "cga", "hercules", "none"});
-  } else if (option == "--monitor") {
-    line.monitor = SettingValue(option, value, {"white", "amber", "green"});
-  } else if (option == "--scaling") {
-    line.scaling = SettingValue(option, value, {"sharp", "integer"});
-  } else if (option == "-o" || option == "--output") {
-    if (value.empty()) throw UsageError{std::string(option) + " needs a file or folder name"};
-    line.output = std::string(value);
-  } else if (option == "-j" || option == "--jobs") {
-    line.jobs = ParseCount(option, value, 1, 256);
-  } else if (option == "--format") {
-    const std::string format = SettingValue(option, value, {"png", "pcx", "vram"});
-    line.format = format == "png" ? ExportFormat::png : format == "pcx" ? ExportFormat::pcx : ExportFormat::vram;
-  } else if (option == "--scale") {
-    line.scale = ParseCount(option, value, 1, kMaxScreenshotEnlargement);
-  } else if (option == "--colors") {
-    line.look.colors = ParsePaletteRule(option, value);
-  } else if (option == "--fit-light") {
-    line.treatment.light = ParseFitLight(option, value);
-  } else if (option == "--brightness") {
-    line.treatment.adjustments.brightness = ParseCount(option, value, 0, kMaxAdjustment);
-  } else if (option == "--contrast") {
-    line.treatment.adjustments.contrast = ParseCount(option, value, 0, kMaxAdjustment);
-  } else if (option == "--saturation") {
-    line.treatment.adjustments.saturation = ParseCount(option, value, 0, kMaxAdjustment);
-  } else if (option == "--gamma") {
-    line.treatment.adjustments.gamma = ParseGamma(option, value);
-  } else if (option == "--dither") {
-    line.look.dither = ParseDither(option, value);
-  } else if (option == "--palette") {
-    const std::string kind = SettingValue(option, value, {"gpl", "hex", "pal", "act"});
-    line.palette = kind == "gpl"   ? PaletteFile::gpl
-                   : kind == "hex" ? PaletteFile::hex
-                   : kind == "pal" ? PaletteFile::pal
-                                   : PaletteFile::act;
-  }
+template <auto Field>
+void ApplyFlag(CommandLine& line, std::string_view, std::optional<std::string_view>) {
+  line.*Field = true;
 }
 
-bool TakesValue(std::string_view option) {
-  for (std::string_view name :
-       {"-m", "--mode", "--adapter", "--monitor", "--scaling", "-o", "--output", "-j", "--jobs", "--format",
-        "--palette", "--colors", "--dither", "--fit-light", "--brightness", "--contrast", "--saturation", "--gamma"})
-    if (option == name) return true;
-  return false;
+void ApplyCompletion(CommandLine& line, std::string_view, std::optional<std::string_view> value) {
+  line.completion = std::string(*value);
 }
 
-bool IsFlag(std::string_view option) {
-  for (std::string_view name : {"--no-overwrite", "--force", "--help", "-h", "--version", "--scale"})
-    if (option == name) return true;
-  return false;
-}
+using V = OptionValue;
+using C = Completes;
+
+// Where the help's list of modes goes, under -m.
+constexpr std::string_view kModeListMark = "@modes@";
+
+constexpr Option<CommandLine> kOptions[] = {
+    {'m', "mode", V::required, "MODE",
+     "the display mode, by key or name (default: the richest\n"
+     "the machine's adapter has; vga256 on a VGA):\n"
+     "@modes@\n"
+     "a mode named after its screen takes its colours from\n"
+     "the picture; -m all (with -o) writes every mode",
+     ModeWords, C::words, ApplyMode},
+    {0, "colors", V::required, "C",
+     "the palette of the modes that take their colours from\n"
+     "the picture: best (default) chooses it for the picture\n"
+     "within the adapter's own colours (any of the VGA DAC's\n"
+     "262,144, sixteen of the EGA's 64), keeping small areas\n"
+     "of a strongly different colour; popular is the\n"
+     "dialogue's rule, the most frequent cells of a coarse\n"
+     "grid (with --fit-light srgb: the dialogue's picture)",
+     WordList<kColorsWords>, C::words, ApplyColors},
+    {0, "dither", V::required, "D",
+     "ordered (default; the 8x8 Bayer texture of the period),\n"
+     "diffusion (Floyd-Steinberg in linear light; black and\n"
+     "white on Hercules and CGA) or none (nearest colour);\n"
+     "the stripe modes are always ordered, their stripes\n"
+     "being the dither",
+     WordList<kDitherWords>, C::words, ApplyDither},
+    {0, "fit-light", V::required, "L",
+     "the light a picture is fitted to the screen in: linear\n"
+     "(default; as pixels mix on the eye, so fine bright\n"
+     "detail keeps its brightness) or srgb (the stored\n"
+     "values averaged as they are)",
+     WordList<kFitLightWords>, C::words, ApplyFitLight},
+    {0, "brightness", V::required, "P", "the picture's colours scaled to P percent (100: as is)", nullptr, C::nothing,
+     ApplyPercent<&Adjustments::brightness>},
+    {0, "contrast", V::required, "P", "steeper (over 100) or flatter about the middle grey", nullptr, C::nothing,
+     ApplyPercent<&Adjustments::contrast>},
+    {0, "saturation", V::required, "P",
+     "stronger (over 100) or paler colours, 0 grey, in linear\n"
+     "light at the same luminance",
+     nullptr, C::nothing, ApplyPercent<&Adjustments::saturation>},
+    {0, "gamma", V::required, "G",
+     "middle tones lighter (over 1) or darker (under 1), 0.1\n"
+     "to 4; all four are applied to the fitted picture, in\n"
+     "the order gamma, brightness, contrast, saturation",
+     nullptr, C::nothing, ApplyGamma},
+    {0, "adapter", V::required, "A", "graphics adapter: @words@", WordList<kAdapterWords>, C::words,
+     ApplySetting<&CommandLine::adapter, kAdapterWords>},
+    {0, "monitor", V::required, "M", "phosphor of the two-colour modes: @words@", WordList<kMonitorWords>, C::words,
+     ApplySetting<&CommandLine::monitor, kMonitorWords>},
+    {0, "scaling", V::required, "S",
+     "how the window enlarges: @words@ (sharp smooths\n"
+     "to fit, integer keeps to whole-number blocks)",
+     WordList<kScalingWords>, C::words, ApplySetting<&CommandLine::scaling, kScalingWords>},
+    {0, "full-decoding", V::none, "",
+     "decode JPEG and WebP pictures at their full size; by\n"
+     "default a large one is decoded at 1/2, 1/4 or 1/8 of\n"
+     "it, the most that still leaves twice the size it takes\n"
+     "on the screen, and fitted from there",
+     nullptr, C::nothing, ApplyFlag<&CommandLine::full_decoding>},
+    {'o', "output", V::required, "OUT",
+     "write the screens instead of showing them: OUT is a\n"
+     "folder (if it exists or ends in /) that gets\n"
+     "NAME.MODE.png, or one file, or - for standard output",
+     nullptr, C::files, ApplyOutput},
+    {'j', "jobs", V::required, "N", "pictures drawn at once (default: one a core)", nullptr, C::nothing, ApplyJobs},
+    {0, "format", V::required, "F",
+     "png (default; indexed, palette in colour-number order),\n"
+     "pcx, or vram (the adapter's memory as BLOAD files)",
+     WordList<kFormatWords>, C::words, ApplyFormat},
+    {0, "scale", V::number, "N",
+     "PNG enlarged by whole factors so that viewers that ignore\n"
+     "the pixel aspect show it nearly 4:3 (N times the factor\n"
+     "pair: Hercules 2x3, CGA 2x5, EGA 3x4, VGA 1x1, VGA 256\n"
+     "5x6; off 4:3 by Hercules 3.4 % too wide, CGA 4.0 %\n"
+     "too narrow, EGA 2.9 % too wide, the VGA modes not at\n"
+     "all; the pixel-aspect chunk gives the rest)",
+     nullptr, C::nothing, ApplyScale},
+    {0, "palette", V::required, "P", "a palette file beside each screen: @words@", WordList<kPaletteWords>, C::words,
+     ApplyPalette},
+    {0, "no-overwrite", V::none, "", "skip outputs that exist", nullptr, C::nothing,
+     ApplyFlag<&CommandLine::no_overwrite>},
+    {0, "force", V::none, "", "replace read-only outputs", nullptr, C::nothing, ApplyFlag<&CommandLine::force>},
+    {'h', "help", V::none, "", "show this help and exit", nullptr, C::nothing, ApplyFlag<&CommandLine::help>},
+    {0, "version", V::none, "", "show the version and exit", nullptr, C::nothing, ApplyFlag<&CommandLine::version>},
+    {0, "completion", V::required, "", "", nullptr, C::nothing, ApplyCompletion},
+};
 
 void CheckCombinations(const CommandLine& line) {
-  if (line.help || line.version) return;
+  if (line.help || line.version || line.completion) return;
   if (line.pictures.empty()) throw UsageError{"no picture given"};
   if (!line.output) {
     if (line.all_modes) throw UsageError{"-m all writes files: give -o as well"};
@@ -158,133 +266,57 @@ void CheckCombinations(const CommandLine& line) {
   if (from_stdin > 1) throw UsageError{"standard input ('-') can be read only once"};
 }
 
-}  // namespace
-
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-  CommandLine line;
-  bool options_ended = false;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (options_ended || argument == "-" || argument.empty() || argument[0] != '-') {
-      line.pictures.push_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      options_ended = true;
-      continue;
-    }
-    std::string option = argument;
-    std::optional<std::string> value;
-    if (const size_t equals = argument.find('='); argument.starts_with("--") && equals != std::string::npos) {
-      option = argument.substr(0, equals);
-      value = argument.substr(equals + 1);
-    } else if (argument.size() > 2 && argument[1] != '-' && TakesValue(argument.substr(0, 2))) {
-      option = argument.substr(0, 2);  // -m5, -j4, -oout/
-      value = argument.substr(2);
-    }
-    if (TakesValue(option)) {
-      if (!value) {
-        if (i + 1 >= arguments.size()) throw UsageError{option + " needs a value"};
-        value = arguments[++i];
-      }
-      ApplyValue(line, option, *value);
-    } else if (IsFlag(option)) {
-      if (option == "--scale") {
-        // A bare --scale is the factor pair itself; a number after it multiplies it.
-        line.scale = 1;
-        if (value)
-          ApplyValue(line, option, *value);
-        else if (i + 1 < arguments.size() && IsNumber(arguments[i + 1]))
-          ApplyValue(line, option, arguments[++i]);
-      } else if (value) {
-        throw UsageError{option + " takes no value"};
-      } else if (option == "--no-overwrite") {
-        line.no_overwrite = true;
-      } else if (option == "--force") {
-        line.force = true;
-      } else if (option == "--help" || option == "-h") {
-        line.help = true;
-      } else {
-        line.version = true;
-      }
-    } else {
-      throw UsageError{"unknown option '" + ShownText(argument) + "'"};
-    }
-  }
-  CheckCombinations(line);
-  return line;
-}
-
-std::string HelpText(std::string_view sample_folder) {
+// The help's list of modes: key, name, screen and looks, one a line.
+std::string ModeList() {
   std::string modes;
   for (const ModeFacts& mode : kModes) {
     const ScreenFacts& screen = FactsOf(mode.screen);
     std::string name(mode.name);
     name.resize(12, ' ');
-    modes += "    " + std::string(1, mode.key) + "  " + name + std::string(screen.adapter) + " " +
+    modes += "    " + std::string(1, mode.key != 0 ? mode.key : ' ') + "  " + name + std::string(screen.adapter) + " " +
              std::to_string(screen.width_px) + "x" + std::to_string(screen.height_px) + ", " + std::string(mode.looks) +
              "\n";
   }
+  return modes;
+}
+
+// The options' help with the list of modes put in.
+std::string FilledOptionsHelp() {
+  std::string text = OptionsHelp(CommandLineOptions());
+  if (const size_t mark = text.find(kModeListMark); mark != std::string::npos) {
+    const size_t line_start = text.rfind('\n', mark) + 1;
+    text.replace(line_start, text.find('\n', mark) + 1 - line_start, ModeList());
+  }
+  return text;
+}
+
+}  // namespace
+
+std::span<const Option<CommandLine>> CommandLineOptions() { return kOptions; }
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  line.pictures = ParseOptions(CommandLineOptions(), arguments, line);
+  CheckCombinations(line);
+  return line;
+}
+
+std::string HelpText(std::string_view sample_folder) {
   return "Usage: retroview [OPTION]... PICTURE...\n"
          "       retroview                (no arguments: the German dialogue of the original)\n"
          "Shows pictures as the classic PC graphics adapters showed them.\n"
          "\n"
-         "PICTURE is a PNG, a JPEG, a binary PPM/PGM or an RGB file, told apart by its\n"
-         "first bytes; \"-\" reads standard input. A picture that is not an RGB file is\n"
+         "PICTURE is a PNG, JPEG, GIF (its first frame), BMP, TIFF (its first page),\n"
+         "WebP, HEIC, AVIF, PCX, binary PPM/PGM or RGB file, told apart by its first\n"
+         "bytes; \"-\" reads standard input. A picture that is not an RGB file is\n"
          "fitted to the mode's screen, keeping its shape on the 4:3 tube, and centred\n"
          "on black; an RGB file is shown as it is.\n"
+         "\n" +
+         FilledOptionsHelp() +
          "\n"
-         "  -m, --mode MODE      the display mode, by key or name (default: the richest\n"
-         "                       the machine's adapter has; vga256 on a VGA):\n" +
-         modes +
-         "                       a mode named after its screen takes its colours from\n"
-         "                       the picture; -m all (with -o) writes every mode\n"
-         "      --colors C       the palette of the modes that take their colours from the\n"
-         "                       picture: best (default) chooses it for the picture\n"
-         "                       within the adapter's own colours (any of the VGA DAC's\n"
-         "                       262,144, sixteen of the EGA's 64), keeping small areas\n"
-         "                       of a strongly different colour; popular is the\n"
-         "                       dialogue's rule, the most frequent cells of a coarse\n"
-         "                       grid (with --fit-light srgb: the dialogue's picture)\n"
-         "      --dither D       ordered (default; the 8x8 Bayer texture of the period),\n"
-         "                       diffusion (Floyd-Steinberg in linear light; black and\n"
-         "                       white on Hercules and CGA) or none (nearest colour);\n"
-         "                       the stripe modes are always ordered, their stripes\n"
-         "                       being the dither\n"
-         "      --fit-light L    the light a picture is fitted to the screen in: linear\n"
-         "                       (default; as pixels mix on the eye, so fine bright\n"
-         "                       detail keeps its brightness) or srgb (the stored\n"
-         "                       values averaged as they are, as rgbconv --fit-light srgb)\n"
-         "      --brightness P   the picture's colours scaled to P percent (100: as it is)\n"
-         "      --contrast P     steeper (over 100) or flatter about the middle grey\n"
-         "      --saturation P   stronger (over 100) or paler colours, 0 grey, in linear\n"
-         "                       light at the same luminance\n"
-         "      --gamma G        middle tones lighter (over 1) or darker (under 1), 0.1\n"
-         "                       to 4; all four are applied to the fitted picture, in\n"
-         "                       the order gamma, brightness, contrast, saturation\n"
-         "      --adapter A      the machine's graphics adapter: vga, ega, cga, hercules\n"
-         "      --monitor M      the phosphor of the two-colour modes: white, amber, green\n"
-         "      --scaling S      how the window enlarges: sharp (smooth to fit), integer\n"
-         "                       (whole-number blocks only)\n"
-         "  -o, --output OUT     write the screens instead of showing them: OUT is a\n"
-         "                       folder (if it exists or ends in /) that gets\n"
-         "                       NAME.MODE.png, or one file, or - for standard output\n"
-         "  -j, --jobs N         pictures drawn at once (default: one a core)\n"
-         "      --format F       png (default; indexed, palette in colour-number order),\n"
-         "                       pcx, or vram (the adapter's memory as BLOAD files)\n"
-         "      --scale [N]      PNG enlarged by whole factors so that viewers that ignore\n"
-         "                       the pixel aspect show it nearly 4:3 (N times the factor\n"
-         "                       pair: Hercules 2x3, CGA 2x5, EGA 3x4, VGA 1x1, VGA 256\n"
-         "                       5x6; off 4:3 by Hercules 3.4 % too wide, CGA 4.0 %\n"
-         "                       too narrow, EGA 2.9 % too wide, the VGA modes not at\n"
-         "                       all; the pixel-aspect chunk gives the rest)\n"
-         "      --palette P      a palette file beside each screen: gpl, hex, pal, act\n"
-         "      --no-overwrite   skip outputs that exist\n"
-         "      --force          replace read-only outputs\n"
-         "  -h, --help           show this help and exit\n"
-         "      --version        show the version and exit\n"
-         "\n"
-         "In the window: 1-7 switch the mode, Tab shows all modes side by side, Space\n"
+         "In the window: " +
+         StudioModeKeys() +
+         " switch the mode, Tab shows all modes side by side, Space\n"
          "shows the original while held, Left/Right the previous/next picture, S saves\n"
          "the screen, M the monitor tint, I whole-number scaling, F11 or Alt+Enter\n"
          "fullscreen, F1 or ? the keys, Esc or q ends.\n"

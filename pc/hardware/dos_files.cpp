@@ -11,7 +11,7 @@
 #include <string>
 
 #include "format/picture_kinds.h"
-#include "pc/host/shown_text.h"
+#include "io/shown_text.h"
 #include "pc/machine.h"
 
 namespace retroview {
@@ -104,8 +104,11 @@ void HintAtOtherPicture(Pc& pc, int fd, std::string_view name) {
   uint8_t start[kPictureKindBytes];
   const ssize_t n = pread(fd, start, sizeof start, 0);
   if (n <= 0) return;
-  const PictureKind kind = PictureKindOf(start, static_cast<size_t>(n));
-  if (kind == PictureKind::none) return;
+  struct stat facts {};
+  std::optional<uint64_t> file_size;
+  if (fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)) file_size = static_cast<uint64_t>(facts.st_size);
+  const PictureKind kind = PictureKindOf(std::span<const uint8_t>(start, static_cast<size_t>(n)), file_size);
+  if (kind == PictureKind::rgb || kind == PictureKind::video) return;
   pc.said_picture_hint = true;
   const std::string shown = ShownText(name);
   HostNotice(pc, "retroview: " + shown + " is a " + std::string(PictureKindName(kind)) + " picture, not an RGB file; " +
@@ -127,10 +130,6 @@ DosError DosOpenForReading(Pc& pc, std::string_view name, DosFile& file) {
   file = {};
   if (name.empty()) {
     file.is_console = true;
-    return DosError::none;
-  }
-  if (const auto found = pc.memory_drive.find(name); found != pc.memory_drive.end()) {
-    file.memory = found->second;
     return DosError::none;
   }
   // A name with a NUL in it cannot name a host file; cutting it there would
@@ -162,6 +161,11 @@ DosError DosOpenForReading(Pc& pc, std::string_view name, DosFile& file) {
     if (file.ahead != nullptr) std::memset(file.ahead.get(), 0, kReadAheadBytes + kPageBytes);
   }
   return DosError::none;
+}
+
+void OpenMemoryFile(MemoryFile bytes, DosFile& file) {
+  file = {};
+  file.memory = std::move(bytes);
 }
 
 DosError DosReadExact(Pc& pc, DosFile& file, uint8_t* data, size_t size) {

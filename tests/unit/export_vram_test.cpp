@@ -1,7 +1,7 @@
 // The video memory files: a small BSAVE reader and each adapter's memory
 // layout, written out from the adapters' documentation, turn the files back
 // into the screen.
-#include "pc/host/export_vram.h"
+#include "capture/export_vram.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +92,7 @@ TEST(ExportVram, TwoColorBanks) {
 
 TEST(ExportVram, SixteenColorPlanesAndPaletteRegisters) {
   for (const VideoMode mode : {VideoMode::ega_640x350, VideoMode::vga_640x480}) {
+    SCOPED_TRACE(FindScreenOfMode(mode)->name);
     const VideoAdapter adapter = testing::PaintedScreen(mode);
     const std::vector<ExportFile> files = VramFiles(adapter);
     ASSERT_EQ(Suffixes(files),

@@ -1,7 +1,7 @@
 // The screenshot PNG enlarged for viewers that ignore the pixel aspect:
 // every screen pixel a block of N times the screen's block factors, the same
 // palette and bit depth, and a pHYs chunk that still makes the picture 4:3.
-#include "pc/host/screenshot.h"
+#include "capture/screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +71,7 @@ TEST(ScreenPng, OwnResolutionAndTheWrittenFileAgree) {
   const std::string dir = testing::ScratchDir();
   const VideoAdapter adapter = testing::PaintedScreen(VideoMode::ega_640x350);
   for (const int enlargement : {0, 2}) {
+    SCOPED_TRACE("enlargement " + std::to_string(enlargement));
     const std::string path = dir + "/shot" + std::to_string(enlargement) + ".png";
     std::string error;
     ASSERT_TRUE(WriteScreenshot(adapter, path, -1, error, enlargement)) << error;
