@@ -30,7 +30,7 @@ constexpr std::array<std::string_view, 14> kMenuLines = {
 void AskFileName(Viewer& viewer) {
   Console& console = viewer.pc.console;
   ConsoleWrite(console, "Name des RGB-Files : ");
-  const std::string line = ConsoleReadLine(viewer.pc);
+  const std::string line = ConsoleReadLine(console);
   viewer.image.ImageFile = std::string(Utf8Prefix(line, kMaxFileNameChars));
   ConsoleWriteLine(console);
 }
@@ -40,8 +40,8 @@ ModeChoice ChooseDisplayMode(Viewer& viewer) {
   ConsoleClearScreen(console);
   for (std::string_view line : kMenuLines) ConsoleWriteLine(console, line);
   ConsoleWrite(console, "Nr.: ");
-  uint8_t key = ConsoleReadKey(viewer.pc);
-  if (key == 0) key = ConsoleReadKey(viewer.pc);  // an extended key: its second code
+  uint8_t key = ConsoleReadKey(console);
+  if (key == 0) key = ConsoleReadKey(console);  // an extended key: its second code
   ConsoleWriteLine(console);
   ConsoleWriteLine(console);
   if (const ModeFacts* mode = ModeOfKey(static_cast<char>(key))) return ChoiceOfMode(*mode);
