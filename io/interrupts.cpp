@@ -1,5 +1,6 @@
 #include "io/interrupts.h"
 
+#include "io/output_file.h"
 #include "io/run_end.h"
 
 #include <poll.h>
@@ -93,6 +94,8 @@ bool WaitUntilReady(int fd, short events, int signal_fd) {
 }
 
 void DieOfSignal(int signal_number) {
+  // A writer's temporary is left only by a death that does not unwind.
+  RemoveTemporariesNow();
   signal(signal_number, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
