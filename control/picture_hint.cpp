@@ -1,6 +1,7 @@
 #include "control/picture_hint.h"
 
 #include <cstdint>
+#include <span>
 
 #include "format/picture_kinds.h"
 #include "io/shown_text.h"
@@ -9,10 +10,10 @@ namespace retroview {
 
 void HintAtOtherPicture(Pc& pc, const std::string& name) {
   uint8_t start[kPictureKindBytes];
-  const size_t got = DosPeekStart(name, start, sizeof start);
-  if (got == 0) return;
-  const PictureKind kind = PictureKindOf(start, got);
-  if (kind == PictureKind::none) return;
+  const DosFileStart found = DosPeekStart(name, start, sizeof start);
+  if (found.bytes == 0) return;
+  const PictureKind kind = PictureKindOf(std::span<const uint8_t>(start, found.bytes), found.file_size);
+  if (kind == PictureKind::rgb || kind == PictureKind::video) return;
   const std::string shown = ShownText(name);
   HostNotice(pc, "retroview: " + shown + " is a " + std::string(PictureKindName(kind)) + " picture, not an RGB file; " +
                      (CommandLineOpens(kind) ? "to view it, run: retroview " + shown

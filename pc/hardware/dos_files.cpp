@@ -190,20 +190,21 @@ namespace retroview {
 
 // pread leaves the position the program's reads start from alone; only a
 // regular file is looked at, since what a FIFO or device gives is given once.
-size_t DosPeekStart(std::string_view name, uint8_t* data, size_t size) {
-  if (name.empty() || name.find('\0') != std::string_view::npos) return 0;
+DosFileStart DosPeekStart(std::string_view name, uint8_t* data, size_t size) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return {};
   // Looked at by name before it is opened: opening a FIFO, even for a
   // moment, would let its writer start, and closing it again would break
   // the pipe under it.
   const std::string path(name);
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return 0;
+  if (fd < 0) return {};
   ssize_t n = 0;
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) n = pread(fd, data, size, 0);
   close(fd);
-  return n > 0 ? static_cast<size_t>(n) : 0;
+  if (n <= 0) return {};
+  return {static_cast<size_t>(n), static_cast<uint64_t>(info.st_size)};
 }
 
 }  // namespace retroview

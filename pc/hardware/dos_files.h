@@ -71,8 +71,12 @@ void OpenMemoryFile(MemoryFile bytes, DosFile& file);
 
 // Up to `size` of the first bytes of the named file, where it is a regular
 // file, without reading it as a program does: nothing is taken from the
-// console, a FIFO or a device. 0 where there is nothing to look at.
-size_t DosPeekStart(std::string_view name, uint8_t* data, size_t size);
+// console, a FIFO or a device.
+struct DosFileStart {
+  size_t bytes = 0;  // 0: nothing to look at
+  uint64_t file_size = 0;
+};
+DosFileStart DosPeekStart(std::string_view name, uint8_t* data, size_t size);
 
 // The DOS number for a host errno of an open, or of a read.
 DosError DosErrorFromOpenErrno(int host_errno);
