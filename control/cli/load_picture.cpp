@@ -2,7 +2,7 @@
 
 #include "format/rgb_header.h"
 #include "io/interrupts.h"
-#include "pc/hardware/run_end.h"
+#include "io/run_end.h"
 #include "picture/decode.h"
 #include "picture/input_stream.h"
 #include "picture/picture.h"

@@ -18,7 +18,7 @@ void OpenPaletteRoad(Viewer& viewer) {
   // The cube comes first: a run without room for it ends before it has
   // printed anything or touched the file.
   AllocColorCube(viewer.palette.cube);
-  OpenImageFile(viewer.pc, viewer.image, OpenForm::reporting);
+  OpenImageFile(viewer.image, OpenForm::reporting);
   ReadImageHeader(viewer.pc, viewer.image);
   FillColorCube(viewer.palette.cube, 0);
 }
@@ -29,7 +29,7 @@ void CountPaletteColors(Viewer& viewer, const PaletteGrid& grid, PaletteSpace sp
     ColorHistogram histogram;
     ForEachImageRow(viewer.pc, viewer.image,
                     [&](int, const uint8_t* rgb, int num_pixels) { CountHistogramRow(histogram, rgb, num_pixels); });
-    CloseImageFile(viewer.pc, viewer.image);
+    CloseImageFile(viewer.image);
     stages.picked = PickPalette(histogram, space, colors);
     FillColorCube(stages.cube, -1);
     return;
@@ -40,7 +40,7 @@ void CountPaletteColors(Viewer& viewer, const PaletteGrid& grid, PaletteSpace sp
     CountRowColors(stages.cube, tally, index, rgb, num_pixels);
   });
   AddTallyToCube(stages.cube, tally);
-  CloseImageFile(viewer.pc, viewer.image);
+  CloseImageFile(viewer.image);
   ClearPopularList(stages.popular);
   SelectPopularCells(stages.cube, stages.popular);
   MakePaletteTable(stages.popular, stages.palette, grid.table_scale);

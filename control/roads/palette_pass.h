@@ -40,7 +40,7 @@ template <typename Screen>
 void DrawPaletteRoad(Viewer& viewer, const PaletteGrid& grid) {
   Pc& pc = viewer.pc;
   ImageInput& image = viewer.image;
-  OpenImageFile(pc, image, OpenForm::strict);
+  OpenImageFile(image, OpenForm::strict);
   ReadImageHeader(pc, image);
   OpenDisplay(viewer);
   Screen::LoadPalette(viewer);
@@ -63,7 +63,7 @@ void DrawPaletteRoad(Viewer& viewer, const PaletteGrid& grid) {
         Screen::Put(viewer, static_cast<int16_t>(x), static_cast<int16_t>(y), numbers[static_cast<size_t>(x)]);
     });
   }
-  CloseImageFile(pc, image);
+  CloseImageFile(image);
 }
 
 }  // namespace retroview

@@ -37,7 +37,7 @@ struct BiosScreen {
                DacLevelTo8Bit(table[3 * i + 2]);
     return kPopularEntries;
   }
-  static PixelReach Reach(const Viewer& viewer) { return VideoBiosPixelReach(viewer.pc); }
+  static PixelReach Reach(const Viewer& viewer) { return VideoBiosPixelReach(viewer.pc.video); }
   static void Put(Viewer& viewer, int16_t x, int16_t y, int color) {
     BiosPutPixel(viewer.pc, x, y, static_cast<uint8_t>(color));
   }

@@ -189,12 +189,11 @@ TEST(Colors, AdjustmentsReachTheScreen) {
   for (const char* picture : {"flat.rgb", "flat.png"})
     for (const Case& c : {Case{{}, {203, 97, 40}}, Case{{"--brightness", "50"}, {97, 48, 16}}}) {
       SCOPED_TRACE(std::string(picture) + (c.options.empty() ? "" : " halved"));
-      std::vector<std::string> args = {"-m", "vga256", "--colors", "popular", "--dither", "none", "-o", "flat.png.out"};
+      std::vector<std::string> args = {"-m", "vga256", "--colors", "popular", "--dither", "none", "-o", "shown.png"};
       args.insert(args.end(), c.options.begin(), c.options.end());
       args.push_back(picture);
       const auto run = RunHeadless(dir, args);
       ASSERT_EQ(run.exit_status, 0) << run.err;
-      std::filesystem::rename(dir + "/flat.png.out", dir + "/shown.png");
       const IndexedPng screen = ReadIndexedPng(dir + "/shown.png");
       EXPECT_EQ(screen.color_at(0, 0), c.shown);
       EXPECT_EQ(screen.color_at(319, 199), c.shown);
