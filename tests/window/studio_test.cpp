@@ -15,6 +15,7 @@
 
 #include <cmath>
 
+#include "control/cli/studio_keys.h"
 #include "support/patience.h"
 #include "support/png_file.h"
 #include "support/rgb_fixture.h"
@@ -153,6 +154,20 @@ std::string LabelMismatch(const Capture& capture, int left, int top, int width, 
       if (capture.at(x0 + x, top + y) != expected)
         return "the label '" + text + "' differs from the font at " + std::to_string(x) + "," + std::to_string(y);
     }
+  return "";
+}
+
+// Where text written from (left, top) over a picture is not the font's own
+// rendering: its pixels white, none other white.
+std::string TextMismatch(const Capture& capture, int left, int top, const std::string& text) {
+  const RenderedLine line = RenderLine(kLabelFont, text);
+  if (!line.error.empty()) return line.error;
+  if (left < 0 || top < 0 || left + line.width > capture.width || top + line.height > capture.height)
+    return "'" + text + "' would not fit in the window";
+  for (int y = 0; y < line.height; ++y)
+    for (int x = 0; x < line.width; ++x)
+      if ((capture.at(left + x, top + y) == kWhite) != line.at(x, y))
+        return "'" + text + "' differs from the font at " + std::to_string(x) + "," + std::to_string(y);
   return "";
 }
 
@@ -430,6 +445,172 @@ TEST_F(StudioTest, TheOriginalsTileAndSavingTheSheet) {
   PressKey(display, window, "Escape");
   PressKey(display, window, "Escape");
   ExpectEnd(0);
+}
+
+// Esc backs out one step at a time: from the key help to the sheet, from
+// the sheet to the picture, from the picture out of the studio. The help's
+// last line says which keys close it, in the font's own letters. In the
+// 960x720 window the help's letters are the 12x24 font (the 16x32 one would
+// make its longest line wider than 8/10 of the window), the lines 36 apart,
+// the block centred.
+TEST_F(StudioTest, EscBacksOutStepByStep) {
+  WritePicture(dir + "/pic.png", 200, 120);
+  const std::string window = OpenStudio({"-m", "5", "pic.png"});
+  ASSERT_FALSE(window.empty());
+  const Capture screen = ScreenOf("pic.png", '5');
+  ExpectScreen(window, TitleOf("pic.png", '5'), screen, "mode_5");
+  const std::string sheet_title = "retroview \u2014 pic.png \u2014 all modes";
+  PressKey(display, window, "Tab");
+  Capture sheet;
+  ExpectWindow(
+      window, sheet_title,
+      [&](const Capture& capture) {
+        sheet = capture;
+        return WhitePixels(capture) > 0 ? "" : "no sheet yet";
+      },
+      "sheet");
+  PressKey(display, window, "F1");
+  const std::vector<std::string> help = KeyHelpLines();
+  size_t longest = 0;
+  for (const std::string& line : help) longest = std::max(longest, line.size());
+  const int left = (960 - static_cast<int>(longest) * 12) / 2;
+  const int top = (720 - static_cast<int>(help.size()) * 36) / 2;
+  ASSERT_EQ(help.back().substr(0, 10), "Esc, F1, ?");
+  ExpectWindow(
+      window, sheet_title,
+      [&](const Capture& capture) {
+        return TextMismatch(capture, left, top + 36 * static_cast<int>(help.size() - 1), help.back());
+      },
+      "help");
+  PressKey(display, window, "Escape");
+  ExpectWindow(
+      window, sheet_title,
+      [&](const Capture& capture) { return capture.rgb == sheet.rgb ? "" : "not the sheet without the help"; },
+      "sheet_again");
+  PressKey(display, window, "Escape");
+  ExpectScreen(window, TitleOf("pic.png", '5'), screen, "picture_again");
+  EndWithEscape(window);
+}
+
+// S says over the picture, for two seconds, where it saved the screen: in
+// the 12x24 font, on a dark box 12 pixels wider each side, centred, a
+// twentieth of the window's height above its bottom.
+TEST_F(StudioTest, TheSavedScreenIsSaidOverThePicture) {
+  WritePicture(dir + "/pic.png", 200, 120);
+  const std::string window = OpenStudio({"-m", "5", "pic.png"});
+  ASSERT_FALSE(window.empty());
+  const Capture screen = ScreenOf("pic.png", '5');
+  ExpectScreen(window, TitleOf("pic.png", '5'), screen, "mode_5");
+  PressKey(display, window, "s");
+  const std::string message = "saved ./pic.vga.png";
+  const int box_width = static_cast<int>(message.size()) * 12 + 24, box_height = 24 + 24;
+  const int box_left = (960 - box_width) / 2, box_top = 720 - box_height - 720 / 20;
+  ExpectWindow(
+      window, TitleOf("pic.png", '5'),
+      [&](const Capture& capture) { return TextMismatch(capture, box_left + 12, box_top + 12, message); }, "saved");
+  EXPECT_NE(viewer->Err().find("saved ./pic.vga.png"), std::string::npos) << viewer->Err();
+  // Gone again after its two seconds: the screen alone.
+  ExpectScreen(window, TitleOf("pic.png", '5'), screen, "message_gone");
+  PressKey(display, window, "Escape");
+  ExpectEnd(0);
+}
+
+// Started with --studio and no picture, the studio asks for one; a picture
+// dropped onto it opens, and so does one chosen with Ctrl+O in the file
+// dialog (here a stand-in zenity that answers with a path).
+TEST_F(StudioTest, WithoutAPictureItAsksForOne) {
+  WritePicture(dir + "/dropped.png", 200, 120);
+  WritePicture(dir + "/chosen.png", 90, 160);
+  std::filesystem::create_directories(dir + "/bin");
+  WriteFile(dir + "/bin/zenity", "#!/bin/sh\necho '" + dir + "/chosen.png'\n");
+  std::filesystem::permissions(dir + "/bin/zenity", std::filesystem::perms::owner_all);
+  auto environment = Environment();
+  environment["PATH"] = dir + "/bin:/usr/bin:/bin";
+  viewer.emplace(dir, environment, std::vector<std::string>{"--studio", "-m", "5"});
+  const std::string window = AwaitViewerWindow(display, *viewer);
+  ASSERT_FALSE(window.empty());
+  ExpectWindow(
+      window, "retroview \u2014 open a picture",
+      [](const Capture& capture) { return WhitePixels(capture) > 0 ? "" : "nothing written"; }, "asks");
+  {
+    FileDrop drop(display, window, dir + "/dropped.png");
+    EXPECT_TRUE(WaitUntil([&] { return drop.Step(); }));
+  }
+  // Named by their paths, as the window and the dialog give them.
+  ExpectScreen(window, TitleOf(dir + "/dropped.png", '5'), ScreenOf("dropped.png", '5'), "dropped_shown");
+  PressKey(display, window, "ctrl+o");
+  ExpectScreen(window, TitleOf(dir + "/chosen.png (2/2)", '5'), ScreenOf("chosen.png", '5'), "chosen_shown");
+  EndWithEscape(window);
+}
+
+// Where no file dialog is installed, Ctrl+O says so over the page.
+TEST_F(StudioTest, CtrlOWithoutAFileDialogSaysSo) {
+  std::filesystem::create_directories(dir + "/empty");
+  auto environment = Environment();
+  environment["PATH"] = dir + "/empty";
+  viewer.emplace(dir, environment, std::vector<std::string>{"--studio"});
+  const std::string window = AwaitViewerWindow(display, *viewer);
+  ASSERT_FALSE(window.empty());
+  PressKey(display, window, "ctrl+o");
+  EXPECT_TRUE(WaitUntil([&] { return viewer->Err().find("no file dialog") != std::string::npos; })) << viewer->Err();
+  PressKey(display, window, "Escape");
+  ExpectEnd(0);
+}
+
+// With whole-number scaling every mode keeps within 3 % of 4:3 and every
+// screen row on whole window rows, in windows from 640x480 up: a white
+// picture of 4:3 lights its whole screen, so the lit rectangle is the
+// picture's.
+TEST_F(StudioTest, WholeNumberScalingKeepsTheShapeInEveryWindow) {
+  Capture white{400, 300, std::vector<uint32_t>(400 * 300, kWhite)};
+  WritePng(dir + "/white.png", white);
+  struct Size {
+    int width, height;
+  };
+  const Size sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1600, 1200}};
+  for (const char key : {'1', '2', '3', '5', '7'}) {
+    const std::string label = std::string("mode_") + key;
+    SCOPED_TRACE(label);
+    viewer.emplace(dir, Environment(),
+                   std::vector<std::string>{"--scaling", "integer", "-m", std::string(1, key), "white.png"});
+    const std::string window = AwaitViewerWindow(display, *viewer);
+    ASSERT_FALSE(window.empty());
+    MoveWindow(display, window, 0, 0);
+    const int screen_height = key == '1' ? 348 : key == '2' ? 200 : key == '3' ? 350 : key == '5' ? 480 : 200;
+    for (const Size& size : sizes) {
+      SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
+      ResizeWindow(display, window, size.width, size.height);
+      std::string wrong = "no look";
+      WaitUntil([&] {
+        std::string why;
+        const std::optional<Capture> look = TryCaptureWindow(display, window, why);
+        if (!look || look->width != size.width || look->height != size.height) return false;
+        int left = look->width, right = -1, top = look->height, bottom = -1;
+        for (int y = 0; y < look->height; ++y)
+          for (int x = 0; x < look->width; ++x)
+            if (look->at(x, y) != kBlack) {
+              left = std::min(left, x);
+              right = std::max(right, x);
+              top = std::min(top, y);
+              bottom = std::max(bottom, y);
+            }
+        const int w = right - left + 1, h = bottom - top + 1;
+        if (right < 0) {
+          wrong = "nothing lit";
+        } else if (std::abs(3.0 * w - 4.0 * h) > 0.03 * 4.0 * h) {
+          wrong = std::to_string(w) + "x" + std::to_string(h) + " is more than 3 % off 4:3";
+        } else if (h % screen_height != 0) {
+          wrong = std::to_string(h) + " rows are not whole rows of " + std::to_string(screen_height);
+        } else {
+          wrong = "";
+        }
+        return wrong.empty();
+      });
+      EXPECT_EQ(wrong, "");
+    }
+    PressKey(display, window, "Escape");
+    ExpectEnd(0);
+  }
 }
 
 // Right and Left go to the next and the previous picture, in the mode shown.
