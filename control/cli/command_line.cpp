@@ -132,6 +132,8 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
     return RunBatch(line, settings, interrupts, modes);
   }
 
+  Treatment treatment = line.treatment;
+  treatment.full_decoding = line.full_decoding;
   try {
     bool any_failed = false;
     std::vector<LoadedPicture> pictures;
@@ -139,8 +141,7 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
       LoadedPicture picture;
       picture.argument = argument;
       picture.signal_fd = interrupts.signal_fd;
-      picture.treatment = line.treatment;
-      picture.treatment.full_decoding = line.full_decoding;
+      picture.treatment = treatment;
       if (const auto why_not = LoadPicture(picture)) {
         SayAbout(picture.name, *why_not);
         picture.load_failure = *why_not;
@@ -151,8 +152,12 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
     std::string why_no_window = "RETROVIEW_DISPLAY is none";
     if (settings.display == DisplayKind::window)
       if (const std::optional<RunEnd> end =
-              RunStudio(pictures, settings, interrupts, mode, line.look, any_failed, why_no_window))
+              RunStudio(pictures, settings, interrupts, mode, line.look, treatment, any_failed, why_no_window))
         return *end;
+    if (line.studio && line.pictures.empty()) {
+      Say("the studio cannot be opened (" + why_no_window + ")");
+      return {kExitFailed, 0};
+    }
     std::erase_if(pictures, [](const LoadedPicture& picture) { return !picture.load_failure.empty(); });
     if (pictures.empty()) return {kExitFailed, 0};  // each was named already
     if (settings.screenshot_path.empty()) {

@@ -18,6 +18,6 @@ namespace retroview {
 // on without one; otherwise the exit status, or the RunEnd of a signal.
 std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
                                 const Interrupts& interrupts, const ModeFacts& first_mode, const PictureLook& look,
-                                bool any_failed, std::string& why_not);
+                                const Treatment& treatment, bool any_failed, std::string& why_not);
 
 }  // namespace retroview
