@@ -9,6 +9,10 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include <chrono>
 #include <cstdint>
@@ -24,6 +28,16 @@ extern char** environ;
 namespace retroview::testing {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// The software GL driver that SDL loads leaks a little and is unloaded when
+// the window goes, after which the leak checker can no longer tell whose the
+// leak is. Loaded first and never unloaded, its leaks stay its own,
+// suppressed as every system library's are: in this process, where the
+// window's interface is tried, and in every viewer it starts.
+constexpr const char* kGlDriver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+[[maybe_unused]] const bool gl_driver_kept = dlopen(kGlDriver, RTLD_NOW | RTLD_NODELETE) != nullptr;
+#endif
+
 std::vector<std::string> ChangedEnvironment(const std::map<std::string, std::optional<std::string>>& changes) {
   std::vector<std::string> out;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -32,6 +46,21 @@ std::vector<std::string> ChangedEnvironment(const std::map<std::string, std::opt
   }
   for (const auto& [name, value] : changes)
     if (value) out.push_back(name + "=" + *value);
+#if defined(__SANITIZE_ADDRESS__)
+  // The viewer's own: the sanitizer's runtime must come first, as it does in
+  // this process.
+  std::string runtime;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* found) {
+        const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+        if (name.find("/libasan.so") == std::string::npos) return 0;
+        *static_cast<std::string*>(found) = name;
+        return 1;
+      },
+      &runtime);
+  if (!runtime.empty() && !changes.contains("LD_PRELOAD") && access(kGlDriver, R_OK) == 0)
+    out.push_back("LD_PRELOAD=" + runtime + " " + kGlDriver);
+#endif
   return out;
 }
 
