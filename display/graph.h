@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/driver_codes.h"
 #include "pc/hardware/video_mode.h"
 #include "pc/machine.h"
 
@@ -19,16 +20,6 @@ inline constexpr int16_t grFileNotFound = -3;
 inline constexpr int16_t grInvalidDriver = -4;
 inline constexpr int16_t grInvalidMode = -10;
 inline constexpr int16_t grError = -11;
-
-// Driver numbers.
-inline constexpr int16_t kDetect = 0;
-inline constexpr int16_t kCgaDriver = 1;
-inline constexpr int16_t kMcgaDriver = 2;
-inline constexpr int16_t kEgaDriver = 3;
-inline constexpr int16_t kEga64Driver = 4;
-inline constexpr int16_t kEgaMonoDriver = 5;
-inline constexpr int16_t kHercMonoDriver = 7;
-inline constexpr int16_t kVgaDriver = 9;
 
 // A driver linked into the program. The library accepts an image only if its
 // header carries the driver signature; what it then serves is `drivers`, a

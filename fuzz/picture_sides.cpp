@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "picture/decode.h"
+#include "format/picture_kinds.h"
 
 namespace retroview::fuzzing {
 namespace {
@@ -66,15 +66,14 @@ void MapJpeg(std::vector<uint8_t>& file) {
 }  // namespace
 
 void MapHeader(std::vector<uint8_t>& file) {
-  switch (SniffInputFormat(file)) {
-    case InputFormat::kPng:
+  switch (PictureKindOf(file)) {
+    case PictureKind::png:
       MapPng(file);
       break;
-    case InputFormat::kJpeg:
+    case PictureKind::jpeg:
       MapJpeg(file);
       break;
-    case InputFormat::kPnm:
-    case InputFormat::kRgb:
+    default:
       break;
   }
 }

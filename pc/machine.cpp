@@ -210,7 +210,12 @@ bool WaitForInput(Pc& pc, int fd, bool window_answers) {
   if (fd >= 0 && !(window_answers && pc.monitor.pending_answers > 0)) {
     EndIfSignalled(pc);  // a hang-up comes as a signal and as the input's end: the signal counts
     pollfd ready{fd, POLLIN, 0};
-    if (poll(&ready, 1, 0) > 0) return true;
+    if (poll(&ready, 1, 0) > 0) {
+      // A signal sent before the input came is handled as the look returns
+      // at the latest: it goes first, as in the wait below.
+      EndIfSignalled(pc);
+      return true;
+    }
   }
   for (;;) {
     // A wait the window can answer is the wait after the picture: it is

@@ -108,6 +108,11 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
     WriteHostLine(STDOUT_FILENO, std::string_view(help).substr(0, help.size() - 1));
     return {0, 0};
   }
+  if (line.completion) {
+    const std::string words = CompletionWords(CommandLineOptions(), *line.completion);
+    if (!words.empty()) WriteHostLine(STDOUT_FILENO, std::string_view(words).substr(0, words.size() - 1));
+    return {0, 0};
+  }
   if (line.version) {
     WriteHostLine(STDOUT_FILENO, "retroview " RETROVIEW_VERSION);
     return {0, 0};
@@ -134,6 +139,7 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
       LoadedPicture picture;
       picture.argument = argument;
       picture.signal_fd = interrupts.signal_fd;
+      picture.full_decoding = line.full_decoding;
       if (const auto why_not = LoadPicture(picture)) {
         SayAbout(picture.name, *why_not);
         picture.load_failure = *why_not;

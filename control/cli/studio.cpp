@@ -48,7 +48,7 @@ struct Studio {
   const ModeFacts& Mode() const { return kModes[view.mode]; }
 };
 
-size_t ModeIndex(const ModeFacts& mode) { return static_cast<size_t>(&mode - kModes.data()); }
+size_t ModeIndex(const ModeFacts& mode) { return IndexOfMode(mode); }
 
 // The screen of a picture in a mode, drawn by its road on a PC of its own the
 // first time it is asked for. A picture that cannot be shown is said once
@@ -156,6 +156,8 @@ void OpenDropped(Studio& studio, const std::string& path) {
   LoadedPicture picture;
   picture.argument = path;
   picture.signal_fd = studio.interrupts.signal_fd;
+  // Decoded as the pictures of the command line are.
+  picture.full_decoding = !studio.pictures.empty() && studio.pictures.front().full_decoding;
   if (const auto why_not = LoadPicture(picture)) {
     Say(ShownText(picture.name) + ": " + *why_not);
     picture.load_failure = *why_not;

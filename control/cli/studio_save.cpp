@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "io/output_file.h"
 #include "capture/screenshot.h"
+#include "io/output_file.h"
 
 namespace retroview {
 namespace {

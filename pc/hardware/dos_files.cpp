@@ -104,8 +104,11 @@ void HintAtOtherPicture(Pc& pc, int fd, std::string_view name) {
   uint8_t start[kPictureKindBytes];
   const ssize_t n = pread(fd, start, sizeof start, 0);
   if (n <= 0) return;
-  const PictureKind kind = PictureKindOf(start, static_cast<size_t>(n));
-  if (kind == PictureKind::none) return;
+  struct stat facts {};
+  std::optional<uint64_t> file_size;
+  if (fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)) file_size = static_cast<uint64_t>(facts.st_size);
+  const PictureKind kind = PictureKindOf(std::span<const uint8_t>(start, static_cast<size_t>(n)), file_size);
+  if (kind == PictureKind::rgb || kind == PictureKind::video) return;
   pc.said_picture_hint = true;
   const std::string shown = ShownText(name);
   HostNotice(pc, "retroview: " + shown + " is a " + std::string(PictureKindName(kind)) + " picture, not an RGB file; " +

@@ -29,11 +29,7 @@ using retroview::testing::WriteFile;
 TEST(Batch, EveryModeOfEveryPictureIsTheDialoguesScreenshot) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/wide.png", RgbPngBytes(90, 31, Pattern(90, 31, 0)));
-  JpegFixture tall;
-  tall.width = 33;
-  tall.height = 70;
-  tall.samples = Pattern(33, 70, 40);
-  WriteFile(dir + "/tall.jpg", JpegBytes(tall));
+  WriteFile(dir + "/tall.jpg", JpegBytes({.width = 33, .height = 70, .samples = Pattern(33, 70, 40)}));
   for (const char* jobs : {"1", "3"}) {
     std::filesystem::remove_all(dir + "/out");
     const auto run = RunViewerArgs(dir, {"-o", "out/", "-m", "all", "-j", jobs, "wide.png", "tall.jpg"});

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <set>
 
+#include "capture/screenshot.h"
 #include "control/cli/studio_frames.h"
 #include "control/cli/studio_save.h"
 #include "pc/host/monitor_colors.h"
-#include "capture/screenshot.h"
 #include "support/painted_screen.h"
 #include "support/rgb_fixture.h"
 

@@ -20,10 +20,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/child_environment.h"
 #include "support/patience.h"
 #include "support/rgb_fixture.h"
-
-extern char** environ;
 
 namespace retroview::testing {
 namespace {
@@ -38,17 +37,11 @@ constexpr const char* kGlDriver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
 [[maybe_unused]] const bool gl_driver_kept = dlopen(kGlDriver, RTLD_NOW | RTLD_NODELETE) != nullptr;
 #endif
 
-std::vector<std::string> ChangedEnvironment(const std::map<std::string, std::optional<std::string>>& changes) {
-  std::vector<std::string> out;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text(*entry);
-    if (!changes.contains(text.substr(0, text.find('=')))) out.push_back(text);
-  }
-  for (const auto& [name, value] : changes)
-    if (value) out.push_back(name + "=" + *value);
+// The viewer's environment: the test's, changed as asked.
+std::vector<std::string> ViewerEnvironment(const std::map<std::string, std::optional<std::string>>& changes) {
+  std::vector<std::string> out = ChildEnvironment(changes);
 #if defined(__SANITIZE_ADDRESS__)
-  // The viewer's own: the sanitizer's runtime must come first, as it does in
-  // this process.
+  // The sanitizer's runtime must come first, as it does in this process.
   std::string runtime;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* found) {
@@ -69,10 +62,8 @@ std::vector<std::string> ChangedEnvironment(const std::map<std::string, std::opt
 ViewerProcess::ViewerProcess(const std::string& dir, const std::map<std::string, std::optional<std::string>>& env,
                              const std::vector<std::string>& args)
     : out_path_(dir + "/stdout.txt"), err_path_(dir + "/stderr.txt") {
-  std::vector<std::string> environment = ChangedEnvironment(env);
-  std::vector<char*> envp;
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<std::string> environment = ViewerEnvironment(env);
+  const std::vector<char*> envp = EnvironmentPointers(environment);
   std::vector<std::string> command = {RETROVIEW_BINARY};
   command.insert(command.end(), args.begin(), args.end());
   std::vector<char*> argv;
