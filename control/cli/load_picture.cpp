@@ -7,6 +7,7 @@
 #include "picture/picture.h"
 #include "picture/screen_file.h"
 
+#include "format/picture_kinds.h"
 #include "format/rgb_header.h"
 
 namespace retroview {
@@ -23,10 +24,10 @@ namespace {
 // so that an endless input is refused as soon as it has outgrown any picture.
 // Any other format is held whole, as its decoder reads it from memory.
 std::vector<uint8_t> ReadStandardInput(PictureStream& stream) {
-  const std::span<const uint8_t> start = Peek(stream, kSniffBytes);
+  const std::span<const uint8_t> start = Peek(stream, kPictureKindBytes);
   const std::optional<RgbHeader> header = RgbFileHeader(start);
-  if (!header || header->width_px <= 0 || header->height_px <= 0 || SniffInputFormat(start) != InputFormat::kRgb ||
-      OtherFormatName(start) != nullptr)
+  // Bytes of no other kind are an RGB file whatever their length.
+  if (!header || header->width_px <= 0 || header->height_px <= 0 || PictureKindOf(start) != PictureKind::rgb)
     return ReadToEnd(stream);
   const size_t wanted = kRgbHeaderBytes + RgbPixelBytes(header->width_px, header->height_px) + 1;
   std::vector<uint8_t> bytes(wanted);
