@@ -63,6 +63,52 @@ void MapJpeg(std::vector<uint8_t>& file) {
   }
 }
 
+uint32_t Little16(const uint8_t* at) { return uint32_t(at[0]) | uint32_t(at[1]) << 8; }
+void PutLittle16(uint8_t* at, uint32_t value) {
+  at[0] = uint8_t(value);
+  at[1] = uint8_t(value >> 8);
+}
+
+// The logical screen's sides after the signature, then the first frame's in
+// its image descriptor, after the colour table and any extensions.
+void MapGif(std::vector<uint8_t>& file) {
+  if (file.size() < 13) return;
+  for (size_t side : {size_t(6), size_t(8)}) PutLittle16(&file[side], SideInRange(Little16(&file[side])));
+  size_t at = 13 + ((file[10] & 0x80) ? 3 * (size_t(2) << (file[10] & 7)) : 0);
+  while (at + 2 < file.size() && file[at] == 0x21) {
+    at += 2;
+    while (at < file.size() && file[at] != 0) at += file[at] + 1;
+    ++at;
+  }
+  if (at + 9 > file.size() || file[at] != 0x2c) return;
+  for (size_t side : {at + 5, at + 7}) PutLittle16(&file[side], SideInRange(Little16(&file[side])));
+}
+
+// Width and height after the file header: 16 bits each in the oldest
+// header, 32 (the height signed: negative for rows top down) in the others.
+void MapBmp(std::vector<uint8_t>& file) {
+  if (file.size() < 26) return;
+  if (Little16(&file[14]) == 12) {
+    for (size_t side : {size_t(18), size_t(20)}) PutLittle16(&file[side], SideInRange(Little16(&file[side])));
+    return;
+  }
+  for (size_t side : {size_t(18), size_t(22)}) {
+    const auto value = int32_t(Little16(&file[side]) | Little16(&file[side + 2]) << 16);
+    const uint32_t mapped = SideInRange(uint32_t(value < 0 ? -int64_t(value) : value));
+    const uint32_t stored = value < 0 ? uint32_t(-int64_t(mapped)) : mapped;
+    PutLittle16(&file[side], stored & 0xffff);
+    PutLittle16(&file[side + 2], stored >> 16);
+  }
+}
+
+// The window's right and bottom, kept within reach of its left and top.
+void MapPcx(std::vector<uint8_t>& file) {
+  for (size_t low : {size_t(4), size_t(6)}) {
+    const uint32_t start = Little16(&file[low]), end = Little16(&file[low + 4]);
+    if (end >= start) PutLittle16(&file[low + 4], start + SideInRange(end - start));
+  }
+}
+
 }  // namespace
 
 void MapHeader(std::vector<uint8_t>& file) {
@@ -72,6 +118,15 @@ void MapHeader(std::vector<uint8_t>& file) {
       break;
     case PictureKind::jpeg:
       MapJpeg(file);
+      break;
+    case PictureKind::gif:
+      MapGif(file);
+      break;
+    case PictureKind::bmp:
+      MapBmp(file);
+      break;
+    case PictureKind::pcx:
+      MapPcx(file);
       break;
     default:
       break;

@@ -1,6 +1,6 @@
 // rgbconv's work on one input file, as a conversion does it: the picture
 // streamed through ConvertPicture, decoded by its first bytes (PNG, JPEG,
-// binary PPM/PGM or RGB), fitted (perhaps padded) or scaled to a size or left
+// GIF, BMP, TIFF, WebP, HEIC, AVIF, PCX, binary PPM/PGM or RGB), fitted (perhaps padded) or scaled to a size or left
 // as it is, and written by both encoders as the rows come. Beside it the
 // same file is decoded whole, turned upright and scaled in one piece: the
 // streamed picture must be that one, and each encoder's file must read back
@@ -12,9 +12,10 @@
 //              to those screens with --pad; anything else none
 //   bytes 1-2  the --size width and height, 1 to 128 each
 //   the rest   the picture file
-// A PNG's or JPEG's header may claim a picture of up to 32767x32767 pixels
-// in a few bytes, and the decoders make room for the whole claim at once;
-// so the sides the file states are mapped into 0..kSideLimit (every side
+// A PNG's, JPEG's, GIF's, BMP's or PCX's header may claim a picture of up to
+// 32767x32767 pixels in a few bytes, and the decoders make room for the
+// whole claim or hand on every row of it; so the sides the file states are
+// mapped into 0..kSideLimit (every side
 // of that range stays as it is), and a PNG's chunk checksums are made right,
 // so that changed bytes reach the decoder instead of the checksum test. The
 // RGB and PPM/PGM decoders need the pixels' bytes for the size they are
@@ -98,8 +99,9 @@ void CheckWhole(const Picture& picture) {
 }
 
 // The file decoded whole, rows collected as they come, then turned upright;
-// nothing for a file the decoder refuses.
-std::optional<Picture> DecodeWhole(std::span<const uint8_t> file) {
+// nothing for a file the decoder refuses. `pixel_shape`, where given, gets
+// the shape the file gives its pixels, upright.
+std::optional<Picture> DecodeWhole(std::span<const uint8_t> file, PictureSize* pixel_shape = nullptr) {
   PictureStream stream;
   OpenPictureStream(file, stream);
   try {
@@ -110,6 +112,11 @@ std::optional<Picture> DecodeWhole(std::span<const uint8_t> file) {
     decoder->ReadRows(collector);
     CheckWhole(collector.picture);
     ApplyOrientation(collector.picture, decoder->orientation);
+    if (pixel_shape != nullptr) {
+      *pixel_shape = decoder->pixel_shape;
+      if (OrientationSwapsSides(decoder->orientation))
+        *pixel_shape = {decoder->pixel_shape.height_px, decoder->pixel_shape.width_px};
+    }
     return std::move(collector.picture);
   } catch (const PictureError& error) {
     Show("refused: %s\n", error.what());
@@ -118,9 +125,10 @@ std::optional<Picture> DecodeWhole(std::span<const uint8_t> file) {
 }
 
 // The size the conversion gives the picture (before any padding).
-PictureSize ScaledSize(const Picture& picture, const Conversion& conversion) {
+PictureSize ScaledSize(const Picture& picture, PictureSize pixel_shape, const Conversion& conversion) {
   if (const ScreenFacts* screen = conversion.fit_screen) {
-    const PictureSize size = FitToScreen(picture.width_px, picture.height_px, *screen);
+    const PictureSize size = FitToScreen(static_cast<long long>(picture.width_px) * pixel_shape.width_px,
+                                         static_cast<long long>(picture.height_px) * pixel_shape.height_px, *screen);
     const bool fills_a_side = size.width_px == screen->width_px || size.height_px == screen->height_px;
     if (size.width_px < 1 || size.height_px < 1 || size.width_px > screen->width_px ||
         size.height_px > screen->height_px || !fills_a_side)
@@ -167,10 +175,10 @@ Picture Padded(const Picture& picture, const ScreenFacts& screen) {
 
 // What the conversion must give for the picture decoded whole; nothing where
 // it must refuse: scaling a picture of no pixels.
-std::optional<Picture> Expected(Picture whole, const Conversion& conversion) {
+std::optional<Picture> Expected(Picture whole, PictureSize pixel_shape, const Conversion& conversion) {
   const bool scales = conversion.fit_screen != nullptr || conversion.exact_size;
   if (scales && (whole.width_px == 0 || whole.height_px == 0)) return std::nullopt;
-  const PictureSize size = ScaledSize(whole, conversion);
+  const PictureSize size = ScaledSize(whole, pixel_shape, conversion);
   if (size != SizeOf(whole)) {
     Picture scaled = Scaled(whole, size);
     CheckScaled(whole, scaled, size);
@@ -264,12 +272,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   std::vector<uint8_t> file(data + 3, data + size);
   MapHeader(file);
-  const Conversion conversion = ConversionAskedFor(data);
+  // Decoded at full size the conversion must match the picture decoded
+  // whole; shrunk while decoded (the default), see below.
+  Conversion conversion = ConversionAskedFor(data);
+  conversion.full_decoding = true;
 
   std::optional<Picture> expected;
-  if (std::optional<Picture> whole = DecodeWhole(file)) {
+  PictureSize pixel_shape{1, 1};
+  if (std::optional<Picture> whole = DecodeWhole(file, &pixel_shape)) {
     Show("decoded %dx%d\n", whole->width_px, whole->height_px);
-    expected = Expected(std::move(*whole), conversion);
+    expected = Expected(std::move(*whole), pixel_shape, conversion);
   }
   EncodingOutput streamed;
   const bool converted = ConvertStreamed(file, conversion, streamed);
@@ -286,5 +298,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CheckReadsBack(streamed.rgb_bytes, picture, "the RGB file reads back as another picture");
   if (streamed.png) CheckReadsBack(streamed.png_bytes, picture, "the PNG reads back as another picture");
+
+  // Shrunk while decoded (the default): taken as well, at the same size.
+  // Its pixels are the reduced decoding's, which a decoder's own IDCT or
+  // filter makes; they are compared with nothing.
+  Conversion shrinking = conversion;
+  shrinking.full_decoding = false;
+  EncodingOutput shrunk;
+  if (!ConvertStreamed(file, shrinking, shrunk)) Fail("shrinking while decoding refuses the picture", SizeOf(picture));
+  CheckWhole(shrunk.picture);
+  if (SizeOf(shrunk.picture) != SizeOf(picture)) Fail("shrinking while decoding gives another size", SizeOf(picture));
   return 0;
 }
