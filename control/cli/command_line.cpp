@@ -126,7 +126,8 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
   const ModeFacts& mode = line.mode != nullptr ? *line.mode : *RichestMode(settings.adapter);
   const PictureArguments expanded =
       ExpandPictureArguments(line.pictures, line.recursive, [](const std::string& text) { Say(text); });
-  if (expanded.pictures.empty()) return {kExitFailed, 0};  // each folder was named already
+  // Each folder that held no picture was named already.
+  if (!line.pictures.empty() && expanded.pictures.empty()) return {kExitFailed, 0};
   line.pictures = expanded.pictures;
   if (line.output) {
     std::vector<const ModeFacts*> modes;
@@ -158,6 +159,10 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
     if (settings.display == DisplayKind::window)
       if (const std::optional<RunEnd> end = RunStudio(pictures, settings, interrupts, mode, any_failed, why_no_window))
         return *end;
+    if (line.studio && line.pictures.empty()) {
+      Say("the studio cannot be opened (" + why_no_window + ")");
+      return {kExitFailed, 0};
+    }
     std::erase_if(pictures, [](const LoadedPicture& picture) { return !picture.load_failure.empty(); });
     if (pictures.empty()) return {kExitFailed, 0};  // each was named already
     if (settings.screenshot_path.empty()) {

@@ -33,6 +33,7 @@ struct CommandLine {
   bool recursive = false;  // -r: a folder's subfolders too
   bool help = false;
   bool version = false;
+  bool studio = false;                    // the studio window, also without a picture
   std::optional<std::string> completion;  // --completion QUERY, asked by the shell's completion
 };
 

@@ -95,14 +95,10 @@ class WindowTest : public ::testing::Test {
   // The viewer at this desktop: the window is the default, a screenshot is
   // written to shot.png.
   std::map<std::string, std::optional<std::string>> DesktopEnvironment(const char* monitor = nullptr) const {
-    return {{"DISPLAY", display.name()},
-            {"WAYLAND_DISPLAY", std::nullopt},
-            {"SDL_VIDEODRIVER", std::nullopt},
-            {"RETROVIEW_DISPLAY", std::nullopt},
-            {"RETROVIEW_ADAPTER", std::nullopt},
-            {"RETROVIEW_MONITOR", monitor != nullptr ? std::optional<std::string>(monitor) : std::nullopt},
-            {"RETROVIEW_SCALING", std::nullopt},
-            {"RETROVIEW_SCREENSHOT", dir + "/shot.png"}};
+    std::map<std::string, std::optional<std::string>> environment = display.ClientEnvironment();
+    if (monitor != nullptr) environment["RETROVIEW_MONITOR"] = monitor;
+    environment["RETROVIEW_SCREENSHOT"] = dir + "/shot.png";
+    return environment;
   }
 
   // The same picture file and dialogue without a window.
