@@ -36,6 +36,7 @@ struct CommandLine {
   Treatment treatment;  // --fit-light, --brightness, --contrast, --saturation, --gamma
   bool no_overwrite = false;
   bool force = false;
+  bool recursive = false;  // -r: a folder's subfolders too
   bool help = false;
   bool version = false;
   bool studio = false;                    // the studio window, also without a picture
