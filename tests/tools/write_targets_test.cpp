@@ -190,6 +190,26 @@ TEST(WriteTargets, AFileOutgrowingTheSizeLimitIsReportedAndLeavesNoTemporary) {
   }
 }
 
+// Few descriptors left (ulimit -n): a run that has enough writes its file,
+// one that has too few says the real cause, for the picture it could not open.
+TEST(WriteTargets, TooFewDescriptorsAreToldAsSuch) {
+  const std::string dir = ScratchDir();
+  WritePictures(dir);
+  for (const int limit : {8, 10, 12}) {
+    SCOPED_TRACE(limit);
+    const RunResult run = RunScript(dir, RETROVIEW_BINARY,
+                                    "ulimit -n " + std::to_string(limit) + " && exec \"$0\" -o out.png -m vga pic.png");
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(dir + "/out.png").substr(1, 3), "PNG");
+  }
+  // Standard input, output and error, and the signal descriptor: no room for the picture.
+  const RunResult run = RunScript(dir, RETROVIEW_BINARY, "ulimit -n 4 && exec \"$0\" -o four.png -m vga pic.png");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "retroview: pic.png: cannot open: " + std::string(std::strerror(EMFILE)) + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/four.png"));
+}
+
 // The program in `dir` with `args`, its standard output a pipe of one page
 // given back in `*out` (nullptr: /dev/null), standard error to /dev/null.
 pid_t StartProgram(const std::string& dir, const char* program, const std::vector<std::string>& args,
