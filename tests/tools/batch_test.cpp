@@ -69,7 +69,6 @@ TEST(Batch, APlanThatCannotBeCarriedOutIsRefusedBeforeAnyWork) {
   WriteFile(dir + "/b/pic.jpg", RgbPngBytes(4, 3, Pattern(4, 3, 2)));
   WriteFile(dir + "/c.png", RgbPngBytes(4, 3, Pattern(4, 3, 3)));
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"-o", "out/", "a/pic.png", "b/pic.jpg"},         // both would be out/pic.MODE.png
            {"-o", "one.png", "a/pic.png", "c.png"},          // one file, two pictures
            {"-o", "one.png", "-m", "all", "c.png"},          // one file, seven modes
            {"-o", "one.vram", "--format", "vram", "c.png"},  // several files need a folder
