@@ -211,6 +211,7 @@ TEST(Batch, PicturesDrawnAtOnceStayWithinHalfTheMemory) {
   GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
 #endif
   const std::string dir = ScratchDir();
+  std::string script = "ulimit -v 500000 && MALLOC_ARENA_MAX=1 exec \"$0\" -o out/ -m cga -j 6";
   {
     JpegFixture grey;
     grey.width = grey.height = 6000;
@@ -219,14 +220,13 @@ TEST(Batch, PicturesDrawnAtOnceStayWithinHalfTheMemory) {
     grey.quality = 50;
     grey.samples.resize(size_t(6000) * 6000);
     for (size_t i = 0; i < grey.samples.size(); ++i) grey.samples[i] = uint8_t(i % 6000 / 24 + i / 6000 / 24);
-    WriteFile(dir + "/p0.jpg", JpegBytes(grey));
-  }
-  std::string script = "ulimit -v 500000 && MALLOC_ARENA_MAX=1 exec \"$0\" -o out/ -m cga -j 6 p0.jpg";
-  for (int i = 1; i < 6; ++i) {
-    std::string name = "p0.jpg";
-    name[1] = char('0' + i);
-    ASSERT_EQ(link((dir + "/p0.jpg").c_str(), (dir + "/" + name).c_str()), 0);
-    script.append(" ").append(name);
+    const std::string jpeg = JpegBytes(grey);
+    for (int i = 0; i < 6; ++i) {
+      std::string name = "p0.jpg";
+      name[1] = char('0' + i);
+      WriteFile(dir + "/" + name, jpeg);  // six files: one given six times is taken once
+      script.append(" ").append(name);
+    }
   }
   RunOptions options;
   options.working_dir = dir;
