@@ -55,7 +55,7 @@ bool RegisterDrivers(Graph& graph) {
 }  // namespace
 
 DrawnScreen DrawInMode(MachineSettings settings, const Interrupts& interrupts, const PictureSource& source,
-                       const ModeFacts& mode) {
+                       const ModeFacts& mode, const PictureLook& look) {
   settings.display = DisplayKind::none;
   settings.screenshot_path.clear();
   DrawnScreen result;
@@ -69,6 +69,7 @@ DrawnScreen DrawInMode(MachineSettings settings, const Interrupts& interrupts, c
   viewer->image.ImageFile = source.path.empty() ? source.name : source.path;
   viewer->image.bytes = source.memory;
   viewer->choice = ChoiceOfMode(mode);
+  viewer->look = look;
   if (const ProgramEnd end = RunRoad(*viewer); !end.Done()) {
     result.failure = FailureOfEnd(end);
     return result;

@@ -5,6 +5,7 @@
 
 #include "format/modes.h"
 #include "pc/machine.h"
+#include "render/picture_look.h"
 
 namespace retroview {
 
@@ -25,7 +26,8 @@ struct DrawnScreen {
 
 // A termination signal that arrives meanwhile ends the run: it is thrown on
 // as the RunEnd that carries it.
+// `look` is how the road brings the picture's colours to the screen's.
 DrawnScreen DrawInMode(MachineSettings settings, const Interrupts& interrupts, const PictureSource& source,
-                       const ModeFacts& mode);
+                       const ModeFacts& mode, const PictureLook& look);
 
 }  // namespace retroview
