@@ -12,8 +12,10 @@
 #include <thread>
 
 #include "control/cli/draw_in_mode.h"
+#include "control/cli/exit_status.h"
 #include "control/cli/export_screen.h"
 #include "control/cli/load_picture.h"
+#include "control/cli/output_name.h"
 #include "io/host_line.h"
 #include "io/output_file.h"
 #include "io/same_file.h"
@@ -21,9 +23,6 @@
 
 namespace retroview {
 namespace {
-
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 // Where the files go: a folder that gets NAME.MODE.EXT for every picture and
 // mode, or one file, or standard output.
@@ -33,14 +32,6 @@ struct OutputPlan {
   std::filesystem::path target;
   ExportFormat format = ExportFormat::png;
 };
-
-// The picture's name in its output files: its file name without the
-// extension.
-std::string NameOfOutput(const std::string& argument) {
-  if (argument == "-") return "stdin";
-  const std::string stem = std::filesystem::path(argument).stem().string();
-  return stem.empty() ? std::filesystem::path(argument).filename().string() : stem;
-}
 
 ExportFormat FormatOfName(const std::string& name) {
   const std::string extension = std::filesystem::path(name).extension().string();
@@ -68,8 +59,8 @@ OutputPlan PlanOutput(const CommandLine& line, size_t num_modes) {
   if (plan.to_folder) {
     std::set<std::string> names;
     for (const std::string& picture : line.pictures)
-      if (!names.insert(NameOfOutput(picture)).second)
-        throw UsageError{"two pictures would both be written as " + ShownText(NameOfOutput(picture)) +
+      if (!names.insert(OutputNameOf(picture)).second)
+        throw UsageError{"two pictures would both be written as " + ShownText(OutputNameOf(picture)) +
                          ".*; rename one or write them to different folders"};
   }
   return plan;
@@ -128,13 +119,7 @@ std::filesystem::path PathOf(const OutputPlan& plan, const std::string& argument
     if (is_main) return plan.target;
     return plan.target.parent_path() / (plan.target.stem().string() + suffix);
   }
-  return plan.target / (NameOfOutput(argument) + "." + std::string(mode.name) + suffix);
-}
-
-// Ends the run as the termination signal that has arrived would.
-[[noreturn]] void EndRunForSignal(const Interrupts& interrupts) {
-  const int signal_number = TakePendingTermination(interrupts);
-  throw RunEnd{128 + signal_number, signal_number};
+  return plan.target / (OutputNameOf(argument) + "." + std::string(mode.name) + suffix);
 }
 
 // A file's identity as a key: two names with the same key are one file.
@@ -187,7 +172,7 @@ bool WriteWhole(const BatchWork& work, const std::filesystem::path& path, const 
     return file.failure.exists;
   }
   if (!WriteOutputFile(file, bytes.data(), bytes.size()) || !CommitOutputFile(file)) {
-    if (file.failure.interrupted) EndRunForSignal(work.interrupts);
+    if (file.failure.interrupted) EndByPendingTermination(work.interrupts);
     why_not = DescribeFailure(file.failure);
     return file.failure.exists;
   }
@@ -200,8 +185,8 @@ void WritePicture(BatchWork& work, const std::string& argument) {
   picture.argument = argument;
   picture.signal_fd = work.interrupts.signal_fd;
   picture.full_decoding = work.line.full_decoding;
-  if (const auto why_not = LoadPicture(picture)) {
-    work.report.Failed(picture.name, *why_not);
+  if (const Result<Done> loaded = LoadPicture(picture); !loaded) {
+    work.report.Failed(picture.name, loaded.why());
     for (size_t i = 0; i < work.modes.size(); ++i) work.report.Step(picture.name);
     return;
   }
@@ -217,10 +202,10 @@ void WritePicture(BatchWork& work, const std::string& argument) {
   for (const ModeFacts* mode : work.modes)
     if (std::find(screens.begin(), screens.end(), &FactsOf(mode->screen)) == screens.end())
       screens.push_back(&FactsOf(mode->screen));
-  if (const auto why_not = PrepareScreens(picture, screens)) {
+  if (const Result<Done> prepared = PrepareScreens(picture, screens); !prepared) {
     picture.fitted.clear();
-    if (!why_not->starts_with("not enough memory")) {
-      unreadable(*why_not, work.modes.size());
+    if (!prepared.why().starts_with("not enough memory")) {
+      unreadable(prepared.why(), work.modes.size());
       return;
     }
   }
@@ -237,26 +222,26 @@ void WritePicture(BatchWork& work, const std::string& argument) {
       work.report.Step(what);
       continue;
     }
-    PictureSource source;
-    if (const auto why_not = SourceForScreen(picture, FactsOf(mode->screen), source)) {
-      unreadable(*why_not, work.modes.size() - mode_number);
+    const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode->screen));
+    if (!source) {
+      unreadable(source.why(), work.modes.size() - mode_number);
       return;
     }
-    const DrawnScreen drawn = DrawInMode(work.settings, work.interrupts, source, *mode);
+    const Result<VideoAdapter> drawn = DrawInMode(work.settings, work.interrupts, *source, *mode);
     // An RGB file the road cannot read, the road cannot read in any mode.
-    if (!drawn.drawn && picture.is_rgb_file) {
-      unreadable(drawn.failure, work.modes.size() - mode_number);
+    if (!drawn && picture.is_rgb_file) {
+      unreadable(drawn.why(), work.modes.size() - mode_number);
       return;
     }
-    if (!drawn.drawn) {
-      work.report.Failed(what, drawn.failure);
+    if (!drawn) {
+      work.report.Failed(what, drawn.why());
       work.report.Step(what);
       continue;
     }
     std::vector<ExportFile> files;
     try {
-      files = ExportScreen(drawn.screen, work.plan.format, work.line.scale, work.line.palette,
-                           NameOfOutput(argument) + "." + std::string(mode->name));
+      files = ExportScreen(*drawn, work.plan.format, work.line.scale, work.line.palette,
+                           OutputNameOf(argument) + "." + std::string(mode->name));
     } catch (const std::exception& error) {
       work.report.Failed(what, error.what());
       work.report.Step(what);
