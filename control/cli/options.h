@@ -12,7 +12,7 @@
 
 namespace retroview {
 
-enum class ExportFormat { png, pcx, vram };
+enum class ExportFormat { png, pcx, gif, vram };
 enum class PaletteFile { none, gpl, hex, pal, act };
 
 struct CommandLine {
