@@ -169,6 +169,10 @@ constexpr Option<CommandLine> kOptions[] = {
     {0, "no-overwrite", V::none, "", "skip outputs that exist", nullptr, C::nothing,
      ApplyFlag<&CommandLine::no_overwrite>},
     {0, "force", V::none, "", "replace read-only outputs", nullptr, C::nothing, ApplyFlag<&CommandLine::force>},
+    {0, "studio", V::none, "",
+     "the studio window, also without a picture (one can be\n"
+     "dropped onto it or chosen with Ctrl+O)",
+     nullptr, C::nothing, ApplyFlag<&CommandLine::studio>},
     {'h', "help", V::none, "", "show this help and exit", nullptr, C::nothing, ApplyFlag<&CommandLine::help>},
     {0, "version", V::none, "", "show the version and exit", nullptr, C::nothing, ApplyFlag<&CommandLine::version>},
     {0, "completion", V::required, "", "", nullptr, C::nothing, ApplyCompletion},
@@ -176,7 +180,8 @@ constexpr Option<CommandLine> kOptions[] = {
 
 void CheckCombinations(const CommandLine& line) {
   if (line.help || line.version || line.completion) return;
-  if (line.pictures.empty()) throw UsageError{"no picture given"};
+  if (line.pictures.empty() && !line.studio) throw UsageError{"no picture given"};
+  if (line.studio && line.output) throw UsageError{"--studio shows pictures in a window; -o writes them"};
   if (!line.output) {
     if (line.all_modes) throw UsageError{"-m all writes files: give -o as well"};
     if (line.format) throw UsageError{"--format is for files written with -o"};
