@@ -55,7 +55,7 @@ bool RegisterDrivers(Graph& graph) {
 }  // namespace
 
 Result<VideoAdapter> DrawInMode(MachineSettings settings, const Interrupts& interrupts, const PictureSource& source,
-                                const ModeFacts& mode) {
+                                const ModeFacts& mode, const PictureLook& look) {
   settings.display = DisplayKind::none;
   settings.screenshot_path.clear();
   // The roads say nothing on the console, and read nothing from it.
@@ -65,6 +65,7 @@ Result<VideoAdapter> DrawInMode(MachineSettings settings, const Interrupts& inte
   viewer->image.ImageFile = source.path.empty() ? source.name : source.path;
   viewer->image.bytes = source.memory;
   viewer->choice = ChoiceOfMode(mode);
+  viewer->look = look;
   if (const ProgramEnd end = RunRoad(*viewer); !end.Done()) return Failure{FailureOfEnd(end)};
   if (!InGraphicsMode(pc.video)) return Failure{"the machine has no graphics adapter (the adapter setting is none)"};
   return std::move(pc.video);

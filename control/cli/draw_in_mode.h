@@ -6,6 +6,7 @@
 #include "control/cli/result.h"
 #include "format/modes.h"
 #include "pc/machine.h"
+#include "render/picture_look.h"
 
 namespace retroview {
 
@@ -21,7 +22,8 @@ struct PictureSource {
 // A termination signal that arrives meanwhile ends the run: it is thrown on
 // as the RunEnd that carries it.
 // The adapter as the road left it, or why the picture could not be drawn.
+// `look` is how the road brings the picture's colours to the screen's.
 Result<VideoAdapter> DrawInMode(MachineSettings settings, const Interrupts& interrupts, const PictureSource& source,
-                                const ModeFacts& mode);
+                                const ModeFacts& mode, const PictureLook& look);
 
 }  // namespace retroview
