@@ -1,0 +1,304 @@
+// The page's core: the command line's own fitting, roads and screen files,
+// called by the page's worker. One picture at a time lives in a Session; the
+// page ends the whole worker for the next picture, so that the memory the
+// last one took goes back to the browser (WebAssembly memory only grows).
+//
+// Everything crosses as plain numbers and byte buffers: the worker copies a
+// picture in, calls, and copies the result out of `Session::out`.
+#include <emscripten/emscripten.h>
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control/cli/draw_in_mode.h"
+#include "control/cli/export_screen.h"
+#include "control/cli/studio_frames.h"
+#include "format/modes.h"
+#include "format/screens.h"
+#include "pc/host/window_scaling.h"
+#include "picture/convert.h"
+#include "picture/decode.h"
+#include "picture/encode.h"
+#include "picture/input_stream.h"
+#include "picture/sample_math.h"
+#include "picture/screen_file.h"
+
+namespace retroview {
+namespace {
+
+struct DrawnMode {
+  std::optional<VideoAdapter> screen;
+  std::string failure;
+};
+
+struct Session {
+  std::string name;
+  std::vector<uint8_t> bytes;  // the picture as opened; dropped once fitted
+  bool fitted = false;
+  std::string fit_failure;
+  std::map<Screen, MemoryFile> screen_files;  // the RGB file each screen's road reads
+  std::map<const ModeFacts*, DrawnMode> drawn;
+  std::vector<uint8_t> out;  // what the last call gives back
+  std::string text;          // its message
+};
+
+ByteSink AppendTo(std::vector<uint8_t>& file) {
+  return [&file](const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    file.insert(file.end(), bytes, bytes + size);
+  };
+}
+
+// Every screen's RGB file in one reading of the picture, as the batch does
+// for a picture stored upright. An RGB file is handed to the roads as it is.
+void FitToEveryScreen(Session& session) {
+  session.fitted = true;
+  try {
+    const std::span<const uint8_t> first =
+        std::span<const uint8_t>(session.bytes).first(std::min(session.bytes.size(), kSignatureBytes));
+    if (first.empty()) throw PictureError("is empty, not a picture");
+    if (SniffInputFormat(first) == InputFormat::kRgb) {
+      // The same rule as the command line's: a GIF or the like that is no
+      // valid RGB file either is named as what it is.
+      const MemoryFile file = std::make_shared<const std::vector<uint8_t>>(
+          RgbFileForScreen(std::span<const uint8_t>(session.bytes), kScreens[0]));
+      for (const ScreenFacts& screen : kScreens) session.screen_files[screen.screen] = file;
+    } else {
+      std::vector<std::vector<uint8_t>> files(kScreens.size());
+      std::vector<std::unique_ptr<RgbEncoder>> encoders;
+      std::vector<PictureOutput*> outputs;
+      std::vector<const ScreenFacts*> screens;
+      for (size_t i = 0; i < kScreens.size(); ++i) {
+        encoders.push_back(std::make_unique<RgbEncoder>(AppendTo(files[i])));
+        outputs.push_back(encoders.back().get());
+        screens.push_back(&kScreens[i]);
+      }
+      PictureStream stream;
+      OpenPictureStream(std::span<const uint8_t>(session.bytes), stream);
+      if (!ConvertPictureForScreens(stream, screens, outputs)) {
+        // Turned by Exif (a PPM never is; the page turns what it decodes).
+        for (size_t i = 0; i < kScreens.size(); ++i)
+          files[i] = RgbFileForScreen(std::span<const uint8_t>(session.bytes), kScreens[i]);
+      }
+      for (size_t i = 0; i < kScreens.size(); ++i)
+        session.screen_files[kScreens[i].screen] = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
+    }
+  } catch (const PictureError& error) {
+    session.fit_failure = error.what();
+  } catch (const std::bad_alloc&) {
+    session.fit_failure = "not enough memory to fit it to the screens";
+  }
+  session.bytes = {};
+  session.bytes.shrink_to_fit();
+}
+
+const DrawnMode& Drawn(Session& session, const ModeFacts& mode) {
+  if (auto found = session.drawn.find(&mode); found != session.drawn.end()) return found->second;
+  if (!session.fitted) FitToEveryScreen(session);
+  DrawnMode result;
+  if (!session.fit_failure.empty()) {
+    result.failure = session.fit_failure;
+  } else {
+    PictureSource source;
+    source.name = session.name.empty() ? "picture" : session.name;  // an empty name would be standard input
+    source.memory = session.screen_files[mode.screen];
+    DrawnScreen drawn = DrawInMode(MachineSettings{}, Interrupts{}, source, mode);
+    if (drawn.drawn)
+      result.screen = std::move(drawn.screen);
+    else
+      result.failure = std::move(drawn.failure);
+  }
+  return session.drawn.emplace(&mode, std::move(result)).first->second;
+}
+
+void PutRgba(std::vector<uint8_t>& out, uint32_t rgb) {
+  out.push_back(static_cast<uint8_t>(rgb >> 16));
+  out.push_back(static_cast<uint8_t>(rgb >> 8));
+  out.push_back(static_cast<uint8_t>(rgb));
+  out.push_back(255);
+}
+
+void CanvasToOut(Session& session, const Canvas& canvas) {
+  session.out.clear();
+  session.out.reserve(canvas.rgb.size() * 4);
+  for (const uint32_t rgb : canvas.rgb) PutRgba(session.out, rgb);
+}
+
+const ModeFacts* ModeAt(int index) {
+  return index >= 0 && static_cast<size_t>(index) < kModes.size() ? &kModes[static_cast<size_t>(index)] : nullptr;
+}
+
+std::string JsonString(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+}  // namespace retroview
+
+using retroview::Session;
+
+extern "C" {
+
+// The modes as the page lists them, in key order, and the one it opens in.
+EMSCRIPTEN_KEEPALIVE const char* rv_modes_json() {
+  using namespace retroview;
+  static const std::string json = [] {
+    std::string text = "{\"first\":" + std::to_string(FindMode("vga256") - kModes.data()) + ",\"modes\":[";
+    for (const ModeFacts& mode : kModes) {
+      const ScreenFacts& screen = FactsOf(mode.screen);
+      if (&mode != kModes.data()) text += ",";
+      text += "{\"key\":" + JsonString(std::string(1, mode.key)) + ",\"name\":" + JsonString(mode.name) +
+              ",\"adapter\":" + JsonString(screen.adapter) + ",\"width\":" + std::to_string(screen.width_px) +
+              ",\"height\":" + std::to_string(screen.height_px) + ",\"looks\":" + JsonString(mode.looks) + "}";
+    }
+    return text + "]}";
+  }();
+  return json.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE Session* rv_session_new() { return new Session; }
+EMSCRIPTEN_KEEPALIVE void rv_session_delete(Session* session) { delete session; }
+
+EMSCRIPTEN_KEEPALIVE uint8_t* rv_alloc(size_t size) { return new uint8_t[size]; }
+EMSCRIPTEN_KEEPALIVE void rv_free(uint8_t* bytes) { delete[] bytes; }
+
+EMSCRIPTEN_KEEPALIVE void rv_set_name(Session* session, const char* name) { session->name = name; }
+
+// The file's bytes as they are: RGB files and PPM/PGM are read by the core.
+EMSCRIPTEN_KEEPALIVE void rv_set_file(Session* session, const uint8_t* bytes, size_t size) {
+  session->bytes.assign(bytes, bytes + size);
+}
+
+// A picture the browser decoded (PNG, JPEG), straight RGBA, handed in a few
+// rows at a time so that the whole RGBA never sits in this memory beside the
+// picture. It is composited over black as the core's own PNG reader does,
+// and read as a binary PPM.
+EMSCRIPTEN_KEEPALIVE void rv_begin_rgba(Session* session, int width, int height) {
+  const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  session->bytes.assign(header.begin(), header.end());
+  session->bytes.reserve(header.size() + static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+}
+
+EMSCRIPTEN_KEEPALIVE void rv_add_rgba(Session* session, const uint8_t* rgba, size_t pixels) {
+  using namespace retroview;
+  std::vector<uint8_t>& bytes = session->bytes;
+  for (size_t i = 0; i < pixels; ++i, rgba += 4)
+    for (int c = 0; c < 3; ++c) bytes.push_back(rgba[3] == 255 ? rgba[c] : CompositeOverBlack(rgba[c], rgba[3], 255));
+}
+
+// Draws the mode (cached); 1 when drawn, else 0 with the reason in rv_text.
+// The screen's RGBA is then in rv_out, rv_width x rv_height.
+EMSCRIPTEN_KEEPALIVE int rv_screen(Session* session, int mode_index, int* size) {
+  using namespace retroview;
+  const ModeFacts* mode = ModeAt(mode_index);
+  if (mode == nullptr) return 0;
+  const DrawnMode& drawn = Drawn(*session, *mode);
+  if (!drawn.screen) {
+    session->text = drawn.failure;
+    return 0;
+  }
+  const VideoAdapter& screen = *drawn.screen;
+  session->out.clear();
+  session->out.reserve(screen.memory.size() * 4);
+  const size_t pixels = static_cast<size_t>(screen.width_px) * static_cast<size_t>(screen.height_px);
+  for (size_t i = 0; i < pixels; ++i) PutRgba(session->out, screen.screen_colors[screen.memory[i]]);
+  size[0] = screen.width_px;
+  size[1] = screen.height_px;
+  return 1;
+}
+
+// The picture as the mode's road was given it, on the screen's pixels.
+EMSCRIPTEN_KEEPALIVE int rv_original(Session* session, int mode_index, int* size) {
+  using namespace retroview;
+  const ModeFacts* mode = ModeAt(mode_index);
+  if (mode == nullptr || Drawn(*session, *mode).screen == std::nullopt) return 0;
+  const ScreenFacts& screen = FactsOf(mode->screen);
+  const Canvas canvas = OriginalCanvas(*session->screen_files[mode->screen], screen.width_px, screen.height_px);
+  CanvasToOut(*session, canvas);
+  size[0] = canvas.width;
+  size[1] = canvas.height;
+  return 1;
+}
+
+// All modes side by side, with the original, as the studio's Tab shows them.
+EMSCRIPTEN_KEEPALIVE int rv_sheet(Session* session, int* size) {
+  using namespace retroview;
+  std::array<std::optional<VideoAdapter>, kModes.size()> screens;
+  for (size_t i = 0; i < kModes.size(); ++i) screens[i] = Drawn(*session, kModes[i]).screen;
+  std::optional<Canvas> original;
+  if (const DrawnMode& vga = Drawn(*session, *FindMode("vga")); vga.screen) {
+    const ScreenFacts& screen = FactsOf(Screen::vga);
+    original = OriginalCanvas(*session->screen_files[Screen::vga], screen.width_px, screen.height_px);
+  }
+  const Canvas canvas = ContactSheet(screens, original, MonitorTint::white);
+  CanvasToOut(*session, canvas);
+  size[0] = canvas.width;
+  size[1] = canvas.height;
+  return 1;
+}
+
+// The mode of the sheet's tile at a point of the sheet, or -1.
+EMSCRIPTEN_KEEPALIVE int rv_sheet_mode_at(int x, int y) {
+  using namespace retroview;
+  const ModeFacts* mode = ModeAtSheetPoint(x, y);
+  return mode == nullptr ? -1 : static_cast<int>(mode - kModes.data());
+}
+
+// The screen as the batch writes it: 0 the indexed PNG, 1 PCX. The bytes in
+// rv_out and the file's name in rv_text; 0 with the reason in rv_text when
+// it cannot be.
+EMSCRIPTEN_KEEPALIVE int rv_export(Session* session, int mode_index, int format) {
+  using namespace retroview;
+  const ModeFacts* mode = ModeAt(mode_index);
+  if (mode == nullptr) return 0;
+  const DrawnMode& drawn = Drawn(*session, *mode);
+  if (!drawn.screen) {
+    session->text = drawn.failure;
+    return 0;
+  }
+  try {
+    std::vector<ExportFile> files = ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png, 0,
+                                                 PaletteFile::none, "");
+    session->out = std::move(files.front().bytes);
+    // Named as the batch names it: NAME.MODE.png.
+    const std::filesystem::path path(session->name);
+    const std::string stem = path.stem().string();
+    session->text = (stem.empty() ? path.filename().string() : stem) + "." + std::string(mode->name) + files.front().suffix;
+  } catch (const std::exception& error) {
+    session->text = error.what();
+    return 0;
+  }
+  return 1;
+}
+
+// The window's sharp scaling of a screen into the 4:3 rectangle of an area:
+// x, y, width, height of the rectangle, the two whole factors, and whether
+// the last step smooths.
+EMSCRIPTEN_KEEPALIVE void rv_plan(int screen_width, int screen_height, int area_width, int area_height,
+                                  int max_texture_px, int* plan) {
+  using namespace retroview;
+  const PixelRect rect = FitFourByThree(area_width, area_height);
+  const SharpScale scale = PlanSharpScale(screen_width, screen_height, rect.width, rect.height, max_texture_px);
+  const int values[] = {rect.x, rect.y, rect.width, rect.height, scale.factor_x, scale.factor_y, scale.smooth ? 1 : 0};
+  for (int i = 0; i < 7; ++i) plan[i] = values[i];
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* rv_out(Session* session) { return session->out.data(); }
+EMSCRIPTEN_KEEPALIVE size_t rv_out_size(Session* session) { return session->out.size(); }
+EMSCRIPTEN_KEEPALIVE void rv_out_release(Session* session) {
+  session->out = {};
+  session->out.shrink_to_fit();
+}
+EMSCRIPTEN_KEEPALIVE const char* rv_text(Session* session) { return session->text.c_str(); }
+
+}  // extern "C"
