@@ -1,14 +1,14 @@
 #!/usr/bin/env node
 // Serves the page's folder on this machine alone (127.0.0.1): a browser
 // loads the WebAssembly module only over http, not from a file:// page.
-//   node serve.mjs [FOLDER] [PORT]     (defaults: the page beside this file, 8080; port 0 picks a free one)
+//   node serve.mjs [FOLDER] [PORT]     (defaults: the folder this file is in, 8080; port 0 picks a free one)
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { dirname, extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const root = resolve(process.argv[2] || join(here, 'page'));
+const root = resolve(process.argv[2] || here);
 const port = Number(process.argv[3] ?? 8080);
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
