@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 
 namespace retroview {
 
@@ -37,6 +39,18 @@ constexpr std::array<uint8_t, kRgbHeaderBytes> EncodeRgbHeader(const RgbHeader& 
 // dimensions are the header's own, never negative here.
 constexpr size_t RgbPixelBytes(int width_px, int height_px) {
   return 3 * static_cast<size_t>(width_px) * static_cast<size_t>(height_px);
+}
+
+// The header of an RGB file held whole in memory; nothing where the bytes
+// are too few for one.
+constexpr std::optional<RgbHeader> RgbFileHeader(std::span<const uint8_t> file) {
+  if (file.size() < kRgbHeaderBytes) return std::nullopt;
+  return DecodeRgbHeader({file[0], file[1], file[2], file[3]});
+}
+
+// Where the pixel at (x, y) of a picture `width_px` wide starts in its file.
+constexpr size_t RgbPixelAt(int width_px, int x, int y) {
+  return kRgbHeaderBytes + RgbPixelBytes(width_px, y) + 3 * static_cast<size_t>(x);
 }
 
 }  // namespace retroview

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "capture/screenshot.h"
+#include "io/host_line.h"
+#include "io/shown_text.h"
 #include "pc/hardware/run_end.h"
-#include "pc/host/host_line.h"
-#include "pc/host/screenshot.h"
-#include "pc/host/shown_text.h"
+#include "pc/host/monitor_keys.h"
+#include "pc/host/window_title.h"
 
 namespace retroview {
 namespace {
@@ -48,10 +50,10 @@ void OpenMonitor(Pc& pc) {
   std::string why_not = monitor.why_not_prepared;
   if (monitor.prepared != nullptr) {
     const std::string name = monitor.picture_name.empty() ? "(standard input)" : monitor.picture_name;
-    const std::string title =
-        "retroview \u2014 " + WindowTitleOfScreen(*FindScreenOfMode(pc.video.mode)) + " \u2014 " + name;
+    const std::string title = WindowTitle({WindowTitleOfScreen(*FindScreenOfMode(pc.video.mode)), name});
     SetWindowScaling(*monitor.prepared, monitor.scaling);
     if (ShowWindow(*monitor.prepared, title, why_not)) monitor.window = std::move(monitor.prepared);
+    monitor.fullscreen = false;  // every window opens in its frame
     monitor.prepared.reset();
   }
   if (monitor.window == nullptr) {
@@ -107,18 +109,23 @@ void ServiceWindow(Pc& pc, bool now_if_stale) {
                        (path.empty() ? "" : "; the picture is saved to " + path + " (RETROVIEW_SCREENSHOT)"));
     return;
   }
-  monitor.pending_answers += input.answers;
-  if (input.scaling_presses % 2 != 0) {
+  const MonitorCommands commands = MonitorCommandsOf(input);
+  monitor.pending_answers += commands.answers;
+  if (commands.scaling_presses % 2 != 0) {
     monitor.scaling = monitor.scaling == WindowScaling::sharp ? WindowScaling::integer : WindowScaling::sharp;
     SetWindowScaling(*monitor.window, monitor.scaling);
   }
+  if (commands.fullscreen_presses % 2 != 0) {
+    monitor.fullscreen = !monitor.fullscreen;
+    SetWindowFullscreen(*monitor.window, monitor.fullscreen);
+  }
   // The tint is the lit colour of the two-colour modes; the others have none.
-  if (input.tint_presses > 0 && pc.video.num_colors == 2) {
-    for (int i = 0; i < input.tint_presses; ++i) monitor.tint = NextTint(monitor.tint);
+  if (commands.tint_presses > 0 && pc.video.num_colors == 2) {
+    for (int i = 0; i < commands.tint_presses; ++i) monitor.tint = NextTint(monitor.tint);
     monitor.presented_writes = pc.video.writes - 1;  // shown again at once in the new tint
     now_if_stale = true;
   }
-  if (input.close_requested) {
+  if (commands.close_requested) {
     // Closing the window answers the wait as Enter does.
     monitor.window.reset();
     ++monitor.pending_answers;
@@ -152,8 +159,7 @@ int WindowWaitMs(const Pc& pc) {
 }  // namespace
 
 std::string WindowTitleOfScreen(const ScreenFacts& screen) {
-  return std::string(screen.adapter) + " " + std::to_string(screen.width_px) + "x" + std::to_string(screen.height_px) +
-         ", " + std::to_string(screen.num_colors) + " colours";
+  return ScreenOfTitle(screen) + ", " + std::to_string(screen.num_colors) + " colours";
 }
 
 Pc MakePc(const MachineSettings& settings, const PcPorts& ports) {

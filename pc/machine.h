@@ -4,10 +4,10 @@
 #include <string>
 
 #include "format/screens.h"
+#include "io/interrupts.h"
 #include "pc/hardware/console.h"
 #include "pc/hardware/dos_files.h"
 #include "pc/hardware/video_adapter.h"
-#include "pc/host/interrupts.h"
 #include "pc/host/monitor.h"
 #include "pc/host/settings.h"
 

@@ -1,6 +1,6 @@
 // PNG output: 8-bit RGB, rows as they are.
 
-#include "pc/host/png_writer.h"
+#include "io/png_writer.h"
 #include "picture/encode.h"
 
 namespace retroview {

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "pc/host/interrupts.h"
+#include "io/interrupts.h"
 #include "picture/picture.h"
 
 namespace retroview {

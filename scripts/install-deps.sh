@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are missing,
-# so that a second run starts at once. `--web` adds emscripten, which builds
-# the browser page; `--tests` adds what the test suite uses (that too).
+# so that a second run starts at once. `--tests` adds what the test suite uses,
+# `--bench` the peers and photographs of the quality benchmark, `--web`
+# emscripten, which builds the browser page (`--tests` brings it too).
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libjpeg62-turbo-dev libx11-dev)
-if [[ "${1:-}" == "--web" || "${1:-}" == "--tests" ]]; then
+for group in "$@"; do
+  case "$group" in
+    --tests | --bench | --web) ;;
+    *) echo "install-deps.sh: unknown group $group (--tests, --bench, --web)" >&2; exit 2 ;;
+  esac
+done
+if [[ " $* " == *" --web "* || " $* " == *" --tests "* ]]; then
   packages+=(emscripten)
 fi
-if [[ "${1:-}" == "--tests" ]]; then
+if [[ " $* " == *" --tests "* ]]; then
   # The page's test drives a headless Chromium.
   packages+=(chromium)
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps evilwm clang libclang-rt-14-dev netpbm imagemagick)
   # The installation tests: man pages formatted with warnings (man-db brings
   # groff), the desktop entry validated, the package's dependencies found.
   packages+=(man-db desktop-file-utils dpkg-dev)
+fi
+if [[ " $* " == *" --bench "* ]]; then
+  # The quality benchmark's peers and photographs.
+  packages+=(pngquant imagemagick python3-skimage)
 fi
 
 missing=()

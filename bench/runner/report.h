@@ -1,6 +1,6 @@
 #pragma once
-// The benchmark's tables, in Markdown so that they can go into the README as
-// they are printed.
+// The benchmark's tables, in Markdown so that they can go into bench/README.md
+// as they are printed.
 #include <ostream>
 #include <string>
 #include <vector>

@@ -13,9 +13,9 @@
 #include "control/cli/draw_in_mode.h"
 #include "control/cli/export_screen.h"
 #include "control/cli/load_picture.h"
-#include "pc/host/host_line.h"
-#include "pc/host/output_file.h"
-#include "pc/host/shown_text.h"
+#include "io/host_line.h"
+#include "io/output_file.h"
+#include "io/shown_text.h"
 
 namespace retroview {
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "control/cli/options.h"
+#include "io/interrupts.h"
 #include "pc/hardware/run_end.h"
-#include "pc/host/interrupts.h"
 #include "pc/host/settings.h"
 
 namespace retroview {

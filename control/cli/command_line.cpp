@@ -3,16 +3,16 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "capture/screenshot.h"
 #include "control/cli/batch.h"
 #include "control/cli/draw_in_mode.h"
 #include "control/cli/load_picture.h"
 #include "control/cli/options.h"
 #include "control/cli/studio.h"
-#include "pc/host/host_line.h"
+#include "io/host_line.h"
+#include "io/shown_text.h"
 #include "pc/host/sample_folder.h"
-#include "pc/host/screenshot.h"
 #include "pc/host/settings.h"
-#include "pc/host/shown_text.h"
 
 #ifndef RETROVIEW_VERSION
 #define RETROVIEW_VERSION "unknown"

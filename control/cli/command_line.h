@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "io/interrupts.h"
 #include "pc/hardware/run_end.h"
-#include "pc/host/interrupts.h"
 
 namespace retroview {
 

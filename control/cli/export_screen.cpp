@@ -1,8 +1,8 @@
 #include "control/cli/export_screen.h"
 
-#include "pc/host/export_palette.h"
-#include "pc/host/export_pcx.h"
-#include "pc/host/screenshot.h"
+#include "capture/export_palette.h"
+#include "capture/export_pcx.h"
+#include "capture/screenshot.h"
 
 namespace retroview {
 

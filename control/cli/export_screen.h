@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "capture/export_vram.h"
 #include "control/cli/options.h"
 #include "pc/hardware/video_adapter.h"
-#include "pc/host/export_vram.h"
 
 namespace retroview {
 

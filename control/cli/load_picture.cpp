@@ -1,7 +1,7 @@
 #include "control/cli/load_picture.h"
 
+#include "io/interrupts.h"
 #include "pc/hardware/run_end.h"
-#include "pc/host/interrupts.h"
 #include "picture/decode.h"
 #include "picture/input_stream.h"
 #include "picture/picture.h"

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "pc/host/screenshot.h"
-#include "pc/host/shown_text.h"
+#include "capture/screenshot.h"
+#include "io/shown_text.h"
 
 namespace retroview {
 namespace {

@@ -9,21 +9,23 @@
 #include <map>
 #include <memory>
 
+#include "capture/screenshot.h"
 #include "control/cli/canvas.h"
 #include "control/cli/studio_frames.h"
 #include "control/cli/studio_save.h"
-#include "pc/host/host_line.h"
-#include "pc/host/output_file.h"
-#include "pc/host/screenshot.h"
-#include "pc/host/shown_text.h"
+#include "control/cli/studio_view.h"
+#include "io/host_line.h"
+#include "io/output_file.h"
+#include "io/shown_text.h"
+#include "pc/host/monitor.h"
 #include "pc/host/window.h"
+#include "pc/host/window_title.h"
 #include "picture/input_stream.h"
 
 namespace retroview {
 namespace {
 
 constexpr int kExitFailed = 1;
-constexpr int kFrameMs = 16;
 
 void Say(const std::string& line) { WriteHostLine(STDERR_FILENO, "retroview: " + line); }
 
@@ -38,16 +40,12 @@ struct Studio {
   const MachineSettings& settings;
   const Interrupts& interrupts;
   WindowHandle window;
-  size_t current = 0;
-  const ModeFacts* mode = nullptr;
-  bool sheet = false;     // all modes side by side
-  bool original = false;  // Space held
-  bool help = false;
-  MonitorTint tint = MonitorTint::white;
-  WindowScaling scaling = WindowScaling::sharp;
+  StudioView view;
   bool any_failed = false;
   // Screens already drawn, by picture and mode: a mode switch back is at once.
   std::map<std::pair<size_t, size_t>, DrawnMode> drawn;
+
+  const ModeFacts& Mode() const { return kModes[view.mode]; }
 };
 
 size_t ModeIndex(const ModeFacts& mode) { return static_cast<size_t>(&mode - kModes.data()); }
@@ -83,7 +81,7 @@ const DrawnMode& Drawn(Studio& studio, size_t picture_index, const ModeFacts& mo
 
 // The picture as it was given to the road for the mode's screen.
 std::optional<Canvas> OriginalOf(Studio& studio, const ModeFacts& mode) {
-  LoadedPicture& picture = studio.pictures[studio.current];
+  LoadedPicture& picture = studio.pictures[studio.view.picture];
   if (!picture.load_failure.empty()) return std::nullopt;
   const ScreenFacts& screen = FactsOf(mode.screen);
   PictureSource source;
@@ -102,46 +100,49 @@ std::optional<Canvas> OriginalOf(Studio& studio, const ModeFacts& mode) {
 }
 
 std::string Title(const Studio& studio) {
-  const LoadedPicture& picture = studio.pictures[studio.current];
-  const ScreenFacts& screen = FactsOf(studio.mode->screen);
-  std::string title = "retroview \u2014 " + picture.name;
+  const LoadedPicture& picture = studio.pictures[studio.view.picture];
+  std::string named = picture.name;
   if (studio.pictures.size() > 1)
-    title += " (" + std::to_string(studio.current + 1) + "/" + std::to_string(studio.pictures.size()) + ")";
-  if (studio.sheet) return title + " \u2014 all modes";
-  return title + " \u2014 " + std::string(1, studio.mode->key) + " " + std::string(studio.mode->name) + ": " +
-         std::string(screen.adapter) + " " + std::to_string(screen.width_px) + "x" + std::to_string(screen.height_px) +
-         ", " + std::string(studio.mode->looks);
+    named += " (" + std::to_string(studio.view.picture + 1) + "/" + std::to_string(studio.pictures.size()) + ")";
+  if (studio.view.page != StudioPage::screen) return WindowTitle({named, "all modes"});
+  const ModeFacts& mode = studio.Mode();
+  return WindowTitle({named, std::string(1, mode.key) + " " + std::string(mode.name) + ": " +
+                                 ScreenOfTitle(FactsOf(mode.screen)) + ", " + std::string(mode.looks)});
 }
 
 void ShowCanvas(Studio& studio, Canvas canvas) {
-  if (studio.help) DrawKeyHelp(canvas, "");
+  if (studio.view.help) DrawKeyHelp(canvas);
   PresentCanvas(*studio.window, canvas.rgb.data(), canvas.width, canvas.height);
 }
 
 void ShowFrame(Studio& studio) {
+  const StudioView& view = studio.view;
   SetWindowTitle(*studio.window, Title(studio));
-  if (studio.sheet) {
+  if (view.page == StudioPage::sheet) {
     std::array<std::optional<VideoAdapter>, kModes.size()> screens;
-    for (const ModeFacts& mode : kModes) screens[ModeIndex(mode)] = Drawn(studio, studio.current, mode).screen;
-    return ShowCanvas(studio, ContactSheet(screens, OriginalOf(studio, *FindMode("vga")), studio.tint));
+    for (const ModeFacts& mode : kModes) screens[ModeIndex(mode)] = Drawn(studio, view.picture, mode).screen;
+    return ShowCanvas(studio, ContactSheet(screens, OriginalOf(studio, *FindMode("vga")), view.tint));
   }
-  const DrawnMode& drawn = Drawn(studio, studio.current, *studio.mode);
+  if (view.page == StudioPage::original) {
+    if (std::optional<Canvas> original = OriginalOf(studio, *FindMode("vga"))) return ShowCanvas(studio, *original);
+  }
+  const DrawnMode& drawn = Drawn(studio, view.picture, studio.Mode());
   if (!drawn.screen)
-    return ShowCanvas(studio, MessageCanvas({"cannot show " + studio.pictures[studio.current].name, drawn.failure}));
-  if (studio.original) {
-    if (std::optional<Canvas> original = OriginalOf(studio, *studio.mode)) return ShowCanvas(studio, *original);
+    return ShowCanvas(studio, MessageCanvas({"cannot show " + studio.pictures[view.picture].name, drawn.failure}));
+  if (view.holding_original) {
+    if (std::optional<Canvas> original = OriginalOf(studio, studio.Mode())) return ShowCanvas(studio, *original);
   }
-  if (studio.help) return ShowCanvas(studio, ScreenCanvas(*drawn.screen, studio.tint));
-  PresentWindow(*studio.window, *drawn.screen, studio.tint);
+  if (view.help) return ShowCanvas(studio, ScreenCanvas(*drawn.screen, view.tint));
+  PresentWindow(*studio.window, *drawn.screen, view.tint);
 }
 
 // S: the screen shown now, as the screenshot's indexed PNG, under a name
 // that is not yet taken.
 void SaveScreen(Studio& studio) {
-  const DrawnMode& drawn = Drawn(studio, studio.current, *studio.mode);
+  const DrawnMode& drawn = Drawn(studio, studio.view.picture, studio.Mode());
   if (!drawn.screen) return;
   const std::string path = FreeSaveName(SaveFolder([](const char* name) { return std::getenv(name); }),
-                                        studio.pictures[studio.current].argument, *studio.mode);
+                                        studio.pictures[studio.view.picture].argument, studio.Mode());
   std::string error;
   if (WriteScreenshot(*drawn.screen, path, studio.interrupts.signal_fd, error))
     Say("saved " + ShownText(path));
@@ -158,87 +159,48 @@ void OpenDropped(Studio& studio, const std::string& path) {
     picture.load_failure = *why_not;
   }
   studio.pictures.push_back(std::move(picture));
-  studio.current = studio.pictures.size() - 1;
 }
 
-// Answers what the user did; false once the studio is to end.
-bool Answer(Studio& studio, const WindowInput& input, bool& changed) {
+// Answers what the user did, in the order done; false once the studio is to
+// end.
+bool Answer(Studio& studio, const WindowInput& input) {
   if (!input.lost.empty()) {
     // Nothing more can be shown: the studio ends as if closed.
     Say("the window is gone (" + input.lost + ")");
     return false;
   }
-  if (input.close_requested) return false;
-  for (const WindowKeyPress& press : input.keys) {
-    if (!press.down) {
-      if (press.key == WindowKey::space && studio.original) {
-        studio.original = false;
-        changed = true;
-      }
-      continue;
-    }
-    changed = true;
-    switch (press.key) {
-      case WindowKey::escape:
-        return false;
-      case WindowKey::digit:
-        if (press.digit >= 1 && press.digit <= static_cast<int>(kModes.size())) {
-          studio.mode = &kModes[static_cast<size_t>(press.digit - 1)];
-          studio.sheet = false;
-        }
+  for (const WindowEvent& event : input.events) {
+    StudioStep step = NextView(studio.view, event);
+    studio.view = step.view;
+    switch (step.action) {
+      case StudioAction::none:
         break;
-      case WindowKey::tab:
-        studio.sheet = !studio.sheet;
-        break;
-      case WindowKey::space:
-        studio.original = true;
-        break;
-      case WindowKey::previous:
-        studio.current = (studio.current + studio.pictures.size() - 1) % studio.pictures.size();
-        break;
-      case WindowKey::next:
-        studio.current = (studio.current + 1) % studio.pictures.size();
-        break;
-      case WindowKey::save:
+      case StudioAction::save:
         SaveScreen(studio);
         break;
-      case WindowKey::tint:
-        studio.tint = NextTint(studio.tint);
-        break;
-      case WindowKey::help:
-        studio.help = !studio.help;
-        break;
-      case WindowKey::scaling:
-        studio.scaling = studio.scaling == WindowScaling::sharp ? WindowScaling::integer : WindowScaling::sharp;
-        SetWindowScaling(*studio.window, studio.scaling);
-        changed = false;
-        break;
-      case WindowKey::enter:
-        changed = false;
+      case StudioAction::open_picture:
+        OpenDropped(studio, step.path);
         break;
     }
-  }
-  for (const WindowClick& click : input.clicks) {
-    if (!studio.sheet) continue;
-    const ModeFacts* mode = ModeAtSheetPoint(static_cast<int>(click.x * kStudioCanvasWidth),
-                                             static_cast<int>(click.y * kStudioCanvasHeight));
-    if (mode == nullptr) continue;
-    studio.mode = mode;
-    studio.sheet = false;
-    changed = true;
-  }
-  for (const std::string& path : input.dropped) {
-    OpenDropped(studio, path);
-    changed = true;
+    if (studio.view.ended) return false;
   }
   return true;
+}
+
+// Brings the window to the view: what the window does by itself is set,
+// the frame drawn anew only where it changed.
+void Show(Studio& studio, const StudioView& shown) {
+  const StudioView& view = studio.view;
+  if (view.scaling != shown.scaling) SetWindowScaling(*studio.window, view.scaling);
+  if (view.fullscreen != shown.fullscreen) SetWindowFullscreen(*studio.window, view.fullscreen);
+  if (!SameFrame(view, shown)) ShowFrame(studio);
 }
 
 // Waits a frame's time for a signal; one that ends the run is thrown on as
 // its RunEnd, Ctrl+Z stops the studio until it goes on.
 void WaitAFrame(const Interrupts& interrupts) {
   pollfd ready{interrupts.signal_fd, POLLIN, 0};
-  if (poll(&ready, interrupts.signal_fd >= 0 ? 1 : 0, kFrameMs) <= 0) return;
+  if (poll(&ready, interrupts.signal_fd >= 0 ? 1 : 0, static_cast<int>(kFrameInterval.count())) <= 0) return;
   for (int signal_number; (signal_number = TakePendingSignal(interrupts)) != 0;) {
     if (IsStopSignal(signal_number))
       StopAsCtrlZDoes();
@@ -260,17 +222,23 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
   }
   WindowHandle window = PrepareWindow(why_not);
   if (window == nullptr) return std::nullopt;
-  Studio studio{pictures, settings, interrupts,    std::move(window), 0,          &first_mode, false,
-                false,    false,    settings.tint, settings.scaling,  any_failed, {}};
-  SetWindowScaling(*studio.window, studio.scaling);
+  StudioView first;
+  first.pictures = pictures.size();
+  first.mode = ModeIndex(first_mode);
+  first.tint = settings.tint;
+  first.scaling = settings.scaling;
+  Studio studio{pictures, settings, interrupts, std::move(window), first, any_failed, {}};
+  SetWindowScaling(*studio.window, studio.view.scaling);
   if (!ShowWindow(*studio.window, Title(studio), why_not)) return std::nullopt;
-  bool changed = true;
+  ShowFrame(studio);
   try {
     for (;;) {
-      if (changed) ShowFrame(studio);
-      changed = false;
-      if (!Answer(studio, PumpWindow(*studio.window), changed)) break;
-      if (!changed) WaitAFrame(interrupts);
+      const StudioView shown = studio.view;
+      if (!Answer(studio, PumpWindow(*studio.window))) break;
+      if (studio.view == shown)
+        WaitAFrame(interrupts);
+      else
+        Show(studio, shown);
     }
   } catch (const RunEnd& end) {
     studio.window.reset();
@@ -279,7 +247,7 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
   studio.window.reset();
   // The screenshot of the mode shown last, once, at the end.
   if (!settings.screenshot_path.empty()) {
-    const DrawnMode& last = Drawn(studio, studio.current, *studio.mode);
+    const DrawnMode& last = Drawn(studio, studio.view.picture, studio.Mode());
     std::string error;
     if (last.screen && !WriteScreenshot(*last.screen, settings.screenshot_path, interrupts.signal_fd, error,
                                         settings.screenshot_scale)) {

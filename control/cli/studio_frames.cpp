@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "control/cli/studio_keys.h"
 #include "format/rgb_header.h"
 #include "pc/host/monitor_colors.h"
 
@@ -53,14 +54,17 @@ TileRect SheetTile(int index) {
           row * SheetLayout::kCellHeight + SheetLayout::kTileTop, SheetLayout::kTileWidth, SheetLayout::kTileHeight};
 }
 
-const ModeFacts* ModeAtSheetPoint(int x, int y) {
-  for (size_t i = 0; i < kModes.size(); ++i) {
-    const TileRect tile = SheetTile(static_cast<int>(i));
-    // The label under the tile counts as the tile.
-    if (x >= tile.x && x < tile.x + tile.width && y >= tile.y && y < tile.y + SheetLayout::kCellHeight - 4)
-      return &kModes[i];
+int SheetTileAt(int x, int y) {
+  for (int i = 0; i <= static_cast<int>(kModes.size()); ++i) {
+    const TileRect tile = SheetTile(i);
+    if (x >= tile.x && x < tile.x + tile.width && y >= tile.y && y < tile.y + SheetLayout::kCellHeight - 4) return i;
   }
-  return nullptr;
+  return -1;
+}
+
+const ModeFacts* ModeAtSheetPoint(int x, int y) {
+  const int tile = SheetTileAt(x, y);
+  return tile >= 0 && tile < static_cast<int>(kModes.size()) ? &kModes[static_cast<size_t>(tile)] : nullptr;
 }
 
 Canvas ContactSheet(const std::array<std::optional<VideoAdapter>, kModes.size()>& screens,
@@ -83,12 +87,12 @@ Canvas ContactSheet(const std::array<std::optional<VideoAdapter>, kModes.size()>
 
 Canvas OriginalCanvas(const std::vector<uint8_t>& rgb_file, int width_px, int height_px) {
   Canvas canvas = MakeCanvas(width_px, height_px);
-  if (rgb_file.size() < kRgbHeaderBytes) return canvas;
-  const RgbHeader header = DecodeRgbHeader({rgb_file[0], rgb_file[1], rgb_file[2], rgb_file[3]});
-  const int width = std::max<int>(header.width_px, 0), height = std::max<int>(header.height_px, 0);
+  const std::optional<RgbHeader> header = RgbFileHeader(rgb_file);
+  if (!header) return canvas;
+  const int width = std::max<int>(header->width_px, 0), height = std::max<int>(header->height_px, 0);
   for (int y = 0; y < std::min(height, height_px); ++y)
     for (int x = 0; x < std::min(width, width_px); ++x) {
-      const size_t at = kRgbHeaderBytes + 3 * (static_cast<size_t>(y) * static_cast<size_t>(width) + x);
+      const size_t at = RgbPixelAt(width, x, y);
       if (at + 2 >= rgb_file.size()) return canvas;
       canvas.at(x, y) = uint32_t{rgb_file[at]} << 16 | uint32_t{rgb_file[at + 1]} << 8 | rgb_file[at + 2];
     }
@@ -114,19 +118,8 @@ Canvas MessageCanvas(const std::vector<std::string>& lines) {
   return canvas;
 }
 
-void DrawKeyHelp(Canvas& canvas, const std::string& scaling_note) {
-  const std::vector<std::string> lines = {
-      "1-7          the display modes",
-      "Tab          all modes side by side",
-      "Space        the original, while held",
-      "Left, Right  previous, next picture",
-      "S            save this screen as a PNG",
-      "M            monitor tint (black and white modes)",
-      "I            whole-number scaling " + scaling_note,
-      "F11          fullscreen (also Alt+Enter)",
-      "F1, ?        these keys",
-      "Esc, Q       end",
-  };
+void DrawKeyHelp(Canvas& canvas) {
+  const std::vector<std::string> lines = KeyHelpLines();
   for (uint32_t& pixel : canvas.rgb) pixel = (pixel >> 2) & 0x3F3F3F;  // a quarter as bright
   constexpr int kScale = 3;
   int y = 120;

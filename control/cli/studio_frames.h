@@ -35,6 +35,8 @@ struct TileRect {
 };
 // Tile i: 0..6 the modes in key order, 7 the original picture.
 TileRect SheetTile(int index);
+// The tile at a point of the canvas (its label counts as the tile), or -1.
+int SheetTileAt(int x, int y);
 // The mode of the tile at a point of the canvas, or nullptr.
 const ModeFacts* ModeAtSheetPoint(int x, int y);
 
@@ -53,7 +55,7 @@ Canvas ScreenCanvas(const VideoAdapter& screen, MonitorTint tint);
 // A short text in the middle of black: a picture that cannot be shown.
 Canvas MessageCanvas(const std::vector<std::string>& lines);
 
-// The keys of the window over a dimmed copy of the frame.
-void DrawKeyHelp(Canvas& canvas, const std::string& scaling_note);
+// The studio's keys over a dimmed copy of the frame.
+void DrawKeyHelp(Canvas& canvas);
 
 }  // namespace retroview

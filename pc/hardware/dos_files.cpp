@@ -11,7 +11,7 @@
 #include <string>
 
 #include "format/picture_kinds.h"
-#include "pc/host/shown_text.h"
+#include "io/shown_text.h"
 #include "pc/machine.h"
 
 namespace retroview {

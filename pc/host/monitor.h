@@ -18,6 +18,7 @@ struct Monitor {
   WindowHandle prepared;
   std::string why_not_prepared;  // why no window could be prepared ("" if it was, or was not tried)
   WindowHandle window;           // the window on the desktop
+  bool fullscreen = false;       // the window's, as F11 and Alt+Enter set it
   bool said_no_window = false;
   uint32_t presented_writes = 0;  // the adapter's write count at the last frame shown
   std::string picture_name;       // names the window: the picture being shown

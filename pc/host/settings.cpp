@@ -1,6 +1,6 @@
 #include "pc/host/settings.h"
 
-#include "pc/host/shown_text.h"
+#include "io/shown_text.h"
 
 #include <array>
 #include <string_view>

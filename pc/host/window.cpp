@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <optional>
 
 #include "pc/host/monitor_colors.h"
 #include "pc/host/window_module.h"
@@ -31,49 +30,15 @@ std::string DisplayServerName() {
   return "";
 }
 
-std::optional<WindowKeyPress> KeyPressOf(const RetroviewWindowEvent& event) {
-  WindowKeyPress press;
-  press.down = event.kind == RETROVIEW_EVENT_KEY_DOWN;
-  if (event.key >= RETROVIEW_KEY_DIGIT_1 && event.key < RETROVIEW_KEY_DIGIT_1 + 9) {
-    press.key = WindowKey::digit;
-    press.digit = event.key - RETROVIEW_KEY_DIGIT_1 + 1;
-    return press;
-  }
-  switch (event.key) {
-    case RETROVIEW_KEY_ENTER:
-      press.key = WindowKey::enter;
-      return press;
-    case RETROVIEW_KEY_ESCAPE:
-      press.key = WindowKey::escape;
-      return press;
-    case RETROVIEW_KEY_TAB:
-      press.key = WindowKey::tab;
-      return press;
-    case RETROVIEW_KEY_SPACE:
-      press.key = WindowKey::space;
-      return press;
-    case RETROVIEW_KEY_LEFT:
-      press.key = WindowKey::previous;
-      return press;
-    case RETROVIEW_KEY_RIGHT:
-      press.key = WindowKey::next;
-      return press;
-    case RETROVIEW_KEY_S:
-      press.key = WindowKey::save;
-      return press;
-    case RETROVIEW_KEY_M:
-      press.key = WindowKey::tint;
-      return press;
-    case RETROVIEW_KEY_I:
-      press.key = WindowKey::scaling;
-      return press;
-    case RETROVIEW_KEY_HELP:
-      press.key = WindowKey::help;
-      return press;
-    default:
-      return std::nullopt;
-  }
-}
+// The key codes are the module's own, so that a key crosses unchanged.
+static_assert(kKeyEnter == RETROVIEW_KEY_ENTER && kKeyEscape == RETROVIEW_KEY_ESCAPE && kKeyTab == RETROVIEW_KEY_TAB &&
+              kKeyLeft == RETROVIEW_KEY_LEFT && kKeyRight == RETROVIEW_KEY_RIGHT && kKeyUp == RETROVIEW_KEY_UP &&
+              kKeyDown == RETROVIEW_KEY_DOWN && kKeyPageUp == RETROVIEW_KEY_PAGE_UP &&
+              kKeyPageDown == RETROVIEW_KEY_PAGE_DOWN && kKeyHome == RETROVIEW_KEY_HOME &&
+              kKeyEnd == RETROVIEW_KEY_END && kKeyBackspace == RETROVIEW_KEY_BACKSPACE &&
+              kKeyDelete == RETROVIEW_KEY_DELETE && kKeyF1 == RETROVIEW_KEY_F1);
+static_assert(kModShift == RETROVIEW_MOD_SHIFT && kModCtrl == RETROVIEW_MOD_CTRL && kModAlt == RETROVIEW_MOD_ALT &&
+              kModGui == RETROVIEW_MOD_GUI);
 
 }  // namespace
 
@@ -140,6 +105,10 @@ void SetWindowScaling(Window& window, WindowScaling scaling) {
                           scaling == WindowScaling::integer ? RETROVIEW_SCALING_INTEGER : RETROVIEW_SCALING_SHARP);
 }
 
+void SetWindowFullscreen(Window& window, bool fullscreen) {
+  window.api->set_fullscreen(window.module_window, fullscreen ? 1 : 0);
+}
+
 WindowInput PumpWindow(Window& window) {
   const RetroviewWindowEvent* events = nullptr;
   const int32_t count = window.api->pump(window.module_window, &events);
@@ -148,22 +117,20 @@ WindowInput PumpWindow(Window& window) {
     const RetroviewWindowEvent& event = events[i];
     switch (event.kind) {
       case RETROVIEW_EVENT_CLOSE_REQUESTED:
-        input.close_requested = true;
+        input.events.emplace_back(WindowCloseRequest{});
         break;
       case RETROVIEW_EVENT_CLICK:
-        input.clicks.push_back({event.x / 10000.0, event.y / 10000.0});
+        input.events.emplace_back(WindowClick{event.x / 10000.0, event.y / 10000.0});
         break;
       case RETROVIEW_EVENT_DROP:
-        if (event.text != nullptr) input.dropped.emplace_back(event.text);
+        if (event.text != nullptr) input.events.emplace_back(WindowDrop{event.text});
+        break;
+      case RETROVIEW_EVENT_RESIZED:
+        input.events.emplace_back(WindowResize{event.x, event.y});
         break;
       case RETROVIEW_EVENT_KEY_DOWN:
       case RETROVIEW_EVENT_KEY_UP:
-        if (event.kind == RETROVIEW_EVENT_KEY_DOWN) {
-          if (event.key == RETROVIEW_KEY_ENTER || event.key == RETROVIEW_KEY_ESCAPE) ++input.answers;
-          if (event.key == RETROVIEW_KEY_I) ++input.scaling_presses;
-          if (event.key == RETROVIEW_KEY_M) ++input.tint_presses;
-        }
-        if (const std::optional<WindowKeyPress> press = KeyPressOf(event)) input.keys.push_back(*press);
+        input.events.emplace_back(WindowKeyPress{event.key, event.mods, event.kind == RETROVIEW_EVENT_KEY_DOWN});
         break;
       case RETROVIEW_EVENT_DISPLAY_LOST:
         input.lost = LostConnection(window);

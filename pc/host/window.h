@@ -5,10 +5,12 @@
 // module (window_module.h), loaded the first time a window is wanted.
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "pc/hardware/video_adapter.h"
 #include "pc/host/settings.h"
+#include "pc/host/window_keys.h"
 
 namespace retroview {
 
@@ -36,33 +38,41 @@ void PresentCanvas(Window& window, const uint32_t* rgb, int width, int height);
 
 void SetWindowTitle(Window& window, const std::string& title);
 
-// The keys the studio answers to.
-enum class WindowKey { enter, escape, tab, space, previous, next, save, tint, scaling, help, digit };
-
-struct WindowKeyPress {
-  WindowKey key = WindowKey::enter;
-  int digit = 0;     // 1..9 for WindowKey::digit
-  bool down = true;  // false: let go
-};
-
 // A click in the 4:3 picture, as fractions of its width and height from its
 // top-left corner (outside it: below 0 or from 1 on).
 struct WindowClick {
   double x = 0, y = 0;
+  constexpr bool operator==(const WindowClick&) const = default;
 };
+
+// A file dropped onto the window.
+struct WindowDrop {
+  std::string path;
+  bool operator==(const WindowDrop&) const = default;
+};
+
+// The window's drawing area has this size now (in pixels of the display).
+struct WindowResize {
+  int width = 0, height = 0;
+  constexpr bool operator==(const WindowResize&) const = default;
+};
+
+// The window's close button, or the desktop asked the window to close.
+struct WindowCloseRequest {
+  constexpr bool operator==(const WindowCloseRequest&) const = default;
+};
+
+using WindowEvent = std::variant<WindowKeyPress, WindowClick, WindowDrop, WindowResize, WindowCloseRequest>;
 
 // How the window enlarges the frame from now on (redrawn at once).
 void SetWindowScaling(Window& window, WindowScaling scaling);
 
-// What the user did in the window since the last pump.
+// Fullscreen, or back in the window's frame.
+void SetWindowFullscreen(Window& window, bool fullscreen);
+
+// What the user did in the window since the last pump, in the order done.
 struct WindowInput {
-  int answers = 0;          // Enter, Esc or q: an answer to the wait for Enter
-  int scaling_presses = 0;  // I: sharp or integer scaling
-  int tint_presses = 0;     // M: the next monitor tint
-  bool close_requested = false;
-  std::vector<WindowKeyPress> keys;  // in the order pressed, Enter among them
-  std::vector<WindowClick> clicks;
-  std::vector<std::string> dropped;  // paths of files dropped onto the window
+  std::vector<WindowEvent> events;
   // Why the window is gone without being closed (the display server went
   // away); "" while it is there. The window may then only be put away.
   std::string lost;

@@ -18,7 +18,7 @@ extern "C" {
 #endif
 
 /* Raised whenever the table or an event changes shape. */
-#define RETROVIEW_WINDOW_ABI_VERSION 3u
+#define RETROVIEW_WINDOW_ABI_VERSION 4u
 
 /* The symbol the module exports; it returns the module's table. */
 #define RETROVIEW_WINDOW_ENTRY "retroview_window_api"
@@ -34,23 +34,37 @@ enum RetroviewWindowEventKind {
   RETROVIEW_EVENT_DISPLAY_LOST = 3,
   RETROVIEW_EVENT_KEY_UP = 4, /* `key` was let go */
   RETROVIEW_EVENT_CLICK = 5,  /* the left button, at `x`, `y` */
-  RETROVIEW_EVENT_DROP = 6    /* a file dropped onto the window, named by `text` */
+  RETROVIEW_EVENT_DROP = 6,   /* a file dropped onto the window, named by `text` */
+  RETROVIEW_EVENT_RESIZED = 7 /* the window's drawing area is now `x` by `y` pixels */
 };
 
-/* The keys the window reports. F11 and Alt+Enter toggle fullscreen in the
- * module itself and are not reported (so Alt+Enter is never Enter). */
+/* The keys, as plain keys: the window gives them no meaning. A printable
+ * ASCII character stands for itself (letters in lower case, digits by the
+ * key's place on the main row or the keypad, '?' however the layout types
+ * it); the others are these. */
 enum RetroviewWindowKey {
-  RETROVIEW_KEY_ENTER = 1,  /* Enter or the keypad's Enter */
-  RETROVIEW_KEY_ESCAPE = 2, /* Esc or q */
-  RETROVIEW_KEY_I = 3,
-  RETROVIEW_KEY_M = 4,
-  RETROVIEW_KEY_TAB = 5,
-  RETROVIEW_KEY_SPACE = 6, /* pressed, and let go (RETROVIEW_EVENT_KEY_UP) */
-  RETROVIEW_KEY_LEFT = 7,  /* Left, or Page Up */
-  RETROVIEW_KEY_RIGHT = 8, /* Right, or Page Down */
-  RETROVIEW_KEY_S = 9,
-  RETROVIEW_KEY_HELP = 10,   /* F1, or '?' */
-  RETROVIEW_KEY_DIGIT_1 = 21 /* ... to RETROVIEW_KEY_DIGIT_1 + 8 for '9', main row or keypad */
+  RETROVIEW_KEY_ENTER = 0x100, /* Enter or the keypad's Enter */
+  RETROVIEW_KEY_ESCAPE = 0x101,
+  RETROVIEW_KEY_TAB = 0x102,
+  RETROVIEW_KEY_LEFT = 0x103,
+  RETROVIEW_KEY_RIGHT = 0x104,
+  RETROVIEW_KEY_UP = 0x105,
+  RETROVIEW_KEY_DOWN = 0x106,
+  RETROVIEW_KEY_PAGE_UP = 0x107,
+  RETROVIEW_KEY_PAGE_DOWN = 0x108,
+  RETROVIEW_KEY_HOME = 0x109,
+  RETROVIEW_KEY_END = 0x10A,
+  RETROVIEW_KEY_BACKSPACE = 0x10B,
+  RETROVIEW_KEY_DELETE = 0x10C,
+  RETROVIEW_KEY_F1 = 0x120 /* ... to RETROVIEW_KEY_F1 + 11 for F12 */
+};
+
+/* The modifiers held with a key, as bits of `mods`. */
+enum RetroviewWindowModifier {
+  RETROVIEW_MOD_SHIFT = 1,
+  RETROVIEW_MOD_CTRL = 2,
+  RETROVIEW_MOD_ALT = 4,
+  RETROVIEW_MOD_GUI = 8
 };
 
 /* How the screen is enlarged to the window (window_scaling.h). */
@@ -61,7 +75,8 @@ enum RetroviewWindowScaling {
 
 typedef struct RetroviewWindowEvent {
   int32_t kind; /* enum RetroviewWindowEventKind */
-  int32_t key;  /* enum RetroviewWindowKey, for key events */
+  int32_t key;  /* enum RetroviewWindowKey or a character, for key events */
+  int32_t mods; /* enum RetroviewWindowModifier bits, for key events */
   /* For a click: where in the 4:3 picture, in ten-thousandths of its width
    * and height from its top-left corner (outside the picture: beyond 0..9999). */
   int32_t x, y;
@@ -97,6 +112,9 @@ typedef struct RetroviewWindowApi {
   /* How the window enlarges the frame from now on (redrawn at once); sharp
    * until set. */
   void (*set_scaling)(RetroviewWindow* window, int32_t scaling);
+
+  /* Puts the window in fullscreen (nonzero) or back in its frame. */
+  void (*set_fullscreen)(RetroviewWindow* window, int32_t fullscreen);
 
   /* Handles the window system's events (expose, resize and the like are
    * dealt with inside, from the last frame) and reports the user's. The

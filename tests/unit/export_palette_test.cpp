@@ -1,6 +1,6 @@
 // The palette files: each format's layout, the colours in colour-number
 // order as the screen shows them.
-#include "pc/host/export_palette.h"
+#include "capture/export_palette.h"
 
 #include <gtest/gtest.h>
 

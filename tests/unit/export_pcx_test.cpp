@@ -1,6 +1,6 @@
 // The PCX file of each screen, read back by two independent readers and
 // checked field by field against the format's header.
-#include "pc/host/export_pcx.h"
+#include "capture/export_pcx.h"
 
 #include <gtest/gtest.h>
 

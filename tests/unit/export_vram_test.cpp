@@ -1,7 +1,7 @@
 // The video memory files: a small BSAVE reader and each adapter's memory
 // layout, written out from the adapters' documentation, turn the files back
 // into the screen.
-#include "pc/host/export_vram.h"
+#include "capture/export_vram.h"
 
 #include <gtest/gtest.h>
 

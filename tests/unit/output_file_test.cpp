@@ -1,6 +1,6 @@
 // The output file writer alone: its temporary names, and what it does when
 // someone has laid a link where a temporary name would go.
-#include "pc/host/output_file.h"
+#include "io/output_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // The screenshot PNG enlarged for viewers that ignore the pixel aspect:
 // every screen pixel a block of N times the screen's block factors, the same
 // palette and bit depth, and a pHYs chunk that still makes the picture 4:3.
-#include "pc/host/screenshot.h"
+#include "capture/screenshot.h"
 
 #include <gtest/gtest.h>
 

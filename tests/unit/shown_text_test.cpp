@@ -1,6 +1,6 @@
 // Text from outside shown in a message line: control characters escaped,
 // everything else as it is.
-#include "pc/host/shown_text.h"
+#include "io/shown_text.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/host/screenshot.h"
+#include "capture/screenshot.h"
 
 namespace retroview {
 namespace {

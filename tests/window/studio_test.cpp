@@ -265,6 +265,21 @@ TEST_F(StudioTest, DigitKeysSwitchTheMode) {
   EndWithEscape(window);
 }
 
+// A mode key and I pressed together: the new mode is drawn and named, and
+// I again brings the sharp scaling back over that mode's screen.
+TEST_F(StudioTest, AModeKeyAndScalingAtOnceShowTheMode) {
+  WritePicture(dir + "/pic.png", 200, 120);
+  const std::string window = OpenStudio({"-m", "5", "pic.png"});
+  ASSERT_FALSE(window.empty());
+  ExpectScreen(window, TitleOf("pic.png", '5'), ScreenOf("pic.png", '5'), "mode_5");
+  PressKeys(display, window, {"3", "i"});
+  EXPECT_TRUE(WaitUntil([&] { return WindowTitle(display, window) == TitleOf("pic.png", '3'); }))
+      << WindowTitle(display, window);
+  PressKey(display, window, "i");
+  ExpectScreen(window, TitleOf("pic.png", '3'), ScreenOf("pic.png", '3'), "mode_3");
+  EndWithEscape(window);
+}
+
 // Tab shows all seven modes side by side, each tile the mode's screen at 4:3
 // with its label under it, and the original last; a click on a tile or its
 // key opens the mode.

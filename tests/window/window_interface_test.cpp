@@ -30,49 +30,43 @@ std::vector<uint32_t> TestCanvas() {
   return rgb;
 }
 
-const char* KeyName(WindowKey key) {
-  switch (key) {
-    case WindowKey::enter:
-      return "enter";
-    case WindowKey::escape:
-      return "escape";
-    case WindowKey::tab:
-      return "tab";
-    case WindowKey::space:
-      return "space";
-    case WindowKey::previous:
-      return "previous";
-    case WindowKey::next:
-      return "next";
-    case WindowKey::save:
-      return "save";
-    case WindowKey::tint:
-      return "tint";
-    case WindowKey::scaling:
-      return "scaling";
-    case WindowKey::help:
-      return "help";
-    case WindowKey::digit:
-      return "digit";
-  }
-  return "?";
+// A key as the tests write it: "q", "Enter", "F11", with "ctrl+" and the
+// like before it.
+std::string KeyName(const WindowKeyPress& press) {
+  std::string name;
+  if ((press.mods & kModCtrl) != 0) name += "ctrl+";
+  if ((press.mods & kModAlt) != 0) name += "alt+";
+  if ((press.mods & kModGui) != 0) name += "gui+";
+  if ((press.mods & kModShift) != 0) name += "shift+";
+  static const std::vector<std::pair<KeyCode, const char*>> kNamed = {
+      {kKeyEnter, "Enter"},       {kKeyEscape, "Esc"}, {kKeyTab, "Tab"},   {kKeyLeft, "Left"},
+      {kKeyRight, "Right"},       {kKeyUp, "Up"},      {kKeyDown, "Down"}, {kKeyPageUp, "PageUp"},
+      {kKeyPageDown, "PageDown"}, {kKeyHome, "Home"},  {kKeyEnd, "End"},   {kKeyBackspace, "Backspace"},
+      {kKeyDelete, "Delete"},     {' ', "Space"}};
+  for (const auto& [code, named] : kNamed)
+    if (code == press.key) return name + named;
+  if (press.key >= kKeyF1 && press.key < kKeyF1 + 12) return name + "F" + std::to_string(press.key - kKeyF1 + 1);
+  if (press.key > ' ' && press.key <= '~') return name + static_cast<char>(press.key);
+  return name + "key " + std::to_string(press.key);
 }
 
-// What a pump reported, one line a thing, in the order of its kinds.
+// What a pump reported, one line a thing, in the order done.
 std::vector<std::string> Describe(const WindowInput& input) {
   std::vector<std::string> lines;
-  for (const WindowKeyPress& press : input.keys) {
-    std::string line = std::string(press.down ? "down " : "up ") + KeyName(press.key);
-    if (press.key == WindowKey::digit) line.append(" ").append(std::to_string(press.digit));
-    lines.push_back(line);
+  for (const WindowEvent& event : input.events) {
+    if (const auto* press = std::get_if<WindowKeyPress>(&event)) {
+      lines.push_back(std::string(press->down ? "down " : "up ") + KeyName(*press));
+    } else if (const auto* click = std::get_if<WindowClick>(&event)) {
+      char line[64];
+      std::snprintf(line, sizeof line, "click at %.4f,%.4f", click->x, click->y);
+      lines.emplace_back(line);
+    } else if (const auto* drop = std::get_if<WindowDrop>(&event)) {
+      lines.push_back("drop " + drop->path);
+    } else if (std::holds_alternative<WindowCloseRequest>(event)) {
+      lines.emplace_back("close");
+    }
+    // Resizes are the window manager's doing, at its own time: left out.
   }
-  for (const WindowClick& click : input.clicks) {
-    char line[64];
-    std::snprintf(line, sizeof line, "click at %.4f,%.4f", click.x, click.y);
-    lines.emplace_back(line);
-  }
-  for (const std::string& path : input.dropped) lines.push_back(std::string("drop ").append(path));
-  if (input.close_requested) lines.emplace_back("close");
   if (!input.lost.empty()) lines.emplace_back("lost");
   return lines;
 }
@@ -158,36 +152,34 @@ TEST_F(WindowInterface, ShowsACanvasAndTakesTitles) {
   EXPECT_EQ(WindowNetName(display, id), title);
 }
 
-// Every key the studio answers to, in order (Space also let go, as it is
-// held to compare); the fullscreen keys and keys it does not know are not
-// reported (a reported key follows them, so one reported by mistake would
-// show up before it).
+// Keys are reported plainly, pressed and let go, in order, with the
+// modifiers held: digits by the key's place (the keypad's too), letters in
+// lower case, '?' as typed, the named keys by name; the window gives none of
+// them a meaning (F11 and Alt+Enter included) and leaves out keys it has no
+// name for.
 TEST_F(WindowInterface, ReportsTheKeys) {
-  const std::vector<std::pair<const char*, std::vector<std::string>>> keys = {{"1", {"down digit 1"}},
-                                                                              {"4", {"down digit 4"}},
-                                                                              {"9", {"down digit 9"}},
-                                                                              {"KP_2", {"down digit 2"}},
-                                                                              {"Tab", {"down tab"}},
-                                                                              {"space", {"down space", "up space"}},
-                                                                              {"Left", {"down previous"}},
-                                                                              {"Prior", {"down previous"}},
-                                                                              {"Right", {"down next"}},
-                                                                              {"Next", {"down next"}},
-                                                                              {"s", {"down save"}},
-                                                                              {"m", {"down tint"}},
-                                                                              {"i", {"down scaling"}},
-                                                                              {"F1", {"down help"}},
-                                                                              {"question", {"down help"}},
-                                                                              {"Escape", {"down escape"}},
-                                                                              {"q", {"down escape"}},
-                                                                              {"x", {}},
-                                                                              {"ctrl+s", {}},
-                                                                              {"F11", {}},
-                                                                              {"F11", {}},
-                                                                              {"alt+Return", {}},
-                                                                              {"alt+Return", {}},
-                                                                              {"Return", {"down enter"}},
-                                                                              {"KP_Enter", {"down enter"}}};
+  const std::vector<std::pair<const char*, std::vector<std::string>>> keys = {
+      {"1", {"down 1", "up 1"}},
+      {"9", {"down 9", "up 9"}},
+      {"0", {"down 0", "up 0"}},
+      {"KP_2", {"down 2", "up 2"}},
+      {"Tab", {"down Tab", "up Tab"}},
+      {"space", {"down Space", "up Space"}},
+      {"Left", {"down Left", "up Left"}},
+      {"Prior", {"down PageUp", "up PageUp"}},
+      {"Right", {"down Right", "up Right"}},
+      {"Next", {"down PageDown", "up PageDown"}},
+      {"s", {"down s", "up s"}},
+      {"ctrl+o", {"down ctrl+o", "up ctrl+o"}},
+      {"F1", {"down F1", "up F1"}},
+      {"question", {"down shift+?", "up shift+?"}},
+      {"Escape", {"down Esc", "up Esc"}},
+      {"F11", {"down F11", "up F11"}},
+      {"alt+Return", {"down alt+Enter", "up alt+Enter"}},
+      {"Shift_L", {}},
+      {"Return", {"down Enter", "up Enter"}},
+      {"KP_Enter", {"down Enter", "up Enter"}},
+  };
   std::vector<std::string> expected;
   for (const auto& [key, reported] : keys) {
     PressKey(display, id, key);

@@ -204,6 +204,12 @@ void PressKey(const VirtualDisplay& display, const std::string& window, const st
   RunOnDisplay(display, "xdotool", {"key", "--window", window, key});
 }
 
+void PressKeys(const VirtualDisplay& display, const std::string& window, const std::vector<std::string>& keys) {
+  std::vector<std::string> args = {"key", "--delay", "0", "--window", window};
+  args.insert(args.end(), keys.begin(), keys.end());
+  RunOnDisplay(display, "xdotool", args);
+}
+
 void HoldKey(const VirtualDisplay& display, const std::string& window, const std::string& key) {
   RunOnDisplay(display, "xdotool", {"keydown", "--window", window, key});
 }

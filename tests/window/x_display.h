@@ -57,6 +57,9 @@ Capture CaptureWindow(const VirtualDisplay& display, const std::string& window);
 // be captured just now, as while a window manager resizes or moves it.
 std::optional<Capture> TryCaptureWindow(const VirtualDisplay& display, const std::string& window, std::string& why);
 void PressKey(const VirtualDisplay& display, const std::string& window, const std::string& key);
+// Presses and lets go of the keys one after the other, at once (as a fast
+// typist does, within one look of the program at its window).
+void PressKeys(const VirtualDisplay& display, const std::string& window, const std::vector<std::string>& keys);
 // A key pressed and held, and let go again.
 void HoldKey(const VirtualDisplay& display, const std::string& window, const std::string& key);
 void ReleaseKey(const VirtualDisplay& display, const std::string& window, const std::string& key);

@@ -14,9 +14,9 @@
 
 #include "format/rgb_header.h"
 #include "format/screens.h"
-#include "pc/host/interrupts.h"
-#include "pc/host/output_file.h"
-#include "pc/host/shown_text.h"
+#include "io/interrupts.h"
+#include "io/output_file.h"
+#include "io/shown_text.h"
 #include "picture/convert.h"
 #include "picture/encode.h"
 #include "picture/fit.h"

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,7 +57,10 @@ struct RetroviewWindow {
   int32_t scaling = RETROVIEW_SCALING_SHARP;
   std::vector<RetroviewWindowEvent> events;  // the last pump's
   std::vector<std::string> dropped;          // the paths the last pump's drops name
-  SDL_Rect picture{};                        // where the picture was last drawn (4:3, or whole blocks)
+  // The keys held, as their press was reported: the letting go is reported
+  // as the same key, whatever modifiers have been let go before it.
+  std::map<SDL_Scancode, std::pair<int32_t, int32_t>> held;
+  SDL_Rect picture{};  // where the picture was last drawn (4:3, or whole blocks)
   std::unique_ptr<retroview::X11Lost> x11 = std::make_unique<retroview::X11Lost>();
 
   RetroviewWindow() = default;
@@ -178,60 +182,85 @@ void DrawFrame(Window& w) {
   if (!w.Lost()) SDL_RenderPresent(w.renderer);
 }
 
-bool IsFullscreen(const Window& w) { return (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
-
-void ToggleFullscreen(Window& w) {
-  SDL_SetWindowFullscreen(w.window, IsFullscreen(w) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+void SetFullscreen(Window* w, int32_t fullscreen) {
+  if (!w->Lost()) SDL_SetWindowFullscreen(w->window, fullscreen != 0 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-// What a key press means to the window: handled here (fullscreen), one of
-// the keys reported, or nothing (0).
-int32_t TakeKey(Window& w, const SDL_KeyboardEvent& key) {
-  // A held key's repeats are not further presses.
-  if (key.repeat != 0) return 0;
-  const SDL_Keycode sym = key.keysym.sym;
-  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-  const bool plain = (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
-  const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
-  if (sym == SDLK_F11 || (enter && alt)) {
-    ToggleFullscreen(w);
-    return 0;
-  }
-  if (enter) return RETROVIEW_KEY_ENTER;
-  if (sym == SDLK_ESCAPE || (sym == SDLK_q && plain)) return RETROVIEW_KEY_ESCAPE;
-  if (!plain) return 0;
+int32_t ModifiersOf(Uint16 mod) {
+  int32_t mods = 0;
+  if ((mod & KMOD_SHIFT) != 0) mods |= RETROVIEW_MOD_SHIFT;
+  if ((mod & KMOD_CTRL) != 0) mods |= RETROVIEW_MOD_CTRL;
+  if ((mod & KMOD_ALT) != 0) mods |= RETROVIEW_MOD_ALT;
+  if ((mod & KMOD_GUI) != 0) mods |= RETROVIEW_MOD_GUI;
+  return mods;
+}
+
+// The key as the window reports it (window_abi.h), or 0 for one it does not.
+int32_t KeyOf(const SDL_Keysym& keysym) {
   // Digits by the key's place: some layouts need Shift for them.
-  const SDL_Scancode place = key.keysym.scancode;
-  if (place >= SDL_SCANCODE_1 && place <= SDL_SCANCODE_9) return RETROVIEW_KEY_DIGIT_1 + (place - SDL_SCANCODE_1);
-  if (place >= SDL_SCANCODE_KP_1 && place <= SDL_SCANCODE_KP_9)
-    return RETROVIEW_KEY_DIGIT_1 + (place - SDL_SCANCODE_KP_1);
+  const SDL_Scancode place = keysym.scancode;
+  if (place >= SDL_SCANCODE_1 && place <= SDL_SCANCODE_9) return '1' + (place - SDL_SCANCODE_1);
+  if (place == SDL_SCANCODE_0) return '0';
+  if (place >= SDL_SCANCODE_KP_1 && place <= SDL_SCANCODE_KP_9) return '1' + (place - SDL_SCANCODE_KP_1);
+  if (place == SDL_SCANCODE_KP_0) return '0';
+  const SDL_Keycode sym = keysym.sym;
+  const bool shift = (keysym.mod & KMOD_SHIFT) != 0;
   switch (sym) {
-    case SDLK_i:
-      return RETROVIEW_KEY_I;
-    case SDLK_m:
-      return RETROVIEW_KEY_M;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return RETROVIEW_KEY_ENTER;
+    case SDLK_ESCAPE:
+      return RETROVIEW_KEY_ESCAPE;
     case SDLK_TAB:
       return RETROVIEW_KEY_TAB;
-    case SDLK_SPACE:
-      return RETROVIEW_KEY_SPACE;
     case SDLK_LEFT:
-    case SDLK_PAGEUP:
       return RETROVIEW_KEY_LEFT;
     case SDLK_RIGHT:
-    case SDLK_PAGEDOWN:
       return RETROVIEW_KEY_RIGHT;
-    case SDLK_s:
-      return RETROVIEW_KEY_S;
-    case SDLK_F1:
-    case SDLK_QUESTION:
-      return RETROVIEW_KEY_HELP;
+    case SDLK_UP:
+      return RETROVIEW_KEY_UP;
+    case SDLK_DOWN:
+      return RETROVIEW_KEY_DOWN;
+    case SDLK_PAGEUP:
+      return RETROVIEW_KEY_PAGE_UP;
+    case SDLK_PAGEDOWN:
+      return RETROVIEW_KEY_PAGE_DOWN;
+    case SDLK_HOME:
+      return RETROVIEW_KEY_HOME;
+    case SDLK_END:
+      return RETROVIEW_KEY_END;
+    case SDLK_BACKSPACE:
+      return RETROVIEW_KEY_BACKSPACE;
+    case SDLK_DELETE:
+      return RETROVIEW_KEY_DELETE;
     // '?' on the layouts that put it over '/' (US) or over 'ß' (German)
     case SDLK_SLASH:
+      return shift ? '?' : '/';
     case 0xDF:
-      return (key.keysym.mod & KMOD_SHIFT) != 0 ? RETROVIEW_KEY_HELP : 0;
+      return shift ? '?' : 0;
     default:
-      return 0;
+      break;
   }
+  if (sym >= SDLK_F1 && sym <= SDLK_F12) return RETROVIEW_KEY_F1 + (sym - SDLK_F1);
+  if (sym >= 'A' && sym <= 'Z') return sym - 'A' + 'a';
+  if (sym >= ' ' && sym <= '~') return sym;
+  return 0;
+}
+
+void ReportKey(Window& w, const SDL_KeyboardEvent& key) {
+  const SDL_Scancode place = key.keysym.scancode;
+  std::pair<int32_t, int32_t> reported{KeyOf(key.keysym), ModifiersOf(key.keysym.mod)};
+  if (key.type == SDL_KEYDOWN) {
+    if (reported.first == 0) return;
+    w.held[place] = reported;
+    w.events.push_back({RETROVIEW_EVENT_KEY_DOWN, reported.first, reported.second, 0, 0, nullptr});
+    return;
+  }
+  if (const auto found = w.held.find(place); found != w.held.end()) {
+    reported = found->second;
+    w.held.erase(found);
+  }
+  if (reported.first != 0) w.events.push_back({RETROVIEW_EVENT_KEY_UP, reported.first, reported.second, 0, 0, nullptr});
 }
 
 // The hints go before every initialisation: SDL_Quit forgets them.
@@ -365,22 +394,25 @@ void PicturePoint(const Window& w, int window_x, int window_y, int32_t& x, int32
 int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
   w->events.clear();
   w->dropped.clear();
-  bool redraw = false, reload = false;
+  bool redraw = false, reload = false, resized = false;
   SDL_Event event;
   while (!w->Lost() && SDL_PollEvent(&event) != 0) {
     switch (event.type) {
       case SDL_QUIT:
-        w->events.push_back({RETROVIEW_EVENT_CLOSE_REQUESTED, 0, 0, 0, nullptr});
+        w->events.push_back({RETROVIEW_EVENT_CLOSE_REQUESTED, 0, 0, 0, 0, nullptr});
         break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
-            w->events.push_back({RETROVIEW_EVENT_CLOSE_REQUESTED, 0, 0, 0, nullptr});
+            w->events.push_back({RETROVIEW_EVENT_CLOSE_REQUESTED, 0, 0, 0, 0, nullptr});
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_SHOWN:
+            resized = true;
+            redraw = true;
             break;
           case SDL_WINDOWEVENT_EXPOSED:
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_SHOWN:
             redraw = true;
             break;
           default:
@@ -388,17 +420,14 @@ int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
         }
         break;
       case SDL_KEYDOWN:
-        if (const int32_t key = TakeKey(*w, event.key); key != 0)
-          w->events.push_back({RETROVIEW_EVENT_KEY_DOWN, key, 0, 0, nullptr});
-        break;
       case SDL_KEYUP:
-        // Space is held to compare: its letting go is reported too.
-        if (event.key.keysym.sym == SDLK_SPACE)
-          w->events.push_back({RETROVIEW_EVENT_KEY_UP, RETROVIEW_KEY_SPACE, 0, 0, nullptr});
+        // A held key's repeats are not further presses.
+        if (event.key.repeat != 0) break;
+        ReportKey(*w, event.key);
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT) {
-          RetroviewWindowEvent click{RETROVIEW_EVENT_CLICK, 0, 0, 0, nullptr};
+          RetroviewWindowEvent click{RETROVIEW_EVENT_CLICK, 0, 0, 0, 0, nullptr};
           PicturePoint(*w, event.button.x, event.button.y, click.x, click.y);
           w->events.push_back(click);
         }
@@ -407,7 +436,7 @@ int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
         if (event.drop.file != nullptr) {
           w->dropped.emplace_back(event.drop.file);
           SDL_free(event.drop.file);
-          w->events.push_back({RETROVIEW_EVENT_DROP, 0, 0, 0, nullptr});
+          w->events.push_back({RETROVIEW_EVENT_DROP, 0, 0, 0, 0, nullptr});
         }
         break;
       case SDL_RENDER_TARGETS_RESET:
@@ -420,8 +449,11 @@ int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
         break;
     }
   }
+  int output_width = 0, output_height = 0;
+  if (resized && !w->Lost() && SDL_GetRendererOutputSize(w->renderer, &output_width, &output_height) == 0)
+    w->events.push_back({RETROVIEW_EVENT_RESIZED, 0, 0, output_width, output_height, nullptr});
   if (w->Lost()) {
-    w->events.push_back({RETROVIEW_EVENT_DISPLAY_LOST, 0, 0, 0, nullptr});
+    w->events.push_back({RETROVIEW_EVENT_DISPLAY_LOST, 0, 0, 0, 0, nullptr});
   } else if (reload) {
     // Every texture is gone with the device: made anew from the frame.
     DropTextures(*w);
@@ -446,7 +478,16 @@ void SetScaling(Window* w, int32_t scaling) {
 void Close(Window* w) { delete w; }
 
 constexpr RetroviewWindowApi kApi{
-    RETROVIEW_WINDOW_ABI_VERSION, Prepare, Show, PresentScreen, PresentRgb, SetTitle, SetScaling, Pump, Close,
+    RETROVIEW_WINDOW_ABI_VERSION,
+    Prepare,
+    Show,
+    PresentScreen,
+    PresentRgb,
+    SetTitle,
+    SetScaling,
+    SetFullscreen,
+    Pump,
+    Close,
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "pc/host/shown_text.h"
+#include "io/shown_text.h"
 
 #include <cstdint>
 

@@ -1,9 +1,8 @@
 #pragma once
 // Writing a PNG through libpng, row by row, into whatever takes the bytes:
 // the screenshot and rgbconv's PNG output. libpng reports errors by longjmp;
-// that stays inside these functions, whose callers see plain results.
-#include <png.h>
-
+// that stays inside these functions, whose callers see plain results, and
+// libpng's own header stays inside png_writer.cpp.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -18,8 +17,9 @@ struct PngLayout {
   uint32_t width_px = 0;
   uint32_t height_px = 0;
   int bit_depth = 8;
-  int color_type = PNG_COLOR_TYPE_RGB;          // or PNG_COLOR_TYPE_PALETTE
-  std::vector<std::array<uint8_t, 3>> palette;  // for PNG_COLOR_TYPE_PALETTE
+  enum class Colors { rgb, palette };
+  Colors colors = Colors::rgb;
+  std::vector<std::array<uint8_t, 3>> palette;  // for Colors::palette
   std::optional<PixelAspect> pixel_aspect;      // a pHYs chunk, unit unknown
 };
 
@@ -34,8 +34,8 @@ struct PngWriting {
   ~PngWriting();
 
   PngByteSink sink;
-  png_structp png = nullptr;
-  png_infop info = nullptr;
+  struct Libpng;  // libpng's write and info structures, made by StartPng
+  Libpng* libpng = nullptr;
   bool sink_failed = false;  // the sink refused bytes
   char message[200] = "";    // otherwise libpng's reason
 };

@@ -1,7 +1,7 @@
-#include "pc/host/screenshot.h"
+#include "capture/screenshot.h"
 
-#include "pc/host/output_file.h"
-#include "pc/host/png_writer.h"
+#include "io/output_file.h"
+#include "io/png_writer.h"
 
 #include <cstring>
 #include <optional>
@@ -30,7 +30,7 @@ PngLayout LayoutOf(const VideoAdapter& adapter, int enlargement) {
   layout.width_px = static_cast<uint32_t>(adapter.width_px) * static_cast<uint32_t>(block.x);
   layout.height_px = static_cast<uint32_t>(adapter.height_px) * static_cast<uint32_t>(block.y);
   layout.bit_depth = BitDepthFor(adapter.num_colors);
-  layout.color_type = PNG_COLOR_TYPE_PALETTE;
+  layout.colors = PngLayout::Colors::palette;
   for (int i = 0; i < adapter.num_colors; ++i) {
     const uint32_t rgb = adapter.screen_colors[i];
     layout.palette.push_back(

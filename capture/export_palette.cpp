@@ -1,10 +1,10 @@
-#include "pc/host/export_palette.h"
+#include "capture/export_palette.h"
 
 #include <cstdio>
 #include <string>
 
-#include "pc/host/byte_order.h"
-#include "pc/host/shown_text.h"
+#include "capture/byte_order.h"
+#include "io/shown_text.h"
 
 namespace retroview {
 namespace {

@@ -1,9 +1,9 @@
-#include "pc/host/export_vram.h"
+#include "capture/export_vram.h"
 
 #include <stdexcept>
 
-#include "pc/host/bit_plane.h"
-#include "pc/host/byte_order.h"
+#include "capture/bit_plane.h"
+#include "capture/byte_order.h"
 
 namespace retroview {
 namespace {

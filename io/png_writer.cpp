@@ -1,9 +1,17 @@
-#include "pc/host/png_writer.h"
+#include "io/png_writer.h"
+
+#include <png.h>
 
 #include <csetjmp>
 #include <cstdio>
 
 namespace retroview {
+
+struct PngWriting::Libpng {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+};
+
 namespace {
 
 void OnPngError(png_structp png, png_const_charp message) {
@@ -37,10 +45,11 @@ void FlushNothing(png_structp) {}
 // destructor, since libpng's longjmp would jump over it.
 bool WriteHeader(png_structp png, png_infop info, const PngLayout* layout, const png_color* palette) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, layout->width_px, layout->height_px, layout->bit_depth, layout->color_type,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (layout->color_type == PNG_COLOR_TYPE_PALETTE)
-    png_set_PLTE(png, info, palette, static_cast<int>(layout->palette.size()));
+  const bool indexed = layout->colors == PngLayout::Colors::palette;
+  png_set_IHDR(png, info, layout->width_px, layout->height_px, layout->bit_depth,
+               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (indexed) png_set_PLTE(png, info, palette, static_cast<int>(layout->palette.size()));
   if (layout->pixel_aspect)
     png_set_pHYs(png, info, layout->pixel_aspect->x, layout->pixel_aspect->y, PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
@@ -65,28 +74,32 @@ bool Failed(const PngWriting& writing) { return writing.sink_failed || writing.m
 }  // namespace
 
 PngWriting::~PngWriting() {
-  if (png != nullptr) png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+  if (libpng == nullptr) return;
+  if (libpng->png != nullptr) png_destroy_write_struct(&libpng->png, libpng->info != nullptr ? &libpng->info : nullptr);
+  delete libpng;
 }
 
 bool StartPng(PngWriting& writing, const PngLayout& layout) {
-  writing.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writing, OnPngError, OnPngWarning);
-  if (writing.png != nullptr) writing.info = png_create_info_struct(writing.png);
-  if (writing.png == nullptr || writing.info == nullptr) {
+  if (writing.libpng == nullptr) writing.libpng = new PngWriting::Libpng;
+  PngWriting::Libpng& libpng = *writing.libpng;
+  libpng.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &writing, OnPngError, OnPngWarning);
+  if (libpng.png != nullptr) libpng.info = png_create_info_struct(libpng.png);
+  if (libpng.png == nullptr || libpng.info == nullptr) {
     std::snprintf(writing.message, sizeof writing.message, "not enough memory to write a PNG");
     return false;
   }
-  png_set_write_fn(writing.png, &writing, WriteToSink, FlushNothing);
+  png_set_write_fn(libpng.png, &writing, WriteToSink, FlushNothing);
   std::vector<png_color> palette;
   for (const auto& [red, green, blue] : layout.palette) palette.push_back({red, green, blue});
-  return WriteHeader(writing.png, writing.info, &layout, palette.data()) && !Failed(writing);
+  return WriteHeader(libpng.png, libpng.info, &layout, palette.data()) && !Failed(writing);
 }
 
 bool WritePngRow(PngWriting& writing, const uint8_t* row) {
-  return !Failed(writing) && WriteOneRow(writing.png, row) && !Failed(writing);
+  return !Failed(writing) && WriteOneRow(writing.libpng->png, row) && !Failed(writing);
 }
 
 bool FinishPng(PngWriting& writing) {
-  return !Failed(writing) && WriteEnd(writing.png, writing.info) && !Failed(writing);
+  return !Failed(writing) && WriteEnd(writing.libpng->png, writing.libpng->info) && !Failed(writing);
 }
 
 }  // namespace retroview

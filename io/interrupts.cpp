@@ -1,4 +1,4 @@
-#include "pc/host/interrupts.h"
+#include "io/interrupts.h"
 
 #include <poll.h>
 #include <signal.h>

@@ -1,11 +1,11 @@
-#include "pc/host/export_pcx.h"
+#include "capture/export_pcx.h"
 
 #include <algorithm>
 #include <stdexcept>
 
+#include "capture/bit_plane.h"
+#include "capture/byte_order.h"
 #include "format/screens.h"
-#include "pc/host/bit_plane.h"
-#include "pc/host/byte_order.h"
 
 namespace retroview {
 namespace {

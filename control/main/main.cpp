@@ -14,7 +14,7 @@
 
 #include "control/run_viewer.h"
 #include "display/bgi_drivers.h"
-#include "pc/host/host_line.h"
+#include "io/host_line.h"
 #include "pc/machine.h"
 
 namespace {

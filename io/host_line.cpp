@@ -1,4 +1,4 @@
-#include "pc/host/host_line.h"
+#include "io/host_line.h"
 
 #include <unistd.h>
 

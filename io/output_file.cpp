@@ -1,6 +1,6 @@
-#include "pc/host/output_file.h"
+#include "io/output_file.h"
 
-#include "pc/host/interrupts.h"
+#include "io/interrupts.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,0 +1,402 @@
+// quality_bench: how close each mode's screen comes to the picture, beside
+// the peers that quantise the same fitted picture, and how long the palette
+// choice takes. Prints Markdown tables.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/quality/screen_distance.h"
+#include "format/screens.h"
+#include "picture/decode.h"
+#include "picture/encode.h"
+#include "picture/input_stream.h"
+#include "picture/orientation.h"
+#include "runner/environment.h"
+#include "runner/statistics.h"
+#include "runner/timed_run.h"
+
+namespace retroview::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "Usage: quality_bench [--modes LIST] [--pictures FILE,...] [--rounds N] [--no-speed]\n"
+    "Fits each picture to each mode's screen, lets the viewer and the installed\n"
+    "peers draw it, and measures how far each screen is from the picture (linear\n"
+    "light, Gaussian blur of sigma one screen pixel, Oklab distance x 100: mean\n"
+    "and 99th percentile). Then times the palette choice: the viewer on a\n"
+    "picture already fitted, with the default palette against the popularity\n"
+    "rule, in alternated rounds.\n"
+    "\n"
+    "  --modes LIST       the modes measured (default vga256,vga,ega)\n"
+    "  --pictures LIST    the pictures (default: the photographs of\n"
+    "                     python3-skimage's data folder and two of the samples)\n"
+    "  --rounds N         timed rounds of the speed part (default 11)\n"
+    "  --no-speed         leave the speed part out\n";
+
+constexpr const char* kSkimageData = "/usr/lib/python3/dist-packages/skimage/data";
+constexpr const char* kSkimagePictures[] = {"astronaut.png",       "coffee.png", "chelsea.png",           "rocket.jpg",
+                                            "motorcycle_left.png", "ihc.png",    "hubble_deep_field.jpg", "retina.jpg"};
+
+struct Options {
+  std::vector<std::string> modes = {"vga256", "vga", "ega"};
+  std::vector<std::string> pictures;
+  int rounds = 11;
+  bool speed = true;
+};
+
+std::vector<std::string> SplitList(const std::string& list) {
+  std::vector<std::string> items;
+  std::stringstream stream(list);
+  for (std::string item; std::getline(stream, item, ',');)
+    if (!item.empty()) items.push_back(item);
+  return items;
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "--modes") {
+      options.modes = SplitList(value());
+    } else if (arg == "--pictures") {
+      options.pictures = SplitList(value());
+    } else if (arg == "--rounds") {
+      options.rounds = std::max(1, std::stoi(value()));
+    } else if (arg == "--no-speed") {
+      options.speed = false;
+    } else if (arg == "-h" || arg == "--help") {
+      std::cout << kUsage;
+      std::exit(0);
+    } else {
+      throw std::runtime_error("unknown option " + arg + " (see --help)");
+    }
+  }
+  return options;
+}
+
+Picture ReadPicture(const std::string& path) {
+  PictureStream stream;
+  OpenPictureStream(path, -1, stream);
+  const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream);
+  PictureCollector collector(decoder->size);
+  decoder->ReadRows(collector);
+  Picture picture = std::move(collector.picture);
+  ApplyOrientation(picture, decoder->orientation);
+  return picture;
+}
+
+void WritePng(const Picture& picture, const std::string& path) {
+  std::ofstream file(path, std::ios::binary);
+  PngEncoder encoder(
+      [&file](const void* data, size_t size) { file.write(static_cast<const char*>(data), long(size)); });
+  encoder.Start({picture.width_px, picture.height_px});
+  for (int y = 0; y < picture.height_px; ++y) encoder.Row(&picture.rgb[size_t(y) * size_t(picture.width_px) * 3]);
+  encoder.Finish();
+  if (!file) throw std::runtime_error("cannot write " + path);
+}
+
+std::optional<std::string> Which(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream stream(path != nullptr ? path : "");
+  for (std::string dir; std::getline(stream, dir, ':');) {
+    const fs::path candidate = fs::path(dir) / program;
+    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return std::nullopt;
+}
+
+// One way of drawing a screen: the viewer with some options, or a peer.
+// `command` gets the original picture, the fitted picture as a PNG, the
+// screen's facts and the output path, and gives the argv.
+struct Contender {
+  std::string label;
+  std::function<std::vector<std::string>(const std::string& original, const std::string& fitted_png,
+                                         const ScreenFacts& screen, const std::string& mode, const std::string& output)>
+      command;
+  bool for_picked_colours = true;  // only where the mode takes its colours from the picture
+};
+
+std::vector<Contender> Contenders() {
+  std::vector<Contender> contenders;
+  auto viewer = [](std::vector<std::string> options) {
+    return [options](const std::string& original, const std::string&, const ScreenFacts&, const std::string& mode,
+                     const std::string& output) {
+      std::vector<std::string> argv = {RETROVIEW_BINARY, "-m", mode, "-o", output};
+      argv.insert(argv.end(), options.begin(), options.end());
+      argv.push_back(original);
+      return argv;
+    };
+  };
+  contenders.push_back({"retroview", viewer({}), false});
+  contenders.push_back({"--dither diffusion", viewer({"--dither", "diffusion"}), false});
+  contenders.push_back({"--fit-light srgb", viewer({"--fit-light", "srgb"}), false});
+  contenders.push_back({"--colors popular", viewer({"--colors", "popular"}), true});
+  contenders.push_back(
+      {"--colors popular --fit-light srgb", viewer({"--colors", "popular", "--fit-light", "srgb"}), true});
+  if (const auto pngquant = Which("pngquant"))
+    contenders.push_back({"pngquant",
+                          [pngquant](const std::string&, const std::string& fitted, const ScreenFacts& screen,
+                                     const std::string&, const std::string& output) {
+                            return std::vector<std::string>{
+                                *pngquant, "--force", "--output", output, std::to_string(screen.num_colors), fitted};
+                          },
+                          true});
+  if (const auto convert = Which("convert-im6.q16") ? Which("convert-im6.q16") : Which("convert"))
+    contenders.push_back(
+        {"ImageMagick -colors",
+         [convert](const std::string&, const std::string& fitted, const ScreenFacts& screen, const std::string&,
+                   const std::string& output) {
+           return std::vector<std::string>{*convert, fitted, "-colors", std::to_string(screen.num_colors), output};
+         },
+         true});
+  return contenders;
+}
+
+const ScreenFacts* ScreenOfMode(const std::string& mode) {
+  // The palette modes are named after their screens; the others are found
+  // by the screen their name begins with.
+  for (const ScreenFacts& screen : kScreens)
+    if (mode == screen.name) return &screen;
+  for (const ScreenFacts& screen : kScreens)
+    if (mode.starts_with(std::string(screen.name) + "-")) return &screen;
+  return nullptr;
+}
+
+struct Cell {
+  bool measured = false;
+  Distance distance;
+};
+
+std::string Figure(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+struct ModeResult {
+  std::vector<std::string> labels;
+  std::map<std::string, std::vector<Cell>> cells;  // by label, one per picture
+  std::map<std::string, Distance> average;
+};
+
+ModeResult MeasureMode(const std::string& mode, const std::vector<std::string>& pictures,
+                       const std::vector<Contender>& contenders, const fs::path& work) {
+  const ScreenFacts* screen = ScreenOfMode(mode);
+  if (screen == nullptr) throw std::runtime_error("no screen known for mode " + mode);
+  const bool picked = screen->num_colors >= 16 && mode == screen->name;
+  ModeResult result;
+  for (const Contender& contender : contenders)
+    if (picked || !contender.for_picked_colours) result.labels.push_back(contender.label);
+  for (size_t p = 0; p < pictures.size(); ++p) {
+    const Picture original = ReadPicture(pictures[p]);
+    ScreenArea area;
+    const LinearPicture reference = FitReference(original, *screen, area);
+    const std::string fitted_png = (work / "fitted.png").string();
+    WritePng(ToSrgb(reference), fitted_png);
+    for (const Contender& contender : contenders) {
+      if (!picked && contender.for_picked_colours) continue;
+      const std::string output = (work / "screen.png").string();
+      fs::remove(output);
+      TimedJob job;
+      job.stages = {contender.command(pictures[p], fitted_png, *screen, mode, output)};
+      job.environment = HeadlessEnvironment();
+      const TimedResult run = RunTimed(job);
+      Cell cell;
+      if (run.succeeded && fs::exists(output)) {
+        const Picture shown = ReadPicture(output);
+        if (shown.width_px == screen->width_px && shown.height_px == screen->height_px) {
+          cell.measured = true;
+          cell.distance = ScreenDistance(reference, ToLinear(shown), area);
+        }
+      }
+      result.cells[contender.label].push_back(cell);
+    }
+  }
+  for (const std::string& label : result.labels) {
+    Distance sum;
+    int count = 0;
+    for (const Cell& cell : result.cells[label])
+      if (cell.measured) {
+        sum.mean += cell.distance.mean;
+        sum.p99 += cell.distance.p99;
+        ++count;
+      }
+    if (count == int(pictures.size()) && count > 0) result.average[label] = {sum.mean / count, sum.p99 / count};
+  }
+  return result;
+}
+
+void PrintMode(const std::string& mode, const std::vector<std::string>& pictures, const ModeResult& result) {
+  std::cout << "\n### " << mode << ": distance from the picture (mean / 99th percentile)\n\n| picture |";
+  for (const std::string& label : result.labels) std::cout << " " << label << " |";
+  std::cout << "\n|---|";
+  for (size_t i = 0; i < result.labels.size(); ++i) std::cout << "---|";
+  std::cout << "\n";
+  for (size_t p = 0; p < pictures.size(); ++p) {
+    std::cout << "| " << fs::path(pictures[p]).stem().string() << " |";
+    for (const std::string& label : result.labels) {
+      const Cell& cell = result.cells.at(label)[p];
+      std::cout << " " << (cell.measured ? Figure(cell.distance.mean) + " / " + Figure(cell.distance.p99) : "-")
+                << " |";
+    }
+    std::cout << "\n";
+  }
+  std::cout << "| **average** |";
+  for (const std::string& label : result.labels) {
+    const auto found = result.average.find(label);
+    std::cout << " "
+              << (found != result.average.end()
+                      ? "**" + Figure(found->second.mean) + " / " + Figure(found->second.p99) + "**"
+                      : "-")
+              << " |";
+  }
+  std::cout << "\n";
+}
+
+// The targets the palette choice is held to, where both sides were measured.
+void PrintTargets(const std::map<std::string, ModeResult>& results) {
+  struct Target {
+    std::string mode, ours, peer;
+    double mean_factor;
+    bool p99_too;
+  };
+  const std::vector<Target> targets = {
+      {"vga256", "retroview", "pngquant", 0.9, true},
+      {"vga", "retroview", "pngquant", 1.1, false},
+      {"ega", "retroview", "--colors popular", 0.75, false},
+  };
+  std::cout << "\n### Targets\n\n| mode | measured | target | met |\n|---|---|---|---|\n";
+  for (const Target& target : targets) {
+    const auto mode = results.find(target.mode);
+    if (mode == results.end()) continue;
+    const auto ours = mode->second.average.find(target.ours), peer = mode->second.average.find(target.peer);
+    if (ours == mode->second.average.end() || peer == mode->second.average.end()) continue;
+    const double ratio = ours->second.mean / peer->second.mean;
+    std::cout << "| " << target.mode << " | mean " << Figure(ours->second.mean) << " = " << Figure(ratio) << " x "
+              << target.peer << " | <= " << Figure(target.mean_factor) << " x | "
+              << (ratio <= target.mean_factor ? "yes" : "no") << " |\n";
+    if (target.p99_too)
+      std::cout << "| " << target.mode << " | p99 " << Figure(ours->second.p99) << ", " << target.peer << " "
+                << Figure(peer->second.p99) << " | <= " << target.peer << " | "
+                << (ours->second.p99 <= peer->second.p99 ? "yes" : "no") << " |\n";
+  }
+}
+
+// The time the palette choice adds: the viewer writing the screen of a
+// picture already fitted (an RGB file of the screen's size, so nothing is
+// scaled), default against the popularity rule, alternated.
+void PrintSpeed(const std::vector<std::string>& modes, const std::string& picture, int rounds, const fs::path& work) {
+  std::cout
+      << "\n### Palette choice time (" << fs::path(picture).stem().string() << ", medians of " << rounds
+      << " alternated runs, ms)\n\n| mode | screen | --colors popular | default | added |\n|---|---|---|---|---|\n";
+  for (const std::string& mode : modes) {
+    const ScreenFacts* screen = ScreenOfMode(mode);
+    if (screen == nullptr || screen->num_colors < 16 || mode != screen->name) continue;
+    ScreenArea area;
+    const Picture fitted = ToSrgb(FitReference(ReadPicture(picture), *screen, area));
+    const std::string rgb = (work / "fitted.rgb").string();
+    {
+      std::ofstream file(rgb, std::ios::binary);
+      RgbEncoder encoder(
+          [&file](const void* data, size_t size) { file.write(static_cast<const char*>(data), long(size)); });
+      encoder.Start({fitted.width_px, fitted.height_px});
+      for (int y = 0; y < fitted.height_px; ++y) encoder.Row(&fitted.rgb[size_t(y) * size_t(fitted.width_px) * 3]);
+      encoder.Finish();
+    }
+    const std::string output = (work / "speed.png").string();
+    auto job = [&](bool popular) {
+      TimedJob timed;
+      timed.stages = {{RETROVIEW_BINARY, "-m", mode, "-o", output}};
+      if (popular) timed.stages[0].insert(timed.stages[0].end(), {"--colors", "popular"});
+      timed.stages[0].push_back(rgb);
+      timed.environment = HeadlessEnvironment();
+      return timed;
+    };
+    std::vector<double> popular, chosen;
+    bool ok = true;
+    for (int round = -1; round < rounds && ok; ++round) {
+      const TimedResult a = RunTimed(job(true)), b = RunTimed(job(false));
+      ok = a.succeeded && b.succeeded;
+      if (round >= 0) {
+        popular.push_back(a.wall_ms);
+        chosen.push_back(b.wall_ms);
+      }
+    }
+    if (!ok) {
+      std::cout << "| " << mode << " | " << screen->width_px << "x" << screen->height_px << " | - | - | - |\n";
+      continue;
+    }
+    const double p = Median(popular), c = Median(chosen);
+    std::cout << "| " << mode << " | " << screen->width_px << "x" << screen->height_px << " | " << Figure(p) << " | "
+              << Figure(c) << " | " << Figure(c - p) << " |\n";
+  }
+}
+
+std::vector<std::string> DefaultPictures() {
+  std::vector<std::string> pictures;
+  for (const char* name : kSkimagePictures) {
+    const fs::path path = fs::path(kSkimageData) / name;
+    if (fs::exists(path)) pictures.push_back(path.string());
+  }
+  // Two of the project's own: the landscape with its balloon and the test card.
+  for (const char* sample : {"scene640.png", "card640.png"}) {
+    const fs::path path = fs::path(BENCH_SAMPLE_PNG_DIR) / sample;
+    if (fs::exists(path)) pictures.push_back(path.string());
+  }
+  return pictures;
+}
+
+int Main(int argc, char** argv) {
+  Options options = ParseOptions(argc, argv);
+  if (options.pictures.empty()) options.pictures = DefaultPictures();
+  if (options.pictures.empty())
+    throw std::runtime_error(
+        "no pictures: install python3-skimage (scripts/install-deps.sh --tests) or give --pictures");
+  char folder[] = "/tmp/quality-bench.XXXXXX";
+  if (mkdtemp(folder) == nullptr) throw std::runtime_error("cannot make a working folder");
+  const fs::path work = folder;
+  const std::vector<Contender> contenders = Contenders();
+  std::cout << "## Picture quality\n\nPictures: ";
+  for (size_t p = 0; p < options.pictures.size(); ++p)
+    std::cout << (p ? ", " : "") << fs::path(options.pictures[p]).stem().string();
+  std::cout << ".\nThe peers quantise the picture fitted in linear light (8-bit sRGB) to the mode's number of\n"
+               "colours with their default dither, at 8 bits a channel; the viewer starts from the picture.\n";
+  std::map<std::string, ModeResult> results;
+  for (const std::string& mode : options.modes) {
+    results[mode] = MeasureMode(mode, options.pictures, contenders, work);
+    PrintMode(mode, options.pictures, results[mode]);
+  }
+  PrintTargets(results);
+  if (options.speed) PrintSpeed(options.modes, options.pictures.front(), options.rounds, work);
+  fs::remove_all(work);
+  return 0;
+}
+
+}  // namespace
+}  // namespace retroview::bench
+
+int main(int argc, char** argv) {
+  try {
+    return retroview::bench::Main(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "quality_bench: " << error.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,73 @@
+#include "control/cli/studio_keys.h"
+
+#include <algorithm>
+
+#include "format/modes.h"
+
+namespace retroview {
+namespace {
+
+constexpr StudioKey kStudioKeys[] = {
+    {StudioCommand::mode, {}, "", "the display modes"},
+    {StudioCommand::sheet, {{{kKeyTab, 0}}}, "Tab", "all modes side by side"},
+    {StudioCommand::original, {{{' ', 0}}}, "Space", "the original, while held"},
+    {StudioCommand::previous, {{{kKeyLeft, 0}, {kKeyPageUp, 0}}}, "Left, Right", "previous, next picture"},
+    {StudioCommand::next, {{{kKeyRight, 0}, {kKeyPageDown, 0}}}, "", ""},
+    {StudioCommand::save, {{{'s', 0}}}, "S", "save this screen as a PNG"},
+    {StudioCommand::tint, {{{'m', 0}}}, "M", "monitor tint (black and white modes)"},
+    {StudioCommand::scaling, {{{'i', 0}}}, "I", "whole-number scaling"},
+    {StudioCommand::fullscreen, {{{FunctionKey(11), 0}, {kKeyEnter, kModAlt}}}, "F11", "fullscreen (also Alt+Enter)"},
+    {StudioCommand::help, {{{kKeyF1, 0}, {'?', 0}}}, "F1, ?", "these keys"},
+    {StudioCommand::back, {{{kKeyEscape, 0}}}, "Esc", "back to the picture; on the picture, end"},
+    {StudioCommand::quit, {{{'q', 0}}}, "Q", "end"},
+};
+
+const StudioKey& RowOf(StudioCommand command) {
+  for (const StudioKey& row : kStudioKeys)
+    if (row.command == command) return row;
+  return kStudioKeys[0];
+}
+
+}  // namespace
+
+std::span<const StudioKey> StudioKeys() { return kStudioKeys; }
+
+const StudioKey* StudioKeyOf(const WindowKeyPress& press) {
+  const int mods = press.mods & kModCommand;
+  if (mods == 0 && press.key > 0 && press.key < 0x80 && ModeOfKey(static_cast<char>(press.key)) != nullptr)
+    return &RowOf(StudioCommand::mode);
+  for (const StudioKey& row : kStudioKeys)
+    for (const KeyChord& chord : row.chords)
+      if (chord.key != 0 && chord.key == press.key && chord.mods == mods) return &row;
+  return nullptr;
+}
+
+std::string ModeKeysShown() {
+  bool in_a_row = true;
+  for (size_t i = 1; i < kModes.size(); ++i) in_a_row = in_a_row && kModes[i].key == kModes[i - 1].key + 1;
+  if (in_a_row && kModes.size() > 2) return std::string{kModes.front().key, '-', kModes.back().key};
+  std::string keys;
+  for (const ModeFacts& mode : kModes) keys.append(keys.empty() ? "" : ", ").push_back(mode.key);
+  return keys;
+}
+
+std::vector<std::string> KeyHelpLines() {
+  const size_t keys_column = 13;
+  const auto line = [&](std::string keys, std::string_view meaning) {
+    keys.resize(std::max(keys.size() + 1, keys_column), ' ');
+    return keys.append(meaning);
+  };
+  std::vector<std::string> lines;
+  for (const StudioKey& row : kStudioKeys) {
+    if (row.command == StudioCommand::mode)
+      lines.push_back(line(ModeKeysShown(), row.meaning));
+    else if (!row.keys.empty())
+      lines.push_back(line(std::string(row.keys), row.meaning));
+  }
+  lines.push_back(
+      line(std::string(RowOf(StudioCommand::back).keys) + ", " + std::string(RowOf(StudioCommand::help).keys),
+           "close these keys"));
+  return lines;
+}
+
+}  // namespace retroview

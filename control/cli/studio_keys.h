@@ -1,0 +1,56 @@
+#pragma once
+// The studio's keys: one table that says what each key does and that the
+// key help shows, row by row, so the two cannot drift apart.
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/host/window_keys.h"
+
+namespace retroview {
+
+enum class StudioCommand : uint8_t {
+  mode,        // the mode of the key (the mode table's keys)
+  sheet,       // all modes side by side, or back to the one
+  original,    // the original picture, while the key is held
+  previous,    // picture
+  next,        // picture
+  save,        // what is shown, as a PNG
+  tint,        // the next monitor tint
+  scaling,     // sharp or whole-number scaling
+  fullscreen,  // on or off
+  help,        // the key help, on or off
+  back,        // out of the help or the sheet, else out of the studio
+  quit,        // out of the studio
+};
+
+// A key and the modifiers among Ctrl, Alt and the Windows key held with it
+// (Shift never counts: '?' needs it on most layouts).
+struct KeyChord {
+  KeyCode key = 0;
+  int mods = 0;
+};
+
+struct StudioKey {
+  StudioCommand command;
+  std::array<KeyChord, 2> chords;  // key 0: none
+  std::string_view keys;           // as the help names them; "" where the row above names them too
+  std::string_view meaning;
+};
+
+std::span<const StudioKey> StudioKeys();
+
+// The row a key press calls up, or nullptr; the mode keys are the mode
+// table's, pressed alone.
+const StudioKey* StudioKeyOf(const WindowKeyPress& press);
+
+// The mode keys as the help names them: "1-7".
+std::string ModeKeysShown();
+
+// The key help, a line a row ("Tab          all modes side by side"), the
+// last saying which keys close it.
+std::vector<std::string> KeyHelpLines();
+
+}  // namespace retroview

@@ -1,0 +1,57 @@
+#pragma once
+// What the studio shows, as one value, and how the user's input changes it:
+// a pure function from the view and one input to the next view, with what is
+// to be done besides (saving, opening a picture). The studio draws the view
+// whenever it changes; nothing else decides what is on the window.
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "pc/host/settings.h"
+#include "pc/host/window.h"
+
+namespace retroview {
+
+enum class StudioPage : uint8_t {
+  screen,    // the picture in one mode
+  sheet,     // all modes side by side
+  original,  // the original picture, from its tile on the sheet, until a key
+};
+
+struct StudioView {
+  size_t picture = 0;   // the one shown, of `pictures`
+  size_t pictures = 1;  // how many the studio has
+  size_t mode = 0;      // kModes[mode]
+  StudioPage page = StudioPage::screen;
+  bool holding_original = false;  // Space held: the original over the screen
+  bool help = false;              // the key help over what is shown
+  MonitorTint tint = MonitorTint::white;
+  WindowScaling scaling = WindowScaling::sharp;
+  bool fullscreen = false;
+  bool ended = false;
+
+  bool operator==(const StudioView&) const = default;
+};
+
+enum class StudioAction : uint8_t {
+  none,
+  save,          // the screen shown
+  open_picture,  // `path`, as the picture `view.picture`
+};
+
+struct StudioStep {
+  StudioView view;
+  StudioAction action = StudioAction::none;
+  std::string path;
+
+  StudioStep(const StudioView& next, StudioAction to_do = StudioAction::none, std::string path_of = {})
+      : view(next), action(to_do), path(std::move(path_of)) {}
+};
+
+StudioStep NextView(const StudioView& view, const WindowEvent& event);
+
+// The same frame in the window: the views differ at most in what the window
+// does by itself (scaling, fullscreen).
+bool SameFrame(const StudioView& a, const StudioView& b);
+
+}  // namespace retroview

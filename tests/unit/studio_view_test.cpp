@@ -1,0 +1,218 @@
+// The studio's view as a value: sequences of keys, clicks and drops, each
+// taken by the pure step from one view to the next, without a window; and
+// the key help made from the same key table.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "control/cli/studio_frames.h"
+#include "control/cli/studio_keys.h"
+#include "control/cli/studio_view.h"
+#include "format/modes.h"
+
+namespace retroview {
+namespace {
+
+WindowEvent Down(KeyCode key, int mods = 0) { return WindowKeyPress{key, mods, true}; }
+WindowEvent Up(KeyCode key, int mods = 0) { return WindowKeyPress{key, mods, false}; }
+
+// A click in the middle of the sheet's tile, as the window reports it.
+WindowEvent ClickOnTile(int tile) {
+  const TileRect rect = SheetTile(tile);
+  return WindowClick{(rect.x + rect.width / 2.0) / kStudioCanvasWidth,
+                     (rect.y + rect.height / 2.0) / kStudioCanvasHeight};
+}
+
+size_t ModeIndexOf(char key) { return static_cast<size_t>(ModeOfKey(key) - kModes.data()); }
+
+// Three pictures, the second shown in VGA.
+StudioView Start() {
+  StudioView view;
+  view.pictures = 3;
+  view.picture = 1;
+  view.mode = ModeIndexOf('5');
+  return view;
+}
+
+struct Played {
+  StudioView view;
+  std::vector<StudioAction> actions;  // what was to be done besides, none left out
+  std::vector<std::string> paths;     // of the pictures to open
+};
+
+Played Play(const StudioView& start, const std::vector<WindowEvent>& events) {
+  Played run{start, {}, {}};
+  for (const WindowEvent& event : events) {
+    const StudioStep step = NextView(run.view, event);
+    run.view = step.view;
+    if (step.action != StudioAction::none) run.actions.push_back(step.action);
+    if (step.action == StudioAction::open_picture) run.paths.push_back(step.path);
+  }
+  return run;
+}
+
+struct Sequence {
+  const char* what;
+  std::vector<WindowEvent> events;
+  std::function<void(StudioView&)> change;  // the expected view from Start()
+  std::vector<StudioAction> actions = {};
+};
+
+TEST(StudioView, KeySequences) {
+  const size_t ega = ModeIndexOf('3');
+  const std::vector<Sequence> sequences = {
+      {"a mode key, then I: both in the view",
+       {Down('3'), Down('i')},
+       [&](StudioView& v) {
+         v.mode = ega;
+         v.scaling = WindowScaling::integer;
+       }},
+      {"I twice is sharp again", {Down('i'), Up('i'), Down('i')}, [](StudioView&) {}},
+      {"a mode key with Ctrl is not the mode key", {Down('3', kModCtrl)}, [](StudioView&) {}},
+      {"Shift does not count (some layouts need it for digits)",
+       {Down('3', kModShift)},
+       [&](StudioView& v) { v.mode = ega; }},
+      {"a key the studio has no use for", {Down('x'), Down(kKeyEnter), Down(kKeyUp)}, [](StudioView&) {}},
+      {"Tab shows the sheet, Tab again the screen", {Down(kKeyTab), Down(kKeyTab)}, [](StudioView&) {}},
+      {"a mode key on the sheet opens the mode",
+       {Down(kKeyTab), Down('7')},
+       [](StudioView& v) { v.mode = ModeIndexOf('7'); }},
+      {"Esc on the sheet goes back to the picture", {Down(kKeyTab), Down(kKeyEscape)}, [](StudioView&) {}},
+      {"Esc steps back: help, then the sheet, then the studio",
+       {Down(kKeyTab), Down(kKeyF1), Down(kKeyEscape), Down(kKeyEscape), Down(kKeyEscape)},
+       [](StudioView& v) { v.ended = true; }},
+      {"Esc on the help over the picture only closes the help",
+       {Down('?', kModShift), Down(kKeyEscape)},
+       [](StudioView&) {}},
+      {"F1 twice: the help and away", {Down(kKeyF1), Down(kKeyF1)}, [](StudioView&) {}},
+      {"the keys work under the help",
+       {Down(kKeyF1), Down('1')},
+       [](StudioView& v) {
+         v.help = true;
+         v.mode = ModeIndexOf('1');
+       }},
+      {"Q ends even from the help on the sheet",
+       {Down(kKeyTab), Down(kKeyF1), Down('q')},
+       [](StudioView& v) {
+         v.page = StudioPage::sheet;
+         v.help = true;
+         v.ended = true;
+       }},
+      {"Ctrl+Q is not Q", {Down('q', kModCtrl)}, [](StudioView&) {}},
+      {"Space held shows the original", {Down(' ')}, [](StudioView& v) { v.holding_original = true; }},
+      {"Space let go shows the screen again", {Down(' '), Up(' ')}, [](StudioView&) {}},
+      {"Right, Right: round to the first picture",
+       {Down(kKeyRight), Down(kKeyRight)},
+       [](StudioView& v) { v.picture = 0; }},
+      {"Left, Page Up: round to the last picture",
+       {Down(kKeyLeft), Down(kKeyPageUp)},
+       [](StudioView& v) { v.picture = 2; }},
+      {"Page Down is Right", {Down(kKeyPageDown)}, [](StudioView& v) { v.picture = 2; }},
+      {"M steps the tints round", {Down('m'), Down('m')}, [](StudioView& v) { v.tint = MonitorTint::green; }},
+      {"M three times is white again", {Down('m'), Down('m'), Down('m')}, [](StudioView&) {}},
+      {"F11 and Alt+Enter toggle fullscreen", {Down(FunctionKey(11))}, [](StudioView& v) { v.fullscreen = true; }},
+      {"Alt+Enter after F11 leaves it", {Down(FunctionKey(11)), Down(kKeyEnter, kModAlt)}, [](StudioView&) {}},
+      {"S saves", {Down('s')}, [](StudioView&) {}, {StudioAction::save}},
+      {"Ctrl+S does not", {Down('s', kModCtrl)}, [](StudioView&) {}},
+      {"a click on a mode's tile opens the mode",
+       {Down(kKeyTab), ClickOnTile(static_cast<int>(ega))},
+       [&](StudioView& v) { v.mode = ega; }},
+      {"a click on the original's tile shows the original",
+       {Down(kKeyTab), ClickOnTile(static_cast<int>(kModes.size()))},
+       [](StudioView& v) { v.page = StudioPage::original; }},
+      {"Esc on the original goes back to the sheet",
+       {Down(kKeyTab), ClickOnTile(static_cast<int>(kModes.size())), Down(kKeyEscape)},
+       [](StudioView& v) { v.page = StudioPage::sheet; }},
+      {"a mode key on the original opens the mode",
+       {Down(kKeyTab), ClickOnTile(static_cast<int>(kModes.size())), Down('4')},
+       [](StudioView& v) { v.mode = ModeIndexOf('4'); }},
+      {"a click on the screen does nothing", {ClickOnTile(static_cast<int>(ega))}, [](StudioView&) {}},
+      {"a click beside the tiles does nothing",
+       {Down(kKeyTab), WindowClick{1.5, 0.5}},
+       [](StudioView& v) { v.page = StudioPage::sheet; }},
+      {"a drop opens the picture as the last",
+       {WindowDrop{"/tmp/b.png"}},
+       [](StudioView& v) {
+         v.pictures = 4;
+         v.picture = 3;
+       },
+       {StudioAction::open_picture}},
+      {"closing the window ends", {WindowCloseRequest{}}, [](StudioView& v) { v.ended = true; }},
+      {"a resize is the window's own business", {WindowResize{1200, 900}}, [](StudioView&) {}},
+  };
+  for (const Sequence& sequence : sequences) {
+    SCOPED_TRACE(sequence.what);
+    StudioView expected = Start();
+    sequence.change(expected);
+    const Played run = Play(Start(), sequence.events);
+    EXPECT_EQ(run.view.mode, expected.mode);
+    EXPECT_EQ(run.view.picture, expected.picture);
+    EXPECT_EQ(run.view.pictures, expected.pictures);
+    EXPECT_EQ(run.view.page, expected.page);
+    EXPECT_EQ(run.view.help, expected.help);
+    EXPECT_EQ(run.view.holding_original, expected.holding_original);
+    EXPECT_EQ(run.view.tint, expected.tint);
+    EXPECT_EQ(run.view.scaling, expected.scaling);
+    EXPECT_EQ(run.view.fullscreen, expected.fullscreen);
+    EXPECT_EQ(run.view.ended, expected.ended);
+    EXPECT_TRUE(run.view == expected);
+    EXPECT_EQ(run.actions, sequence.actions);
+  }
+}
+
+TEST(StudioView, ADropNamesThePictureToOpen) {
+  const Played run = Play(Start(), {WindowDrop{"/tmp/Urlaub 2024/bild #1.png"}, WindowDrop{"b.gif"}});
+  EXPECT_EQ(run.paths, (std::vector<std::string>{"/tmp/Urlaub 2024/bild #1.png", "b.gif"}));
+  EXPECT_EQ(run.view.picture, 4u);
+  EXPECT_EQ(run.view.pictures, 5u);
+}
+
+// The frame is drawn anew for every change but the ones the window makes by
+// itself: a mode key and I in one pump are a new frame.
+TEST(StudioView, WhatChangesTheFrame) {
+  const StudioView start = Start();
+  EXPECT_TRUE(SameFrame(start, Play(start, {Down('i')}).view));
+  EXPECT_TRUE(SameFrame(start, Play(start, {Down(FunctionKey(11))}).view));
+  EXPECT_FALSE(SameFrame(start, Play(start, {Down('3'), Down('i')}).view));
+  EXPECT_FALSE(SameFrame(start, Play(start, {Down('m')}).view));
+  EXPECT_FALSE(SameFrame(start, Play(start, {Down(kKeyF1)}).view));
+}
+
+// The help is the key table's: every row that names keys is a line, the
+// mode keys from the mode table, and the last line says what closes it.
+TEST(StudioKeys, TheHelpIsTheTable) {
+  const std::vector<std::string> lines = KeyHelpLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "1-7          the display modes");
+  EXPECT_EQ(lines.back(), "Esc, F1, ?   close these keys");
+  size_t row_lines = 0;
+  for (const StudioKey& row : StudioKeys()) {
+    if (row.keys.empty()) continue;
+    SCOPED_TRACE(std::string(row.keys));
+    ++row_lines;
+    bool named = false;
+    for (const std::string& line : lines) named = named || line.rfind(std::string(row.keys) + " ", 0) == 0;
+    EXPECT_TRUE(named);
+  }
+  EXPECT_EQ(lines.size(), row_lines + 2);  // and the mode keys, and the closing line
+}
+
+// Each row's keys call up that row, and nothing else does.
+TEST(StudioKeys, EveryChordCallsUpItsRow) {
+  for (const StudioKey& row : StudioKeys())
+    for (const KeyChord& chord : row.chords) {
+      if (chord.key == 0) continue;
+      SCOPED_TRACE(std::string(row.keys) + " " + std::to_string(chord.key));
+      EXPECT_EQ(StudioKeyOf({chord.key, chord.mods, true}), &row);
+      EXPECT_EQ(StudioKeyOf({chord.key, chord.mods ^ kModCtrl, true}), nullptr);
+    }
+  for (const ModeFacts& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    const StudioKey* row = StudioKeyOf({mode.key, 0, true});
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->command, StudioCommand::mode);
+  }
+}
+
+}  // namespace
+}  // namespace retroview
