@@ -129,6 +129,14 @@ void CanvasToOut(Session& session, const Canvas& canvas) {
   for (const uint32_t rgb : canvas.rgb) PutRgba(session.out, rgb);
 }
 
+// A new picture: nothing of the last one's screens stays.
+void Forget(Session& session) {
+  session.fitted = false;
+  session.fit_failure.clear();
+  session.screen_files.clear();
+  session.drawn.clear();
+}
+
 const ModeFacts* ModeAt(int index) {
   return index >= 0 && static_cast<size_t>(index) < kModes.size() ? &kModes[static_cast<size_t>(index)] : nullptr;
 }
@@ -176,6 +184,7 @@ EMSCRIPTEN_KEEPALIVE void rv_set_name(Session* session, const char* name) { sess
 
 // The file's bytes as they are: RGB files and PPM/PGM are read by the core.
 EMSCRIPTEN_KEEPALIVE void rv_set_file(Session* session, const uint8_t* bytes, size_t size) {
+  Forget(*session);
   session->bytes.assign(bytes, bytes + size);
 }
 
@@ -184,6 +193,7 @@ EMSCRIPTEN_KEEPALIVE void rv_set_file(Session* session, const uint8_t* bytes, si
 // picture. It is composited over black as the core's own PNG reader does,
 // and read as a binary PPM.
 EMSCRIPTEN_KEEPALIVE void rv_begin_rgba(Session* session, int width, int height) {
+  Forget(*session);
   const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
   session->bytes.assign(header.begin(), header.end());
   session->bytes.reserve(header.size() + static_cast<size_t>(width) * static_cast<size_t>(height) * 3);

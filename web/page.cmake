@@ -14,13 +14,15 @@ if(RETROVIEW_WEB AND NOT RETROVIEW_SANITIZE AND NOT RETROVIEW_FUZZ)
     message(STATUS "The browser page is not built: no emscripten (scripts/install-deps.sh --web installs it)")
   else()
     include(ExternalProject)
+    include(ProcessorCount)
+    ProcessorCount(web_jobs)
     set(web_env ${CMAKE_COMMAND} -E env NODE_PATH=${RETROVIEW_EMSCRIPTEN_NODE_PATH})
     ExternalProject_Add(retroview_web
       SOURCE_DIR ${CMAKE_SOURCE_DIR}/web
       BINARY_DIR ${CMAKE_BINARY_DIR}/web
       CONFIGURE_COMMAND ${web_env} ${RETROVIEW_EMCMAKE} ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR>
                         -DCMAKE_BUILD_TYPE=Release
-      BUILD_COMMAND ${web_env} ${CMAKE_COMMAND} --build <BINARY_DIR>
+      BUILD_COMMAND ${web_env} ${CMAKE_COMMAND} --build <BINARY_DIR> --parallel ${web_jobs}
       INSTALL_COMMAND ""
       BUILD_ALWAYS ON
       USES_TERMINAL_BUILD OFF)

@@ -16,6 +16,7 @@
     original: false,   // Space held
     files: [],         // the pictures opened, Left and Right step through them
     current: -1,
+    opened: false,     // the current picture is in the worker
     name: '',
     failure: '',       // why the picture cannot be read at all
     screens: new Map(),   // mode -> { width, height, image, bitmap } or { failure }
@@ -184,7 +185,7 @@
   function render() { return tracked(renderNow); }
 
   async function renderNow() {
-    if (state.current < 0) return;
+    if (!state.opened) return;
     $('hint').hidden = true;
     pressButtons();
     const mode = state.modes[state.mode];
@@ -229,6 +230,7 @@
   async function openPictureNow(index) {
     const file = state.files[index];
     state.current = index;
+    state.opened = false;  // nothing is drawn until the new picture is in the worker
     state.generation++;
     forget();
     state.name = file.name;
@@ -238,6 +240,7 @@
       await startWorker();
       const bytes = await file.arrayBuffer();
       const opened = await call('open', { fileName: file.name, bytes }, [bytes]);
+      state.opened = true;
       if (opened.failure) {
         state.screens.clear();
         for (let i = 0; i < state.modes.length; ++i) state.screens.set(i, { failure: opened.failure });

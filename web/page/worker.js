@@ -8,6 +8,7 @@ let core = null;
 let session = 0;
 let name = '';
 const ready = new Promise((resolve) => { self.startCore = resolve; });
+let queue = ready;  // the messages after start, each handled once the one before is done
 
 // PNG and JPEG are decoded by the browser (the core has no decoder of its
 // own for them here); RGB files and PPM/PGM by the core, as on the command line.
@@ -151,7 +152,13 @@ self.onmessage = async ({ data }) => {
     self.postMessage({ id: data.id, modes: JSON.parse(core.UTF8ToString(core._rv_modes_json())) });
     return;
   }
-  await ready;
+  // One message at a time, in order: a screen asked for while the picture
+  // is still being decoded waits for it.
+  queue = queue.then(() => handle(data));
+};
+
+
+async function handle(data) {
   let reply;
   try {
     reply = await handlers[data.type](data);
@@ -161,4 +168,4 @@ self.onmessage = async ({ data }) => {
   const transfer = reply.transfer || [];
   delete reply.transfer;
   self.postMessage({ id: data.id, ...reply }, transfer);
-};
+}

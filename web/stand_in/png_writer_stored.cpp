@@ -7,14 +7,15 @@
 #include <cstring>
 #include <string_view>
 
-#include "pc/host/png_writer.h"
-
-struct png_struct_def {
-  std::vector<uint8_t> data;  // the filtered rows, deflated at the end
-  size_t row_bytes = 0;
-};
+#include "io/png_writer.h"
 
 namespace retroview {
+
+// Here no libpng: the rows gathered, deflated at the end.
+struct PngWriting::Libpng {
+  std::vector<uint8_t> data;  // every row behind its filter byte
+  size_t row_bytes = 0;
+};
 namespace {
 
 constexpr std::array<uint32_t, 256> kCrcTable = [] {
@@ -80,20 +81,22 @@ bool Give(PngWriting& writing, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-PngWriting::~PngWriting() { delete png; }
+PngWriting::~PngWriting() { delete libpng; }
 
 bool StartPng(PngWriting& writing, const PngLayout& layout) {
-  writing.png = new png_struct_def;
-  const int channels = layout.color_type == PNG_COLOR_TYPE_RGB ? 3 : 1;
-  writing.png->row_bytes = (static_cast<size_t>(layout.width_px) * channels * layout.bit_depth + 7) / 8;
+  writing.libpng = new PngWriting::Libpng;
+  const bool rgb = layout.colors == PngLayout::Colors::rgb;
+  const int channels = rgb ? 3 : 1;
+  const uint8_t color_type = rgb ? 2 : 3;
+  writing.libpng->row_bytes = (static_cast<size_t>(layout.width_px) * channels * layout.bit_depth + 7) / 8;
   std::vector<uint8_t> header;
   PutBig32(header, layout.width_px);
   PutBig32(header, layout.height_px);
-  header.insert(header.end(), {static_cast<uint8_t>(layout.bit_depth), static_cast<uint8_t>(layout.color_type), 0, 0, 0});
+  header.insert(header.end(), {static_cast<uint8_t>(layout.bit_depth), color_type, 0, 0, 0});
   std::vector<uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   const auto append = [&bytes](const std::vector<uint8_t>& chunk) { bytes.insert(bytes.end(), chunk.begin(), chunk.end()); };
   append(Chunk("IHDR", header));
-  if (layout.color_type == PNG_COLOR_TYPE_PALETTE) {
+  if (!rgb) {
     std::vector<uint8_t> palette;
     for (const auto& [red, green, blue] : layout.palette) palette.insert(palette.end(), {red, green, blue});
     append(Chunk("PLTE", palette));
@@ -110,15 +113,15 @@ bool StartPng(PngWriting& writing, const PngLayout& layout) {
 
 bool WritePngRow(PngWriting& writing, const uint8_t* row) {
   if (writing.sink_failed) return false;
-  std::vector<uint8_t>& data = writing.png->data;
+  std::vector<uint8_t>& data = writing.libpng->data;
   data.push_back(0);
-  data.insert(data.end(), row, row + writing.png->row_bytes);
+  data.insert(data.end(), row, row + writing.libpng->row_bytes);
   return true;
 }
 
 bool FinishPng(PngWriting& writing) {
   if (writing.sink_failed) return false;
-  std::vector<uint8_t> bytes = Chunk("IDAT", StoredZlib(writing.png->data));
+  std::vector<uint8_t> bytes = Chunk("IDAT", StoredZlib(writing.libpng->data));
   const std::vector<uint8_t> end = Chunk("IEND", {});
   bytes.insert(bytes.end(), end.begin(), end.end());
   return Give(writing, bytes);

@@ -198,21 +198,15 @@ try {
 
   // Saving: the indexed PNG with the batch's palette, depth and aspect and
   // the same pixels; the PCX the same bytes.
-  // Chromium now and then drops a download a page starts (its limit on
-  // downloads a page makes in a row); the key is pressed again then, up to
-  // three times in all.
   const saved = async (key, code, fileName) => {
     const file = join(downloads, fileName);
-    for (let attempt = 0; attempt < 3; ++attempt) {
-      await browser.press(key, { code, keyCode: key.toUpperCase().charCodeAt(0), text: key });
-      for (let i = 0; i < 100 && !existsSync(file); ++i) await new Promise((r) => setTimeout(r, 20));
-      if (existsSync(file)) return file;
-    }
-    return null;
+    await browser.press(key, { code, keyCode: key.toUpperCase().charCodeAt(0), text: key });
+    for (let i = 0; i < 250 && !existsSync(file); ++i) await new Promise((r) => setTimeout(r, 20));
+    return existsSync(file) ? file : null;
   };
   for (const mode of modes) {
-    // Chromium lets a page start only so many downloads in a row; each mode's
-    // pair from a page loaded anew.
+    // Headless Chromium holds back the eleventh download one page starts
+    // (and lets the twelfth through): each mode's pair from a page loaded anew.
     await browser.navigate(url);
     await browser.evaluate('retroview.started');
     await open('colours.png');
