@@ -277,13 +277,14 @@ EMSCRIPTEN_KEEPALIVE int rv_export(Session* session, int mode_index, int format)
     return 0;
   }
   try {
-    std::vector<ExportFile> files = ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png, 0,
-                                                 PaletteFile::none, "");
+    std::vector<ExportFile> files =
+        ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png, 0, PaletteFile::none, "");
     session->out = std::move(files.front().bytes);
     // Named as the batch names it: NAME.MODE.png.
     const std::filesystem::path path(session->name);
     const std::string stem = path.stem().string();
-    session->text = (stem.empty() ? path.filename().string() : stem) + "." + std::string(mode->name) + files.front().suffix;
+    session->text =
+        (stem.empty() ? path.filename().string() : stem) + "." + std::string(mode->name) + files.front().suffix;
   } catch (const std::exception& error) {
     session->text = error.what();
     return 0;

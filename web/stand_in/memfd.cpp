@@ -1,8 +1,8 @@
 // Until the command line's drawing path needs no console file: emscripten's
 // libc has no memfd_create; a file of its in-memory file system serves.
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
+#include <string>
 
 extern "C" int memfd_create(const char* name, unsigned int) {
   static int serial = 0;

@@ -94,7 +94,9 @@ bool StartPng(PngWriting& writing, const PngLayout& layout) {
   PutBig32(header, layout.height_px);
   header.insert(header.end(), {static_cast<uint8_t>(layout.bit_depth), color_type, 0, 0, 0});
   std::vector<uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  const auto append = [&bytes](const std::vector<uint8_t>& chunk) { bytes.insert(bytes.end(), chunk.begin(), chunk.end()); };
+  const auto append = [&bytes](const std::vector<uint8_t>& chunk) {
+    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+  };
   append(Chunk("IHDR", header));
   if (!rgb) {
     std::vector<uint8_t> palette;
