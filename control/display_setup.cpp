@@ -10,8 +10,11 @@ void SetStripePalette(Viewer& viewer) {
   for (uint16_t entry = 1; entry <= 15; ++entry) SetPalette(viewer.graph, viewer.pc, entry, StripePalette[entry - 1]);
 }
 
-// The library driver a popularity code draws with.
-int16_t LibraryDriverOf(int16_t own_code) { return own_code == EgaPopularCode ? kEgaDriver : kVgaDriver; }
+// The library driver a mode of the system's own codes draws with.
+int16_t LibraryDriverOf(const ModeChoice& choice) {
+  const ModeFacts* mode = ModeOfCodes(choice.DriverCode, choice.ModeCode);
+  return mode != nullptr ? mode->library_driver : kNoLibraryDriver;
+}
 
 }  // namespace
 
@@ -32,7 +35,7 @@ int16_t OpenDisplay(Viewer& viewer) {
       // The library draws with the adapter's own driver; the road keeps its
       // code whatever the library writes back. A failed InitGraph leaves the
       // library uninitialised, and the road's first pixel stops the run.
-      int16_t library_driver = LibraryDriverOf(choice.DriverCode);
+      int16_t library_driver = LibraryDriverOf(choice);
       InitGraph(viewer.graph, viewer.pc, library_driver, mode, "");
       return choice.DriverCode;
     }

@@ -8,18 +8,13 @@
 namespace retroview {
 namespace {
 
-constexpr std::array<std::string_view, 14> kMenuLines = {
+constexpr std::array<std::string_view, 4> kMenuHead = {
     "Bitte w\u00e4hlen Sie den Grafikmodus",
     "================================",
     "",
     "",
-    "(1) - Hercules  720x348    2 Farben",
-    "(2) - CGA       640x200    2 Farben",
-    "(3) - EGA       640x350   16 Farben    #1",
-    "(4) - EGA       640x350   16 Farben    #2",
-    "(5) - VGA       640x480   16 Farben    #1",
-    "(6) - VGA       640x480   16 Farben    #2",
-    "(7) - VGA       320x200  256 Farben",
+};
+constexpr std::array<std::string_view, 3> kMenuFoot = {
     "",
     "(jede andere Taste) - AUTODETECT",
     "",
@@ -38,7 +33,11 @@ void AskFileName(Viewer& viewer) {
 ModeChoice ChooseDisplayMode(Viewer& viewer) {
   Console& console = viewer.pc.console;
   ConsoleClearScreen(console);
-  for (std::string_view line : kMenuLines) ConsoleWriteLine(console, line);
+  for (std::string_view line : kMenuHead) ConsoleWriteLine(console, line);
+  // The modes the menu offers, in the order of their keys.
+  for (char key = '1'; key <= '9'; ++key)
+    if (const ModeFacts* mode = ModeOfKey(key)) ConsoleWriteLine(console, mode->menu_line);
+  for (std::string_view line : kMenuFoot) ConsoleWriteLine(console, line);
   ConsoleWrite(console, "Nr.: ");
   uint8_t key = ConsoleReadKey(viewer.pc);
   if (key == 0) key = ConsoleReadKey(viewer.pc);  // an extended key: its second code

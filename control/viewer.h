@@ -10,13 +10,6 @@
 
 namespace retroview {
 
-// The system's own driver codes beside the library's driver numbers: the
-// menu's popularity and 256-colour modes, which the library does not draw
-// by itself.
-inline constexpr int16_t Vga256Code = 19;
-inline constexpr int16_t VgaPopularCode = 254;
-inline constexpr int16_t EgaPopularCode = 255;
-
 // What the menu (or detection, or the command line) chose: the pair the
 // graphics library is handed, and the road that draws with it.
 struct ModeChoice {

@@ -1,23 +1,24 @@
 #include "display/graph.h"
 
-#include "pc/hardware/run_end.h"
+#include "format/modes.h"
+#include "pc/hardware/program_end.h"
 
 namespace retroview {
 namespace {
 
-struct ModeEntry {
-  int16_t driver;
-  int16_t mode;
-  VideoMode video_mode;
-};
+// The modes the linked drivers can set on this machine are those of the
+// display modes drawn through them.
+bool DriverHasModes(int16_t driver) {
+  for (const ModeFacts& mode : kModes)
+    if (mode.library_driver == driver) return true;
+  return false;
+}
 
-// The modes the linked drivers can set on this machine.
-constexpr ModeEntry kModes[] = {
-    {kCgaDriver, 4, VideoMode::cga_640x200},
-    {kEgaDriver, 1, VideoMode::ega_640x350},
-    {kHercMonoDriver, 0, VideoMode::hercules_720x348},
-    {kVgaDriver, 2, VideoMode::vga_640x480},
-};
+const ModeFacts* DriverMode(int16_t driver, int16_t mode_code) {
+  for (const ModeFacts& mode : kModes)
+    if (mode.library_driver == driver && mode.mode_code == mode_code) return &mode;
+  return nullptr;
+}
 
 bool HasDriver(uint16_t set, int16_t driver) { return driver >= 0 && driver < 16 && ((set >> driver) & 1u) != 0; }
 
@@ -102,11 +103,9 @@ void InitGraph(Graph& graph, Pc& pc, int16_t& driver, int16_t& mode, std::string
   }
   if (pc.settings.adapter == AdapterKind::none) return FailInit(graph, driver, grNotDetected);
   if (!HasDriver(graph.registered_drivers, driver)) return FailInit(graph, driver, grFileNotFound);
-  const ModeEntry* entry = nullptr;
-  for (const ModeEntry& candidate : kModes)
-    if (candidate.driver == driver) entry = &candidate;
-  if (entry == nullptr) return FailInit(graph, driver, grNotDetected);
-  if (entry->mode != mode) {
+  if (!DriverHasModes(driver)) return FailInit(graph, driver, grNotDetected);
+  const ModeFacts* entry = DriverMode(driver, mode);
+  if (entry == nullptr) {
     // The driver itself refuses the mode: only the result says so.
     graph.last_result = grInvalidMode;
     return;
@@ -115,7 +114,7 @@ void InitGraph(Graph& graph, Pc& pc, int16_t& driver, int16_t& mode, std::string
     graph.saved_mode = pc.video.mode;
     graph.has_saved_mode = true;
   }
-  EnterVideoMode(pc, entry->video_mode);
+  EnterVideoMode(pc, VideoModeOf(entry->screen));
   graph.active = true;
   graph.was_initialised = true;
   graph.last_result = grOk;
@@ -133,11 +132,12 @@ void RestoreCrtMode(Graph& graph, Pc& pc) {
   graph.active = false;
 }
 
-void StopNotInGraphics(const Graph& graph, Pc& pc) {
-  ConsoleWriteLine(pc.console, graph.was_initialised ? "BGI Error:  Not in graphics mode"
-                                                     : "BGI Error: Graphics not initialized (use InitGraph)");
-  ConsoleFlush(pc.console);
-  EndProcess(1);
+void StopNotInGraphics(const Graph& graph) {
+  StopProgram({ProgramEnd::Kind::graphics_stop,
+               DosError::none,
+               {},
+               graph.was_initialised ? "BGI Error:  Not in graphics mode"
+                                     : "BGI Error: Graphics not initialized (use InitGraph)"});
 }
 
 }  // namespace retroview

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/driver_codes.h"
 #include "pc/hardware/video_mode.h"
 #include "pc/machine.h"
 
@@ -19,16 +20,6 @@ inline constexpr int16_t grFileNotFound = -3;
 inline constexpr int16_t grInvalidDriver = -4;
 inline constexpr int16_t grInvalidMode = -10;
 inline constexpr int16_t grError = -11;
-
-// Driver numbers.
-inline constexpr int16_t kDetect = 0;
-inline constexpr int16_t kCgaDriver = 1;
-inline constexpr int16_t kMcgaDriver = 2;
-inline constexpr int16_t kEgaDriver = 3;
-inline constexpr int16_t kEga64Driver = 4;
-inline constexpr int16_t kEgaMonoDriver = 5;
-inline constexpr int16_t kHercMonoDriver = 7;
-inline constexpr int16_t kVgaDriver = 9;
 
 // A driver linked into the program. The library accepts an image only if its
 // header carries the driver signature; what it then serves is `drivers`, a
@@ -56,8 +47,9 @@ void InitGraph(Graph& graph, Pc& pc, int16_t& driver, int16_t& mode, std::string
 void SetPalette(Graph& graph, Pc& pc, uint16_t entry, int8_t value);
 void RestoreCrtMode(Graph& graph, Pc& pc);
 
-// The stop for a drawing call that finds no graphics mode: one line, exit 1.
-[[noreturn]] void StopNotInGraphics(const Graph& graph, Pc& pc);
+// The stop for a drawing call that finds no graphics mode: the program ends
+// as a graphics_stop with the library's one line.
+[[noreturn]] void StopNotInGraphics(const Graph& graph);
 
 // The pixels PutPixel can draw: those of the screen while a mode of the
 // library is up; without one every pixel must reach PutPixel, whose first
@@ -69,7 +61,7 @@ inline PixelReach PutPixelReach(const Graph& graph, const Pc& pc) {
 // Points outside the screen are dropped; the mode keeps the colour bits it has.
 inline void PutPixel(Graph& graph, Pc& pc, int16_t x, int16_t y, uint16_t color) {
   if (!graph.active) [[unlikely]]
-    StopNotInGraphics(graph, pc);
+    StopNotInGraphics(graph);
   WritePixel(pc.video, x, y, color);
 }
 

@@ -1,11 +1,17 @@
 #pragma once
-// The seven display modes of the menu: the key that chooses each, its name on
-// the command line, its screen, the road that draws it, and a few words that
-// say what it looks like, for help texts.
+// The display modes, one row each: everything that tells one mode from
+// another (its name, its screen, the road that draws it, the codes the
+// display set-up is handed, its line and key in the dialogue's menu, its key
+// in the studio and a few words that say what it looks like). The menu, the
+// display set-up, the graphics library's modes, the command line, its help
+// and completion and the studio all read this table, so a new mode is a row
+// here and the road that draws it.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "format/driver_codes.h"
 #include "format/screens.h"
 
 namespace retroview {
@@ -15,36 +21,94 @@ namespace retroview {
 enum class Road : uint8_t { direct, palette16, palette256 };
 
 struct ModeFacts {
-  char key;               // '1' .. '7' at the menu
-  std::string_view name;  // a popularity mode has its screen's name
+  std::string_view name;  // on the command line; a popularity mode has its screen's name
   Screen screen;
   Road road;
-  std::string_view looks;  // for help texts
+  int16_t driver_code;  // the pair handed to the display set-up
+  int16_t mode_code;
+  int16_t library_driver;      // the library's driver that sets the screen, or kNoLibraryDriver
+  char key;                    // in the dialogue's menu ('1' .. '7'); 0: the menu does not offer it
+  std::string_view menu_line;  // the menu's line for it, as the dialogue prints it
+  char studio_key;             // the key that shows it in the studio's window
+  std::string_view looks;      // for help texts and the contact sheet
 };
 
 inline constexpr std::array<ModeFacts, 7> kModes = {{
-    {'1', "hercules", Screen::hercules, Road::direct, "black and white, ordered dither"},
-    {'2', "cga", Screen::cga, Road::direct, "black and white, ordered dither"},
-    {'3', "ega", Screen::ega, Road::palette16, "16 colours from the picture"},
-    {'4', "ega-stripes", Screen::ega, Road::direct, "fixed red/green/blue stripes"},
-    {'5', "vga", Screen::vga, Road::palette16, "16 colours from the picture"},
-    {'6', "vga-stripes", Screen::vga, Road::direct, "fixed red/green/blue stripes"},
-    {'7', "vga256", Screen::vga256, Road::palette256, "256 colours from the picture"},
+    {"hercules", Screen::hercules, Road::direct, kHercMonoDriver, 0, kHercMonoDriver, '1',
+     "(1) - Hercules  720x348    2 Farben", '1', "black and white, ordered dither"},
+    {"cga", Screen::cga, Road::direct, kCgaDriver, 4, kCgaDriver, '2', "(2) - CGA       640x200    2 Farben", '2',
+     "black and white, ordered dither"},
+    {"ega", Screen::ega, Road::palette16, EgaPopularCode, 1, kEgaDriver, '3',
+     "(3) - EGA       640x350   16 Farben    #1", '3', "16 colours from the picture"},
+    {"ega-stripes", Screen::ega, Road::direct, kEgaDriver, 1, kEgaDriver, '4',
+     "(4) - EGA       640x350   16 Farben    #2", '4', "fixed red/green/blue stripes"},
+    {"vga", Screen::vga, Road::palette16, VgaPopularCode, 2, kVgaDriver, '5',
+     "(5) - VGA       640x480   16 Farben    #1", '5', "16 colours from the picture"},
+    {"vga-stripes", Screen::vga, Road::direct, kVgaDriver, 2, kVgaDriver, '6',
+     "(6) - VGA       640x480   16 Farben    #2", '6', "fixed red/green/blue stripes"},
+    {"vga256", Screen::vga256, Road::palette256, Vga256Code, 0, kNoLibraryDriver, '7',
+     "(7) - VGA       320x200  256 Farben", '7', "256 colours from the picture"},
 }};
+
+constexpr size_t IndexOfMode(const ModeFacts& mode) { return static_cast<size_t>(&mode - kModes.data()); }
 
 // The mode of a menu key, or nullptr.
 constexpr const ModeFacts* ModeOfKey(char key) {
+  if (key == 0) return nullptr;
   for (const ModeFacts& mode : kModes)
     if (mode.key == key) return &mode;
   return nullptr;
 }
 
-// The mode of a name or of its key written as a digit, or nullptr.
+// The mode of a studio key, or nullptr.
+constexpr const ModeFacts* ModeOfStudioKey(char key) {
+  if (key == 0) return nullptr;
+  for (const ModeFacts& mode : kModes)
+    if (mode.studio_key == key) return &mode;
+  return nullptr;
+}
+
+// The mode whose codes these are, or nullptr (detection's own pairs).
+constexpr const ModeFacts* ModeOfCodes(int16_t driver_code, int16_t mode_code) {
+  for (const ModeFacts& mode : kModes)
+    if (mode.driver_code == driver_code && mode.mode_code == mode_code) return &mode;
+  return nullptr;
+}
+
+// The studio's mode keys as the help names them: runs of neighbouring keys
+// as "1-7", others one by one, in the order of the table.
+inline std::string StudioModeKeys() {
+  std::string keys;
+  for (size_t i = 0; i < kModes.size();) {
+    size_t run = i + 1;
+    while (run < kModes.size() && kModes[run].studio_key == kModes[run - 1].studio_key + 1) ++run;
+    if (!keys.empty()) keys += ", ";
+    keys += kModes[i].studio_key;
+    if (run - i > 1) {
+      keys += '-';
+      keys += kModes[run - 1].studio_key;
+    }
+    i = run;
+  }
+  return keys;
+}
+
+constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+constexpr bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+// The mode of a name (in any case) or of its menu key written as a digit,
+// or nullptr.
 constexpr const ModeFacts* FindMode(std::string_view name_or_key) {
   if (name_or_key.size() == 1)
     if (const ModeFacts* mode = ModeOfKey(name_or_key[0])) return mode;
   for (const ModeFacts& mode : kModes)
-    if (mode.name == name_or_key) return &mode;
+    if (SameNameIgnoringCase(mode.name, name_or_key)) return &mode;
   return nullptr;
 }
 

@@ -1,6 +1,6 @@
 #include "image/rgb_file.h"
 
-#include "pc/hardware/run_end.h"
+#include "pc/hardware/program_end.h"
 #include "pc/hardware/run_error.h"
 #include "pc/machine.h"
 
@@ -9,7 +9,7 @@ namespace {
 
 void ReadOrStop(Pc& pc, ImageInput& image, uint8_t* data, size_t size, ErrorSite site) {
   if (const DosError error = DosReadExact(pc, image.file, data, size); error != DosError::none)
-    RaiseRunError(pc, error, site);
+    RaiseRunError(error, site);
 }
 
 int16_t ReadInt16(Pc& pc, ImageInput& image, ErrorSite site) {
@@ -21,11 +21,14 @@ int16_t ReadInt16(Pc& pc, ImageInput& image, ErrorSite site) {
 }  // namespace
 
 void OpenImageFile(Pc& pc, ImageInput& image, OpenForm form) {
+  if (image.bytes != nullptr) {
+    OpenMemoryFile(image.bytes, image.file);
+    return;
+  }
   const DosError error = DosOpenForReading(pc, image.ImageFile, image.file);
   if (error == DosError::none) return;
-  if (form == OpenForm::strict) RaiseRunError(pc, error, ErrorSite::image_open);
-  ConsoleWriteLine(pc.console, "Das File " + image.ImageFile + " existiert nicht oder kann nicht geladen werden !");
-  EndProcess(0);
+  if (form == OpenForm::strict) RaiseRunError(error, ErrorSite::image_open);
+  StopProgram({ProgramEnd::Kind::open_failed, error, {}, {}});
 }
 
 void ReadImageHeader(Pc& pc, ImageInput& image) {
@@ -38,12 +41,12 @@ void ReadImageRow(Pc& pc, ImageInput& image) {
   if (size == 0) return;
   if (const DosError error = DosReadInPlace(pc, image.file, size, image.RowBuffer.data(), image.row);
       error != DosError::none)
-    RaiseRunError(pc, error, ErrorSite::image_row);
+    RaiseRunError(error, ErrorSite::image_row);
 }
 
 void CloseImageFile(Pc& pc, ImageInput& image) {
   if (const DosError error = DosClose(pc, image.file); error != DosError::none)
-    RaiseRunError(pc, error, ErrorSite::image_close);
+    RaiseRunError(error, ErrorSite::image_close);
 }
 
 }  // namespace retroview

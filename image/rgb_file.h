@@ -18,8 +18,13 @@ inline constexpr size_t kRowBufferBytes = 3 * 32767;
 // The prompt keeps this many characters of the name.
 inline constexpr size_t kMaxFileNameChars = 65;
 
+// Where the picture comes from: the DOS file named ImageFile, opened through
+// the machine as the dialogue opens it (the empty name is the console's
+// input), or, when `bytes` is set, an RGB file already in memory (ImageFile
+// then only names it).
 struct ImageInput {
   std::string ImageFile;  // the name as typed
+  MemoryFile bytes;
   DosFile file;
   int16_t ImageWidth = 0;
   int16_t ImageHeight = 0;
@@ -32,7 +37,7 @@ struct ImageInput {
 };
 
 enum class OpenForm {
-  reporting,  // first open of a road: a failure is reported and the run ends with 0
+  reporting,  // first open of a road: a failure stops the program as open_failed
   strict,     // second open of a palette road: a failure is a run-time error
 };
 

@@ -1,5 +1,7 @@
 #include "io/interrupts.h"
 
+#include "io/output_file.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -73,6 +75,8 @@ bool WaitUntilReady(int fd, short events, int signal_fd) {
 }
 
 void DieOfSignal(int signal_number) {
+  // A writer's temporary is left only by a death that does not unwind.
+  RemoveTemporariesNow();
   signal(signal_number, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);

@@ -21,7 +21,6 @@ struct Pc {
   Interrupts interrupts;
   int err_fd = 2;
   bool said_picture_hint = false;  // the line about a picture that is no RGB file
-  MemoryDrive memory_drive;        // files held in memory, opened by name before the host's
 };
 
 struct PcPorts {

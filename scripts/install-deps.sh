@@ -18,7 +18,7 @@ fi
 if [[ " $* " == *" --tests "* ]]; then
   # The page's test drives a headless Chromium.
   packages+=(chromium)
-  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps evilwm clang libclang-rt-14-dev netpbm imagemagick)
+  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps evilwm clang libclang-rt-14-dev clang-format-14 netpbm imagemagick)
   # The installation tests: man pages formatted with warnings (man-db brings
   # groff), the desktop entry validated, the package's dependencies found.
   packages+=(man-db desktop-file-utils dpkg-dev)

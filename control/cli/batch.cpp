@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "control/cli/draw_in_mode.h"
@@ -15,6 +16,7 @@
 #include "control/cli/load_picture.h"
 #include "io/host_line.h"
 #include "io/output_file.h"
+#include "io/same_file.h"
 #include "io/shown_text.h"
 
 namespace retroview {
@@ -129,22 +131,65 @@ std::filesystem::path PathOf(const OutputPlan& plan, const std::string& argument
   return plan.target / (NameOfOutput(argument) + "." + std::string(mode.name) + suffix);
 }
 
-// Writes one file whole or not at all; false with the reason.
+// Ends the run as the termination signal that has arrived would.
+[[noreturn]] void EndRunForSignal(const Interrupts& interrupts) {
+  const int signal_number = TakePendingTermination(interrupts);
+  throw RunEnd{128 + signal_number, signal_number};
+}
+
+// A file's identity as a key: two names with the same key are one file.
+std::string KeyOf(const FileIdentity& identity) {
+  if (identity.exists) return "inode " + std::to_string(identity.device) + ":" + std::to_string(identity.inode);
+  return "path " + identity.resolved;
+}
+
+// Refuses, before anything is drawn, a plan that would write a file over a
+// picture it reads, or two of its files over each other (a palette file
+// named as the screen's file): the file written first would be lost with
+// nothing said. Throws UsageError.
+void RefuseOutputsOverInputs(const OutputPlan& plan, const CommandLine& line,
+                             const std::vector<const ModeFacts*>& modes) {
+  if (plan.to_stdout) return;
+  std::map<std::string, std::string> inputs;  // key: the picture as given
+  for (const std::string& picture : line.pictures)
+    if (picture != "-") inputs.emplace(KeyOf(IdentityOf(picture)), picture);
+  std::set<std::string> outputs;
+  const std::vector<std::string> suffixes = ExportSuffixes(plan.format, line.palette);
+  for (const std::string& picture : line.pictures)
+    for (const ModeFacts* mode : modes)
+      for (size_t i = 0; i < suffixes.size(); ++i) {
+        const std::string path = PathOf(plan, picture, *mode, suffixes[i], i == 0).string();
+        const std::string key = KeyOf(IdentityOf(path));
+        if (const auto input = inputs.find(key); input != inputs.end())
+          throw UsageError{"the output " + ShownText(path) + " would be written over the picture " +
+                           ShownText(input->second) + " (they are the same file); write to another name or folder"};
+        if (!outputs.insert(key).second)
+          throw UsageError{"two of this run's files would both be written as " + ShownText(path) +
+                           "; give -o another name"};
+      }
+}
+
+// Writes one file whole or not at all; false with the reason. With
+// --no-overwrite a name that is taken, even by a link that leads nowhere or
+// by a file made while this one was written, is kept and counts as written.
+// Throws the RunEnd of a termination signal that came while a write waited.
 bool WriteWhole(const BatchWork& work, const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                 std::string& why_not) {
   OutputFile file;
   OutputRules rules;
   rules.force = work.line.force;
+  rules.no_overwrite = work.line.no_overwrite;
   rules.interrupt_fd = work.interrupts.signal_fd;
   if (work.plan.to_stdout)
     AdoptOutputStream(STDOUT_FILENO, work.interrupts.signal_fd, file);
   else if (!OpenOutputFile(path.string(), rules, file)) {
     why_not = DescribeFailure(file.failure);
-    return false;
+    return file.failure.exists;
   }
   if (!WriteOutputFile(file, bytes.data(), bytes.size()) || !CommitOutputFile(file)) {
+    if (file.failure.interrupted) EndRunForSignal(work.interrupts);
     why_not = DescribeFailure(file.failure);
-    return false;
+    return file.failure.exists;
   }
   return true;
 }
@@ -172,7 +217,8 @@ void WritePicture(BatchWork& work, const std::string& argument) {
     // Outputs that are all there already are not drawn again.
     std::error_code ignored;
     if (work.line.no_overwrite && !work.plan.to_stdout &&
-        std::filesystem::exists(PathOf(work.plan, argument, *mode, MainSuffix(work.plan.format), true), ignored) &&
+        std::filesystem::exists(std::filesystem::symlink_status(
+            PathOf(work.plan, argument, *mode, MainSuffix(work.plan.format), true), ignored)) &&
         work.plan.format != ExportFormat::vram && work.line.palette == PaletteFile::none) {
       work.report.Step(what);
       continue;
@@ -200,10 +246,9 @@ void WritePicture(BatchWork& work, const std::string& argument) {
     }
     for (size_t i = 0; i < files.size(); ++i) {
       const std::filesystem::path path = PathOf(work.plan, argument, *mode, files[i].suffix, i == 0);
-      if (work.line.no_overwrite && !work.plan.to_stdout && std::filesystem::exists(path, ignored)) continue;
       std::string why_not;
       if (!WriteWhole(work, path, files[i].bytes, why_not)) {
-        work.report.Failed(path.string(), why_not);
+        work.report.Failed(work.plan.to_stdout ? "standard output" : path.string(), why_not);
         break;
       }
     }
@@ -227,6 +272,24 @@ void Worker(BatchWork& work) {
   }
 }
 
+// The workers beside the calling thread, as many of `jobs` - 1 as the
+// system lets be made (a limit on processes or on address space may refuse
+// some): the batch goes on with those, the calling thread at least, and
+// says so in one line.
+std::vector<std::thread> StartWorkers(BatchWork& work, size_t jobs) {
+  std::vector<std::thread> threads;
+  for (size_t i = 1; i < jobs; ++i) {
+    try {
+      threads.emplace_back(Worker, std::ref(work));
+    } catch (const std::system_error& error) {
+      work.report.Line("retroview: only " + std::to_string(threads.size() + 1) + " of " + std::to_string(jobs) +
+                       " pictures can be drawn at once (" + error.code().message() + "); the batch goes on so");
+      break;
+    }
+  }
+  return threads;
+}
+
 }  // namespace
 
 RunEnd RunBatch(const CommandLine& line, const MachineSettings& settings, const Interrupts& interrupts,
@@ -234,6 +297,7 @@ RunEnd RunBatch(const CommandLine& line, const MachineSettings& settings, const 
   OutputPlan plan;
   try {
     plan = PlanOutput(line, modes.size());
+    RefuseOutputsOverInputs(plan, line, modes);
   } catch (const UsageError& error) {
     WriteHostLine(STDERR_FILENO, "retroview: " + error.message + " (try 'retroview --help')");
     return {kExitUsage, 0};
@@ -252,8 +316,7 @@ RunEnd RunBatch(const CommandLine& line, const MachineSettings& settings, const 
   BatchWork work{line, settings, interrupts, modes, plan, report, {}, {}, {}, {}};
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t jobs = std::min(line.pictures.size(), line.jobs > 0 ? static_cast<size_t>(line.jobs) : cores);
-  std::vector<std::thread> threads;
-  for (size_t i = 1; i < jobs; ++i) threads.emplace_back(Worker, std::ref(work));
+  std::vector<std::thread> threads = StartWorkers(work, jobs);
   Worker(work);
   for (std::thread& thread : threads) thread.join();
   report.End();

@@ -82,6 +82,10 @@ int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& se
     std::string error;
     if (!WriteScreenshot(*last, settings.screenshot_path, interrupts.signal_fd, error,
                          scale != 0 ? scale : settings.screenshot_scale)) {
+      // A write that waited for a FIFO or a pipe gave up for a signal: the
+      // run ends by it, as anywhere else.
+      if (const int signal_number = TakePendingTermination(interrupts); signal_number != 0)
+        throw RunEnd{128 + signal_number, signal_number};
       Say("cannot write the screenshot " + ShownText(settings.screenshot_path) + ": " + error);
       any_failed = true;
     }
@@ -102,6 +106,11 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
   if (line.help) {
     const std::string help = HelpText(SampleFolder());
     WriteHostLine(STDOUT_FILENO, std::string_view(help).substr(0, help.size() - 1));
+    return {0, 0};
+  }
+  if (line.completion) {
+    const std::string words = CompletionWords(CommandLineOptions(), *line.completion);
+    if (!words.empty()) WriteHostLine(STDOUT_FILENO, std::string_view(words).substr(0, words.size() - 1));
     return {0, 0};
   }
   if (line.version) {

@@ -18,6 +18,32 @@ std::string MainSuffix(ExportFormat format) {
   return ".png";
 }
 
+std::string PaletteSuffix(PaletteFile palette) {
+  switch (palette) {
+    case PaletteFile::gpl:
+      return ".gpl";
+    case PaletteFile::hex:
+      return ".hex";
+    case PaletteFile::pal:
+      return ".pal";
+    case PaletteFile::act:
+      return ".act";
+    case PaletteFile::none:
+      break;
+  }
+  return "";
+}
+
+std::vector<std::string> ExportSuffixes(ExportFormat format, PaletteFile palette) {
+  std::vector<std::string> suffixes;
+  if (format == ExportFormat::vram)
+    suffixes = {".vram.bsv", ".plane0.bsv", ".plane1.bsv", ".plane2.bsv", ".plane3.bsv", ".palette", ".dac"};
+  else
+    suffixes = {MainSuffix(format)};
+  if (palette != PaletteFile::none) suffixes.push_back(PaletteSuffix(palette));
+  return suffixes;
+}
+
 std::vector<ExportFile> ExportScreen(const VideoAdapter& screen, ExportFormat format, int scale, PaletteFile palette,
                                      const std::string& name) {
   std::vector<ExportFile> files;
@@ -34,16 +60,16 @@ std::vector<ExportFile> ExportScreen(const VideoAdapter& screen, ExportFormat fo
   }
   switch (palette) {
     case PaletteFile::gpl:
-      files.push_back({".gpl", GimpPalette(screen, name)});
+      files.push_back({PaletteSuffix(palette), GimpPalette(screen, name)});
       break;
     case PaletteFile::hex:
-      files.push_back({".hex", HexPalette(screen)});
+      files.push_back({PaletteSuffix(palette), HexPalette(screen)});
       break;
     case PaletteFile::pal:
-      files.push_back({".pal", JascPalette(screen)});
+      files.push_back({PaletteSuffix(palette), JascPalette(screen)});
       break;
     case PaletteFile::act:
-      files.push_back({".act", AdobePalette(screen)});
+      files.push_back({PaletteSuffix(palette), AdobePalette(screen)});
       break;
     case PaletteFile::none:
       break;

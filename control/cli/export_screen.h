@@ -13,6 +13,14 @@ namespace retroview {
 // The extension of a format's file where it is one file.
 std::string MainSuffix(ExportFormat format);
 
+// The extension of a palette file; empty for none.
+std::string PaletteSuffix(PaletteFile palette);
+
+// Every suffix a screen's files may have in the format, the picture's first:
+// for video memory those of every mode, since which of them a mode writes
+// is known only once it is drawn.
+std::vector<std::string> ExportSuffixes(ExportFormat format, PaletteFile palette);
+
 // Every file of the screen, the picture's first; `name` (NAME.MODE) names
 // the palette inside a palette file that has a name. Throws std::exception
 // when a file cannot be encoded.

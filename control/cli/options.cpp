@@ -1,36 +1,46 @@
 #include "control/cli/options.h"
 
+#include <array>
 #include <string_view>
 
 #include "capture/screenshot.h"
 #include "io/shown_text.h"
+#include "pc/host/settings.h"
 
 namespace retroview {
 namespace {
 
-bool IsNumber(std::string_view text) {
-  if (text.empty() || text.size() > 4) return false;
-  for (const char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 int ParseCount(std::string_view option, std::string_view value, int least, int most) {
-  if (!IsNumber(value) || std::stoi(std::string(value)) < least || std::stoi(std::string(value)) > most)
+  if (!IsShortNumber(value) || std::stoi(std::string(value)) < least || std::stoi(std::string(value)) > most)
     throw UsageError{std::string(option) + ": '" + ShownText(value) + "' is not a number from " +
                      std::to_string(least) + " to " + std::to_string(most)};
   return std::stoi(std::string(value));
 }
 
-// The setting's value, checked against the words it takes.
-std::string SettingValue(std::string_view option, std::string_view value,
-                         std::initializer_list<std::string_view> words) {
-  std::string listed;
-  for (std::string_view word : words) {
-    if (value == word) return std::string(value);
-    listed += (listed.empty() ? "" : ", ") + std::string(word);
-  }
-  throw UsageError{std::string(option) + ": unknown value '" + ShownText(value) + "'; use " + listed};
+// The word's meaning, from the words the option takes.
+template <typename Kind, size_t N>
+Kind WordValue(std::string_view option, std::string_view value, const std::array<SettingWord<Kind>, N>& words) {
+  for (const SettingWord<Kind>& word : words)
+    if (value == word.word) return word.kind;
+  throw UsageError{std::string(option) + ": unknown value '" + ShownText(value) + "'; use " +
+                   ListedWords(WordsOf(words))};
+}
+
+constexpr std::array<SettingWord<ExportFormat>, 3> kFormatWords = {
+    {{"png", ExportFormat::png}, {"pcx", ExportFormat::pcx}, {"vram", ExportFormat::vram}}};
+constexpr std::array<SettingWord<PaletteFile>, 4> kPaletteWords = {
+    {{"gpl", PaletteFile::gpl}, {"hex", PaletteFile::hex}, {"pal", PaletteFile::pal}, {"act", PaletteFile::act}}};
+
+// What -m takes besides the modes' names and keys.
+constexpr std::string_view kAllModes = "all";
+
+std::vector<std::string> ModeWords() {
+  std::vector<std::string> words;
+  for (const ModeFacts& mode : kModes)
+    if (mode.key != 0) words.emplace_back(1, mode.key);
+  for (const ModeFacts& mode : kModes) words.emplace_back(mode.name);
+  words.emplace_back(kAllModes);
+  return words;
 }
 
 std::string ModeNames() {
@@ -39,57 +49,122 @@ std::string ModeNames() {
   return names;
 }
 
-void ApplyValue(CommandLine& line, std::string_view option, std::string_view value) {
-  if (option == "-m" || option == "--mode") {
-    if (value == "all") {
-      line.all_modes = true;
-      line.mode = nullptr;
-      return;
-    }
-    line.mode = FindMode(value);
-    line.all_modes = false;
-    if (line.mode == nullptr)
-      throw UsageError{"unknown mode '" + ShownText(value) + "'; the modes are 1 to 7 or " + ModeNames() + ", or all"};
-  } else if (option == "--adapter") {
-    line.adapter = SettingValue(option, value, {"vga", "ega", "cga", "hercules", "none"});
-  } else if (option == "--monitor") {
-    line.monitor = SettingValue(option, value, {"white", "amber", "green"});
-  } else if (option == "--scaling") {
-    line.scaling = SettingValue(option, value, {"sharp", "integer"});
-  } else if (option == "-o" || option == "--output") {
-    if (value.empty()) throw UsageError{std::string(option) + " needs a file or folder name"};
-    line.output = std::string(value);
-  } else if (option == "-j" || option == "--jobs") {
-    line.jobs = ParseCount(option, value, 1, 256);
-  } else if (option == "--format") {
-    const std::string format = SettingValue(option, value, {"png", "pcx", "vram"});
-    line.format = format == "png" ? ExportFormat::png : format == "pcx" ? ExportFormat::pcx : ExportFormat::vram;
-  } else if (option == "--scale") {
-    line.scale = ParseCount(option, value, 1, kMaxScreenshotEnlargement);
-  } else if (option == "--palette") {
-    const std::string kind = SettingValue(option, value, {"gpl", "hex", "pal", "act"});
-    line.palette = kind == "gpl"   ? PaletteFile::gpl
-                   : kind == "hex" ? PaletteFile::hex
-                   : kind == "pal" ? PaletteFile::pal
-                                   : PaletteFile::act;
+std::string MenuKeys() {
+  std::string keys;
+  for (const ModeFacts& mode : kModes)
+    if (mode.key != 0) keys += keys.empty() ? std::string(1, mode.key) : "";
+  for (auto mode = kModes.rbegin(); mode != kModes.rend(); ++mode)
+    if (mode->key != 0) return keys + " to " + std::string(1, mode->key);
+  return keys;
+}
+
+void ApplyMode(CommandLine& line, std::string_view, std::optional<std::string_view> value) {
+  if (SameNameIgnoringCase(*value, kAllModes)) {
+    line.all_modes = true;
+    line.mode = nullptr;
+    return;
   }
+  line.mode = FindMode(*value);
+  line.all_modes = false;
+  if (line.mode == nullptr)
+    throw UsageError{"unknown mode '" + ShownText(*value) + "'; the modes are " + MenuKeys() + " or " + ModeNames() +
+                     ", or all"};
 }
 
-bool TakesValue(std::string_view option) {
-  for (std::string_view name : {"-m", "--mode", "--adapter", "--monitor", "--scaling", "-o", "--output", "-j", "--jobs",
-                                "--format", "--palette"})
-    if (option == name) return true;
-  return false;
+template <auto Field, const auto& Words>
+void ApplySetting(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  WordValue(option, *value, Words);  // checked here, read by the machine's settings
+  line.*Field = std::string(*value);
 }
 
-bool IsFlag(std::string_view option) {
-  for (std::string_view name : {"--no-overwrite", "--force", "--help", "-h", "--version", "--scale"})
-    if (option == name) return true;
-  return false;
+template <const auto& Words>
+std::vector<std::string> WordList() {
+  return WordsOf(Words);
 }
+
+void ApplyOutput(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  if (value->empty()) throw UsageError{std::string(option) + " needs a file or folder name"};
+  line.output = std::string(*value);
+}
+
+void ApplyJobs(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.jobs = ParseCount(option, *value, 1, 256);
+}
+
+void ApplyFormat(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.format = WordValue(option, *value, kFormatWords);
+}
+
+// A bare --scale is the factor pair itself; a number after it multiplies it.
+void ApplyScale(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.scale = value ? ParseCount(option, *value, 1, kMaxScreenshotEnlargement) : 1;
+}
+
+void ApplyPalette(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.palette = WordValue(option, *value, kPaletteWords);
+}
+
+template <auto Field>
+void ApplyFlag(CommandLine& line, std::string_view, std::optional<std::string_view>) {
+  line.*Field = true;
+}
+
+void ApplyCompletion(CommandLine& line, std::string_view, std::optional<std::string_view> value) {
+  line.completion = std::string(*value);
+}
+
+using V = OptionValue;
+using C = Completes;
+
+// Where the help's list of modes goes, under -m.
+constexpr std::string_view kModeListMark = "@modes@";
+
+constexpr Option<CommandLine> kOptions[] = {
+    {'m', "mode", V::required, "MODE",
+     "the display mode, by key or name (default: the richest\n"
+     "the machine's adapter has; vga256 on a VGA):\n"
+     "@modes@\n"
+     "a mode named after its screen takes its colours from\n"
+     "the picture; -m all (with -o) writes every mode",
+     ModeWords, C::words, ApplyMode},
+    {0, "adapter", V::required, "A", "graphics adapter: @words@", WordList<kAdapterWords>, C::words,
+     ApplySetting<&CommandLine::adapter, kAdapterWords>},
+    {0, "monitor", V::required, "M", "phosphor of the two-colour modes: @words@", WordList<kMonitorWords>, C::words,
+     ApplySetting<&CommandLine::monitor, kMonitorWords>},
+    {0, "scaling", V::required, "S",
+     "how the window enlarges: @words@ (sharp smooths\n"
+     "to fit, integer keeps to whole-number blocks)",
+     WordList<kScalingWords>, C::words, ApplySetting<&CommandLine::scaling, kScalingWords>},
+    {'o', "output", V::required, "OUT",
+     "write the screens instead of showing them: OUT is a\n"
+     "folder (if it exists or ends in /) that gets\n"
+     "NAME.MODE.png, or one file, or - for standard output",
+     nullptr, C::files, ApplyOutput},
+    {'j', "jobs", V::required, "N", "pictures drawn at once (default: one a core)", nullptr, C::nothing, ApplyJobs},
+    {0, "format", V::required, "F",
+     "png (default; indexed, palette in colour-number order),\n"
+     "pcx, or vram (the adapter's memory as BLOAD files)",
+     WordList<kFormatWords>, C::words, ApplyFormat},
+    {0, "scale", V::number, "N",
+     "PNG enlarged by whole factors so that viewers that ignore\n"
+     "the pixel aspect show it nearly 4:3 (N times the factor\n"
+     "pair: Hercules 2x3, CGA 2x5, EGA 3x4, VGA 1x1, VGA 256\n"
+     "5x6; off 4:3 by Hercules 3.4 % too wide, CGA 4.0 %\n"
+     "too narrow, EGA 2.9 % too wide, the VGA modes not at\n"
+     "all; the pixel-aspect chunk gives the rest)",
+     nullptr, C::nothing, ApplyScale},
+    {0, "palette", V::required, "P", "a palette file beside each screen: @words@", WordList<kPaletteWords>, C::words,
+     ApplyPalette},
+    {0, "no-overwrite", V::none, "", "skip outputs that exist", nullptr, C::nothing,
+     ApplyFlag<&CommandLine::no_overwrite>},
+    {0, "force", V::none, "", "replace read-only outputs", nullptr, C::nothing, ApplyFlag<&CommandLine::force>},
+    {'h', "help", V::none, "", "show this help and exit", nullptr, C::nothing, ApplyFlag<&CommandLine::help>},
+    {0, "version", V::none, "", "show the version and exit", nullptr, C::nothing, ApplyFlag<&CommandLine::version>},
+    {0, "completion", V::required, "", "", nullptr, C::nothing, ApplyCompletion},
+};
 
 void CheckCombinations(const CommandLine& line) {
-  if (line.help || line.version) return;
+  if (line.help || line.version || line.completion) return;
   if (line.pictures.empty()) throw UsageError{"no picture given"};
   if (!line.output) {
     if (line.all_modes) throw UsageError{"-m all writes files: give -o as well"};
@@ -104,73 +179,42 @@ void CheckCombinations(const CommandLine& line) {
   if (from_stdin > 1) throw UsageError{"standard input ('-') can be read only once"};
 }
 
-}  // namespace
-
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-  CommandLine line;
-  bool options_ended = false;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (options_ended || argument == "-" || argument.empty() || argument[0] != '-') {
-      line.pictures.push_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      options_ended = true;
-      continue;
-    }
-    std::string option = argument;
-    std::optional<std::string> value;
-    if (const size_t equals = argument.find('='); argument.starts_with("--") && equals != std::string::npos) {
-      option = argument.substr(0, equals);
-      value = argument.substr(equals + 1);
-    } else if (argument.size() > 2 && argument[1] != '-' && TakesValue(argument.substr(0, 2))) {
-      option = argument.substr(0, 2);  // -m5, -j4, -oout/
-      value = argument.substr(2);
-    }
-    if (TakesValue(option)) {
-      if (!value) {
-        if (i + 1 >= arguments.size()) throw UsageError{option + " needs a value"};
-        value = arguments[++i];
-      }
-      ApplyValue(line, option, *value);
-    } else if (IsFlag(option)) {
-      if (option == "--scale") {
-        // A bare --scale is the factor pair itself; a number after it multiplies it.
-        line.scale = 1;
-        if (value)
-          ApplyValue(line, option, *value);
-        else if (i + 1 < arguments.size() && IsNumber(arguments[i + 1]))
-          ApplyValue(line, option, arguments[++i]);
-      } else if (value) {
-        throw UsageError{option + " takes no value"};
-      } else if (option == "--no-overwrite") {
-        line.no_overwrite = true;
-      } else if (option == "--force") {
-        line.force = true;
-      } else if (option == "--help" || option == "-h") {
-        line.help = true;
-      } else {
-        line.version = true;
-      }
-    } else {
-      throw UsageError{"unknown option '" + ShownText(argument) + "'"};
-    }
-  }
-  CheckCombinations(line);
-  return line;
-}
-
-std::string HelpText(std::string_view sample_folder) {
+// The help's list of modes: key, name, screen and looks, one a line.
+std::string ModeList() {
   std::string modes;
   for (const ModeFacts& mode : kModes) {
     const ScreenFacts& screen = FactsOf(mode.screen);
     std::string name(mode.name);
     name.resize(12, ' ');
-    modes += "    " + std::string(1, mode.key) + "  " + name + std::string(screen.adapter) + " " +
+    modes += "    " + std::string(1, mode.key != 0 ? mode.key : ' ') + "  " + name + std::string(screen.adapter) + " " +
              std::to_string(screen.width_px) + "x" + std::to_string(screen.height_px) + ", " + std::string(mode.looks) +
              "\n";
   }
+  return modes;
+}
+
+// The options' help with the list of modes put in.
+std::string FilledOptionsHelp() {
+  std::string text = OptionsHelp(CommandLineOptions());
+  if (const size_t mark = text.find(kModeListMark); mark != std::string::npos) {
+    const size_t line_start = text.rfind('\n', mark) + 1;
+    text.replace(line_start, text.find('\n', mark) + 1 - line_start, ModeList());
+  }
+  return text;
+}
+
+}  // namespace
+
+std::span<const Option<CommandLine>> CommandLineOptions() { return kOptions; }
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  line.pictures = ParseOptions(CommandLineOptions(), arguments, line);
+  CheckCombinations(line);
+  return line;
+}
+
+std::string HelpText(std::string_view sample_folder) {
   return "Usage: retroview [OPTION]... PICTURE...\n"
          "       retroview                (no arguments: the German dialogue of the original)\n"
          "Shows pictures as the classic PC graphics adapters showed them.\n"
@@ -179,35 +223,12 @@ std::string HelpText(std::string_view sample_folder) {
          "first bytes; \"-\" reads standard input. A picture that is not an RGB file is\n"
          "fitted to the mode's screen, keeping its shape on the 4:3 tube, and centred\n"
          "on black; an RGB file is shown as it is.\n"
+         "\n" +
+         FilledOptionsHelp() +
          "\n"
-         "  -m, --mode MODE      the display mode, by key or name (default: the richest\n"
-         "                       the machine's adapter has; vga256 on a VGA):\n" +
-         modes +
-         "                       a mode named after its screen takes its colours from\n"
-         "                       the picture; -m all (with -o) writes every mode\n"
-         "      --adapter A      the machine's graphics adapter: vga, ega, cga, hercules\n"
-         "      --monitor M      the phosphor of the two-colour modes: white, amber, green\n"
-         "      --scaling S      how the window enlarges: sharp (smooth to fit), integer\n"
-         "                       (whole-number blocks only)\n"
-         "  -o, --output OUT     write the screens instead of showing them: OUT is a\n"
-         "                       folder (if it exists or ends in /) that gets\n"
-         "                       NAME.MODE.png, or one file, or - for standard output\n"
-         "  -j, --jobs N         pictures drawn at once (default: one a core)\n"
-         "      --format F       png (default; indexed, palette in colour-number order),\n"
-         "                       pcx, or vram (the adapter's memory as BLOAD files)\n"
-         "      --scale [N]      PNG enlarged by whole factors so that viewers that ignore\n"
-         "                       the pixel aspect show it nearly 4:3 (N times the factor\n"
-         "                       pair: Hercules 2x3, CGA 2x5, EGA 3x4, VGA 1x1, VGA 256\n"
-         "                       5x6; off 4:3 by Hercules 3.4 % too wide, CGA 4.0 %\n"
-         "                       too narrow, EGA 2.9 % too wide, the VGA modes not at\n"
-         "                       all; the pixel-aspect chunk gives the rest)\n"
-         "      --palette P      a palette file beside each screen: gpl, hex, pal, act\n"
-         "      --no-overwrite   skip outputs that exist\n"
-         "      --force          replace read-only outputs\n"
-         "  -h, --help           show this help and exit\n"
-         "      --version        show the version and exit\n"
-         "\n"
-         "In the window: 1-7 switch the mode, Tab shows all modes side by side, Space\n"
+         "In the window: " +
+         StudioModeKeys() +
+         " switch the mode, Tab shows all modes side by side, Space\n"
          "shows the original while held, Left/Right the previous/next picture, S saves\n"
          "the screen, M the monitor tint, I whole-number scaling, F11 or Alt+Enter\n"
          "fullscreen, F1 or ? the keys, Esc or q ends.\n"

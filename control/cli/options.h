@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "format/modes.h"
+#include "io/option_parser.h"
 
 namespace retroview {
 
@@ -30,12 +31,11 @@ struct CommandLine {
   bool force = false;
   bool help = false;
   bool version = false;
+  std::optional<std::string> completion;  // --completion QUERY, asked by the shell's completion
 };
 
-// A command line that cannot be run: said on standard error, exit status 2.
-struct UsageError {
-  std::string message;
-};
+// retroview's options, in the order the help lists them.
+std::span<const Option<CommandLine>> CommandLineOptions();
 
 // Throws UsageError.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

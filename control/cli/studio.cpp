@@ -48,7 +48,7 @@ struct Studio {
   const ModeFacts& Mode() const { return kModes[view.mode]; }
 };
 
-size_t ModeIndex(const ModeFacts& mode) { return static_cast<size_t>(&mode - kModes.data()); }
+size_t ModeIndex(const ModeFacts& mode) { return IndexOfMode(mode); }
 
 // The screen of a picture in a mode, drawn by its road on a PC of its own the
 // first time it is asked for. A picture that cannot be shown is said once
@@ -141,13 +141,15 @@ void ShowFrame(Studio& studio) {
 void SaveScreen(Studio& studio) {
   const DrawnMode& drawn = Drawn(studio, studio.view.picture, studio.Mode());
   if (!drawn.screen) return;
-  const std::string path = FreeSaveName(SaveFolder([](const char* name) { return std::getenv(name); }),
-                                        studio.pictures[studio.view.picture].argument, studio.Mode());
+  const std::string folder = SaveFolder([](const char* name) { return std::getenv(name); });
+  const std::string& picture = studio.pictures[studio.view.picture].argument;
   std::string error;
-  if (WriteScreenshot(*drawn.screen, path, studio.interrupts.signal_fd, error))
+  const std::string path =
+      SaveUnderFreeName(*drawn.screen, folder, picture, studio.Mode(), studio.interrupts.signal_fd, error);
+  if (!path.empty())
     Say("saved " + ShownText(path));
   else
-    Say("cannot save " + ShownText(path) + ": " + error);
+    Say("cannot save " + ShownText(FreeSaveName(folder, picture, studio.Mode())) + ": " + error);
 }
 
 void OpenDropped(Studio& studio, const std::string& path) {
@@ -220,7 +222,7 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
     why_not = "no picture";
     return std::nullopt;
   }
-  WindowHandle window = PrepareWindow(why_not);
+  WindowHandle window = PrepareWindow(why_not, &FactsOf(first_mode.screen));
   if (window == nullptr) return std::nullopt;
   StudioView first;
   first.pictures = pictures.size();

@@ -34,7 +34,7 @@ std::span<const StudioKey> StudioKeys() { return kStudioKeys; }
 
 const StudioKey* StudioKeyOf(const WindowKeyPress& press) {
   const int mods = press.mods & kModCommand;
-  if (mods == 0 && press.key > 0 && press.key < 0x80 && ModeOfKey(static_cast<char>(press.key)) != nullptr)
+  if (mods == 0 && press.key > 0 && press.key < 0x80 && ModeOfStudioKey(static_cast<char>(press.key)) != nullptr)
     return &RowOf(StudioCommand::mode);
   for (const StudioKey& row : kStudioKeys)
     for (const KeyChord& chord : row.chords)
@@ -42,14 +42,7 @@ const StudioKey* StudioKeyOf(const WindowKeyPress& press) {
   return nullptr;
 }
 
-std::string ModeKeysShown() {
-  bool in_a_row = true;
-  for (size_t i = 1; i < kModes.size(); ++i) in_a_row = in_a_row && kModes[i].key == kModes[i - 1].key + 1;
-  if (in_a_row && kModes.size() > 2) return std::string{kModes.front().key, '-', kModes.back().key};
-  std::string keys;
-  for (const ModeFacts& mode : kModes) keys.append(keys.empty() ? "" : ", ").push_back(mode.key);
-  return keys;
-}
+std::string ModeKeysShown() { return StudioModeKeys(); }
 
 std::vector<std::string> KeyHelpLines() {
   const size_t keys_column = 13;

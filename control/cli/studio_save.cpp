@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "capture/screenshot.h"
+#include "io/output_file.h"
+
 namespace retroview {
 namespace {
 
@@ -22,6 +25,28 @@ std::string PicturesFolderOf(const std::string& home, const std::string& config_
   return home + "/Pictures";
 }
 
+// NAME.MODE.png for the first, NAME.MODE-N.png for the Nth.
+std::string SaveName(const std::string& folder, const std::string& picture, const ModeFacts& mode, int number) {
+  std::string name = picture == "-" ? "stdin" : std::filesystem::path(picture).stem().string();
+  if (name.empty()) name = "picture";
+  const std::string base = (std::filesystem::path(folder) / (name + "." + std::string(mode.name))).string();
+  return number < 2 ? base + ".png" : base + "-" + std::to_string(number) + ".png";
+}
+
+// Far more than anyone saves of one picture in one mode; past it the folder
+// is full of names, not of saves.
+constexpr int kMaxSaveNumber = 100000;
+
+// The number of the first name that no file or link has.
+int FirstFreeNumber(const std::string& folder, const std::string& picture, const ModeFacts& mode) {
+  std::error_code ignored;
+  int number = 1;
+  while (number < kMaxSaveNumber &&
+         std::filesystem::exists(std::filesystem::symlink_status(SaveName(folder, picture, mode, number), ignored)))
+    ++number;
+  return number;
+}
+
 }  // namespace
 
 std::string SaveFolder(const EnvironmentGet& getenv) {
@@ -37,14 +62,48 @@ std::string SaveFolder(const EnvironmentGet& getenv) {
 }
 
 std::string FreeSaveName(const std::string& folder, const std::string& picture, const ModeFacts& mode) {
-  std::string name = picture == "-" ? "stdin" : std::filesystem::path(picture).stem().string();
-  if (name.empty()) name = "picture";
-  const std::string base = (std::filesystem::path(folder) / (name + "." + std::string(mode.name))).string();
-  std::error_code ignored;
-  std::string candidate = base + ".png";
-  for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(candidate, ignored)); ++n)
-    candidate = base + "-" + std::to_string(n) + ".png";
-  return candidate;
+  return SaveName(folder, picture, mode, FirstFreeNumber(folder, picture, mode));
+}
+
+std::string SaveUnderFreeName(const VideoAdapter& screen, const std::string& folder, const std::string& picture,
+                              const ModeFacts& mode, int interrupt_fd, std::string& error,
+                              const std::function<void(const std::string& name)>& before_final_step) {
+  std::vector<uint8_t> png;
+  try {
+    png = ScreenPng(screen, 0);
+  } catch (const std::exception& failure) {
+    error = failure.what();
+    return "";
+  }
+  OutputRules rules;
+  rules.no_overwrite = true;
+  rules.interrupt_fd = interrupt_fd;
+  OutputFile file;
+  int number = FirstFreeNumber(folder, picture, mode);
+  while (!OpenOutputFile(SaveName(folder, picture, mode, number), rules, file)) {
+    if (!file.failure.exists || number >= kMaxSaveNumber) {
+      error = DescribeFailure(file.failure);
+      return "";
+    }
+    ++number;
+  }
+  if (!WriteOutputFile(file, png.data(), png.size())) {
+    error = DescribeFailure(file.failure);
+    return "";
+  }
+  // The temporary lies in the folder already: each try gives it a name, and
+  // a name taken by then has been taken by someone else.
+  for (; number <= kMaxSaveNumber; ++number) {
+    file.final_path = SaveName(folder, picture, mode, number);
+    if (before_final_step) before_final_step(file.final_path);
+    if (CommitOutputFile(file)) return file.final_path;
+    if (!file.failure.exists) {
+      error = DescribeFailure(file.failure);
+      return "";
+    }
+  }
+  error = "no free name for it";
+  return "";
 }
 
 }  // namespace retroview

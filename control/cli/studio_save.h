@@ -4,6 +4,7 @@
 #include <string>
 
 #include "format/modes.h"
+#include "pc/hardware/video_adapter.h"
 
 namespace retroview {
 
@@ -17,5 +18,14 @@ std::string SaveFolder(const EnvironmentGet& getenv);
 // extension; if that exists NAME.MODE-2.png, -3 and so on: never a file that
 // is there.
 std::string FreeSaveName(const std::string& folder, const std::string& picture, const ModeFacts& mode);
+
+// Writes the screen as the screenshot's PNG under the name FreeSaveName
+// gives, that name taken only at the last step and only if still free: a
+// file or link laid there meanwhile is left as it is, and the next number
+// is tried. Returns the name written, or "" with `error`.
+// `before_final_step` is called with each name about to be taken.
+std::string SaveUnderFreeName(const VideoAdapter& screen, const std::string& folder, const std::string& picture,
+                              const ModeFacts& mode, int interrupt_fd, std::string& error,
+                              const std::function<void(const std::string& name)>& before_final_step = {});
 
 }  // namespace retroview

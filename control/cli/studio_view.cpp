@@ -19,7 +19,7 @@ StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
   if (row == nullptr) return {view};
   switch (row->command) {
     case StudioCommand::mode:
-      view.mode = static_cast<size_t>(ModeOfKey(static_cast<char>(press.key)) - kModes.data());
+      view.mode = IndexOfMode(*ModeOfStudioKey(static_cast<char>(press.key)));
       view.page = StudioPage::screen;
       break;
     case StudioCommand::sheet:

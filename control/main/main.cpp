@@ -3,9 +3,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,26 +12,18 @@
 #include "control/run_viewer.h"
 #include "display/bgi_drivers.h"
 #include "io/host_line.h"
+#include "io/output_file.h"
+#include "io/standard_descriptors.h"
 #include "pc/machine.h"
-
-namespace {
-
-// A standard descriptor closed at start would be taken by the next file
-// opened (the signal descriptor, a picture), and read or written as the
-// console: each gets /dev/null instead, as shells and daemons do, so a closed
-// input is the end of input.
-void OpenMissingStandardDescriptors() {
-  for (int fd = 0; fd <= 2; ++fd)
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF && open("/dev/null", O_RDWR) != fd) return;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace retroview;
-  OpenMissingStandardDescriptors();
+  // The dialogue writes its screen into nothing as it always has; a picture
+  // the command line writes to a closed standard output is not written.
+  OpenMissingStandardDescriptors(argc > 1 ? ClosedOutputs::failed : ClosedOutputs::discarded);
   const Interrupts interrupts = WatchTerminationSignals();
   signal(SIGPIPE, SIG_IGN);  // a closed output pipe is a failed write, not a death
+  GuardTemporariesAgainstSignals();
   if (argc > 1) {
     // The command line; without arguments the dialogue, as it always was.
     const RunEnd end = RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), interrupts);

@@ -8,8 +8,8 @@ namespace {
 
 // Takes the cube's memory from the heap; without room the run ends with
 // run-time error 203.
-void AllocColorCube(Pc& pc, ColorCube& cube) {
-  if (!AllocateCubeCells(cube)) RaiseRunError(pc, DosError::heap_overflow, ErrorSite::cube_alloc);
+void AllocColorCube(ColorCube& cube) {
+  if (!AllocateCubeCells(cube)) RaiseRunError(DosError::heap_overflow, ErrorSite::cube_alloc);
 }
 
 }  // namespace
@@ -17,7 +17,7 @@ void AllocColorCube(Pc& pc, ColorCube& cube) {
 void OpenPaletteRoad(Viewer& viewer) {
   // The cube comes first: a run without room for it ends before it has
   // printed anything or touched the file.
-  AllocColorCube(viewer.pc, viewer.palette.cube);
+  AllocColorCube(viewer.palette.cube);
   OpenImageFile(viewer.pc, viewer.image, OpenForm::reporting);
   ReadImageHeader(viewer.pc, viewer.image);
   FillColorCube(viewer.palette.cube, 0);

@@ -18,4 +18,20 @@ const RoadSteps& RoadOf(Road road) {
   return ShowImageDirect;
 }
 
+ProgramEnd RunRoad(Viewer& viewer, const RoadNarration& narration) {
+  const RoadSteps& road = RoadOf(viewer.choice.road);
+  try {
+    road.open(viewer);
+    if (road.count != nullptr) {
+      if (narration.before_count != nullptr) narration.before_count(viewer);
+      road.count(viewer);
+      if (narration.after_count != nullptr) narration.after_count(viewer);
+    }
+    road.draw(viewer);
+  } catch (ProgramStop& stop) {
+    return std::move(stop.end);
+  }
+  return {};
+}
+
 }  // namespace retroview

@@ -129,10 +129,6 @@ DosError DosOpenForReading(Pc& pc, std::string_view name, DosFile& file) {
     file.is_console = true;
     return DosError::none;
   }
-  if (const auto found = pc.memory_drive.find(name); found != pc.memory_drive.end()) {
-    file.memory = found->second;
-    return DosError::none;
-  }
   // A name with a NUL in it cannot name a host file; cutting it there would
   // open a different one.
   if (name.find('\0') != std::string_view::npos) return DosError::file_not_found;
@@ -162,6 +158,11 @@ DosError DosOpenForReading(Pc& pc, std::string_view name, DosFile& file) {
     if (file.ahead != nullptr) std::memset(file.ahead.get(), 0, kReadAheadBytes + kPageBytes);
   }
   return DosError::none;
+}
+
+void OpenMemoryFile(MemoryFile bytes, DosFile& file) {
+  file = {};
+  file.memory = std::move(bytes);
 }
 
 DosError DosReadExact(Pc& pc, DosFile& file, uint8_t* data, size_t size) {

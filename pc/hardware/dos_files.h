@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,10 +25,9 @@ struct FreeDeleter {
 };
 using ReadAheadBuffer = std::unique_ptr<uint8_t[], FreeDeleter>;
 
-// A file the machine holds in memory instead of on the host's disk (a picture
-// handed over ready-made by the command line), found by its name.
+// A file held in memory instead of on the host's disk (a picture handed over
+// ready-made by the command line).
 using MemoryFile = std::shared_ptr<const std::vector<uint8_t>>;
-using MemoryDrive = std::map<std::string, MemoryFile, std::less<>>;
 
 // An open file owns its descriptor: a run that ends in the middle of a read
 // (a run-time error, a signal) leaves nothing open behind it.
@@ -51,13 +49,14 @@ struct DosFile {
   ReadAheadBuffer ahead;
   size_t ahead_pos = 0;
   size_t ahead_end = 0;
-  MemoryFile memory;  // a file of the memory drive, read from memory_pos on
+  MemoryFile memory;  // a file in memory, read from memory_pos on
   size_t memory_pos = 0;
 };
 
-// The empty name opens the console's input, which is never closed; a name
-// on the machine's memory drive opens that file.
+// The empty name opens the console's input, which is never closed.
 [[nodiscard]] DosError DosOpenForReading(Pc& pc, std::string_view name, DosFile& file);
+// Bytes in memory, read as a file is read; they cannot fail to open.
+void OpenMemoryFile(MemoryFile bytes, DosFile& file);
 // Exactly `size` bytes or an error: a shorter delivery is disk_read_error.
 [[nodiscard]] DosError DosReadExact(Pc& pc, DosFile& file, uint8_t* data, size_t size);
 

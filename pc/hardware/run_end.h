@@ -1,8 +1,9 @@
 #pragma once
-// The end of the run. Everything that ends the emulated process (the normal
-// end, a run-time error, the graphics library's stop, a signal) throws one
-// RunEnd; main turns it into the process's exit status after the machine has
-// been put away, and a test that drives a whole run in-process catches it.
+// The end of the run as the process sees it: its exit status, or the host
+// signal that ended it. Front ends return it; main turns it into the
+// process's exit status after the machine has been put away. A termination
+// signal, which may arrive at any wait or read, is the one end thrown: from
+// there to the front end that started the run.
 
 namespace retroview {
 
@@ -10,7 +11,5 @@ struct RunEnd {
   int exit_status = 0;
   int signal_number = 0;  // non-zero: ended by this host signal
 };
-
-[[noreturn]] inline void EndProcess(int exit_status) { throw RunEnd{exit_status, 0}; }
 
 }  // namespace retroview

@@ -1,17 +1,16 @@
 #pragma once
-// The run-time error report: "Runtime error NNN at SSSS:OOOO." as the last
-// line on standard output, and the exit status NNN.
+// The run-time error: a DOS error number and the place that raised it,
+// reported as "Runtime error NNN at SSSS:OOOO." with the exit status NNN.
 //
 // SSSS:OOOO names the place that raised the error. There is no real code
 // address on this machine, so each place has a fixed code: the segment is the
 // unit, the offset the operation within it. The table is also in the README.
 #include <cstdint>
+#include <string>
 
 #include "pc/hardware/dos_error.h"
 
 namespace retroview {
-
-struct Pc;
 
 enum class ErrorSite : uint32_t {
   // 0001: the RGB file reader
@@ -24,6 +23,10 @@ enum class ErrorSite : uint32_t {
   cube_alloc = 0x0002'0010,  // AllocColorCube
 };
 
-[[noreturn]] void RaiseRunError(Pc& pc, DosError error, ErrorSite site);
+// Stops the program with the error (a ProgramStop of kind run_error).
+[[noreturn]] void RaiseRunError(DosError error, ErrorSite site);
+
+// "Runtime error 100 at 0001:0030."
+std::string RunErrorLine(DosError error, ErrorSite site);
 
 }  // namespace retroview

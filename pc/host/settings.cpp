@@ -11,7 +11,7 @@ namespace {
 
 template <typename Kind, size_t N>
 void ReadChoice(const EnvironmentLookup& lookup, const std::function<void(const std::string&)>& warn, const char* name,
-                const std::array<std::pair<std::string_view, Kind>, N>& choices, Kind& out) {
+                const std::array<SettingWord<Kind>, N>& choices, Kind& out) {
   const char* value = lookup(name);
   if (value == nullptr || *value == '\0') return;
   for (const auto& [text, kind] : choices) {
@@ -21,9 +21,9 @@ void ReadChoice(const EnvironmentLookup& lookup, const std::function<void(const 
     }
   }
   std::string known;
-  for (const auto& choice : choices) known += (known.empty() ? "" : ", ") + std::string(choice.first);
+  for (const auto& choice : choices) known += (known.empty() ? "" : ", ") + std::string(choice.word);
   warn(std::string("retroview: ") + name + "=" + ShownText(value) + " is not known (" + known + "); using " +
-       std::string(choices[0].first));
+       std::string(choices[0].word));
 }
 
 // A whole number 1 .. 8: the screenshot enlarged by that many times its
@@ -46,26 +46,11 @@ void ReadScreenshotScale(const EnvironmentLookup& lookup, const std::function<vo
 MachineSettings ReadMachineSettings(const EnvironmentLookup& lookup,
                                     const std::function<void(const std::string&)>& warn) {
   MachineSettings settings;
-  // The first choice of each list is the default.
-  ReadChoice(lookup, warn, "RETROVIEW_ADAPTER",
-             std::array<std::pair<std::string_view, AdapterKind>, 5>{{{"vga", AdapterKind::vga},
-                                                                      {"ega", AdapterKind::ega},
-                                                                      {"cga", AdapterKind::cga},
-                                                                      {"hercules", AdapterKind::hercules},
-                                                                      {"none", AdapterKind::none}}},
-             settings.adapter);
-  ReadChoice(lookup, warn, "RETROVIEW_DISPLAY",
-             std::array<std::pair<std::string_view, DisplayKind>, 2>{
-                 {{"window", DisplayKind::window}, {"none", DisplayKind::none}}},
-             settings.display);
-  ReadChoice(lookup, warn, "RETROVIEW_MONITOR",
-             std::array<std::pair<std::string_view, MonitorTint>, 3>{
-                 {{"white", MonitorTint::white}, {"amber", MonitorTint::amber}, {"green", MonitorTint::green}}},
-             settings.tint);
-  ReadChoice(lookup, warn, "RETROVIEW_SCALING",
-             std::array<std::pair<std::string_view, WindowScaling>, 2>{
-                 {{"sharp", WindowScaling::sharp}, {"integer", WindowScaling::integer}}},
-             settings.scaling);
+  // The first word of each list is the default.
+  ReadChoice(lookup, warn, "RETROVIEW_ADAPTER", kAdapterWords, settings.adapter);
+  ReadChoice(lookup, warn, "RETROVIEW_DISPLAY", kDisplayWords, settings.display);
+  ReadChoice(lookup, warn, "RETROVIEW_MONITOR", kMonitorWords, settings.tint);
+  ReadChoice(lookup, warn, "RETROVIEW_SCALING", kScalingWords, settings.scaling);
   if (const char* path = lookup("RETROVIEW_SCREENSHOT"); path != nullptr) settings.screenshot_path = path;
   ReadScreenshotScale(lookup, warn, settings.screenshot_scale);
   return settings;

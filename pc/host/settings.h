@@ -2,8 +2,13 @@
 // The settings of the emulated machine: which graphics adapter it has, whether
 // a monitor window is shown, its tint, and where the screenshot goes. Only pc/
 // reads them; the viewer itself reads no command line and no environment.
+#include <array>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/option_parser.h"
 
 namespace retroview {
 
@@ -11,6 +16,20 @@ enum class AdapterKind { vga, ega, cga, hercules, none };
 enum class DisplayKind { window, none };
 enum class MonitorTint { white, amber, green };
 enum class WindowScaling { sharp, integer };
+
+// The words each setting takes, the default first; the environment and the
+// command line's options take the same.
+inline constexpr std::array<SettingWord<AdapterKind>, 5> kAdapterWords = {{{"vga", AdapterKind::vga},
+                                                                           {"ega", AdapterKind::ega},
+                                                                           {"cga", AdapterKind::cga},
+                                                                           {"hercules", AdapterKind::hercules},
+                                                                           {"none", AdapterKind::none}}};
+inline constexpr std::array<SettingWord<DisplayKind>, 2> kDisplayWords = {
+    {{"window", DisplayKind::window}, {"none", DisplayKind::none}}};
+inline constexpr std::array<SettingWord<MonitorTint>, 3> kMonitorWords = {
+    {{"white", MonitorTint::white}, {"amber", MonitorTint::amber}, {"green", MonitorTint::green}}};
+inline constexpr std::array<SettingWord<WindowScaling>, 2> kScalingWords = {
+    {{"sharp", WindowScaling::sharp}, {"integer", WindowScaling::integer}}};
 
 struct MachineSettings {
   AdapterKind adapter = AdapterKind::vga;

@@ -61,7 +61,7 @@ void WindowCloser::operator()(Window* window) const {
   delete window;
 }
 
-WindowHandle PrepareWindow(std::string& why_not) {
+WindowHandle PrepareWindow(std::string& why_not, const ScreenFacts* first_screen) {
   // Nothing is loaded where no display server is named at all.
   const std::string drivers = NamedDisplayServers();
   if (drivers.empty() && !Named("SDL_VIDEODRIVER")) {
@@ -72,7 +72,10 @@ WindowHandle PrepareWindow(std::string& why_not) {
   if (api == nullptr) return nullptr;
   char reason[256] = "";
   const std::string server = DisplayServerName();
-  RetroviewWindow* module_window = api->prepare(drivers.c_str(), server.c_str(), reason, sizeof reason);
+  const int32_t screen_width = first_screen != nullptr ? first_screen->width_px : 0;
+  const int32_t screen_height = first_screen != nullptr ? first_screen->height_px : 0;
+  RetroviewWindow* module_window =
+      api->prepare(drivers.c_str(), server.c_str(), screen_width, screen_height, reason, sizeof reason);
   if (module_window == nullptr) {
     why_not = *reason != '\0' ? std::string(reason) : "cannot open a window";
     return nullptr;

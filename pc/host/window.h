@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "format/screens.h"
 #include "pc/hardware/video_adapter.h"
 #include "pc/host/settings.h"
 #include "pc/host/window_keys.h"
@@ -22,8 +23,9 @@ using WindowHandle = std::unique_ptr<Window, WindowCloser>;
 
 // Loads the window module, reaches the display server and makes a window
 // with what draws in it, not yet shown. On failure returns nullptr and says
-// why in `why_not` (a short English phrase).
-WindowHandle PrepareWindow(std::string& why_not);
+// why in `why_not` (a short English phrase). The window's first size suits
+// the screen to be shown first, where it is known.
+WindowHandle PrepareWindow(std::string& why_not, const ScreenFacts* first_screen = nullptr);
 
 // Titles the window and puts it on the desktop; false and the reason when it
 // cannot be shown.

@@ -90,8 +90,11 @@ typedef struct RetroviewWindowApi {
    * what draws in it. `video_drivers`: SDL's names of the display servers to
    * try, comma-separated ("" leaves the choice to SDL_VIDEODRIVER);
    * `server_name`: the server as the user knows it, for the reason given
-   * when it cannot be reached. NULL and a reason on failure. */
-  RetroviewWindow* (*prepare)(const char* video_drivers, const char* server_name, char* why_not, size_t why_not_size);
+   * when it cannot be reached; `screen_width` x `screen_height`: the screen
+   * to be shown first, for the window's first size (0 x 0 where not known).
+   * NULL and a reason on failure. */
+  RetroviewWindow* (*prepare)(const char* video_drivers, const char* server_name, int32_t screen_width,
+                              int32_t screen_height, char* why_not, size_t why_not_size);
 
   /* Titles the window and puts it on the desktop. 0 when the display server
    * has gone away since `prepare`. */

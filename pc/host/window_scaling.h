@@ -12,9 +12,13 @@
 // its own colour in at least the window pixel nearest its centre: a one-pixel
 // dither pattern stays a pattern at any window size.
 //
-// "Integer" scaling gives up the exact 4:3 for blocks of one size: every
-// screen pixel covers the same whole number of window pixels across and
-// down, so no pattern beats at all.
+// "Integer" scaling keeps the shape within 3 % of 4:3 and makes every screen
+// pixel a block of the same whole number of window pixels across and down
+// where such a pair of numbers fits, so no pattern beats at all. Where none
+// fits (Hercules, CGA and EGA need pictures larger than most screens for
+// one), every screen row still covers the same whole number of window rows,
+// so scan lines stay even, and the width is the exact 4:3, scaled as
+// sharply as the sharp scaling does.
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -79,12 +83,25 @@ constexpr SharpScale PlanSharpScale(int screen_width, int screen_height, int rec
   return plan;
 }
 
-// A screen shown with every pixel a block of `block.x` by `block.y` window
-// pixels, in `rect` (centred, the rest black).
+// A screen shown with whole-number scaling, in `rect` (centred, the rest
+// black): every screen row on `block.y` window rows; every screen column on
+// `block.x` window columns where `whole_columns`, else the columns scaled
+// sharply to the rect's width (which is then the exact 4:3 of its height).
 struct IntegerScale {
   BlockFactors block{};
   PixelRect rect{};
+  bool whole_columns = true;
 };
+
+// How far from 4:3 a shape may be and still count as 4:3: 3 %.
+inline constexpr int kFourByThreePercent = 3;
+
+// Whether a `width` x `height` screen in blocks of `block` is within 3 % of
+// 4:3: off by |3Wx - 4Hy| / 4Hy, compared in whole numbers.
+constexpr bool NearFourByThree(int width, int height, BlockFactors block) {
+  const int64_t wide = int64_t{3} * width * block.x, tall = int64_t{4} * height * block.y;
+  return 100 * (wide > tall ? wide - tall : tall - wide) <= kFourByThreePercent * tall;
+}
 
 // Whether a block of `a` is nearer 4:3 than one of `b` for a `width` x
 // `height` screen; off 4:3 by |3Wx - 4Hy| / 4Hy, as SquarestBlockFactors
@@ -99,30 +116,43 @@ constexpr bool NearerFourByThree(int width, int height, BlockFactors a, BlockFac
   return off_a * base_b < off_b * base_a;
 }
 
-// Integer scaling of a `screen_width` x `screen_height` screen in an area
-// of `area_width` x `area_height`: the screen's block factors (the pair
-// nearest 4:3, format/screens.h) times the largest whole number that fits.
-// Where even those blocks do not fit, the largest blocks that fit with the
-// shape nearest 4:3. An empty rect when not even one window pixel a screen
-// pixel fits.
+// The largest blocks within 3 % of 4:3 that fit in `fit_x` x `fit_y` blocks
+// of one pixel (ties to the nearer 4:3); {0, 0} where none do.
+constexpr BlockFactors LargestFourByThreeBlocks(int width, int height, int fit_x, int fit_y) {
+  BlockFactors best{0, 0};
+  for (int y = 1; y <= fit_y; ++y)
+    for (int x = 1; x <= fit_x; ++x) {
+      const BlockFactors candidate{x, y};
+      if (!NearFourByThree(width, height, candidate)) continue;
+      const int64_t area = int64_t{x} * y, best_area = int64_t{best.x} * best.y;
+      if (area > best_area || (area == best_area && best_area > 0 && NearerFourByThree(width, height, candidate, best)))
+        best = candidate;
+    }
+  return best;
+}
+
+// The width of exactly 4:3 for a picture `height` tall, rounded.
+constexpr int FourByThreeWidth(int height) { return static_cast<int>((int64_t{height} * 8 + 3) / 6); }
+
+// Whole-number scaling of a `screen_width` x `screen_height` screen in an
+// area of `area_width` x `area_height`, keeping the shape within 3 % of 4:3:
+// the largest whole-number blocks within 3 % that fit; where none do, the
+// most whole window rows a screen row that fit, with the width the exact
+// 4:3 of that height. An empty rect where not even one row a row fits.
 constexpr IntegerScale PlanIntegerScale(int screen_width, int screen_height, int area_width, int area_height) {
-  if (screen_width <= 0 || screen_height <= 0 || area_width < screen_width || area_height < screen_height) return {};
-  const int fit_x = area_width / screen_width, fit_y = area_height / screen_height;  // the widest blocks that fit
-  const BlockFactors base = SquarestBlockFactors(screen_width, screen_height);
-  const int times = std::min(fit_x / base.x, fit_y / base.y);
-  BlockFactors block{base.x * times, base.y * times};
-  if (times == 0) {
-    block = {1, 1};
-    for (int y = 1; y <= fit_y; ++y)
-      for (int x = 1; x <= fit_x; ++x) {
-        const BlockFactors candidate{x, y};
-        if (NearerFourByThree(screen_width, screen_height, candidate, block) ||
-            (!NearerFourByThree(screen_width, screen_height, block, candidate) && x * y > block.x * block.y))
-          block = candidate;
-      }
+  if (screen_width <= 0 || screen_height <= 0 || area_width <= 0 || area_height < screen_height) return {};
+  const int fit_x = area_width / screen_width, fit_y = area_height / screen_height;
+  const BlockFactors block = LargestFourByThreeBlocks(screen_width, screen_height, fit_x, fit_y);
+  if (block.x > 0) {
+    const int width = screen_width * block.x, height = screen_height * block.y;
+    return {block, {(area_width - width) / 2, (area_height - height) / 2, width, height}, true};
   }
-  const int width = screen_width * block.x, height = screen_height * block.y;
-  return {block, {(area_width - width) / 2, (area_height - height) / 2, width, height}};
+  for (int rows = fit_y; rows >= 1; --rows) {
+    const int height = screen_height * rows, width = FourByThreeWidth(height);
+    if (width > area_width) continue;
+    return {{0, rows}, {(area_width - width) / 2, (area_height - height) / 2, width, height}, false};
+  }
+  return {};
 }
 
 // Where a window pixel lies in the picture shown in `picture`, in
@@ -149,14 +179,32 @@ inline constexpr WindowSize kPreferredWindowSize{960, 720};
 
 // The window's first size on a desktop whose usable area is given (0 if
 // unknown): the preferred size when it fits in nine tenths of the area (room
-// for the frame and panels), else the largest 4:3 size that does.
-constexpr WindowSize DefaultWindowSize(int usable_width, int usable_height) {
+// for the frame and panels), else the largest 4:3 size that does. For a
+// screen of `screen_width` x `screen_height` (0: none known yet) it is made
+// large enough for the smallest whole-number blocks within 3 % of 4:3 where
+// they fit in that room and the size alone would not hold them.
+constexpr WindowSize DefaultWindowSize(int usable_width, int usable_height, int screen_width = 0,
+                                       int screen_height = 0) {
   if (usable_width <= 0 || usable_height <= 0) return kPreferredWindowSize;
   const int room_width = usable_width * 9 / 10, room_height = usable_height * 9 / 10;
-  if (kPreferredWindowSize.width <= room_width && kPreferredWindowSize.height <= room_height)
-    return kPreferredWindowSize;
-  const PixelRect fit = FitFourByThree(room_width, room_height);
-  return {std::max(fit.width, 1), std::max(fit.height, 1)};
+  WindowSize size = kPreferredWindowSize;
+  if (kPreferredWindowSize.width > room_width || kPreferredWindowSize.height > room_height) {
+    const PixelRect fit = FitFourByThree(room_width, room_height);
+    size = {std::max(fit.width, 1), std::max(fit.height, 1)};
+  }
+  if (screen_width <= 0 || screen_height <= 0) return size;
+  if (PlanIntegerScale(screen_width, screen_height, size.width, size.height).whole_columns) return size;
+  // The smallest blocks within 3 %: the fewest pixels a block.
+  for (int pixels = 1; pixels <= 64; ++pixels)
+    for (int y = 1; y <= pixels; ++y) {
+      if (pixels % y != 0) continue;
+      const BlockFactors block{pixels / y, y};
+      if (!NearFourByThree(screen_width, screen_height, block)) continue;
+      const int width = screen_width * block.x, height = screen_height * block.y;
+      if (width > room_width || height > room_height) continue;
+      return {std::max(size.width, width), std::max(size.height, height)};
+    }
+  return size;
 }
 
 }  // namespace retroview

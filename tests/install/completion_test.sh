@@ -11,7 +11,7 @@ cmp -s "$completions/retroview" "$completions/rgbconv" || fail "the two completi
 # line (a line ending in a blank completes an empty word), one a line, sorted.
 # bash splits "--mode=e" at the "=" as it does when completing.
 complete_line() {
-  bash -c '
+  PATH="$tree/bin:$PATH" bash -c '
     source "$1"
     read -ra COMP_WORDS <<<"$2"
     [[ $2 == *" " ]] && COMP_WORDS+=("")

@@ -25,6 +25,8 @@ struct ScreenCase {
   Drawing drawing;
   uint32_t phys_x, phys_y;
 };
+// A failure names the case, not the bytes of the struct.
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
 
 constexpr int kPictureWidth = 53, kPictureHeight = 27;
 
@@ -214,6 +216,7 @@ struct HeaderCase {
   std::string tail;  // what follows the menu transcript
   int drawn_width, drawn_height;
 };
+void PrintTo(const HeaderCase& c, std::ostream* out) { *out << c.name; }
 
 class HeaderEdges : public ::testing::TestWithParam<HeaderCase> {};
 
@@ -284,11 +287,12 @@ TEST(DirectRoad, FileThatCannotBeOpenedIsReportedUnderTheMenu) {
   const std::string dir = ScratchDir();
   std::filesystem::create_directory(dir + "/folder");
   for (const std::string name : {"missing.rgb", "folder", "nodir/pic.rgb", " pic.rgb"}) {
+    SCOPED_TRACE(name);
     if (name == " pic.rgb") WriteFile(dir + "/pic.rgb", RgbFileBytes(2, 2, Varied));  // blanks are kept
     const RunResult run = RunDialogue(dir, name + "\n6\n\n");
-    EXPECT_EQ(run.exit_status, 0) << name;
+    EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.out, MenuTranscript() + "Das File " + name + " existiert nicht oder kann nicht geladen werden !\n");
-    EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png")) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png"));
   }
 }
 

@@ -33,10 +33,11 @@ TEST(PaletteRoadFailure, FileThatCannotBeOpenedIsReportedBeforeAnyAnalysis) {
   std::filesystem::create_directory(dir + "/folder");
   for (const PaletteRoadKind& road : kRoads)
     for (const std::string name : {"missing.rgb", "folder"}) {
+      SCOPED_TRACE(std::string("key ") + road.key + ", " + name);
       const RunResult run = RunDialogue(dir, Keys(road, name) + "\n");
-      EXPECT_EQ(run.exit_status, 0) << name;
+      EXPECT_EQ(run.exit_status, 0);
       EXPECT_EQ(run.out, MenuTranscript() + "Das File " + name + " existiert nicht oder kann nicht geladen werden !\n");
-      EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png")) << road.key << " " << name;
+      EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png"));
     }
 }
 
@@ -56,11 +57,12 @@ TEST(PaletteRoadFailure, ShortFileStopsTheCountingPassInTextMode) {
   };
   for (const PaletteRoadKind& road : kRoads)
     for (const Case& c : cases) {
+      SCOPED_TRACE(std::string("key ") + road.key + ", " + std::to_string(c.bytes.size()) + " bytes");
       WriteFile(dir + "/short.rgb", c.bytes);
       const RunResult run = RunDialogue(dir, Keys(road, "short.rgb"));
-      EXPECT_EQ(run.exit_status, 100) << road.key << " " << c.bytes.size();
-      EXPECT_EQ(run.out, MenuTranscript() + c.tail) << road.key << " " << c.bytes.size();
-      EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png")) << road.key << " " << c.bytes.size();
+      EXPECT_EQ(run.exit_status, 100);
+      EXPECT_EQ(run.out, MenuTranscript() + c.tail);
+      EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png"));
     }
 }
 
@@ -130,13 +132,14 @@ class FileChangedBetweenPasses : public ::testing::Test {
 
 TEST_F(FileChangedBetweenPasses, FileGoneAtTheSecondOpenIsARunTimeErrorInTextMode) {
   for (const PaletteRoadKind& road : {kRoad256, kRoadEga}) {
+    SCOPED_TRACE(std::string("key ") + road.key);
     ASSERT_NO_FATAL_FAILURE(MakePipe());
     Serve(RgbFileBytes(kWidth, kHeight, Varied), std::nullopt);
     const RunResult run = RunDialogue(dir_, Keys(road, "pic.rgb"));
     writer_.join();
-    EXPECT_EQ(run.exit_status, 2) << road.key;
-    EXPECT_EQ(run.out, AnalysisTranscript() + "Runtime error 002 at 0001:0010.\n") << road.key;
-    EXPECT_FALSE(std::filesystem::exists(dir_ + "/shot.png")) << road.key;
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(run.out, AnalysisTranscript() + "Runtime error 002 at 0001:0010.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/shot.png"));
   }
 }
 
@@ -146,18 +149,19 @@ TEST_F(FileChangedBetweenPasses, FileShortInTheDrawingPassStopsInGraphicsWithThe
   // palette until the read runs short.
   constexpr int kCompleteRows = 6;
   for (const PaletteRoadKind& road : {kRoad256, kRoadVga}) {
+    SCOPED_TRACE(std::string("key ") + road.key);
     ASSERT_NO_FATAL_FAILURE(MakePipe());
     std::string second = RgbFileBytes(kWidth, kHeight, Other, kCompleteRows + 1);
     second.resize(second.size() - 5);
     Serve(RgbFileBytes(kWidth, kHeight, Varied), second);
     const RunResult run = RunDialogue(dir_, Keys(road, "pic.rgb"));
     writer_.join();
-    EXPECT_EQ(run.exit_status, 100) << road.key;
-    EXPECT_EQ(run.out, AnalysisTranscript() + "Runtime error 100 at 0001:0030.\n") << road.key;
+    EXPECT_EQ(run.exit_status, 100);
+    EXPECT_EQ(run.out, AnalysisTranscript() + "Runtime error 100 at 0001:0030.\n");
     const IndexedPng shot = ReadIndexedPng(dir_ + "/shot.png");
     const std::vector<Cell> list = PopularCells(road, Varied, kWidth, kHeight);
-    EXPECT_TRUE(ScreenFormatAndPalette(shot, road, list)) << road.key;
-    EXPECT_TRUE(ScreenMatches(shot, ExpectedPaletteScreen(road, list, Other, kWidth, kCompleteRows), dir_)) << road.key;
+    EXPECT_TRUE(ScreenFormatAndPalette(shot, road, list));
+    EXPECT_TRUE(ScreenMatches(shot, ExpectedPaletteScreen(road, list, Other, kWidth, kCompleteRows), dir_));
     std::filesystem::remove(dir_ + "/shot.png");
   }
 }
@@ -168,12 +172,13 @@ TEST(PaletteRoadFailure, SixteenColorsWithoutAGraphicsAdapterStopAtTheFirstPixel
   WriteFile(dir + "/pic.rgb", RgbFileBytes(kWidth, kHeight, Varied));
   WriteFile(dir + "/empty.rgb", RgbFileBytes(kWidth, 0, Varied));
   for (const PaletteRoadKind& road : {kRoadEga, kRoadVga}) {
+    SCOPED_TRACE(std::string("key ") + road.key);
     const RunResult run = RunDialogue(dir, Keys(road, "pic.rgb"), no_adapter);
-    EXPECT_EQ(run.exit_status, 1) << road.key;
+    EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.out, AnalysisTranscript() + "BGI Error: Graphics not initialized (use InitGraph)\n");
     // Without a pixel to draw the road ends normally.
     const RunResult empty = RunDialogue(dir, Keys(road, "empty.rgb") + "\n", no_adapter);
-    EXPECT_EQ(empty.exit_status, 0) << road.key;
+    EXPECT_EQ(empty.exit_status, 0);
     EXPECT_EQ(empty.out, AnalysisTranscript());
   }
   // The 256-colour road draws through the BIOS, which drops what it cannot show.
@@ -187,11 +192,12 @@ TEST(PaletteRoadFailure, EmptyNameCountsStandardInputAndDrawsWhatFollowsIt) {
   const std::string dir = ScratchDir();
   const std::string picture = RgbFileBytes(kWidth, kHeight, Varied);
   for (const PaletteRoadKind& road : kRoads) {
+    SCOPED_TRACE(std::string("key ") + road.key);
     // The second pass goes on where the first stopped: at the end.
     const RunResult run = RunDialogue(dir, std::string("\n") + road.key + picture);
-    EXPECT_EQ(run.exit_status, 100) << road.key;
-    EXPECT_EQ(run.out, AnalysisTranscript() + "Runtime error 100 at 0001:0020.\n") << road.key;
-    EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png")) << road.key;
+    EXPECT_EQ(run.exit_status, 100);
+    EXPECT_EQ(run.out, AnalysisTranscript() + "Runtime error 100 at 0001:0020.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png"));
   }
   // A second picture after the first is what the drawing pass shows, in the
   // first one's colours.

@@ -271,6 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalEndsTheRun,
 // graphics.
 TEST(Terminal, CtrlBackslashGivesTheTerminalBackAndQuits) {
   for (const bool in_graphics : {false, true}) {
+    SCOPED_TRACE(in_graphics ? "in graphics" : "at the menu");
     const std::string dir = ScratchDir();
     PtySession session = StartViewerOnPty(dir);
     PtySessionGuard guard{session};
@@ -285,7 +286,7 @@ TEST(Terminal, CtrlBackslashGivesTheTerminalBackAndQuits) {
     ASSERT_TRUE(WIFSIGNALED(session.wait_status)) << "status " << session.wait_status;
     EXPECT_EQ(WTERMSIG(session.wait_status), SIGQUIT);
     ExpectModesGivenBack(before, TerminalModes(session));
-    EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png")) << (in_graphics ? "in graphics" : "at the menu");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png"));
   }
 }
 

@@ -4,6 +4,7 @@
 // files that exist.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -28,11 +29,7 @@ using retroview::testing::WriteFile;
 TEST(Batch, EveryModeOfEveryPictureIsTheDialoguesScreenshot) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/wide.png", RgbPngBytes(90, 31, Pattern(90, 31, 0)));
-  JpegFixture tall;
-  tall.width = 33;
-  tall.height = 70;
-  tall.samples = Pattern(33, 70, 40);
-  WriteFile(dir + "/tall.jpg", JpegBytes(tall));
+  WriteFile(dir + "/tall.jpg", JpegBytes({.width = 33, .height = 70, .samples = Pattern(33, 70, 40)}));
   for (const char* jobs : {"1", "3"}) {
     std::filesystem::remove_all(dir + "/out");
     const auto run = RunViewerArgs(dir, {"-o", "out/", "-m", "all", "-j", jobs, "wide.png", "tall.jpg"});
@@ -44,8 +41,9 @@ TEST(Batch, EveryModeOfEveryPictureIsTheDialoguesScreenshot) {
   for (const char* picture : {"wide", "tall"})
     for (const retroview::ModeFacts& mode : retroview::kModes) {
       const std::string file = std::string(picture) + "." + std::string(mode.name) + ".png";
+      SCOPED_TRACE(file);
       const std::string source = std::string(picture) + (std::string(picture) == "wide" ? ".png" : ".jpg");
-      EXPECT_TRUE(ReadFile(dir + "/out/" + file) == DialogueScreen(dir, source, mode)) << file;
+      EXPECT_TRUE(ReadFile(dir + "/out/" + file) == DialogueScreen(dir, source, mode));
     }
 }
 
@@ -82,6 +80,97 @@ TEST(Batch, APlanThatCannotBeCarriedOutIsRefusedBeforeAnyWork) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "/out"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/one.png"));
+}
+
+// Every file of the run is compared with every picture it reads and with
+// every other file it writes, by inode and by resolved path: a plan that would
+// write one over another is refused before anything is drawn, and every file
+// stays as it was.
+TEST(Batch, AnOutputThatIsAPictureOrAnotherOutputIsRefusedBeforeAnyWork) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string said;  // part of the one line
+  };
+  const std::string same = "(they are the same file)";
+  const std::string twice = "two of this run's files would both be written as ";
+  const std::vector<Case> cases = {
+      {"the palette file named as the screen (gpl)",
+       {"-o", "shot.gpl", "-m", "vga", "--palette", "gpl", "photo.png"},
+       twice + "shot.gpl"},
+      {"the palette file named as the screen (hex)",
+       {"-o", "shot.hex", "-m", "vga", "--palette", "hex", "photo.png"},
+       twice + "shot.hex"},
+      {"the palette file named as the screen (pal)",
+       {"-o", "shot.pal", "-m", "cga", "--format", "pcx", "--palette", "pal", "photo.png"},
+       twice + "shot.pal"},
+      {"the palette file named as the screen (act)",
+       {"-o", "shot.act", "-m", "1", "--palette", "act", "photo.png"},
+       twice + "shot.act"},
+      {"a picture named as another picture's screen",
+       {"-o", ".", "-m", "all", "x.png", "x.vga.png"},
+       "the output ./x.vga.png would be written over the picture x.vga.png " + same},
+      {"the one output is the picture",
+       {"-o", "photo.png", "-m", "1", "photo.png"},
+       "the output photo.png would be written over the picture photo.png " + same},
+      {"the one output is the picture by another path",
+       {"-o", "sub/../photo.png", "-m", "1", "photo.png"},
+       "the output sub/../photo.png would be written over the picture photo.png " + same},
+      {"the one output links to the picture",
+       {"-o", "link.png", "-m", "1", "photo.png"},
+       "the output link.png would be written over the picture photo.png " + same},
+      {"a screen's file is a hard link of the picture",
+       {"-o", "out/", "-m", "cga", "photo.png"},
+       "the output out/photo.cga.png would be written over the picture photo.png " + same},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = ScratchDir();
+    WriteFile(dir + "/photo.png", RgbPngBytes(12, 9, Pattern(12, 9, 4)));
+    WriteFile(dir + "/x.png", RgbPngBytes(8, 6, Pattern(8, 6, 1)));
+    WriteFile(dir + "/x.vga.png", RgbPngBytes(8, 6, Pattern(8, 6, 2)));
+    std::filesystem::create_directories(dir + "/sub");
+    std::filesystem::create_directories(dir + "/out");
+    ASSERT_EQ(symlink("photo.png", (dir + "/link.png").c_str()), 0);
+    ASSERT_EQ(link((dir + "/photo.png").c_str(), (dir + "/out/photo.cga.png").c_str()), 0);
+    const std::vector<std::string> before = Listing(dir);
+    const auto run = RunViewerArgs(dir, c.args);
+    EXPECT_EQ(run.exit_status, 2) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(Listing(dir), before);
+    EXPECT_EQ(Listing(dir + "/out"), std::vector<std::string>{"photo.cga.png"});
+    EXPECT_EQ(ReadFile(dir + "/photo.png"), RgbPngBytes(12, 9, Pattern(12, 9, 4)));
+    EXPECT_EQ(ReadFile(dir + "/x.vga.png"), RgbPngBytes(8, 6, Pattern(8, 6, 2)));
+  }
+}
+
+// Each worker's stack (the stack limit, 2 GB) is more than the address space
+// left (1.5 GB), so no worker can be made: the calling thread draws them all.
+TEST(Batch, WorkersThatCannotBeMadeLeaveTheWorkToTheCallingThread) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
+#endif
+  const std::string dir = ScratchDir();
+  const std::vector<std::string> names = {"p0.png", "p1.png", "p2.png", "p3.png", "p4.png"};
+  for (size_t i = 0; i < names.size(); ++i) {
+    WriteFile(dir + "/" + names[i], RgbPngBytes(16, 12, Pattern(16, 12, int(i) * 30)));
+  }
+  std::string script = "ulimit -s 2000000 && ulimit -v 1500000 && exec \"$0\" -o out/ -m cga -j 4";
+  for (const std::string& name : names) script.append(" ").append(name);
+  RunOptions options;
+  options.working_dir = dir;
+  options.env = {{"RETROVIEW_DISPLAY", std::nullopt}, {"RETROVIEW_ADAPTER", std::nullopt}};
+  const RunResult limited = RunProgram("/bin/sh", {"-c", script, RETROVIEW_BINARY}, options);
+  EXPECT_EQ(limited.exit_status, 0) << limited.err;
+  EXPECT_EQ(limited.err.rfind("retroview: only 1 of 4 pictures can be drawn at once (", 0), 0u) << limited.err;
+  EXPECT_EQ(std::count(limited.err.begin(), limited.err.end(), '\n'), 1) << limited.err;
+  std::vector<std::string> args = {"-o", "alone/", "-m", "cga", "-j", "1"};
+  args.insert(args.end(), names.begin(), names.end());
+  ASSERT_EQ(RunViewerArgs(dir, args).exit_status, 0);
+  ASSERT_EQ(Listing(dir + "/out"), Listing(dir + "/alone"));
+  for (const std::string& file : Listing(dir + "/alone"))
+    EXPECT_TRUE(ReadFile(dir + "/out/" + file) == ReadFile(dir + "/alone/" + file)) << file;
 }
 
 TEST(Batch, ABadPictureIsNamedAndTheOthersAreStillWritten) {

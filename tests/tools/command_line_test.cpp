@@ -31,12 +31,8 @@ RunResult RunCommandLine(const std::string& dir, const std::vector<std::string>&
 // dialogue gives for the converted file.
 TEST(CommandLine, EveryModeShowsWhatTheDialogueShowsForTheConvertedPicture) {
   const std::string dir = ScratchDir();
-  JpegFixture tall;
-  tall.width = 45;
-  tall.height = 101;
-  tall.samples = Pattern(45, 101);
   WriteFile(dir + "/wide.png", RgbPngBytes(203, 61, Pattern(203, 61)));
-  WriteFile(dir + "/tall.jpg", JpegBytes(tall));
+  WriteFile(dir + "/tall.jpg", JpegBytes({.width = 45, .height = 101, .samples = Pattern(45, 101)}));
   const std::vector<uint8_t> square = Pattern(64, 48);
   WriteFile(dir + "/even.ppm", "P6\n64 48\n255\n" + std::string(square.begin(), square.end()));
   for (const char* picture : {"wide.png", "tall.jpg", "even.ppm"}) {
@@ -59,13 +55,14 @@ TEST(CommandLine, AnRgbFileIsShownAsTheDialogueShowsIt) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/small.rgb", RgbFile(100, 77, Pattern(100, 77)));
   for (const retroview::ModeFacts& mode : {retroview::kModes[0], retroview::kModes[4], retroview::kModes[6]}) {
+    SCOPED_TRACE(mode.name);
     const auto dialogue = retroview::testing::RunDialogue(dir, std::string("small.rgb\n") + mode.key + "\n\n",
                                                           {{"RETROVIEW_SCREENSHOT", dir + "/dialogue.png"}});
     ASSERT_EQ(dialogue.exit_status, 0);
     const auto run = RunCommandLine(dir, {"--mode", std::string(1, mode.key), "small.rgb"},
                                     {{"RETROVIEW_SCREENSHOT", dir + "/line.png"}});
     EXPECT_EQ(run.exit_status, 0) << run.err;
-    EXPECT_TRUE(ReadFile(dir + "/line.png") == ReadFile(dir + "/dialogue.png")) << mode.name;
+    EXPECT_TRUE(ReadFile(dir + "/line.png") == ReadFile(dir + "/dialogue.png"));
   }
 }
 
@@ -79,6 +76,7 @@ TEST(CommandLine, TheDefaultModeIsTheRichestTheAdapterHas) {
   for (const Case& c : {Case{"vga", 320, 200, 256}, Case{"ega", 640, 350, 16}, Case{"cga", 640, 200, 2},
                         Case{"hercules", 720, 348, 2}}) {
     for (bool by_option : {false, true}) {
+      SCOPED_TRACE(std::string(c.adapter) + (by_option ? " by --adapter" : " by RETROVIEW_ADAPTER"));
       const auto run =
           by_option ? RunCommandLine(dir, {"--adapter", c.adapter, "pic.png"},
                                      {{"RETROVIEW_SCREENSHOT", dir + "/shot.png"}, {"RETROVIEW_ADAPTER", "cga"}})
@@ -86,9 +84,9 @@ TEST(CommandLine, TheDefaultModeIsTheRichestTheAdapterHas) {
                                      {{"RETROVIEW_SCREENSHOT", dir + "/shot.png"}, {"RETROVIEW_ADAPTER", c.adapter}});
       ASSERT_EQ(run.exit_status, 0) << run.err;
       const retroview::testing::IndexedPng shot = retroview::testing::ReadIndexedPng(dir + "/shot.png");
-      EXPECT_EQ(shot.width, c.width) << c.adapter;
-      EXPECT_EQ(shot.height, c.height) << c.adapter;
-      EXPECT_EQ(static_cast<int>(shot.palette.size()), c.colors) << c.adapter;
+      EXPECT_EQ(shot.width, c.width);
+      EXPECT_EQ(shot.height, c.height);
+      EXPECT_EQ(static_cast<int>(shot.palette.size()), c.colors);
     }
   }
   const auto none =
@@ -128,8 +126,9 @@ TEST(CommandLine, HelpNamesEveryModeAndVersionItsNumber) {
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_EQ(help.err, "");
   for (const retroview::ModeFacts& mode : retroview::kModes) {
-    EXPECT_NE(help.out.find(std::string(1, mode.key) + "  " + std::string(mode.name)), std::string::npos) << mode.name;
-    EXPECT_NE(help.out.find(std::string(mode.looks)), std::string::npos) << mode.name;
+    SCOPED_TRACE(mode.name);
+    EXPECT_NE(help.out.find(std::string(1, mode.key) + "  " + std::string(mode.name)), std::string::npos);
+    EXPECT_NE(help.out.find(std::string(mode.looks)), std::string::npos);
   }
   const auto version = RunCommandLine(ScratchDir(), {"--version"});
   EXPECT_EQ(version.exit_status, 0);
@@ -157,6 +156,38 @@ TEST(CommandLine, PicturesThatCannotBeShownAreNamedAndTheOthersStillShown) {
       RunCommandLine(dir, {"-m", "vga", "alone.png"}, {{"RETROVIEW_SCREENSHOT", dir + "/alone-shot.png"}});
   ASSERT_EQ(alone.exit_status, 0) << alone.err;
   EXPECT_TRUE(ReadFile(dir + "/shot.png") == ReadFile(dir + "/alone-shot.png"));
+}
+
+// An RGB file that ends before its header says the picture does stops the
+// road: the dialogue says so as the DOS program did, with the run-time
+// error's number as its status; the command line names the file and the
+// reason in English and goes on with the next picture.
+TEST(CommandLine, AnRgbFileThatEndsEarlyIsNamedWithTheReasonAsTheDialogueReportsIt) {
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/rows.rgb", RgbFile(8, 8, Pattern(8, 8)).substr(0, 4 + 3 * 8 * 2));
+  WriteFile(dir + "/height.rgb", std::string("\x08\x00\x08", 3));
+  WriteFile(dir + "/empty.rgb", "");
+  WriteFile(dir + "/good.png", RgbPngBytes(8, 8, Pattern(8, 8)));
+  struct Case {
+    const char* file;
+    const char* site;  // where the run-time error is raised
+  };
+  for (const Case& c :
+       {Case{"rows.rgb", "0001:0030"}, Case{"height.rgb", "0001:0024"}, Case{"empty.rgb", "0001:0020"}}) {
+    for (const char* mode : {"cga", "vga", "vga256"}) {
+      SCOPED_TRACE(std::string(c.file) + " in " + mode);
+      const auto run =
+          RunCommandLine(dir, {"-m", mode, c.file, "good.png"}, {{"RETROVIEW_SCREENSHOT", dir + "/shot.png"}});
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_EQ(run.err, "retroview: " + std::string(c.file) +
+                             ": the file ends before the picture its header describes does (run-time error 100)\n");
+      const auto dialogue =
+          retroview::testing::RunDialogue(dir, std::string(c.file) + "\n" + retroview::FindMode(mode)->key + "\n", {});
+      EXPECT_EQ(dialogue.exit_status, 100);
+      EXPECT_EQ(dialogue.out.substr(dialogue.out.rfind('\n', dialogue.out.size() - 2) + 1),
+                "Runtime error 100 at " + std::string(c.site) + ".\n");
+    }
+  }
 }
 
 // When none of the pictures can be read, each is named and nothing else is

@@ -471,11 +471,15 @@ TEST(RgbconvOutputFile, LinksPermissionsAndPipesAreRespected) {
   // A named pipe is written into, as RGB, and stays a pipe.
   const std::string pipe = dir + "/pipe";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
-  std::string received;
-  std::thread reader([&pipe, &received] { received = ReadFile(pipe); });
+  // The reader is there before rgbconv opens the pipe (a FIFO no one reads
+  // is refused), and the few bytes fit in the pipe until read.
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
   run = RunRgbconv(dir, {"in.png", "pipe"});
-  if (run.exit_status != 0) close(open(pipe.c_str(), O_WRONLY | O_NONBLOCK));  // lets the reader finish
-  reader.join();
+  std::string received;
+  char buffer[4096];
+  for (ssize_t got; (got = read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, size_t(got));
+  close(reader);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(received, expected);
   ASSERT_EQ(stat(pipe.c_str(), &info), 0);

@@ -48,6 +48,35 @@ TEST(RgbconvOutputFile, FailuresAreToldWithTheirCauseAndLeaveTheTarget) {
   }
 }
 
+// As cp does: the output compared with the input by inode and by resolved
+// path, refused before anything is read, the input left whole.
+TEST(RgbconvOutputFile, TheInputAsItsOwnOutputIsRefused) {
+  struct Case {
+    const char* output;
+    const char* input;
+  };
+  for (const Case& c : {Case{"in.rgb", "in.rgb"}, Case{"./sub/../in.rgb", "in.rgb"}, Case{"link.rgb", "in.rgb"},
+                        Case{"in.rgb", "hard.rgb"}, Case{"--force", "in.rgb"}}) {
+    SCOPED_TRACE(c.output);
+    const std::string dir = ScratchDir();
+    WriteFile(dir + "/in.rgb", RgbFile(2, 2, kPixels));
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("in.rgb", (dir + "/link.rgb").c_str()), 0);
+    ASSERT_EQ(link((dir + "/in.rgb").c_str(), (dir + "/hard.rgb").c_str()), 0);
+    const std::vector<std::string> before = Listing(dir);
+    // --force replaces a read-only file, never the input.
+    const std::string output = std::string(c.output) == "--force" ? "in.rgb" : c.output;
+    std::vector<std::string> args = {c.input, output};
+    if (std::string(c.output) == "--force") args.insert(args.begin(), "--force");
+    const RunResult run = RunRgbconv(dir, args);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err,
+              "rgbconv: " + output + ": is the input " + c.input + " itself (the same file); write to another name\n");
+    EXPECT_EQ(ReadFile(dir + "/in.rgb"), RgbFile(2, 2, kPixels));
+    EXPECT_EQ(Listing(dir), before);
+  }
+}
+
 TEST(RgbconvOutputFile, ForceReplacesAReadOnlyFileAndKeepsItsMode) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/in.rgb", RgbFile(2, 2, kPixels));
@@ -90,6 +119,7 @@ TEST(RgbconvOutputFile, DanglingLinksAreWrittenThroughAndLongNamesWork) {
   ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
   const std::string longest = std::string(251, 'n') + ".rgb";  // the most a name may have
   for (const std::string& output : {std::string("link.rgb"), longest}) {
+    SCOPED_TRACE(output);
     const RunResult run = RunRgbconv(dir, {"in.rgb", output});
     EXPECT_EQ(run.exit_status, 0) << run.err;
   }

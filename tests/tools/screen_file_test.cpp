@@ -27,12 +27,9 @@ std::vector<uint8_t> Stripes(int width, int height) {
 
 TEST(RgbFileForScreen, IsWhatRgbconvFitPadWritesForEveryScreen) {
   const std::string dir = ScratchDir();
-  JpegFixture tall;
-  tall.width = 30;
-  tall.height = 61;
-  tall.samples = Stripes(30, 61);
-  const std::vector<std::pair<std::string, std::string>> pictures{{"wide.png", RgbPngBytes(97, 40, Stripes(97, 40))},
-                                                                  {"tall.jpg", JpegBytes(tall)}};
+  const std::vector<std::pair<std::string, std::string>> pictures{
+      {"wide.png", RgbPngBytes(97, 40, Stripes(97, 40))},
+      {"tall.jpg", JpegBytes({.width = 30, .height = 61, .samples = Stripes(30, 61)})}};
   for (const auto& [name, bytes] : pictures) {
     WriteFile(dir + "/" + name, bytes);
     for (const retroview::ScreenFacts& screen : retroview::kScreens) {
@@ -51,6 +48,7 @@ TEST(RgbFileForScreen, AnRgbFileIsGivenBackAsItIs) {
   const std::string whole = RgbFile(3, 2, Stripes(3, 2));
   const std::string cut = whole.substr(0, whole.size() - 5);  // the dialogue's rules deal with it
   for (const std::string& file : {whole, cut}) {
+    SCOPED_TRACE(file == whole ? "the whole file" : "the file cut short");
     WriteFile(dir + "/in.rgb", file);
     EXPECT_EQ(retroview::RgbFileForScreen(dir + "/in.rgb", retroview::kScreens[0]), Bytes(file));
   }

@@ -96,9 +96,9 @@ TEST(ExportPcx, HeaderOfEachScreen) {
 TEST(ExportPcx, ResolutionKeepsTheScreenAtFourToThree) {
   for (const PcxCase& c : kCases) {
     const ScreenFacts& screen = *FindScreenOfMode(c.mode);
+    SCOPED_TRACE(screen.name);
     EXPECT_EQ(PcxResolutionOf(screen.width_px, screen.height_px),
-              (PcxResolution{static_cast<uint16_t>(c.horizontal_dpi), static_cast<uint16_t>(c.vertical_dpi)}))
-        << screen.name;
+              (PcxResolution{static_cast<uint16_t>(c.horizontal_dpi), static_cast<uint16_t>(c.vertical_dpi)}));
   }
 }
 
@@ -123,6 +123,7 @@ TEST(ExportPcx, IndependentReadersSeeTheScreen) {
 TEST(ExportPcx, ImageMagickReadsTheResolution) {
   const std::string dir = testing::ScratchDir();
   for (const PcxCase& c : kCases) {
+    SCOPED_TRACE(FindScreenOfMode(c.mode)->name);
     const std::string path = WritePcx(ScreenPcx(PaintedScreen(c.mode)), dir, c.mode);
     const std::string identify = testing::FindProgram("identify");
     ASSERT_FALSE(identify.empty());

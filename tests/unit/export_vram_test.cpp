@@ -92,6 +92,7 @@ TEST(ExportVram, TwoColorBanks) {
 
 TEST(ExportVram, SixteenColorPlanesAndPaletteRegisters) {
   for (const VideoMode mode : {VideoMode::ega_640x350, VideoMode::vga_640x480}) {
+    SCOPED_TRACE(FindScreenOfMode(mode)->name);
     const VideoAdapter adapter = testing::PaintedScreen(mode);
     const std::vector<ExportFile> files = VramFiles(adapter);
     ASSERT_EQ(Suffixes(files),

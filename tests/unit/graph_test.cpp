@@ -11,6 +11,7 @@
 
 #include "control/run_viewer.h"
 #include "display/bgi_drivers.h"
+#include "pc/hardware/program_end.h"
 #include "support/in_process_pc.h"
 #include "support/rgb_fixture.h"
 
@@ -119,8 +120,9 @@ TEST(Graph, PutPixelWithoutGraphicsStopsTheRun) {
     bool init_then_restore;
     const char* line;
   };
-  for (const Case& c : {Case{false, "BGI Error: Graphics not initialized (use InitGraph)\n"},
-                        Case{true, "BGI Error:  Not in graphics mode\n"}}) {
+  for (const Case& c : {Case{false, "BGI Error: Graphics not initialized (use InitGraph)"},
+                        Case{true, "BGI Error:  Not in graphics mode"}}) {
+    SCOPED_TRACE(c.line);
     InProcessPc machine("");
     Graph graph;
     RegisterAll(graph);
@@ -132,10 +134,12 @@ TEST(Graph, PutPixelWithoutGraphicsStopsTheRun) {
     try {
       PutPixel(graph, machine.pc, 0, 0, 15);
       ADD_FAILURE() << "no stop";
-    } catch (const RunEnd& end) {
-      EXPECT_EQ(end.exit_status, 1);
+    } catch (const ProgramStop& stop) {
+      EXPECT_EQ(stop.end.kind, ProgramEnd::Kind::graphics_stop);
+      EXPECT_EQ(stop.end.message, c.line);
     }
-    EXPECT_EQ(machine.Output(), c.line);
+    // The library only stops; the front end says the line.
+    EXPECT_EQ(machine.Output(), "");
   }
 }
 

@@ -71,6 +71,7 @@ TEST(ScreenPng, OwnResolutionAndTheWrittenFileAgree) {
   const std::string dir = testing::ScratchDir();
   const VideoAdapter adapter = testing::PaintedScreen(VideoMode::ega_640x350);
   for (const int enlargement : {0, 2}) {
+    SCOPED_TRACE("enlargement " + std::to_string(enlargement));
     const std::string path = dir + "/shot" + std::to_string(enlargement) + ".png";
     std::string error;
     ASSERT_TRUE(WriteScreenshot(adapter, path, -1, error, enlargement)) << error;

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <set>
 
+#include "capture/screenshot.h"
 #include "control/cli/studio_frames.h"
 #include "control/cli/studio_save.h"
 #include "pc/host/monitor_colors.h"
+#include "support/painted_screen.h"
 #include "support/rgb_fixture.h"
 
 namespace retroview {
@@ -75,6 +77,39 @@ TEST(StudioSave, NamesNeverTakeAFileThatIsThere) {
   std::filesystem::create_symlink("nowhere", dir + "/photo.ega-3.png");  // a dangling link is there too
   EXPECT_EQ(FreeSaveName(dir, "photo.jpg", ega), dir + "/photo.ega-4.png");
   EXPECT_EQ(FreeSaveName(dir, "-", ega), dir + "/stdin.ega.png");
+}
+
+// Between choosing the free name and taking it, another process lays a link
+// there (to a file it wants written over) and then a file at the next name:
+// both are left alone, the victim too, and the screen lands on the name after.
+TEST(StudioSave, ANameTakenWhileSavingIsLeftAndTheNextNumberTaken) {
+  const std::string dir = testing::ScratchDir();
+  const ModeFacts& vga = *FindMode("vga");
+  const VideoAdapter screen = testing::PaintedScreen(VideoMode::vga_640x480);
+  std::ofstream(dir + "/victim") << "precious";
+  std::ofstream(dir + "/photo.vga.png") << "first";
+  std::vector<std::string> tried;
+  std::string error;
+  const std::string saved =
+      SaveUnderFreeName(screen, dir, "photo.jpg", vga, -1, error, [&dir, &tried](const std::string& name) {
+        tried.push_back(name);
+        if (tried.size() == 1) std::filesystem::create_symlink(dir + "/victim", name);
+        if (tried.size() == 2) std::ofstream(name) << "theirs";
+      });
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(saved, dir + "/photo.vga-4.png");
+  EXPECT_EQ(tried, (std::vector<std::string>{dir + "/photo.vga-2.png", dir + "/photo.vga-3.png", saved}));
+  EXPECT_TRUE(testing::ReadFile(saved) == [&screen] {
+    const std::vector<uint8_t> png = ScreenPng(screen, 0);
+    return std::string(png.begin(), png.end());
+  }());
+  EXPECT_EQ(testing::ReadFile(dir + "/victim"), "precious");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/photo.vga-2.png"));
+  EXPECT_EQ(testing::ReadFile(dir + "/photo.vga-3.png"), "theirs");
+  EXPECT_EQ(testing::ReadFile(dir + "/photo.vga.png"), "first");
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 5u);  // no temporary left
 }
 
 TEST(StudioSave, AFolderThatCannotBeWrittenSavesToThePicturesFolder) {

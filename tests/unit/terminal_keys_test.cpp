@@ -74,16 +74,17 @@ std::string Shown(std::string_view bytes) {
 
 TEST(TerminalKeys, EachSequenceIsOneKeyTakenWhole) {
   for (const Sequence& s : WholeKeys()) {
+    SCOPED_TRACE(Shown(s.bytes));
     // Until its last byte it is only the beginning of the key...
     for (size_t n = 1; n < s.bytes.size(); ++n)
       EXPECT_FALSE(DecodeTerminalKey(std::string_view(s.bytes).substr(0, n), true))
-          << Shown(s.bytes) << " decided after " << n << " bytes";
+          << "decided after " << n << " bytes";
     // ...and with it the key, every byte of it.
     const auto key = DecodeTerminalKey(s.bytes, true);
-    ASSERT_TRUE(key) << Shown(s.bytes);
-    EXPECT_EQ(key->codes.first, s.first) << Shown(s.bytes);
-    EXPECT_EQ(key->codes.second, s.second) << Shown(s.bytes);
-    EXPECT_EQ(key->length, s.bytes.size()) << Shown(s.bytes);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->codes.first, s.first);
+    EXPECT_EQ(key->codes.second, s.second);
+    EXPECT_EQ(key->length, s.bytes.size());
     // Followed by the next key, it still ends where it ends.
     const auto with_next = DecodeTerminalKey(s.bytes + "x", true);
     ASSERT_TRUE(with_next);
@@ -122,11 +123,12 @@ TEST(TerminalKeys, WhatCameIsTheKeyWhenNothingMoreFollows) {
       {"\x1b[" + std::string(40, '1'), true, Extended(kNoSuchScanCode), 32},
   };
   for (const Cut& c : cuts) {
+    SCOPED_TRACE(Shown(c.bytes));
     const auto key = DecodeTerminalKey(c.bytes, c.more_may_follow);
-    ASSERT_TRUE(key) << Shown(c.bytes);
-    EXPECT_EQ(key->codes.first, c.codes.first) << Shown(c.bytes);
-    EXPECT_EQ(key->codes.second, c.codes.second) << Shown(c.bytes);
-    EXPECT_EQ(key->length, c.length) << Shown(c.bytes);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->codes.first, c.codes.first);
+    EXPECT_EQ(key->codes.second, c.codes.second);
+    EXPECT_EQ(key->length, c.length);
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 
 namespace retroview {
@@ -70,6 +72,7 @@ TEST(PrescaleFactor, EveryScreenPixelsCentreIsUnmixed) {
 // than needed; shrinking is left to the linear step alone.
 TEST(PrescaleFactor, WholeMultiplesExactAndShrinkingNotEnlarged) {
   for (const int source : kScreenSides) {
+    SCOPED_TRACE("screen side " + std::to_string(source));
     for (int multiple = 1; multiple <= 4; ++multiple) {
       const int target = multiple * source;
       const int factor = PrescaleFactor(source, target);
@@ -98,6 +101,8 @@ TEST(PlanSharpScale, TooLargeFallsBackToNearestNeighbour) {
   for (const int source_w : {720, 640, 320})
     for (const int source_h : {348, 200, 350, 480})
       for (int rect_h = 100; rect_h <= 2200; rect_h += 37) {
+        SCOPED_TRACE(std::to_string(source_w) + "x" + std::to_string(source_h) + " in a picture " +
+                     std::to_string(rect_h) + " high");
         const PixelRect rect = FitFourByThree(4 * rect_h, 3 * rect_h);
         const SharpScale p = PlanSharpScale(source_w, source_h, rect.width, rect.height, kMaxTexture);
         const int64_t w = int64_t{p.factor_x} * source_w, h = int64_t{p.factor_y} * source_h;
@@ -109,84 +114,95 @@ TEST(PlanSharpScale, TooLargeFallsBackToNearestNeighbour) {
   EXPECT_FALSE(PlanSharpScale(640, 480, 960, 720, 0).smooth);
 }
 
-// Integer scaling where the screen's block factors fit: those blocks times
-// the largest whole number that fits, centred (worked out by hand).
-TEST(PlanIntegerScale, TheScreensBlocksTimesTheLargestNumberThatFits) {
+// Integer scaling, worked out by hand. A pair of blocks x, y counts as 4:3
+// where |3Wx - 4Hy| <= 3 % of 4Hy; the largest that fits is taken. Where
+// none fits, the most whole rows (the height a multiple of the screen's)
+// with the width the exact 4:3 of the height, rounded.
+TEST(PlanIntegerScale, WholeBlocksWithinThreePercentOrWholeRows) {
   struct Case {
+    const char* what;
     int screen_width, screen_height, area_width, area_height;
     BlockFactors block;
     PixelRect rect;
+    bool whole_columns;
   };
   const Case cases[] = {
-      {720, 348, 1920, 1080, {2, 3}, {240, 18, 1440, 1044}},  // Hercules: 2x3 once
-      {640, 200, 1920, 1080, {2, 5}, {320, 40, 1280, 1000}},  // CGA: 2x5 once
-      {640, 350, 1920, 1440, {3, 4}, {0, 20, 1920, 1400}},    // EGA: 3x4 once
-      {640, 480, 1920, 1080, {2, 2}, {320, 60, 1280, 960}},   // VGA: 1x1 twice
-      {640, 480, 960, 720, {1, 1}, {160, 120, 640, 480}},
-      {320, 200, 1920, 1200, {5, 6}, {160, 0, 1600, 1200}},     // 320x200: 5x6 once
-      {320, 200, 3840, 2160, {5, 6}, {1120, 480, 1600, 1200}},  // twice would be 3200x2400
-      {720, 348, 2880, 2088, {4, 6}, {0, 0, 2880, 2088}},       // Hercules: 2x3 twice, exactly
+      // Hercules 2x3 is 3.4 % off; 3 rows of 348 = 1044, 4:3 of it 1392.
+      {"Hercules in 1920x1080", 720, 348, 1920, 1080, {0, 3}, {264, 18, 1392, 1044}, false},
+      // CGA 2x5 is 4 % off; 5 rows = 1000, 4:3 of it 1333.3.
+      {"CGA in 1920x1080", 640, 200, 1920, 1080, {0, 5}, {293, 40, 1333, 1000}, false},
+      // EGA 3x4: |5760 - 5600| = 160 <= 168.
+      {"EGA in 1920x1440", 640, 350, 1920, 1440, {3, 4}, {0, 20, 1920, 1400}, true},
+      {"EGA in 1920x1080", 640, 350, 1920, 1080, {0, 3}, {260, 15, 1400, 1050}, false},
+      {"VGA in 1920x1080", 640, 480, 1920, 1080, {2, 2}, {320, 60, 1280, 960}, true},
+      {"VGA in 960x720", 640, 480, 960, 720, {1, 1}, {160, 120, 640, 480}, true},
+      {"320x200 in 1920x1200", 320, 200, 1920, 1200, {5, 6}, {160, 0, 1600, 1200}, true},
+      // 6x7 is 2.9 % off and larger than 5x6 (exact): the largest counts.
+      {"320x200 in 3840x2160", 320, 200, 3840, 2160, {6, 7}, {960, 380, 1920, 1400}, true},
+      // 4x6 is 3.4 % off like 2x3: 6 rows = 2088, 4:3 of it 2784.
+      {"Hercules in 2880x2088", 720, 348, 2880, 2088, {0, 6}, {48, 0, 2784, 2088}, false},
+      // The default window: whole rows for all but VGA 640x480.
+      {"Hercules in 960x720", 720, 348, 960, 720, {0, 2}, {16, 12, 928, 696}, false},
+      {"CGA in 960x720", 640, 200, 960, 720, {0, 3}, {80, 60, 800, 600}, false},
+      {"EGA in 960x720", 640, 350, 960, 720, {0, 2}, {13, 10, 933, 700}, false},
+      {"320x200 in 960x720", 320, 200, 960, 720, {0, 3}, {80, 60, 800, 600}, false},
+      // The smallest window promised: 640x480.
+      {"Hercules in 640x480", 720, 348, 640, 480, {0, 1}, {88, 66, 464, 348}, false},
+      {"CGA in 640x480", 640, 200, 640, 480, {0, 2}, {53, 40, 533, 400}, false},
+      // Too narrow for even one row a row at 4:3, too low for the screen.
+      {"VGA in 639x1000", 640, 480, 639, 1000, {}, {}, true},
+      {"VGA in 1000x479", 640, 480, 1000, 479, {}, {}, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.screen_width << "x" << c.screen_height << " in " << c.area_width << "x"
-                                      << c.area_height);
+    SCOPED_TRACE(c.what);
     const IntegerScale plan = PlanIntegerScale(c.screen_width, c.screen_height, c.area_width, c.area_height);
-    EXPECT_EQ(plan.block, c.block);
     EXPECT_EQ(plan.rect.x, c.rect.x);
     EXPECT_EQ(plan.rect.y, c.rect.y);
     EXPECT_EQ(plan.rect.width, c.rect.width);
     EXPECT_EQ(plan.rect.height, c.rect.height);
+    if (c.rect.width == 0) continue;
+    EXPECT_EQ(plan.whole_columns, c.whole_columns);
+    EXPECT_EQ(plan.block.y, c.block.y);
+    if (c.whole_columns) {
+      EXPECT_EQ(plan.block.x, c.block.x);
+    }
   }
 }
 
-// Where even the block factors do not fit: the largest blocks that fit with
-// the shape nearest 4:3, off by |3Wx - 4Hy| / 4Hy (by hand, in a 960x720
-// window: Hercules 1x1 0.55, 1x2 0.22; CGA 1x1 1.4, 1x2 0.2, 1x3 0.2; EGA
-// 1x1 0.37, 1x2 0.31; 320x200 1x1, 2x2, 2x3, 3x3 all 0.2, the others
-// further off). Smaller than the screen, nothing fits.
-TEST(PlanIntegerScale, OtherwiseTheLargestBlocksThatFitNearest43) {
-  struct Case {
-    int screen_width, screen_height;
-    BlockFactors block;
-  };
-  for (const Case& c :
-       {Case{720, 348, {1, 2}}, Case{640, 200, {1, 3}}, Case{640, 350, {1, 2}}, Case{320, 200, {3, 3}}}) {
-    const IntegerScale plan = PlanIntegerScale(c.screen_width, c.screen_height, 960, 720);
-    EXPECT_EQ(plan.block, c.block) << c.screen_width << "x" << c.screen_height;
-    EXPECT_EQ(plan.rect.width, c.screen_width * c.block.x);
-    EXPECT_EQ(plan.rect.height, c.screen_height * c.block.y);
-  }
-  EXPECT_EQ(PlanIntegerScale(640, 480, 639, 1000).rect.width, 0);
-  EXPECT_EQ(PlanIntegerScale(640, 480, 1000, 479).rect.width, 0);
-}
+// Off 4:3 in parts of the 4:3 width: |3W - 4H| / 4H for a picture W x H.
+double OffFourByThree(int width, int height) { return std::abs(3.0 * width - 4.0 * height) / (4.0 * height); }
 
-// At every window size: whole blocks of one size, inside the window,
-// centred, and no larger multiple of the chosen shape would fit.
-TEST(PlanIntegerScale, BlocksFitCentredAndAsLargeAsTheyCan) {
+// At every window size from 640x480 on, for every screen: within 3 % of
+// 4:3, inside the window, centred, rows of one height; whole blocks where
+// any within 3 % fit, then the largest, else the most rows that fit.
+TEST(PlanIntegerScale, WithinThreePercentInEveryWindow) {
   const int screens[][2] = {{720, 348}, {640, 200}, {640, 350}, {640, 480}, {320, 200}};
   for (const auto& [sw, sh] : screens)
-    for (int aw = 200; aw <= 4000; aw += 97)
-      for (int ah = 150; ah <= 2400; ah += 89) {
-        const IntegerScale plan = PlanIntegerScale(sw, sh, aw, ah);
-        if (aw < sw || ah < sh) {
-          ASSERT_EQ(plan.rect.width, 0);
-          continue;
-        }
+    for (int aw = 640; aw <= 4000; aw += 97)
+      for (int ah = 480; ah <= 2400; ah += 89) {
         SCOPED_TRACE(::testing::Message() << sw << "x" << sh << " in " << aw << "x" << ah);
-        ASSERT_GE(plan.block.x, 1);
-        ASSERT_GE(plan.block.y, 1);
-        ASSERT_EQ(plan.rect.width, sw * plan.block.x);
-        ASSERT_EQ(plan.rect.height, sh * plan.block.y);
+        const IntegerScale plan = PlanIntegerScale(sw, sh, aw, ah);
+        ASSERT_GT(plan.rect.width, 0);
+        ASSERT_LE(OffFourByThree(plan.rect.width, plan.rect.height), 0.03);
         ASSERT_LE(plan.rect.width, aw);
         ASSERT_LE(plan.rect.height, ah);
         ASSERT_EQ(plan.rect.x, (aw - plan.rect.width) / 2);
         ASSERT_EQ(plan.rect.y, (ah - plan.rect.height) / 2);
-        const BlockFactors base = SquarestBlockFactors(sw, sh);
-        if (sw * base.x <= aw && sh * base.y <= ah) {
-          ASSERT_EQ(plan.block.x % base.x, 0);
-          ASSERT_EQ(plan.block.x / base.x * base.y, plan.block.y);
-          const int next = plan.block.x / base.x + 1;
-          ASSERT_TRUE(sw * base.x * next > aw || sh * base.y * next > ah);
+        ASSERT_EQ(plan.rect.height, sh * plan.block.y);
+        // The pairs within 3 % that fit, and the largest of them.
+        int64_t largest = 0;
+        for (int y = 1; y * sh <= ah; ++y)
+          for (int x = 1; x * sw <= aw; ++x)
+            if (OffFourByThree(sw * x, sh * y) <= 0.03) largest = std::max(largest, int64_t{x} * y);
+        if (largest > 0) {
+          ASSERT_TRUE(plan.whole_columns);
+          ASSERT_EQ(plan.rect.width, sw * plan.block.x);
+          ASSERT_EQ(int64_t{plan.block.x} * plan.block.y, largest);
+        } else {
+          ASSERT_FALSE(plan.whole_columns);
+          ASSERT_EQ(plan.rect.width, static_cast<int>(std::lround(plan.rect.height * 4.0 / 3.0)));
+          const int more = sh * (plan.block.y + 1);
+          ASSERT_TRUE(more > ah || std::lround(more * 4.0 / 3.0) > aw);
         }
       }
 }
@@ -221,9 +237,37 @@ TEST(DefaultWindowSize, AboutNineSixtyBySevenTwentyOrWhatFits) {
       {800, 600, 720, 540},   {1366, 700, 840, 630},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.usable_width) + "x" + std::to_string(c.usable_height) + " usable");
     const WindowSize size = DefaultWindowSize(c.usable_width, c.usable_height);
-    EXPECT_EQ(size.width, c.width) << c.usable_width << "x" << c.usable_height;
-    EXPECT_EQ(size.height, c.height) << c.usable_width << "x" << c.usable_height;
+    EXPECT_EQ(size.width, c.width);
+    EXPECT_EQ(size.height, c.height);
+  }
+}
+
+// For a screen that whole blocks within 3 % of 4:3 do not fit at 960x720:
+// as large as the smallest such blocks where nine tenths of the desktop
+// hold them (320x200: 5x6, 1600x1200; EGA: 3x4, 1920x1400; CGA: 3x7,
+// 1920x1400, as 2x5 is 4 % off; Hercules: the first, 7x11, is 5040x3828).
+TEST(DefaultWindowSize, LargeEnoughForWholeBlocksWhereTheDesktopIs) {
+  struct Case {
+    const char* what;
+    int usable_width, usable_height, screen_width, screen_height, width, height;
+  };
+  const Case cases[] = {
+      {"VGA fits at once", 1920, 1080, 640, 480, 960, 720},
+      {"320x200 on 1920x1440", 1920, 1440, 320, 200, 1600, 1200},
+      {"320x200 on 1920x1080: 1200 rows do not fit in 972", 1920, 1080, 320, 200, 960, 720},
+      {"EGA on 1920x1440: 1920 columns do not fit in 1728", 1920, 1440, 640, 350, 960, 720},
+      {"EGA on 3840x2160", 3840, 2160, 640, 350, 1920, 1400},
+      {"CGA on 3840x2160", 3840, 2160, 640, 200, 1920, 1400},
+      {"Hercules on 3840x2160", 3840, 2160, 720, 348, 960, 720},
+      {"unknown desktop", 0, 0, 320, 200, 960, 720},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const WindowSize size = DefaultWindowSize(c.usable_width, c.usable_height, c.screen_width, c.screen_height);
+    EXPECT_EQ(size.width, c.width);
+    EXPECT_EQ(size.height, c.height);
   }
 }
 

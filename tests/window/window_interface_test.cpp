@@ -203,12 +203,13 @@ TEST_F(WindowInterface, ReportsClicksInThePicture) {
   ClickAt(display, id, 1079, 719, 1);  // 959 / 960, 719 / 720, in whole ten-thousandths
   ClickAt(display, id, 60, 100, 1);    // -60 / 960, 100 / 720
   EXPECT_EQ(Collect(2), (std::vector<std::string>{"click at 0.9989,0.9986", "click at -0.0625,0.1388"}));
-  // Integer scaling places the picture anew: the canvas's blocks are 2x5
-  // (the pair nearest 4:3), once in 1200x720, so 600x500 at 300,110.
+  // Integer scaling places the picture anew: no pair of blocks within 3 %
+  // of 4:3 fits the 300x100 canvas in 1200x720 (x/y would have to lie in
+  // 0.431..0.458), so 7 rows a row, 700 high, 933 wide at 133,10.
   SetWindowScaling(*window, WindowScaling::integer);
-  ClickAt(display, id, 300, 110, 1);
-  ClickAt(display, id, 899, 609, 1);  // 599 / 600, 499 / 500
-  EXPECT_EQ(Collect(2), (std::vector<std::string>{"click at 0.0000,0.0000", "click at 0.9983,0.9980"}));
+  ClickAt(display, id, 133, 10, 1);
+  ClickAt(display, id, 1065, 709, 1);  // 932 / 933, 699 / 700
+  EXPECT_EQ(Collect(2), (std::vector<std::string>{"click at 0.0000,0.0000", "click at 0.9989,0.9985"}));
 }
 
 // A file dropped onto the window, as a file manager drops it, is reported by

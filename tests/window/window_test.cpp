@@ -343,19 +343,13 @@ TEST_F(WindowTest, ShowsThePictureWhileItIsDrawn) {
 // Covered and uncovered again (no backing store on this display), the
 // window draws the picture anew.
 TEST_F(WindowTest, RedrawsWhatWasCovered) {
-  const std::string picture = TestCard(640, 480);
-  WriteFile(dir + "/pic.rgb", picture);
-  const PlainRun plain = RunWithoutWindow(picture, "pic.rgb\n6");
-  ViewerProcess viewer(dir, DesktopEnvironment());
-  viewer.Type("pic.rgb\n6");
-  viewer.EndInput();
-  const std::string window = AwaitWindow(viewer);
-  ASSERT_FALSE(window.empty());
-  ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "before");
-  CoverForAMoment(display, window);
-  ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "uncovered");
-  PressKey(display, window, "Return");
-  ExpectAnsweredEnd(viewer, plain);
+  const Shown shown = ShowTestCard('6', DesktopEnvironment());
+  ASSERT_FALSE(shown.window.empty());
+  ExpectScreenShown(shown.window, 960, 720, shown.plain.shot, Untinted(), "before");
+  CoverForAMoment(display, shown.window);
+  ExpectScreenShown(shown.window, 960, 720, shown.plain.shot, Untinted(), "uncovered");
+  PressKey(display, shown.window, "Return");
+  ExpectAnsweredEnd(*shown.viewer, shown.plain);
 }
 
 // The picture read from standard input (the empty name), after the dialogue
@@ -518,47 +512,63 @@ TEST_F(WindowTest, OutlivesTheDisplayServerAtTheMenu) {
   ExpectSameScreen(plain.shot);
 }
 
-// Integer scaling: every screen pixel a block of the same whole number of
-// window pixels across and down, centred on black. In the default 960x720
-// window only the VGA screen's own blocks (1x1) fit; the others take the
-// largest blocks that fit with the shape nearest 4:3, off 4:3 by
-// |3Wx - 4Hy| / 4Hy (worked out by hand: Hercules 720x348 1x2 at 0.22, CGA
-// 640x200 1x3 at 0.2 (1x2 too, but smaller), EGA 640x350 1x2 at 0.31, VGA
-// 320x200 3x3 at 0.2 (as 2x3, 2x2 and 1x1)).
+// Integer scaling keeps the shape within 3 % of 4:3: whole blocks where a
+// pair within 3 % fits, else every screen row on the same whole number of
+// window rows with the width the exact 4:3 of the height (columns scaled
+// sharply: each screen pixel's own colour in the window column nearest its
+// centre). Worked out by hand for the default 960x720 window, a pair x, y
+// within 3 % when |3Wx - 4Hy| <= 0.03 * 4Hy: VGA 640x480 1x1; for Hercules
+// (2x3 is 3.4 % off), CGA (2x5 4 %), EGA (3x4 fits 3 %, but not in 960x720)
+// and VGA 320x200 (5x6) none fits, so the most rows: Hercules 2 (696 rows,
+// 928 wide), CGA 3 (600, 800), EGA 2 (700, 933), VGA 320x200 3 (600, 800).
 struct BlockCase {
   const char* name;
   char key;
-  Rect picture;  // where the screen is in the 960x720 window
-  int block_x, block_y;
+  Rect picture;          // where the screen is in the 960x720 window
+  int block_x, block_y;  // block_x 0: the columns scaled to the exact 4:3
 };
 
 void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
 
 // Where a window pixel does not show its block's screen pixel (inside
-// `picture`) or black (outside); empty when all do.
+// `picture`; with the columns scaled, the window column nearest each screen
+// pixel's centre, on every window row) or black (outside); empty when all
+// do.
 std::string BlockMismatch(const Capture& capture, const BlockCase& c, const IndexedPng& shot) {
+  const auto wrong = [&](int x, int y, uint32_t expected) {
+    std::ostringstream what;
+    what << "window pixel " << x << "," << y << " shows " << std::hex << capture.at(x, y) << ", expected " << expected;
+    return what.str();
+  };
   for (int y = 0; y < capture.height; ++y)
     for (int x = 0; x < capture.width; ++x) {
       const int sx = x - c.picture.x, sy = y - c.picture.y;
       const bool inside = sx >= 0 && sy >= 0 && sx < c.picture.width && sy < c.picture.height;
+      if (inside && c.block_x == 0) continue;
       const uint32_t expected = inside ? Packed(shot.color_at(sx / c.block_x, sy / c.block_y)) : kBlack;
-      if (capture.at(x, y) != expected) {
-        std::ostringstream what;
-        what << "window pixel " << x << "," << y << " shows " << std::hex << capture.at(x, y) << ", expected "
-             << expected;
-        return what.str();
-      }
+      if (capture.at(x, y) != expected) return wrong(x, y, expected);
     }
+  if (c.block_x != 0) return "";
+  for (int sx = 0; sx < shot.width; ++sx) {
+    const int x = CentreColumn(c.picture, shot.width, sx);
+    for (int y = c.picture.y; y < c.picture.y + c.picture.height; ++y) {
+      const uint32_t expected = Packed(shot.color_at(sx, (y - c.picture.y) / c.block_y));
+      if (capture.at(x, y) != expected) return wrong(x, y, expected);
+    }
+  }
   return "";
 }
 
 class IntegerScaling : public WindowTest, public ::testing::WithParamInterface<BlockCase> {};
 
-TEST_P(IntegerScaling, GivesWholeNumberBlocksAndIToggles) {
+TEST_P(IntegerScaling, KeepsFourByThreeInWholeRowsAndIToggles) {
   const BlockCase& c = GetParam();
   const ScreenFacts& screen = FactsOf(ModeOfKey(c.key)->screen);
-  ASSERT_EQ(c.picture.width, screen.width_px * c.block_x);
+  if (c.block_x != 0) {
+    ASSERT_EQ(c.picture.width, screen.width_px * c.block_x);
+  }
   ASSERT_EQ(c.picture.height, screen.height_px * c.block_y);
+  ASSERT_LE(std::abs(3 * c.picture.width - 4 * c.picture.height), 0.03 * 4 * c.picture.height);
   auto environment = DesktopEnvironment();
   environment["RETROVIEW_SCALING"] = "integer";
   const Shown shown = ShowTestCard(c.key, environment);
@@ -582,11 +592,11 @@ TEST_P(IntegerScaling, GivesWholeNumberBlocksAndIToggles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, IntegerScaling,
-                         ::testing::Values(BlockCase{"hercules", '1', {120, 12, 720, 696}, 1, 2},
-                                           BlockCase{"cga", '2', {160, 60, 640, 600}, 1, 3},
-                                           BlockCase{"ega", '3', {160, 10, 640, 700}, 1, 2},
+                         ::testing::Values(BlockCase{"hercules", '1', {16, 12, 928, 696}, 0, 2},
+                                           BlockCase{"cga", '2', {80, 60, 800, 600}, 0, 3},
+                                           BlockCase{"ega", '3', {13, 10, 933, 700}, 0, 2},
                                            BlockCase{"vga", '6', {160, 120, 640, 480}, 1, 1},
-                                           BlockCase{"vga256", '7', {0, 60, 960, 600}, 3, 3}),
+                                           BlockCase{"vga256", '7', {80, 60, 800, 600}, 0, 3}),
                          [](const ::testing::TestParamInfo<BlockCase>& case_info) {
                            return std::string(case_info.param.name);
                          });

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -15,8 +16,11 @@
 #include "format/rgb_header.h"
 #include "format/screens.h"
 #include "io/interrupts.h"
+#include "io/option_parser.h"
 #include "io/output_file.h"
+#include "io/same_file.h"
 #include "io/shown_text.h"
+#include "io/standard_descriptors.h"
 #include "picture/convert.h"
 #include "picture/encode.h"
 #include "picture/fit.h"
@@ -36,7 +40,7 @@ constexpr int kExitUsage = 2;
 
 // The screens' list as the help shows it: wrapped below the option's text.
 std::string ScreenListForHelp() {
-  constexpr size_t kIndent = 21, kWidth = 79;
+  constexpr size_t kIndent = 23, kWidth = 79;
   const std::vector<std::string> items = ScreenNamesAndSizes();
   std::string text, line(kIndent, ' ');
   for (size_t i = 0; i < items.size(); ++i) {
@@ -50,6 +54,8 @@ std::string ScreenListForHelp() {
   return text + line + "\n";
 }
 
+std::string OptionsHelpWithScreens();
+
 std::string HelpText() {
   return "Usage: rgbconv [OPTION]... INPUT OUTPUT\n"
          "Converts a picture into the RGB file that retroview shows, or an RGB file\n"
@@ -59,17 +65,8 @@ std::string HelpText() {
          "first bytes. OUTPUT is written as PNG or RGB by its extension (.png, .rgb)\n"
          "or by --format. \"-\" reads standard input or writes standard output (RGB\n"
          "unless --format says otherwise, as for devices and pipes).\n"
-         "\n"
-         "  --fit MODE         scale to fill the screen of a display mode while keeping\n"
-         "                     the picture's shape as that mode's 4:3 screen shows it:\n" +
-         ScreenListForHelp() +
-         "  --pad              with --fit: centre the picture on black at the screen's\n"
-         "                     full size (an odd pixel of margin goes right or below)\n"
-         "  --size WxH         scale to exactly W x H pixels (at most 32767x32767)\n"
-         "  --format png|rgb   the format of OUTPUT\n"
-         "  --force            replace OUTPUT even if it is read-only\n"
-         "  --help             show this help and exit\n"
-         "  --version          show the version and exit\n"
+         "\n" +
+         OptionsHelpWithScreens() +
          "\n"
          "Shrinking averages the pixels each new pixel covers; enlarging is bilinear.\n"
          "Transparent parts are laid over black, and a photo is turned upright as its\n"
@@ -89,11 +86,7 @@ struct Options {
   bool force = false;
   bool show_help = false;
   bool show_version = false;
-};
-
-// Ends option parsing with a message on standard error.
-struct UsageError {
-  std::string message;
+  std::optional<std::string> completion;  // --completion QUERY, asked by the shell's completion
 };
 
 std::string DisplayName(const std::string& path, bool is_output) {
@@ -125,66 +118,91 @@ std::optional<PictureSize> ParseSize(std::string_view text) {
   return PictureSize{int(width), int(height)};
 }
 
-void ApplyOption(Options& options, std::string_view name, std::string_view value) {
-  if (name == "--fit") {
-    options.conversion.fit_screen = FindScreen(value);
-    if (!options.conversion.fit_screen) {
-      throw UsageError{"--fit: unknown display mode '" + std::string(value) + "'; the modes are " + ScreenList()};
+void ApplyFit(Options& options, std::string_view, std::optional<std::string_view> value) {
+  options.conversion.fit_screen = FindScreen(*value);
+  if (!options.conversion.fit_screen)
+    throw UsageError{"--fit: unknown display mode '" + ShownText(*value) + "'; the modes are " + ScreenList()};
+}
+
+void ApplySize(Options& options, std::string_view, std::optional<std::string_view> value) {
+  options.conversion.exact_size = ParseSize(*value);
+  if (!options.conversion.exact_size)
+    throw UsageError{"--size: '" + ShownText(*value) + "' is not a size such as 640x480"};
+}
+
+constexpr std::array<SettingWord<OutputFormat>, 2> kFormatWords = {
+    {{"png", OutputFormat::kPng}, {"rgb", OutputFormat::kRgb}}};
+
+void ApplyFormat(Options& options, std::string_view, std::optional<std::string_view> value) {
+  for (const SettingWord<OutputFormat>& word : kFormatWords)
+    if (*value == word.word) {
+      options.format = word.kind;
+      return;
     }
-  } else if (name == "--size") {
-    options.conversion.exact_size = ParseSize(value);
-    if (!options.conversion.exact_size) {
-      throw UsageError{"--size: '" + std::string(value) + "' is not a size such as 640x480"};
-    }
-  } else if (name == "--format") {
-    if (value == "png") {
-      options.format = OutputFormat::kPng;
-    } else if (value == "rgb") {
-      options.format = OutputFormat::kRgb;
-    } else {
-      throw UsageError{"--format: unknown format '" + std::string(value) + "'; use png or rgb"};
-    }
+  throw UsageError{"--format: unknown format '" + ShownText(*value) + "'; use png or rgb"};
+}
+
+std::vector<std::string> ScreenNames() {
+  std::vector<std::string> names;
+  for (const ScreenFacts& screen : kScreens) names.emplace_back(screen.name);
+  return names;
+}
+
+std::vector<std::string> FormatNames() { return WordsOf(kFormatWords); }
+
+template <auto Field>
+void ApplyFlag(Options& options, std::string_view, std::optional<std::string_view>) {
+  options.*Field = true;
+}
+
+void ApplyPad(Options& options, std::string_view, std::optional<std::string_view>) { options.conversion.pad = true; }
+
+void ApplyCompletion(Options& options, std::string_view, std::optional<std::string_view> value) {
+  options.completion = std::string(*value);
+}
+
+// Where the help's list of screens goes, under --fit.
+constexpr std::string_view kScreenListMark = "@screens@";
+
+constexpr Option<Options> kOptions[] = {
+    {0, "fit", OptionValue::required, "MODE",
+     "scale to fill the screen of a display mode while\n"
+     "keeping the picture's shape as that mode's 4:3 screen\n"
+     "shows it:\n"
+     "@screens@",
+     ScreenNames, Completes::words, ApplyFit},
+    {0, "pad", OptionValue::none, "",
+     "with --fit: centre the picture on black at the\n"
+     "screen's full size (an odd pixel of margin goes right\n"
+     "or below)",
+     nullptr, Completes::nothing, ApplyPad},
+    {0, "size", OptionValue::required, "WxH", "scale to exactly W x H pixels (at most 32767x32767)", nullptr,
+     Completes::nothing, ApplySize},
+    {0, "format", OptionValue::required, "F", "the format of OUTPUT: @words@", FormatNames, Completes::words,
+     ApplyFormat},
+    {0, "force", OptionValue::none, "", "replace OUTPUT even if it is read-only", nullptr, Completes::nothing,
+     ApplyFlag<&Options::force>},
+    {'h', "help", OptionValue::none, "", "show this help and exit", nullptr, Completes::nothing,
+     ApplyFlag<&Options::show_help>},
+    {0, "version", OptionValue::none, "", "show the version and exit", nullptr, Completes::nothing,
+     ApplyFlag<&Options::show_version>},
+    {0, "completion", OptionValue::required, "", "", nullptr, Completes::nothing, ApplyCompletion},
+};
+
+std::string OptionsHelpWithScreens() {
+  std::string text = OptionsHelp(std::span<const Option<Options>>(kOptions));
+  if (const size_t mark = text.find(kScreenListMark); mark != std::string::npos) {
+    const size_t line_start = text.rfind('\n', mark) + 1;
+    text.replace(line_start, text.find('\n', mark) + 1 - line_start, ScreenListForHelp());
   }
+  return text;
 }
 
 Options ParseArguments(int argc, char** argv) {
   Options options;
-  std::vector<std::string> paths;
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (options_ended || argument == "-" || argument.substr(0, 1) != "-") {
-      paths.emplace_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      options_ended = true;
-    } else if (argument == "--help" || argument == "-h") {
-      options.show_help = true;
-    } else if (argument == "--version") {
-      options.show_version = true;
-    } else if (argument == "--force") {
-      options.force = true;
-    } else if (argument == "--pad") {
-      options.conversion.pad = true;
-    } else {
-      const size_t equals = argument.find('=');
-      const std::string_view name = argument.substr(0, equals);
-      if (name != "--fit" && name != "--size" && name != "--format") {
-        throw UsageError{"unknown option '" + std::string(argument) + "'"};
-      }
-      std::string_view value;
-      if (equals != std::string_view::npos) {
-        value = argument.substr(equals + 1);
-      } else if (i + 1 < argc) {
-        value = argv[++i];
-      } else {
-        throw UsageError{std::string(name) + " needs a value"};
-      }
-      ApplyOption(options, name, value);
-    }
-  }
-  if (options.show_help || options.show_version) return options;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::vector<std::string> paths = ParseOptions(std::span<const Option<Options>>(kOptions), arguments, options);
+  if (options.show_help || options.show_version || options.completion) return options;
   if (options.conversion.fit_screen && options.conversion.exact_size) {
     throw UsageError{"--fit and --size cannot be used together"};
   }
@@ -324,6 +342,10 @@ void Convert(const Options& options, int signal_fd) {
   } catch (const PictureError& error) {
     throw Failure{output_name, error.what()};
   }
+  // Writing the input over itself would lose it once the first row is out.
+  if (options.input_path != "-" && options.output_path != "-" &&
+      SameFile(IdentityOf(options.input_path), IdentityOf(options.output_path)))
+    throw Failure{output_name, "is the input " + input_name + " itself (the same file); write to another name"};
   try {
     PictureStream input;
     OpenPictureStream(options.input_path, signal_fd, input);
@@ -341,6 +363,7 @@ void Convert(const Options& options, int signal_fd) {
 void Complain(const std::string& line) { std::fprintf(stderr, "%s\n", ShownText(line).c_str()); }
 
 int Run(int argc, char** argv) {
+  OpenMissingStandardDescriptors(ClosedOutputs::failed);
   Options options;
   try {
     options = ParseArguments(argc, argv);
@@ -352,6 +375,10 @@ int Run(int argc, char** argv) {
     std::fputs(HelpText().c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : kExitFailure;
   }
+  if (options.completion) {
+    std::fputs(CompletionWords(std::span<const Option<Options>>(kOptions), *options.completion).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+  }
   if (options.show_version) {
     std::puts("rgbconv (retroview) " RGBCONV_VERSION);
     return std::fflush(stdout) == 0 ? 0 : kExitFailure;
@@ -361,6 +388,7 @@ int Run(int argc, char** argv) {
   // Taken at safe points, so that the temporary file is removed before the
   // process dies of the signal.
   const Interrupts interrupts = WatchEndingSignals();
+  GuardTemporariesAgainstSignals();
   int status = 0;
   try {
     Convert(options, interrupts.signal_fd);

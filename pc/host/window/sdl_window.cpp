@@ -134,24 +134,12 @@ bool PrepareEnlarged(Window& w, const SharpScale& plan) {
   return true;
 }
 
-// Integer scaling: the screen texture copied by nearest neighbour into the
-// rectangle of whole blocks; false where not even single pixels fit.
-bool CopyIntegerScaled(Window& w, int output_width, int output_height) {
-  const IntegerScale plan = PlanIntegerScale(w.screen_width, w.screen_height, output_width, output_height);
-  if (plan.rect.width == 0) return false;
-  const SDL_Rect destination{plan.rect.x, plan.rect.y, plan.rect.width, plan.rect.height};
-  SDL_SetTextureScaleMode(w.screen, SDL_ScaleModeNearest);
-  SDL_RenderCopy(w.renderer, w.screen, nullptr, &destination);
+// Steps 2 and 4 into `rect`: the screen enlarged by whole factors, then
+// linearly to the rect (or by nearest neighbour alone, see window_scaling.h).
+void CopyScaled(Window& w, const PixelRect& rect) {
+  const SDL_Rect destination{rect.x, rect.y, rect.width, rect.height};
   w.picture = destination;
-  return true;
-}
-
-// Sharp scaling: steps 2 and 4.
-void CopySharpScaled(Window& w, int output_width, int output_height) {
-  const PixelRect fit = FitFourByThree(output_width, output_height);
-  const SDL_Rect destination{fit.x, fit.y, fit.width, fit.height};
-  w.picture = destination;
-  SharpScale plan = PlanSharpScale(w.screen_width, w.screen_height, fit.width, fit.height, w.max_texture_px);
+  SharpScale plan = PlanSharpScale(w.screen_width, w.screen_height, rect.width, rect.height, w.max_texture_px);
   if (!PrepareEnlarged(w, plan)) plan = {1, 1, false};
   SDL_Texture* shown = w.screen;
   if (w.enlarged != nullptr) {
@@ -168,16 +156,37 @@ void CopySharpScaled(Window& w, int output_width, int output_height) {
   SDL_RenderCopy(w.renderer, shown, nullptr, &destination);
 }
 
+// Integer scaling: whole blocks copied by nearest neighbour, or whole rows
+// with the columns scaled sharply (the enlarged screen is then exactly as
+// tall as the rect, so the linear step leaves the rows as they are); false
+// where not even one window row a screen row fits.
+bool CopyIntegerScaled(Window& w, int output_width, int output_height) {
+  const IntegerScale plan = PlanIntegerScale(w.screen_width, w.screen_height, output_width, output_height);
+  if (plan.rect.width == 0) return false;
+  if (!plan.whole_columns) {
+    CopyScaled(w, plan.rect);
+    return true;
+  }
+  const SDL_Rect destination{plan.rect.x, plan.rect.y, plan.rect.width, plan.rect.height};
+  SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(w.renderer);
+  SDL_SetTextureScaleMode(w.screen, SDL_ScaleModeNearest);
+  SDL_RenderCopy(w.renderer, w.screen, nullptr, &destination);
+  w.picture = destination;
+  return true;
+}
+
+// Sharp scaling: the largest 4:3 rect.
+void CopySharpScaled(Window& w, int output_width, int output_height) {
+  CopyScaled(w, FitFourByThree(output_width, output_height));
+}
+
 // Steps 2 to 4 from the screen texture as it stands.
 void DrawFrame(Window& w) {
   if (w.screen == nullptr) return;
   int output_width = 0, output_height = 0;
   if (SDL_GetRendererOutputSize(w.renderer, &output_width, &output_height) != 0) return;
   const bool integer = w.scaling == RETROVIEW_SCALING_INTEGER;
-  if (integer) {
-    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w.renderer);
-  }
   if (!integer || !CopyIntegerScaled(w, output_width, output_height)) CopySharpScaled(w, output_width, output_height);
   if (!w.Lost()) SDL_RenderPresent(w.renderer);
 }
@@ -280,7 +289,8 @@ void SetHints(const char* video_drivers) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers);
 }
 
-Window* Prepare(const char* video_drivers, const char* server_name, char* why_not, size_t why_not_size) {
+Window* Prepare(const char* video_drivers, const char* server_name, int32_t screen_width, int32_t screen_height,
+                char* why_not, size_t why_not_size) {
   SetHints(video_drivers);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     const std::string server = server_name;
@@ -299,8 +309,9 @@ Window* Prepare(const char* video_drivers, const char* server_name, char* why_no
     return nullptr;
   }
   SDL_Rect usable{};
-  const WindowSize size =
-      SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultWindowSize(usable.w, usable.h) : kPreferredWindowSize;
+  const WindowSize size = SDL_GetDisplayUsableBounds(0, &usable) == 0
+                              ? DefaultWindowSize(usable.w, usable.h, screen_width, screen_height)
+                              : kPreferredWindowSize;
   // Hidden until shown: an OpenGL renderer makes the window anew, which
   // would otherwise flash on the desktop. Untitled until then: a first
   // title would stay in the X11 window's UTF-8 name when SDL cannot convert
