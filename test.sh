@@ -49,7 +49,7 @@ run_suite() {
 }
 
 # Configures and builds BUILD_DIR with the further cmake arguments. A failed
-# build shows in full but for the progress lines.
+# build shows in full but for cmake's progress and status lines.
 build() {
   local build_dir=$1
   shift
@@ -61,7 +61,7 @@ build() {
   local status=$?
   cat "$out"
   if ((status != 0)); then
-    grep -Ev '^\[ *[0-9]+%\] ' "$out" >"$part_failure"
+    grep -Ev '^(\[ *[0-9]+%\] |-- )' "$out" >"$part_failure"
     part_detail="the build failed"
   fi
   return $status

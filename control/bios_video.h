@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "pc/hardware/video_bios.h"
+#include "pc/machine.h"
 
 namespace retroview {
 
@@ -17,12 +18,12 @@ inline void BiosSetMode(Pc& pc, uint8_t mode) { VideoBiosSetMode(pc, mode); }
 
 // AH = 0Ch: the pixel at column x, row y of display page 0 := colour. Called
 // once a pixel, so it is inline down to the adapter's memory.
-inline void BiosPutPixel(Pc& pc, int16_t x, int16_t y, uint8_t color) { VideoBiosWritePixel(pc, color, 0, x, y); }
+inline void BiosPutPixel(Pc& pc, int16_t x, int16_t y, uint8_t color) { VideoBiosWritePixel(pc.video, color, 0, x, y); }
 
 // AX = 1012h: DAC entries first .. first + count - 1 := the red, green, blue
 // triples of `table`, in that order.
 inline void BiosSetDacBlock(Pc& pc, int16_t first, int16_t count, const uint8_t* table) {
-  VideoBiosSetDacBlock(pc, first, count, table);
+  VideoBiosSetDacBlock(pc.video, first, count, table);
 }
 
 }  // namespace retroview

@@ -124,15 +124,14 @@ void MapJpeg(std::vector<uint8_t>& file) {
 }
 
 void MapHeader(std::vector<uint8_t>& file) {
-  switch (SniffInputFormat(file)) {
-    case InputFormat::kPng:
+  switch (PictureKindOf(file)) {
+    case PictureKind::png:
       MapPng(file);
       break;
-    case InputFormat::kJpeg:
+    case PictureKind::jpeg:
       MapJpeg(file);
       break;
-    case InputFormat::kPnm:
-    case InputFormat::kRgb:
+    default:
       break;
   }
 }

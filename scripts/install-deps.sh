@@ -5,7 +5,8 @@
 # emscripten, which builds the browser page (`--tests` brings it too).
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libjpeg62-turbo-dev libx11-dev)
+packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libjpeg62-turbo-dev libx11-dev libgif-dev libtiff-dev
+  libwebp-dev libheif-dev)
 for group in "$@"; do
   case "$group" in
     --tests | --bench | --web) ;;
@@ -18,7 +19,8 @@ fi
 if [[ " $* " == *" --tests "* ]]; then
   # The page's test drives a headless Chromium.
   packages+=(chromium)
-  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps evilwm clang libclang-rt-14-dev clang-format-14 netpbm imagemagick)
+  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps evilwm clang libclang-rt-14-dev clang-format-14 netpbm
+    imagemagick webp)
   # The installation tests: man pages formatted with warnings (man-db brings
   # groff), the desktop entry validated, the package's dependencies found.
   packages+=(man-db desktop-file-utils dpkg-dev)

@@ -19,12 +19,10 @@
 #include "control/cli/export_screen.h"
 #include "control/cli/studio_frames.h"
 #include "format/modes.h"
+#include "format/picture_kinds.h"
 #include "format/screens.h"
 #include "pc/host/window_scaling.h"
-#include "picture/convert.h"
-#include "picture/decode.h"
-#include "picture/encode.h"
-#include "picture/input_stream.h"
+#include "picture/picture.h"
 #include "picture/sample_math.h"
 #include "picture/screen_file.h"
 
@@ -47,47 +45,19 @@ struct Session {
   std::string text;          // its message
 };
 
-ByteSink AppendTo(std::vector<uint8_t>& file) {
-  return [&file](const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    file.insert(file.end(), bytes, bytes + size);
-  };
-}
-
-// Every screen's RGB file in one reading of the picture, as the batch does
-// for a picture stored upright. An RGB file is handed to the roads as it is.
+// Every screen's RGB file in one reading of the picture, as the batch does.
+// The browser decodes its pictures at their full size, so the core never
+// shrinks them while decoding either: the screens are the command line's
+// with --full-decoding (which only a large JPEG would tell apart).
 void FitToEveryScreen(Session& session) {
   session.fitted = true;
   try {
-    const std::span<const uint8_t> first =
-        std::span<const uint8_t>(session.bytes).first(std::min(session.bytes.size(), kSignatureBytes));
-    if (first.empty()) throw PictureError("is empty, not a picture");
-    if (SniffInputFormat(first) == InputFormat::kRgb) {
-      // The same rule as the command line's: a GIF or the like that is no
-      // valid RGB file either is named as what it is.
-      const MemoryFile file = std::make_shared<const std::vector<uint8_t>>(
-          RgbFileForScreen(std::span<const uint8_t>(session.bytes), kScreens[0]));
-      for (const ScreenFacts& screen : kScreens) session.screen_files[screen.screen] = file;
-    } else {
-      std::vector<std::vector<uint8_t>> files(kScreens.size());
-      std::vector<std::unique_ptr<RgbEncoder>> encoders;
-      std::vector<PictureOutput*> outputs;
-      std::vector<const ScreenFacts*> screens;
-      for (size_t i = 0; i < kScreens.size(); ++i) {
-        encoders.push_back(std::make_unique<RgbEncoder>(AppendTo(files[i])));
-        outputs.push_back(encoders.back().get());
-        screens.push_back(&kScreens[i]);
-      }
-      PictureStream stream;
-      OpenPictureStream(std::span<const uint8_t>(session.bytes), stream);
-      if (!ConvertPictureForScreens(stream, screens, outputs)) {
-        // Turned by Exif (a PPM never is; the page turns what it decodes).
-        for (size_t i = 0; i < kScreens.size(); ++i)
-          files[i] = RgbFileForScreen(std::span<const uint8_t>(session.bytes), kScreens[i]);
-      }
-      for (size_t i = 0; i < kScreens.size(); ++i)
-        session.screen_files[kScreens[i].screen] = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
-    }
+    std::vector<const ScreenFacts*> screens;
+    for (const ScreenFacts& screen : kScreens) screens.push_back(&screen);
+    std::vector<std::vector<uint8_t>> files =
+        RgbFilesForScreens(std::span<const uint8_t>(session.bytes), screens, true);
+    for (size_t i = 0; i < screens.size(); ++i)
+      session.screen_files[screens[i]->screen] = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
   } catch (const PictureError& error) {
     session.fit_failure = error.what();
   } catch (const std::bad_alloc&) {
@@ -172,6 +142,26 @@ EMSCRIPTEN_KEEPALIVE const char* rv_modes_json() {
     return text + "]}";
   }();
   return json.c_str();
+}
+
+// What a file's first bytes (up to 128) say it is, for a file of `size`
+// bytes: the page has the browser decode the kinds it reads itself.
+EMSCRIPTEN_KEEPALIVE const char* rv_kind(const uint8_t* first, size_t count, double size) {
+  using namespace retroview;
+  switch (PictureKindOf(std::span<const uint8_t>(first, count), static_cast<uint64_t>(size))) {
+    case PictureKind::png:
+      return "image/png";
+    case PictureKind::jpeg:
+      return "image/jpeg";
+    case PictureKind::gif:
+      return "image/gif";
+    case PictureKind::webp:
+      return "image/webp";
+    case PictureKind::avif:
+      return "image/avif";
+    default:
+      return "";
+  }
 }
 
 EMSCRIPTEN_KEEPALIVE Session* rv_session_new() { return new Session; }

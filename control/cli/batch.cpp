@@ -199,19 +199,33 @@ void WritePicture(BatchWork& work, const std::string& argument) {
   LoadedPicture picture;
   picture.argument = argument;
   picture.signal_fd = work.interrupts.signal_fd;
+  picture.full_decoding = work.line.full_decoding;
   if (const auto why_not = LoadPicture(picture)) {
     work.report.Failed(picture.name, *why_not);
     for (size_t i = 0; i < work.modes.size(); ++i) work.report.Step(picture.name);
     return;
   }
-  // Every screen the modes need, from one reading of the picture. A failure
-  // here is met again, and said, for each mode below.
+  // A picture that cannot be read cannot be read for any mode: it is named
+  // once, with the reason, and its modes are counted as done.
+  const auto unreadable = [&](const std::string& why, size_t modes_left) {
+    work.report.Failed(picture.name, why);
+    for (size_t i = 0; i < modes_left; ++i) work.report.Step(picture.name);
+  };
+  // Every screen the modes need, from one reading of the picture. Short of
+  // memory for all at once, they are made one by one below.
   std::vector<const ScreenFacts*> screens;
   for (const ModeFacts* mode : work.modes)
     if (std::find(screens.begin(), screens.end(), &FactsOf(mode->screen)) == screens.end())
       screens.push_back(&FactsOf(mode->screen));
-  if (PrepareScreens(picture, screens)) picture.fitted.clear();
-  for (const ModeFacts* mode : work.modes) {
+  if (const auto why_not = PrepareScreens(picture, screens)) {
+    picture.fitted.clear();
+    if (!why_not->starts_with("not enough memory")) {
+      unreadable(*why_not, work.modes.size());
+      return;
+    }
+  }
+  for (size_t mode_number = 0; mode_number < work.modes.size(); ++mode_number) {
+    const ModeFacts* mode = work.modes[mode_number];
     if (work.stop) return;
     const std::string what = picture.name + " (" + std::string(mode->name) + ")";
     // Outputs that are all there already are not drawn again.
@@ -225,11 +239,15 @@ void WritePicture(BatchWork& work, const std::string& argument) {
     }
     PictureSource source;
     if (const auto why_not = SourceForScreen(picture, FactsOf(mode->screen), source)) {
-      work.report.Failed(what, *why_not);
-      work.report.Step(what);
-      continue;
+      unreadable(*why_not, work.modes.size() - mode_number);
+      return;
     }
     const DrawnScreen drawn = DrawInMode(work.settings, work.interrupts, source, *mode);
+    // An RGB file the road cannot read, the road cannot read in any mode.
+    if (!drawn.drawn && picture.is_rgb_file) {
+      unreadable(drawn.failure, work.modes.size() - mode_number);
+      return;
+    }
     if (!drawn.drawn) {
       work.report.Failed(what, drawn.failure);
       work.report.Step(what);

@@ -135,6 +135,12 @@ constexpr Option<CommandLine> kOptions[] = {
      "how the window enlarges: @words@ (sharp smooths\n"
      "to fit, integer keeps to whole-number blocks)",
      WordList<kScalingWords>, C::words, ApplySetting<&CommandLine::scaling, kScalingWords>},
+    {0, "full-decoding", V::none, "",
+     "decode JPEG and WebP pictures at their full size; by\n"
+     "default a large one is decoded at 1/2, 1/4 or 1/8 of\n"
+     "it, the most that still leaves twice the size it takes\n"
+     "on the screen, and fitted from there",
+     nullptr, C::nothing, ApplyFlag<&CommandLine::full_decoding>},
     {'o', "output", V::required, "OUT",
      "write the screens instead of showing them: OUT is a\n"
      "folder (if it exists or ends in /) that gets\n"
@@ -219,8 +225,9 @@ std::string HelpText(std::string_view sample_folder) {
          "       retroview                (no arguments: the German dialogue of the original)\n"
          "Shows pictures as the classic PC graphics adapters showed them.\n"
          "\n"
-         "PICTURE is a PNG, a JPEG, a binary PPM/PGM or an RGB file, told apart by its\n"
-         "first bytes; \"-\" reads standard input. A picture that is not an RGB file is\n"
+         "PICTURE is a PNG, JPEG, GIF (its first frame), BMP, TIFF (its first page),\n"
+         "WebP, HEIC, AVIF, PCX, binary PPM/PGM or RGB file, told apart by its first\n"
+         "bytes; \"-\" reads standard input. A picture that is not an RGB file is\n"
          "fitted to the mode's screen, keeping its shape on the 4:3 tube, and centred\n"
          "on black; an RGB file is shown as it is.\n"
          "\n" +

@@ -27,6 +27,7 @@ struct CommandLine {
   std::optional<ExportFormat> format;  // by the output's extension when not given
   int scale = 0;                       // --scale N: enlarged screens (0: at the mode's own size)
   PaletteFile palette = PaletteFile::none;
+  bool full_decoding = false;  // --full-decoding: never shrunk while decoded
   bool no_overwrite = false;
   bool force = false;
   bool help = false;

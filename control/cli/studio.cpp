@@ -156,6 +156,8 @@ void OpenDropped(Studio& studio, const std::string& path) {
   LoadedPicture picture;
   picture.argument = path;
   picture.signal_fd = studio.interrupts.signal_fd;
+  // Decoded as the pictures of the command line are.
+  picture.full_decoding = !studio.pictures.empty() && studio.pictures.front().full_decoding;
   if (const auto why_not = LoadPicture(picture)) {
     Say(ShownText(picture.name) + ": " + *why_not);
     picture.load_failure = *why_not;

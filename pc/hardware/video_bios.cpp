@@ -1,20 +1,20 @@
 #include "pc/hardware/video_bios.h"
 
-#include "pc/machine.h"
+#include "pc/hardware/video_mode.h"
 
 namespace retroview {
 
-void VideoBiosSetMode(Pc& pc, uint8_t mode) {
-  if (pc.settings.adapter == AdapterKind::none) return;
+std::optional<VideoMode> VideoBiosModeOf(uint8_t mode, bool has_graphics_adapter) {
+  if (!has_graphics_adapter) return std::nullopt;
   const auto video_mode = static_cast<VideoMode>(mode);
-  if (video_mode != VideoMode::text_80x25 && FindScreenOfMode(video_mode) == nullptr) return;
-  if (video_mode == VideoMode::hercules_720x348) return;  // not a BIOS mode
-  EnterVideoMode(pc, video_mode);
+  if (video_mode != VideoMode::text_80x25 && FindScreenOfMode(video_mode) == nullptr) return std::nullopt;
+  if (video_mode == VideoMode::hercules_720x348) return std::nullopt;  // not a BIOS mode
+  return video_mode;
 }
 
-void VideoBiosSetDacBlock(Pc& pc, int16_t first, int16_t count, const uint8_t* table) {
-  if (!InGraphicsMode(pc.video) || count <= 0) return;
-  WriteDacBlock(pc.video, first, count, table);
+void VideoBiosSetDacBlock(VideoAdapter& video, int16_t first, int16_t count, const uint8_t* table) {
+  if (!InGraphicsMode(video) || count <= 0) return;
+  WriteDacBlock(video, first, count, table);
 }
 
 }  // namespace retroview

@@ -10,13 +10,16 @@ let name = '';
 const ready = new Promise((resolve) => { self.startCore = resolve; });
 let queue = ready;  // the messages after start, each handled once the one before is done
 
-// PNG and JPEG are decoded by the browser (the core has no decoder of its
-// own for them here); RGB files and PPM/PGM by the core, as on the command line.
+// PNG, JPEG, GIF, WebP and AVIF are decoded by the browser (the core has no
+// decoder of its own for them here); RGB files, PPM/PGM, BMP and PCX by the
+// core, as on the command line. The core's own rule tells them apart.
 function decodedByBrowser(bytes) {
-  const png = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
-  if (bytes.length >= 8 && png.every((b, i) => bytes[i] === b)) return 'image/png';
-  if (bytes.length >= 3 && bytes[0] === 0xff && bytes[1] === 0xd8 && bytes[2] === 0xff) return 'image/jpeg';
-  return null;
+  const first = copyIn(bytes.subarray(0, 128));
+  try {
+    return core.UTF8ToString(core._rv_kind(first, Math.min(bytes.length, 128), bytes.length)) || null;
+  } finally {
+    core._rv_free(first);
+  }
 }
 
 function copyIn(bytes) {
@@ -85,7 +88,7 @@ const handlers = {
       try {
         await decodeInBrowser(view, type);
       } catch (error) {
-        return { failure: type === 'image/png' ? 'not a readable PNG' : 'not a readable JPEG' };
+        return { failure: `not a readable ${type.slice(6).toUpperCase().replace('WEBP', 'WebP')}` };
       }
     } else {
       const file = copyIn(view);

@@ -69,8 +69,15 @@ convert(join(pictures, 'field.ppm'), join(pictures, 'colours.png'), '-depth', '8
 convert(join(pictures, 'field.ppm'), join(pictures, 'baseline.jpg'), '-quality', '90');
 convert(join(pictures, 'field.ppm'), join(pictures, 'progressive.jpg'), '-quality', '85', '-interlace', 'JPEG');
 convert(join(pictures, 'grey.pgm'), join(pictures, 'grey-photo.jpg'), '-quality', '90');
+convert(join(pictures, 'field.ppm'), join(pictures, 'indexed.gif'));
+convert(join(pictures, 'field.ppm'), join(pictures, 'bitmap.bmp'), '-type', 'TrueColor');
+// Larger than twice every screen: the viewer would shrink it while decoding,
+// where the browser decodes it whole (so it is compared with --full-decoding).
+writeFileSync(join(pictures, 'big.ppm'), ppm(1600, 1250, colourField(1600, 1250)));
+convert(join(pictures, 'big.ppm'), join(pictures, 'large.jpg'), '-quality', '92');
 const good = ['field.ppm', 'wide.rgb', 'screen.rgb', 'grey.pgm', 'colours.png', 'baseline.jpg',
-              'progressive.jpg', 'grey-photo.jpg'];
+              'progressive.jpg', 'grey-photo.jpg', 'indexed.gif', 'bitmap.bmp', 'large.jpg'];
+const fullDecoding = new Set(['large.jpg']);
 
 // Files that cannot be shown, and how each must be named.
 writeFileSync(join(pictures, 'anim.gif'), Buffer.concat([Buffer.from('GIF89a'), Buffer.alloc(40, 7)]));
@@ -78,7 +85,7 @@ writeFileSync(join(pictures, 'broken.png'), Buffer.concat([Buffer.from([0x89, 0x
 writeFileSync(join(pictures, 'short.ppm'), Buffer.concat([Buffer.from('P6\n100 100\n255\n'), Buffer.alloc(500, 9)]));
 writeFileSync(join(pictures, 'empty.rgb'), Buffer.alloc(0));
 const bad = {
-  'anim.gif': (m) => m === 'anim.gif: is a GIF picture; retroview reads PNG, JPEG, binary PPM/PGM and RGB files',
+  'anim.gif': (m) => m === 'anim.gif: not a readable GIF',
   'broken.png': (m) => m.startsWith('broken.png: not a readable PNG'),
   'short.ppm': (m) => m.startsWith('short.ppm: ') && /ends|truncated/.test(m),
   'empty.rgb': (m) => m === 'empty.rgb: is empty, not a picture',
@@ -92,9 +99,12 @@ function run(command, argv, options = {}) {
   return result;
 }
 for (const format of ['png', 'pcx']) {
-  const made = run(viewer, ['-o', `${native}/`, '-m', 'all', '--format', format, ...good.map((p) => join(pictures, p))]);
+  const made = run(viewer, ['-o', `${native}/`, '-m', 'all', '--format', format,
+                            ...good.filter((p) => !fullDecoding.has(p)).map((p) => join(pictures, p))]);
   check(made.status === 0, `the viewer writes every screen as ${format}`, String(made.stderr));
 }
+const full = run(viewer, ['-o', `${native}/`, '-m', 'all', '--full-decoding', ...[...fullDecoding].map((p) => join(pictures, p))]);
+check(full.status === 0, 'the viewer writes every screen with --full-decoding', String(full.stderr));
 
 // The screen's pixels as RGB bytes, read by netpbm.
 function pixelsOfPng(file) {
