@@ -7,6 +7,12 @@
 namespace retroview {
 
 PictureKind SniffPicture(PictureStream& stream) {
+  const PictureKind kind = PictureKindOf(Peek(stream, kPictureKindBytes), stream.known_size);
+  if (stream.known_size || kind == PictureKind::rgb || kind == PictureKind::png || kind == PictureKind::jpeg)
+    return kind;
+  // Whether a whole RGB file is meant, only the input's size tells: a pipe
+  // is read to its end first (most of these decoders read it whole anyway).
+  ReadAllAhead(stream);
   return PictureKindOf(Peek(stream, kPictureKindBytes), stream.known_size);
 }
 

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libjpeg62-turbo-dev libx11-dev libgif-dev libtiff-dev
-  libwebp-dev libheif-dev)
+  libwebp-dev libheif-dev zlib1g-dev xfonts-terminus)
 for group in "$@"; do
   case "$group" in
     --tests | --bench | --web) ;;
@@ -23,7 +23,9 @@ if [[ " $* " == *" --tests "* ]]; then
     imagemagick webp)
   # The installation tests: man pages formatted with warnings (man-db brings
   # groff), the desktop entry validated, the package's dependencies found.
-  packages+=(man-db desktop-file-utils dpkg-dev)
+  packages+=(man-db desktop-file-utils dpkg-dev lintian)
+  # The studio's lettering compared with the font as FreeType renders it.
+  packages+=(libfreetype-dev)
 fi
 if [[ " $* " == *" --bench "* ]]; then
   # The quality benchmark's peers and photographs.

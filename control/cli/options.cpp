@@ -26,8 +26,8 @@ Kind WordValue(std::string_view option, std::string_view value, const std::array
                    ListedWords(WordsOf(words))};
 }
 
-constexpr std::array<SettingWord<ExportFormat>, 3> kFormatWords = {
-    {{"png", ExportFormat::png}, {"pcx", ExportFormat::pcx}, {"vram", ExportFormat::vram}}};
+constexpr std::array<SettingWord<ExportFormat>, 4> kFormatWords = {
+    {{"png", ExportFormat::png}, {"pcx", ExportFormat::pcx}, {"gif", ExportFormat::gif}, {"vram", ExportFormat::vram}}};
 constexpr std::array<SettingWord<PaletteFile>, 4> kPaletteWords = {
     {{"gpl", PaletteFile::gpl}, {"hex", PaletteFile::hex}, {"pal", PaletteFile::pal}, {"act", PaletteFile::act}}};
 
@@ -129,8 +129,10 @@ constexpr Option<CommandLine> kOptions[] = {
      ModeWords, C::words, ApplyMode},
     {0, "adapter", V::required, "A", "graphics adapter: @words@", WordList<kAdapterWords>, C::words,
      ApplySetting<&CommandLine::adapter, kAdapterWords>},
-    {0, "monitor", V::required, "M", "phosphor of the two-colour modes: @words@", WordList<kMonitorWords>, C::words,
-     ApplySetting<&CommandLine::monitor, kMonitorWords>},
+    {0, "monitor", V::required, "M",
+     "phosphor of the two-colour modes: @words@ (in the\n"
+     "window, and as the lit colour of the files of -o)",
+     WordList<kMonitorWords>, C::words, ApplySetting<&CommandLine::monitor, kMonitorWords>},
     {0, "scaling", V::required, "S",
      "how the window enlarges: @words@ (sharp smooths\n"
      "to fit, integer keeps to whole-number blocks)",
@@ -148,8 +150,11 @@ constexpr Option<CommandLine> kOptions[] = {
      nullptr, C::files, ApplyOutput},
     {'j', "jobs", V::required, "N", "pictures drawn at once (default: one a core)", nullptr, C::nothing, ApplyJobs},
     {0, "format", V::required, "F",
-     "png (default; indexed, palette in colour-number order),\n"
-     "pcx, or vram (the adapter's memory as BLOAD files)",
+     "png (indexed, palette in colour-number order), pcx,\n"
+     "gif (indexed as well), or vram (the adapter's memory\n"
+     "as BLOAD files, several a screen: -o must be a folder);\n"
+     "by default the file name's extension (.png, .pcx,\n"
+     ".gif), PNG for a folder or standard output",
      WordList<kFormatWords>, C::words, ApplyFormat},
     {0, "scale", V::number, "N",
      "PNG enlarged by whole factors so that viewers that ignore\n"
@@ -164,6 +169,10 @@ constexpr Option<CommandLine> kOptions[] = {
     {0, "no-overwrite", V::none, "", "skip outputs that exist", nullptr, C::nothing,
      ApplyFlag<&CommandLine::no_overwrite>},
     {0, "force", V::none, "", "replace read-only outputs", nullptr, C::nothing, ApplyFlag<&CommandLine::force>},
+    {0, "studio", V::none, "",
+     "the studio window, also without a picture (one can be\n"
+     "dropped onto it or chosen with Ctrl+O)",
+     nullptr, C::nothing, ApplyFlag<&CommandLine::studio>},
     {'h', "help", V::none, "", "show this help and exit", nullptr, C::nothing, ApplyFlag<&CommandLine::help>},
     {0, "version", V::none, "", "show the version and exit", nullptr, C::nothing, ApplyFlag<&CommandLine::version>},
     {0, "completion", V::required, "", "", nullptr, C::nothing, ApplyCompletion},
@@ -171,7 +180,8 @@ constexpr Option<CommandLine> kOptions[] = {
 
 void CheckCombinations(const CommandLine& line) {
   if (line.help || line.version || line.completion) return;
-  if (line.pictures.empty()) throw UsageError{"no picture given"};
+  if (line.pictures.empty() && !line.studio) throw UsageError{"no picture given"};
+  if (line.studio && line.output) throw UsageError{"--studio shows pictures in a window; -o writes them"};
   if (!line.output) {
     if (line.all_modes) throw UsageError{"-m all writes files: give -o as well"};
     if (line.format) throw UsageError{"--format is for files written with -o"};

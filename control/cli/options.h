@@ -12,7 +12,7 @@
 
 namespace retroview {
 
-enum class ExportFormat { png, pcx, vram };
+enum class ExportFormat { png, pcx, gif, vram };
 enum class PaletteFile { none, gpl, hex, pal, act };
 
 struct CommandLine {
@@ -32,6 +32,7 @@ struct CommandLine {
   bool force = false;
   bool help = false;
   bool version = false;
+  bool studio = false;                    // the studio window, also without a picture
   std::optional<std::string> completion;  // --completion QUERY, asked by the shell's completion
 };
 

@@ -16,14 +16,22 @@ namespace {
 WindowEvent Down(KeyCode key, int mods = 0) { return WindowKeyPress{key, mods, true}; }
 WindowEvent Up(KeyCode key, int mods = 0) { return WindowKeyPress{key, mods, false}; }
 
-// A click in the middle of the sheet's tile, as the window reports it.
-WindowEvent ClickOnTile(int tile) {
-  const TileRect rect = SheetTile(tile);
-  return WindowClick{(rect.x + rect.width / 2.0) / kStudioCanvasWidth,
-                     (rect.y + rect.height / 2.0) / kStudioCanvasHeight};
+// The studio's own letters: the sheet's tiles then lie where they lie
+// whatever fonts the desktop has.
+const StudioFonts& Fonts() {
+  static const StudioFonts fonts{{OwnLetters()}};
+  return fonts;
 }
 
-size_t ModeIndexOf(char key) { return static_cast<size_t>(ModeOfKey(key) - kModes.data()); }
+// A click in the middle of the sheet's tile, as the window reports it, in
+// a window of the size the view starts with (960x720).
+WindowEvent ClickOnTile(int tile) {
+  const SheetGeometry sheet = PlanSheet(960, 720, static_cast<int>(kModes.size()) + 1, Fonts());
+  const TileRect rect = SheetTile(sheet, tile);
+  return WindowClick{(rect.x + rect.width / 2.0) / 960, (rect.y + rect.height / 2.0) / 720};
+}
+
+size_t ModeIndexOf(char key) { return IndexOfMode(*ModeOfStudioKey(key)); }
 
 // Three pictures, the second shown in VGA.
 StudioView Start() {
@@ -43,7 +51,7 @@ struct Played {
 Played Play(const StudioView& start, const std::vector<WindowEvent>& events) {
   Played run{start, {}, {}};
   for (const WindowEvent& event : events) {
-    const StudioStep step = NextView(run.view, event);
+    const StudioStep step = NextView(run.view, event, Fonts());
     run.view = step.view;
     if (step.action != StudioAction::none) run.actions.push_back(step.action);
     if (step.action == StudioAction::open_picture) run.paths.push_back(step.path);
@@ -138,7 +146,24 @@ TEST(StudioView, KeySequences) {
        },
        {StudioAction::open_picture}},
       {"closing the window ends", {WindowCloseRequest{}}, [](StudioView& v) { v.ended = true; }},
-      {"a resize is the window's own business", {WindowResize{1200, 900}}, [](StudioView&) {}},
+      {"a resize is the view's new size",
+       {WindowResize{1200, 900}},
+       [](StudioView& v) {
+         v.window_width = 1200;
+         v.window_height = 900;
+       }},
+      // In 1920x1080 the tiles are 468 wide in four columns from x = 12 and
+      // two rows from y = 147: the place of EGA's tile at 960x720 (740,
+      // 105 of 960x720: three columns of 252 from x = 94) is now in the
+      // fourth tile's.
+      {"a click on a tile after a resize finds the tile where it now is",
+       {WindowResize{1920, 1080}, Down(kKeyTab), ClickOnTile(static_cast<int>(ega))},
+       [](StudioView& v) {
+         v.window_width = 1920;
+         v.window_height = 1080;
+         v.mode = ModeIndexOf('4');
+       }},
+      {"Ctrl+O asks for a picture", {Down('o', kModCtrl)}, [](StudioView&) {}, {StudioAction::ask_for_picture}},
   };
   for (const Sequence& sequence : sequences) {
     SCOPED_TRACE(sequence.what);
