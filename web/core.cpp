@@ -43,6 +43,12 @@ struct Session {
   std::map<const ModeFacts*, DrawnMode> drawn;
   std::vector<uint8_t> out;  // what the last call gives back
   std::string text;          // its message
+  std::optional<StudioFonts> fonts;
+
+  const StudioFonts& Fonts() {
+    if (!fonts) fonts = LoadStudioFonts();
+    return *fonts;
+  }
 };
 
 // Every screen's RGB file in one reading of the picture, as the batch does.
@@ -230,28 +236,36 @@ EMSCRIPTEN_KEEPALIVE int rv_original(Session* session, int mode_index, int* size
   return 1;
 }
 
-// All modes side by side, with the original, as the studio's Tab shows them.
-EMSCRIPTEN_KEEPALIVE int rv_sheet(Session* session, int* size) {
+// All modes side by side, with the original, as the studio's Tab shows
+// them, made for a view of `width` x `height` and shown pixel for pixel.
+EMSCRIPTEN_KEEPALIVE int rv_sheet(Session* session, int width, int height) {
   using namespace retroview;
-  std::array<std::optional<VideoAdapter>, kModes.size()> screens;
-  for (size_t i = 0; i < kModes.size(); ++i) screens[i] = Drawn(*session, kModes[i]).screen;
-  std::optional<Canvas> original;
+  std::vector<SheetTileContent> tiles(kModes.size() + 1);
+  for (size_t i = 0; i < kModes.size(); ++i) {
+    const DrawnMode& drawn = Drawn(*session, kModes[i]);
+    if (drawn.screen)
+      tiles[i].picture = ScreenColors(*drawn.screen, MonitorTint::white);
+    else
+      tiles[i].failure = drawn.failure;
+  }
   if (const DrawnMode& vga = Drawn(*session, *FindMode("vga")); vga.screen) {
     const ScreenFacts& screen = FactsOf(Screen::vga);
-    original = OriginalCanvas(*session->screen_files[Screen::vga], screen.width_px, screen.height_px);
+    tiles.back().picture = OriginalCanvas(*session->screen_files[Screen::vga], screen.width_px, screen.height_px);
+  } else {
+    tiles.back().failure = vga.failure;
   }
-  const Canvas canvas = ContactSheet(screens, original, MonitorTint::white);
-  CanvasToOut(*session, canvas);
-  size[0] = canvas.width;
-  size[1] = canvas.height;
+  const StudioFonts& fonts = session->Fonts();
+  const SheetGeometry sheet = PlanSheet(width, height, static_cast<int>(tiles.size()), fonts);
+  CanvasToOut(*session, ContactSheet(sheet, tiles, fonts, width, height));
   return 1;
 }
 
-// The mode of the sheet's tile at a point of the sheet, or -1.
-EMSCRIPTEN_KEEPALIVE int rv_sheet_mode_at(int x, int y) {
+// The tile at a point of a sheet of `width` x `height`: a mode's index, the
+// number of modes for the original, or -1.
+EMSCRIPTEN_KEEPALIVE int rv_sheet_tile_at(Session* session, int width, int height, int x, int y) {
   using namespace retroview;
-  const ModeFacts* mode = ModeAtSheetPoint(x, y);
-  return mode == nullptr ? -1 : static_cast<int>(mode - kModes.data());
+  const SheetGeometry sheet = PlanSheet(width, height, static_cast<int>(kModes.size() + 1), session->Fonts());
+  return SheetTileAt(sheet, x, y);
 }
 
 // The screen as the batch writes it: 0 the indexed PNG, 1 PCX. The bytes in

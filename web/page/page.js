@@ -124,18 +124,36 @@
 
   const prescaled = document.createElement('canvas');
 
-  // The window's sharp scaling: whole-number blocks first (every screen
-  // pixel the same size, so no dither pattern beats), then at most a light
-  // linear step to the 4:3 rectangle.
-  async function drawItem(item) {
+  // The view's size in device pixels, so that one canvas pixel is one
+  // pixel of the screen the page is shown on.
+  function viewSize() {
     const ratio = window.devicePixelRatio || 1;
-    const width = Math.max(1, Math.round(stage.clientWidth * ratio));
-    const height = Math.max(1, Math.round(stage.clientHeight * ratio));
-    const plan = await planFor(item.width, item.height, width, height);
+    return {
+      width: Math.max(1, Math.round(stage.clientWidth * ratio)),
+      height: Math.max(1, Math.round(stage.clientHeight * ratio)),
+    };
+  }
+
+  function sizeView({ width, height }) {
     if (view.width !== width || view.height !== height) {
       view.width = width;
       view.height = height;
     }
+  }
+
+  // The sheet is made at the view's size and shown as it is.
+  function drawWhole(item) {
+    sizeView(item);
+    view.getContext('2d').drawImage(item.bitmap, 0, 0);
+  }
+
+  // The window's sharp scaling: whole-number blocks first (every screen
+  // pixel the same size, so no dither pattern beats), then at most a light
+  // linear step to the 4:3 rectangle.
+  async function drawItem(item) {
+    const { width, height } = viewSize();
+    const plan = await planFor(item.width, item.height, width, height);
+    sizeView({ width, height });
     const context = view.getContext('2d');
     context.fillStyle = '#000';
     context.fillRect(0, 0, width, height);
@@ -147,7 +165,6 @@
     context.imageSmoothingEnabled = plan.smooth;
     context.imageSmoothingQuality = 'low';
     context.drawImage(prescaled, plan.rect.x, plan.rect.y, plan.rect.width, plan.rect.height);
-    state.shownRect = plan.rect;
   }
 
   function clearView() {
@@ -194,11 +211,13 @@
     try {
       let item;
       if (state.sheet) {
-        if (!state.sheetItem) {
+        const size = viewSize();
+        if (!state.sheetItem || state.sheetItem.width !== size.width || state.sheetItem.height !== size.height) {
           say(`${title}: drawing every mode`);
           const generation = state.generation;
-          const sheet = await itemOf(await call('sheet'));
+          const sheet = await itemOf(await call('sheet', size));
           if (generation !== state.generation) return;
+          if (state.sheetItem) state.sheetItem.bitmap.close();
           state.sheetItem = sheet;
         }
         item = state.sheetItem;
@@ -219,7 +238,8 @@
         say(`${title} \u2014 ${modeLabel(mode)}${state.original ? ' (original)' : ''}`);
       }
       document.title = `retroview \u2014 ${title}`;
-      await drawItem(item);
+      if (state.sheet) drawWhole(item);
+      else await drawItem(item);
     } catch (error) {
       if (error.message !== 'superseded') say(title, String(error.message || error));
     }
@@ -321,6 +341,11 @@
 
   window.addEventListener('keydown', (event) => {
     if (event.ctrlKey || event.altKey || event.metaKey) return;
+    if (state.originalLatched) {
+      state.originalLatched = false;
+      state.original = false;
+      if (event.key !== ' ') render();
+    }
     const mode = state.modes.findIndex((m) => m.key === event.key);
     if (mode >= 0) {
       event.preventDefault();
@@ -365,13 +390,20 @@
   });
 
   view.addEventListener('click', async (event) => {
-    if (!state.sheet || !state.sheetItem || !state.shownRect) return;
+    if (!state.sheet || !state.sheetItem) return;
     const ratio = window.devicePixelRatio || 1;
-    const rect = state.shownRect;
-    const x = Math.floor(((event.offsetX * ratio - rect.x) * state.sheetItem.width) / rect.width);
-    const y = Math.floor(((event.offsetY * ratio - rect.y) * state.sheetItem.height) / rect.height);
-    const { mode } = await call('sheetModeAt', { x, y });
-    if (mode >= 0) chooseMode(mode);
+    const { width, height } = state.sheetItem;
+    const x = Math.floor(event.offsetX * ratio), y = Math.floor(event.offsetY * ratio);
+    const { tile } = await call('sheetTileAt', { width, height, x, y });
+    if (tile >= 0 && tile < state.modes.length) {
+      chooseMode(tile);
+    } else if (tile === state.modes.length) {
+      // The original's tile: the original, until a key.
+      state.sheet = false;
+      state.original = true;
+      state.originalLatched = true;
+      render();
+    }
   });
 
   new ResizeObserver(() => render()).observe(stage);

@@ -112,14 +112,14 @@ const handlers = {
     return { ...size, rgba, transfer: [rgba] };
   },
 
-  sheet() {
-    const size = withSize((at) => core._rv_sheet(session, at));
+  sheet({ width, height }) {
+    core._rv_sheet(session, width, height);
     const rgba = takeOut();
-    return { ...size, rgba, transfer: [rgba] };
+    return { width, height, rgba, transfer: [rgba] };
   },
 
-  sheetModeAt({ x, y }) {
-    return { mode: core._rv_sheet_mode_at(x, y) };
+  sheetTileAt({ width, height, x, y }) {
+    return { tile: core._rv_sheet_tile_at(session, width, height, x, y) };
   },
 
   save({ mode, format }) {
