@@ -232,10 +232,9 @@ class StudioTest : public ::testing::Test {
 
   // The studio at this desktop, the settings of the machine unset.
   std::map<std::string, std::optional<std::string>> Environment(std::optional<std::string> screenshot = {}) const {
-    return {{"DISPLAY", display.name()},         {"WAYLAND_DISPLAY", std::nullopt},
-            {"SDL_VIDEODRIVER", std::nullopt},   {"RETROVIEW_DISPLAY", std::nullopt},
-            {"RETROVIEW_ADAPTER", std::nullopt}, {"RETROVIEW_MONITOR", std::nullopt},
-            {"RETROVIEW_SCALING", std::nullopt}, {"RETROVIEW_SCREENSHOT", screenshot}};
+    std::map<std::string, std::optional<std::string>> environment = display.ClientEnvironment();
+    if (screenshot) environment["RETROVIEW_SCREENSHOT"] = *screenshot;
+    return environment;
   }
 
   // The screenshot of the picture in the mode drawn without a window: where
@@ -246,11 +245,7 @@ class StudioTest : public ::testing::Test {
         dir + "/expected/" + std::filesystem::path(picture).filename().string() + "." + std::string(1, key) + ".png";
     RunOptions options;
     options.working_dir = dir;
-    options.env = {{"RETROVIEW_DISPLAY", "none"},
-                   {"RETROVIEW_SCREENSHOT", shot},
-                   {"RETROVIEW_ADAPTER", std::nullopt},
-                   {"RETROVIEW_MONITOR", std::nullopt},
-                   {"RETROVIEW_SCALING", std::nullopt}};
+    options.env = {{"RETROVIEW_DISPLAY", "none"}, {"RETROVIEW_SCREENSHOT", shot}};
     const RunResult run = RunProgram(RETROVIEW_BINARY, {"-m", std::string(1, key), picture}, options);
     EXPECT_EQ(run.exit_status, 0) << run.err;
     return shot;
