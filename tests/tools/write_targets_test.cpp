@@ -19,6 +19,7 @@
 
 #include "picture_fixtures.h"
 #include "rgbconv_run.h"
+#include "support/child_start.h"
 #include "viewer_runs.h"
 
 namespace rgbconv_testing {
@@ -204,10 +205,7 @@ pid_t StartProgram(const std::string& dir, const char* program, const std::vecto
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(s, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    retroview::testing::DefaultSignalsInChild();
     const int null_fd = open("/dev/null", O_RDWR);
     dup2(null_fd, 0);
     dup2(out != nullptr ? fds[1] : null_fd, 1);
