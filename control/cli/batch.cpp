@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "control/cli/batch_memory.h"
 #include "control/cli/draw_in_mode.h"
 #include "control/cli/export_screen.h"
 #include "control/cli/load_picture.h"
@@ -161,6 +162,7 @@ struct BatchWork {
   const std::vector<const ModeFacts*>& modes;
   const OutputPlan& plan;
   Reporter& report;
+  MemoryBudget& memory;
   std::atomic<size_t> next_picture{0};
   std::atomic<bool> stop{false};
   std::mutex end_lock;
@@ -325,7 +327,9 @@ void Worker(BatchWork& work) {
     const size_t index = work.next_picture++;
     if (index >= work.line.pictures.size()) return;
     try {
-      WritePicture(work, work.line.pictures[index]);
+      const std::string& argument = work.line.pictures[index];
+      const MemoryHold hold(work.memory, DecodingBytes(argument));
+      WritePicture(work, argument);
     } catch (const RunEnd& end) {
       std::lock_guard guard(work.end_lock);
       if (work.signal_end.signal_number == 0) work.signal_end = end;
@@ -376,7 +380,9 @@ RunEnd RunBatch(const CommandLine& line, const MachineSettings& settings, const 
   }
   Reporter report;
   report.total = line.pictures.size() * modes.size();
-  BatchWork work{line, settings, interrupts, modes, plan, report, {}, {}, {}, {}};
+  MemoryBudget memory;
+  memory.limit = BatchMemoryBudget();
+  BatchWork work{line, settings, interrupts, modes, plan, report, memory, {}, {}, {}, {}};
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t jobs = std::min(line.pictures.size(), line.jobs > 0 ? static_cast<size_t>(line.jobs) : cores);
   std::vector<std::thread> threads = StartWorkers(work, jobs);

@@ -201,6 +201,43 @@ TEST(Batch, StandardInputIsHeldOnceAndNoMoreThanThePictureNeeds) {
   EXPECT_EQ(Listing(dir), std::vector<std::string>{"big.png"});
 }
 
+// A progressive JPEG is held whole while decoded, two bytes a sample: six
+// grey ones of 6000x6000 hold 72 MB each. Under an address-space limit of
+// 500 MB, half of it lets three be drawn at once, with room to spare for the
+// rest of the program; all six at once would not fit, and some would fail for
+// want of memory.
+TEST(Batch, PicturesDrawnAtOnceStayWithinHalfTheMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
+#endif
+  const std::string dir = ScratchDir();
+  std::string script = "ulimit -v 500000 && MALLOC_ARENA_MAX=1 exec \"$0\" -o out/ -m cga -j 6";
+  {
+    JpegFixture grey;
+    grey.width = grey.height = 6000;
+    grey.components = 1;
+    grey.progressive = true;
+    grey.quality = 50;
+    grey.samples.resize(size_t(6000) * 6000);
+    for (size_t i = 0; i < grey.samples.size(); ++i) grey.samples[i] = uint8_t(i % 6000 / 24 + i / 6000 / 24);
+    const std::string jpeg = JpegBytes(grey);
+    for (int i = 0; i < 6; ++i) {
+      std::string name = "p0.jpg";
+      name[1] = char('0' + i);
+      WriteFile(dir + "/" + name, jpeg);  // six files: one given six times is taken once
+      script.append(" ").append(name);
+    }
+  }
+  RunOptions options;
+  options.working_dir = dir;
+  options.env = {{"RETROVIEW_DISPLAY", std::nullopt}, {"RETROVIEW_ADAPTER", std::nullopt}};
+  const RunResult run = RunProgram("/bin/sh", {"-c", script, RETROVIEW_BINARY}, options);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Listing(dir + "/out"), (std::vector<std::string>{"p0.cga.png", "p1.cga.png", "p2.cga.png", "p3.cga.png",
+                                                             "p4.cga.png", "p5.cga.png"}));
+}
+
 TEST(Batch, ABadPictureIsNamedAndTheOthersAreStillWritten) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/good.png", RgbPngBytes(20, 15, Pattern(20, 15, 5)));
