@@ -19,7 +19,7 @@ ByteSink AppendTo(std::vector<uint8_t>& file) {
   };
 }
 
-std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen, bool full_decoding) {
+std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen, const Treatment& treatment) {
   if (Peek(stream, 1).empty()) throw PictureError("is empty, not a picture");
   const PictureKind kind = SniffPicture(stream);
   if (!CommandLineOpens(kind)) {
@@ -33,7 +33,7 @@ std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen
   Conversion fit_and_pad;
   fit_and_pad.fit_screen = &screen;
   fit_and_pad.pad = true;
-  fit_and_pad.full_decoding = full_decoding;
+  fit_and_pad.treatment = treatment;
   ConvertPicture(stream, fit_and_pad, encoder);
   return file;
 }
@@ -41,7 +41,8 @@ std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen
 // Every screen's file in one reading where the picture allows it; else
 // `each` makes them screen by screen.
 std::vector<std::vector<uint8_t>> FilesForScreens(const std::function<void(PictureStream&)>& open,
-                                                  std::span<const ScreenFacts* const> screens, bool full_decoding,
+                                                  std::span<const ScreenFacts* const> screens,
+                                                  const Treatment& treatment,
                                                   const std::function<std::vector<uint8_t>(const ScreenFacts&)>& each) {
   std::vector<std::vector<uint8_t>> files(screens.size());
   {
@@ -54,7 +55,7 @@ std::vector<std::vector<uint8_t>> FilesForScreens(const std::function<void(Pictu
         encoders.push_back(std::make_unique<RgbEncoder>(AppendTo(file)));
         outputs.push_back(encoders.back().get());
       }
-      if (ConvertPictureForScreens(stream, screens, outputs, full_decoding)) return files;
+      if (ConvertPictureForScreens(stream, screens, outputs, treatment)) return files;
     }
   }
   // An RGB file, or a picture Exif turns: screen by screen.
@@ -66,31 +67,31 @@ std::vector<std::vector<uint8_t>> FilesForScreens(const std::function<void(Pictu
 
 std::vector<std::vector<uint8_t>> RgbFilesForScreens(const std::string& path,
                                                      std::span<const ScreenFacts* const> screens, int signal_fd,
-                                                     bool full_decoding) {
+                                                     const Treatment& treatment) {
   return FilesForScreens(
-      [&](PictureStream& stream) { OpenPictureStream(path, signal_fd, stream); }, screens, full_decoding,
-      [&](const ScreenFacts& screen) { return RgbFileForScreen(path, screen, signal_fd, full_decoding); });
+      [&](PictureStream& stream) { OpenPictureStream(path, signal_fd, stream); }, screens, treatment,
+      [&](const ScreenFacts& screen) { return RgbFileForScreen(path, screen, signal_fd, treatment); });
 }
 
 std::vector<std::vector<uint8_t>> RgbFilesForScreens(std::span<const uint8_t> picture_bytes,
-                                                     std::span<const ScreenFacts* const> screens, bool full_decoding) {
-  return FilesForScreens(
-      [&](PictureStream& stream) { OpenPictureStream(picture_bytes, stream); }, screens, full_decoding,
-      [&](const ScreenFacts& screen) { return RgbFileForScreen(picture_bytes, screen, full_decoding); });
+                                                     std::span<const ScreenFacts* const> screens,
+                                                     const Treatment& treatment) {
+  return FilesForScreens([&](PictureStream& stream) { OpenPictureStream(picture_bytes, stream); }, screens, treatment,
+                         [&](const ScreenFacts& screen) { return RgbFileForScreen(picture_bytes, screen, treatment); });
 }
 
 std::vector<uint8_t> RgbFileForScreen(std::span<const uint8_t> picture_bytes, const ScreenFacts& screen,
-                                      bool full_decoding) {
+                                      const Treatment& treatment) {
   PictureStream stream;
   OpenPictureStream(picture_bytes, stream);
-  return FromStream(stream, screen, full_decoding);
+  return FromStream(stream, screen, treatment);
 }
 
 std::vector<uint8_t> RgbFileForScreen(const std::string& path, const ScreenFacts& screen, int signal_fd,
-                                      bool full_decoding) {
+                                      const Treatment& treatment) {
   PictureStream stream;
   OpenPictureStream(path, signal_fd, stream);
-  return FromStream(stream, screen, full_decoding);
+  return FromStream(stream, screen, treatment);
 }
 
 }  // namespace retroview

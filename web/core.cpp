@@ -17,6 +17,7 @@
 
 #include "control/cli/draw_in_mode.h"
 #include "control/cli/export_screen.h"
+#include "control/cli/options.h"
 #include "control/cli/studio_frames.h"
 #include "format/modes.h"
 #include "format/picture_kinds.h"
@@ -40,7 +41,10 @@ struct Session {
   bool fitted = false;
   std::string fit_failure;
   std::map<Screen, MemoryFile> screen_files;  // the RGB file each screen's road reads
-  std::map<const ModeFacts*, DrawnMode> drawn;
+  // The command line's look and treatment unless the page chooses: the
+  // page shows what `retroview -o` writes.
+  PictureLook look = CommandLine{}.look;
+  std::map<std::pair<const ModeFacts*, std::pair<PaletteRule, Dither>>, DrawnMode> drawn;
   std::vector<uint8_t> out;  // what the last call gives back
   std::string text;          // its message
   std::optional<StudioFonts> fonts;
@@ -60,8 +64,10 @@ void FitToEveryScreen(Session& session) {
   try {
     std::vector<const ScreenFacts*> screens;
     for (const ScreenFacts& screen : kScreens) screens.push_back(&screen);
+    Treatment treatment = CommandLine{}.treatment;
+    treatment.full_decoding = true;
     std::vector<std::vector<uint8_t>> files =
-        RgbFilesForScreens(std::span<const uint8_t>(session.bytes), screens, true);
+        RgbFilesForScreens(std::span<const uint8_t>(session.bytes), screens, treatment);
     for (size_t i = 0; i < screens.size(); ++i)
       session.screen_files[screens[i]->screen] = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
   } catch (const PictureError& error) {
@@ -74,7 +80,8 @@ void FitToEveryScreen(Session& session) {
 }
 
 const DrawnMode& Drawn(Session& session, const ModeFacts& mode) {
-  if (auto found = session.drawn.find(&mode); found != session.drawn.end()) return found->second;
+  const auto key = std::pair(&mode, std::pair(session.look.colors, session.look.dither));
+  if (auto found = session.drawn.find(key); found != session.drawn.end()) return found->second;
   if (!session.fitted) FitToEveryScreen(session);
   DrawnMode result;
   if (!session.fit_failure.empty()) {
@@ -83,13 +90,13 @@ const DrawnMode& Drawn(Session& session, const ModeFacts& mode) {
     PictureSource source;
     source.name = session.name.empty() ? "picture" : session.name;  // an empty name would be standard input
     source.memory = session.screen_files[mode.screen];
-    DrawnScreen drawn = DrawInMode(MachineSettings{}, Interrupts{}, source, mode);
-    if (drawn.drawn)
-      result.screen = std::move(drawn.screen);
+    Result<VideoAdapter> drawn = DrawInMode(MachineSettings{}, Interrupts{}, source, mode, session.look);
+    if (drawn)
+      result.screen = std::move(*drawn);
     else
-      result.failure = std::move(drawn.failure);
+      result.failure = drawn.why();
   }
-  return session.drawn.emplace(&mode, std::move(result)).first->second;
+  return session.drawn.emplace(key, std::move(result)).first->second;
 }
 
 void PutRgba(std::vector<uint8_t>& out, uint32_t rgb) {
@@ -175,6 +182,15 @@ EMSCRIPTEN_KEEPALIVE void rv_session_delete(Session* session) { delete session; 
 
 EMSCRIPTEN_KEEPALIVE uint8_t* rv_alloc(size_t size) { return new uint8_t[size]; }
 EMSCRIPTEN_KEEPALIVE void rv_free(uint8_t* bytes) { delete[] bytes; }
+
+// The palette rule (0 picked for the picture, 1 the dialogue's most
+// frequent colours) and the dither (0 ordered, 1 diffusion, 2 none) of the
+// screens drawn from now on; those drawn before are kept for coming back.
+EMSCRIPTEN_KEEPALIVE void rv_set_look(Session* session, int colors, int dither) {
+  using namespace retroview;
+  session->look.colors = colors == 1 ? PaletteRule::popular : PaletteRule::picked;
+  session->look.dither = dither == 1 ? Dither::diffusion : dither == 2 ? Dither::none : Dither::ordered;
+}
 
 EMSCRIPTEN_KEEPALIVE void rv_set_name(Session* session, const char* name) { session->name = name; }
 
@@ -281,8 +297,8 @@ EMSCRIPTEN_KEEPALIVE int rv_export(Session* session, int mode_index, int format)
     return 0;
   }
   try {
-    std::vector<ExportFile> files =
-        ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png, 0, PaletteFile::none, "");
+    std::vector<ExportFile> files = ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png, 0,
+                                                 PaletteFile::none, "", MonitorTint::white);
     session->out = std::move(files.front().bytes);
     // Named as the batch names it: NAME.MODE.png.
     const std::filesystem::path path(session->name);

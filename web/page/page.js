@@ -25,6 +25,8 @@
     plans: new Map(),
     generation: 0,
     lastSwitchMs: NaN,    // from a key to its frame drawn
+    colors: 0,            // 0 picked for the picture, 1 the dialogue's
+    dither: 0,            // 0 ordered, 1 diffusion, 2 none
   };
 
   const loaded = (async () => {
@@ -212,18 +214,25 @@
       let item;
       if (state.sheet) {
         const size = viewSize();
-        if (!state.sheetItem || state.sheetItem.width !== size.width || state.sheetItem.height !== size.height) {
+        const look = `${state.colors} ${state.dither}`;
+        if (!state.sheetItem || state.sheetItem.width !== size.width || state.sheetItem.height !== size.height ||
+            state.sheetItem.look !== look) {
           say(`${title}: drawing every mode`);
           const generation = state.generation;
+          await call('look', { colors: state.colors, dither: state.dither });
           const sheet = await itemOf(await call('sheet', size));
           if (generation !== state.generation) return;
           if (state.sheetItem) state.sheetItem.bitmap.close();
-          state.sheetItem = sheet;
+          state.sheetItem = { ...sheet, look };
         }
         item = state.sheetItem;
         say(`${title} \u2014 all modes (a click opens one)`);
       } else {
-        item = await cached(state.screens, state.mode, () => call('screen', { mode: state.mode }));
+        const key = `${state.mode} ${state.colors} ${state.dither}`;
+        item = state.openFailure ? { failure: state.openFailure } : await cached(state.screens, key, async () => {
+          await call('look', { colors: state.colors, dither: state.dither });
+          return call('screen', { mode: state.mode });
+        });
         if (item.failure !== undefined) {
           clearView();
           screenCanvas.width = 0;
@@ -251,6 +260,7 @@
     const file = state.files[index];
     state.current = index;
     state.opened = false;  // nothing is drawn until the new picture is in the worker
+    state.openFailure = '';
     state.generation++;
     forget();
     state.name = file.name;
@@ -263,7 +273,7 @@
       state.opened = true;
       if (opened.failure) {
         state.screens.clear();
-        for (let i = 0; i < state.modes.length; ++i) state.screens.set(i, { failure: opened.failure });
+        state.openFailure = opened.failure;
       }
       await renderNow();
     } catch (error) {
@@ -320,6 +330,7 @@
 
   async function saveNow(format) {
     if (state.current < 0) return;
+    await call('look', { colors: state.colors, dither: state.dither });
     const reply = await call('save', { mode: state.mode, format });
     if (reply.failure) {
       say($('status').textContent, `${state.name}: ${reply.failure}`);
@@ -358,6 +369,10 @@
       if (!state.sheet) setOriginal(true);
     } else if (event.key === 'Escape' && state.sheet) {
       toggleSheet();
+    } else if (event.key === 'c' || event.key === 'C') {
+      setLook((state.colors + 1) % 2, state.dither);
+    } else if (event.key === 'd' || event.key === 'D') {
+      setLook(state.colors, (state.dither + 1) % 3);
     } else if (event.key === 's' || event.key === 'S') {
       save('png');
     } else if (event.key === 'p' || event.key === 'P') {
@@ -376,6 +391,15 @@
   $('original').addEventListener('pointerdown', () => setOriginal(true));
   for (const ending of ['pointerup', 'pointerleave']) $('original').addEventListener(ending, () => setOriginal(false));
   $('save-png').addEventListener('click', () => save('png'));
+  function setLook(colors, dither) {
+    state.colors = colors;
+    state.dither = dither;
+    $('colors').value = String(colors);
+    $('dither').value = String(dither);
+    return timed(render);
+  }
+  $('colors').addEventListener('change', () => setLook(Number($('colors').value), state.dither));
+  $('dither').addEventListener('change', () => setLook(state.colors, Number($('dither').value)));
   $('save-pcx').addEventListener('click', () => save('pcx'));
 
   stage.addEventListener('dragover', (event) => {
@@ -414,6 +438,6 @@
   });
 
   // For the page's own tests and benchmarks.
-  window.retroview = { state, started, whenShown, chooseMode, toggleSheet };
+  window.retroview = { state, started, whenShown, chooseMode, toggleSheet, setLook };
   pressButtons();
 })();

@@ -98,6 +98,11 @@ const handlers = {
     return {};
   },
 
+  look({ colors, dither }) {
+    core._rv_set_look(session, colors, dither);
+    return {};
+  },
+
   screen({ mode }) {
     const size = withSize((at) => core._rv_screen(session, mode, at));
     if (!size) return { failure: core.UTF8ToString(core._rv_text(session)) };

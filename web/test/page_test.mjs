@@ -103,6 +103,12 @@ for (const format of ['png', 'pcx']) {
                             ...good.filter((p) => !fullDecoding.has(p)).map((p) => join(pictures, p))]);
   check(made.status === 0, `the viewer writes every screen as ${format}`, String(made.stderr));
 }
+// The palette choice and the dither, chosen on the page with C and D.
+const nativeLook = join(out, 'native-look');
+mkdirSync(nativeLook);
+const lookRun = run(viewer, ['-o', `${nativeLook}/`, '-m', 'all', '--colors', 'popular', '--dither', 'diffusion',
+                             join(pictures, 'colours.png')]);
+check(lookRun.status === 0, 'the viewer writes every screen with --colors popular --dither diffusion', String(lookRun.stderr));
 const full = run(viewer, ['-o', `${native}/`, '-m', 'all', '--full-decoding', ...[...fullDecoding].map((p) => join(pictures, p))]);
 check(full.status === 0, 'the viewer writes every screen with --full-decoding', String(full.stderr));
 
@@ -182,15 +188,14 @@ try {
   const shown = (name) => browser.evaluate(`retroview.whenShown(${JSON.stringify(name)})`);
   const keyOf = (mode) => ({ code: `Digit${mode.key}`, keyCode: mode.key.charCodeAt(0), text: mode.key });
 
-  for (const name of good) {
-    await open(name);
+  const compareEveryMode = async (name, nativeDir, how = '') => {
     const stem = name.replace(/\.[^.]*$/, '');
     for (const mode of modes) {
       await browser.press(mode.key, keyOf(mode));
       await shown(name);
-      const what = `${name} in ${mode.name}`;
+      const what = `${name} in ${mode.name}${how}`;
       const screen = await screenOfPage();
-      const nativeFile = join(native, `${stem}.${mode.name}.png`);
+      const nativeFile = join(nativeDir, `${stem}.${mode.name}.png`);
       if (!screen || !existsSync(nativeFile)) {
         check(false, what, screen ? 'the viewer wrote no screen' : 'the page shows no screen: ' + await browser.evaluate("document.getElementById('status').textContent + ' / ' + document.getElementById('message').textContent"));
         continue;
@@ -204,7 +209,18 @@ try {
         check(difference === null, `${what}: the screen byte for byte`, difference);
       }
     }
+  };
+  for (const name of good) {
+    await open(name);
+    await compareEveryMode(name, native);
   }
+  // C: the dialogue's colours; D: error diffusion. Then back to the defaults.
+  await open('colours.png');
+  await browser.press('c', { code: 'KeyC', keyCode: 67, text: 'c' });
+  await browser.press('d', { code: 'KeyD', keyCode: 68, text: 'd' });
+  await shown('colours.png');
+  await compareEveryMode('colours.png', nativeLook, ' (popular colours, diffusion)');
+  await browser.evaluate('retroview.setLook(0, 0)');
 
   // Saving: the indexed PNG with the batch's palette, depth and aspect and
   // the same pixels; the PCX the same bytes.
