@@ -35,6 +35,12 @@ std::vector<uint8_t> PlaneMemory(const VideoAdapter& adapter, int plane) {
   return memory;
 }
 
+bool SameDac(const std::array<DacEntry, 256>& a, const std::array<DacEntry, 256>& b) {
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].red != b[i].red || a[i].green != b[i].green || a[i].blue != b[i].blue) return false;
+  return true;
+}
+
 std::vector<uint8_t> DacBytes(const VideoAdapter& adapter) {
   std::vector<uint8_t> bytes;
   for (const DacEntry& entry : adapter.dac) bytes.insert(bytes.end(), {entry.red, entry.green, entry.blue});
@@ -70,6 +76,10 @@ std::vector<ExportFile> VramFiles(const VideoAdapter& adapter) {
         files.push_back(
             {".plane" + std::to_string(plane) + ".bsv", BsaveImage(kGraphicsSegment, 0, PlaneMemory(adapter, plane))});
       files.push_back({".palette", {adapter.palette_registers.begin(), adapter.palette_registers.end()}});
+      // A VGA program that loaded colours of its own into the DAC needs them
+      // loaded again; the mode set's own DAC needs no file.
+      if (adapter.mode == VideoMode::vga_640x480 && !SameDac(adapter.dac, PowerOnDac(adapter.mode)))
+        files.push_back({".dac", DacBytes(adapter)});
       return files;
     }
     case VideoMode::mcga_320x200:

@@ -11,9 +11,12 @@
 #include <system_error>
 #include <thread>
 
+#include "control/cli/batch_memory.h"
 #include "control/cli/draw_in_mode.h"
+#include "control/cli/exit_status.h"
 #include "control/cli/export_screen.h"
 #include "control/cli/load_picture.h"
+#include "control/cli/picture_list.h"
 #include "io/host_line.h"
 #include "io/output_file.h"
 #include "io/same_file.h"
@@ -22,9 +25,6 @@
 namespace retroview {
 namespace {
 
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-
 // Where the files go: a folder that gets NAME.MODE.EXT for every picture and
 // mode, or one file, or standard output.
 struct OutputPlan {
@@ -32,15 +32,11 @@ struct OutputPlan {
   bool to_stdout = false;
   std::filesystem::path target;
   ExportFormat format = ExportFormat::png;
+  std::map<std::string, std::string> names;  // each picture's output name (OutputNames)
 };
 
-// The picture's name in its output files: its file name without the
-// extension.
-std::string NameOfOutput(const std::string& argument) {
-  if (argument == "-") return "stdin";
-  const std::string stem = std::filesystem::path(argument).stem().string();
-  return stem.empty() ? std::filesystem::path(argument).filename().string() : stem;
-}
+// The picture's name in its output files.
+const std::string& NameOfOutput(const OutputPlan& plan, const std::string& argument) { return plan.names.at(argument); }
 
 // The format a file name's extension names (in any case): .png, .pcx or
 // .gif; PNG for a name without one. Throws UsageError for an extension that
@@ -118,13 +114,8 @@ OutputPlan PlanOutput(const CommandLine& line, size_t num_modes) {
   if (line.scale != 0 && plan.format != ExportFormat::png) throw UsageError{"--scale enlarges PNG files only"};
   if (plan.to_stdout && line.palette != PaletteFile::none)
     throw UsageError{"--palette writes a file beside the screen: give -o a folder or a file name"};
-  if (plan.to_folder) {
-    std::set<std::string> names;
-    for (const std::string& picture : line.pictures)
-      if (!names.insert(NameOfOutput(picture)).second)
-        throw UsageError{"two pictures would both be written as " + ShownText(NameOfOutput(picture)) +
-                         ".*; rename one or write them to different folders"};
-  }
+  const std::vector<std::string> names = OutputNames(line.pictures);
+  for (size_t i = 0; i < names.size(); ++i) plan.names.emplace(line.pictures[i], names[i]);
   return plan;
 }
 
@@ -169,6 +160,7 @@ struct BatchWork {
   const std::vector<const ModeFacts*>& modes;
   const OutputPlan& plan;
   Reporter& report;
+  MemoryBudget& memory;
   std::atomic<size_t> next_picture{0};
   std::atomic<bool> stop{false};
   std::mutex end_lock;
@@ -181,13 +173,7 @@ std::filesystem::path PathOf(const OutputPlan& plan, const std::string& argument
     if (is_main) return plan.target;
     return plan.target.parent_path() / (plan.target.stem().string() + suffix);
   }
-  return plan.target / (NameOfOutput(argument) + "." + std::string(mode.name) + suffix);
-}
-
-// Ends the run as the termination signal that has arrived would.
-[[noreturn]] void EndRunForSignal(const Interrupts& interrupts) {
-  const int signal_number = TakePendingTermination(interrupts);
-  throw RunEnd{128 + signal_number, signal_number};
+  return plan.target / (NameOfOutput(plan, argument) + "." + std::string(mode.name) + suffix);
 }
 
 // A file's identity as a key: two names with the same key are one file.
@@ -240,7 +226,7 @@ bool WriteWhole(const BatchWork& work, const std::filesystem::path& path, const 
     return file.failure.exists;
   }
   if (!WriteOutputFile(file, bytes.data(), bytes.size()) || !CommitOutputFile(file)) {
-    if (file.failure.interrupted) EndRunForSignal(work.interrupts);
+    if (file.failure.interrupted) EndByPendingTermination(work.interrupts);
     why_not = DescribeFailure(file.failure);
     return file.failure.exists;
   }
@@ -252,9 +238,10 @@ void WritePicture(BatchWork& work, const std::string& argument) {
   LoadedPicture picture;
   picture.argument = argument;
   picture.signal_fd = work.interrupts.signal_fd;
-  picture.full_decoding = work.line.full_decoding;
-  if (const auto why_not = LoadPicture(picture)) {
-    work.report.Failed(picture.name, *why_not);
+  picture.treatment = work.line.treatment;
+  picture.treatment.full_decoding = work.line.full_decoding;
+  if (const Result<Done> loaded = LoadPicture(picture); !loaded) {
+    work.report.Failed(picture.name, loaded.why());
     for (size_t i = 0; i < work.modes.size(); ++i) work.report.Step(picture.name);
     return;
   }
@@ -270,10 +257,10 @@ void WritePicture(BatchWork& work, const std::string& argument) {
   for (const ModeFacts* mode : work.modes)
     if (std::find(screens.begin(), screens.end(), &FactsOf(mode->screen)) == screens.end())
       screens.push_back(&FactsOf(mode->screen));
-  if (const auto why_not = PrepareScreens(picture, screens)) {
+  if (const Result<Done> prepared = PrepareScreens(picture, screens); !prepared) {
     picture.fitted.clear();
-    if (!why_not->starts_with("not enough memory")) {
-      unreadable(*why_not, work.modes.size());
+    if (!prepared.why().starts_with("not enough memory")) {
+      unreadable(prepared.why(), work.modes.size());
       return;
     }
   }
@@ -290,26 +277,26 @@ void WritePicture(BatchWork& work, const std::string& argument) {
       work.report.Step(what);
       continue;
     }
-    PictureSource source;
-    if (const auto why_not = SourceForScreen(picture, FactsOf(mode->screen), source)) {
-      unreadable(*why_not, work.modes.size() - mode_number);
+    const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode->screen));
+    if (!source) {
+      unreadable(source.why(), work.modes.size() - mode_number);
       return;
     }
-    const DrawnScreen drawn = DrawInMode(work.settings, work.interrupts, source, *mode);
+    const Result<VideoAdapter> drawn = DrawInMode(work.settings, work.interrupts, *source, *mode, work.line.look);
     // An RGB file the road cannot read, the road cannot read in any mode.
-    if (!drawn.drawn && picture.is_rgb_file) {
-      unreadable(drawn.failure, work.modes.size() - mode_number);
+    if (!drawn && picture.is_rgb_file) {
+      unreadable(drawn.why(), work.modes.size() - mode_number);
       return;
     }
-    if (!drawn.drawn) {
-      work.report.Failed(what, drawn.failure);
+    if (!drawn) {
+      work.report.Failed(what, drawn.why());
       work.report.Step(what);
       continue;
     }
     std::vector<ExportFile> files;
     try {
-      files = ExportScreen(drawn.screen, work.plan.format, work.line.scale, work.line.palette,
-                           NameOfOutput(argument) + "." + std::string(mode->name), OutputTint(work.line));
+      files = ExportScreen(*drawn, work.plan.format, work.line.scale, work.line.palette,
+                           NameOfOutput(work.plan, argument) + "." + std::string(mode->name), OutputTint(work.line));
     } catch (const std::exception& error) {
       work.report.Failed(what, error.what());
       work.report.Step(what);
@@ -333,7 +320,9 @@ void Worker(BatchWork& work) {
     const size_t index = work.next_picture++;
     if (index >= work.line.pictures.size()) return;
     try {
-      WritePicture(work, work.line.pictures[index]);
+      const std::string& argument = work.line.pictures[index];
+      const MemoryHold hold(work.memory, DecodingBytes(argument));
+      WritePicture(work, argument);
     } catch (const RunEnd& end) {
       std::lock_guard guard(work.end_lock);
       if (work.signal_end.signal_number == 0) work.signal_end = end;
@@ -384,7 +373,9 @@ RunEnd RunBatch(const CommandLine& line, const MachineSettings& settings, const 
   }
   Reporter report;
   report.total = line.pictures.size() * modes.size();
-  BatchWork work{line, settings, interrupts, modes, plan, report, {}, {}, {}, {}};
+  MemoryBudget memory;
+  memory.limit = BatchMemoryBudget();
+  BatchWork work{line, settings, interrupts, modes, plan, report, memory, {}, {}, {}, {}};
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t jobs = std::min(line.pictures.size(), line.jobs > 0 ? static_cast<size_t>(line.jobs) : cores);
   std::vector<std::thread> threads = StartWorkers(work, jobs);

@@ -6,8 +6,10 @@
 #include "capture/screenshot.h"
 #include "control/cli/batch.h"
 #include "control/cli/draw_in_mode.h"
+#include "control/cli/exit_status.h"
 #include "control/cli/load_picture.h"
 #include "control/cli/options.h"
+#include "control/cli/picture_list.h"
 #include "control/cli/studio.h"
 #include "io/host_line.h"
 #include "io/shown_text.h"
@@ -20,9 +22,6 @@
 
 namespace retroview {
 namespace {
-
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 void Say(std::string_view line) { WriteHostLine(STDERR_FILENO, "retroview: " + std::string(line)); }
 
@@ -61,22 +60,22 @@ const ModeFacts* RichestMode(AdapterKind adapter) {
 // Every picture drawn without a window; the screen drawn last is the
 // screenshot.
 int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& settings, const Interrupts& interrupts,
-                 const ModeFacts& mode, int scale, bool any_failed) {
+                 const ModeFacts& mode, const PictureLook& look, int scale, bool any_failed) {
   std::optional<VideoAdapter> last;
   for (LoadedPicture& picture : pictures) {
-    PictureSource source;
-    if (const auto why_not = SourceForScreen(picture, FactsOf(mode.screen), source)) {
-      SayAbout(picture.name, *why_not);
+    const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode.screen));
+    if (!source) {
+      SayAbout(picture.name, source.why());
       any_failed = true;
       continue;
     }
-    DrawnScreen drawn = DrawInMode(settings, interrupts, source, mode);
-    if (!drawn.drawn) {
-      SayAbout(picture.name, drawn.failure);
+    Result<VideoAdapter> drawn = DrawInMode(settings, interrupts, *source, mode, look);
+    if (!drawn) {
+      SayAbout(picture.name, drawn.why());
       any_failed = true;
       continue;
     }
-    last = std::move(drawn.screen);
+    last = std::move(*drawn);
   }
   if (last) {
     std::string error;
@@ -84,8 +83,7 @@ int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& se
                          scale != 0 ? scale : settings.screenshot_scale)) {
       // A write that waited for a FIFO or a pipe gave up for a signal: the
       // run ends by it, as anywhere else.
-      if (const int signal_number = TakePendingTermination(interrupts); signal_number != 0)
-        throw RunEnd{128 + signal_number, signal_number};
+      if (const int signal_number = TakePendingTermination(interrupts); signal_number != 0) EndBySignal(signal_number);
       Say("cannot write the screenshot " + ShownText(settings.screenshot_path) + ": " + error);
       any_failed = true;
     }
@@ -123,33 +121,43 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
     return {kExitFailed, 0};
   }
   const ModeFacts& mode = line.mode != nullptr ? *line.mode : *RichestMode(settings.adapter);
+  const PictureArguments expanded =
+      ExpandPictureArguments(line.pictures, line.recursive, [](const std::string& text) { Say(text); });
+  // Each folder that held no picture was named already.
+  if (!line.pictures.empty() && expanded.pictures.empty()) return {kExitFailed, 0};
+  line.pictures = expanded.pictures;
   if (line.output) {
     std::vector<const ModeFacts*> modes;
     if (line.all_modes)
       for (const ModeFacts& each : kModes) modes.push_back(&each);
     else
       modes.push_back(&mode);
-    return RunBatch(line, settings, interrupts, modes);
+    RunEnd end = RunBatch(line, settings, interrupts, modes);
+    if (expanded.any_failed && end.exit_status == 0) end.exit_status = kExitFailed;
+    return end;
   }
 
+  Treatment treatment = line.treatment;
+  treatment.full_decoding = line.full_decoding;
   try {
-    bool any_failed = false;
+    bool any_failed = expanded.any_failed;
     std::vector<LoadedPicture> pictures;
     for (const std::string& argument : line.pictures) {
       LoadedPicture picture;
       picture.argument = argument;
       picture.signal_fd = interrupts.signal_fd;
-      picture.full_decoding = line.full_decoding;
-      if (const auto why_not = LoadPicture(picture)) {
-        SayAbout(picture.name, *why_not);
-        picture.load_failure = *why_not;
+      picture.treatment = treatment;
+      if (const Result<Done> loaded = LoadPicture(picture); !loaded) {
+        SayAbout(picture.name, loaded.why());
+        picture.load_failure = loaded.why();
         any_failed = true;
       }
       pictures.push_back(std::move(picture));
     }
     std::string why_no_window = "RETROVIEW_DISPLAY is none";
     if (settings.display == DisplayKind::window)
-      if (const std::optional<RunEnd> end = RunStudio(pictures, settings, interrupts, mode, any_failed, why_no_window))
+      if (const std::optional<RunEnd> end =
+              RunStudio(pictures, settings, interrupts, mode, line.look, treatment, any_failed, why_no_window))
         return *end;
     if (line.studio && line.pictures.empty()) {
       Say("the studio cannot be opened (" + why_no_window + ")");
@@ -162,7 +170,7 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
           "); set RETROVIEW_SCREENSHOT=picture.png to draw the screen into a file, or write it with -o");
       return {kExitFailed, 0};
     }
-    return {DrawHeadless(pictures, settings, interrupts, mode, line.scale, any_failed), 0};
+    return {DrawHeadless(pictures, settings, interrupts, mode, line.look, line.scale, any_failed), 0};
   } catch (const RunEnd& end) {
     return end;
   }

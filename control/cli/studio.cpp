@@ -6,12 +6,14 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
 
 #include "capture/screenshot.h"
 #include "control/cli/canvas.h"
 #include "control/cli/canvas_png.h"
+#include "control/cli/exit_status.h"
 #include "control/cli/file_dialog.h"
 #include "control/cli/studio_frames.h"
 #include "control/cli/studio_save.h"
@@ -26,8 +28,6 @@
 
 namespace retroview {
 namespace {
-
-constexpr int kExitFailed = 1;
 
 void Say(const std::string& line) { WriteHostLine(STDERR_FILENO, "retroview: " + line); }
 
@@ -48,8 +48,11 @@ struct Studio {
   StudioView view;
   StudioFonts fonts;
   bool any_failed = false;
+  PictureLook look;     // how the roads bring the picture's colours to the screen's
+  Treatment treatment;  // how a picture dropped or opened is fitted and adjusted
   // Screens already drawn, by picture and mode: a mode switch back is at once.
   std::map<std::pair<size_t, size_t>, DrawnMode> drawn;
+  std::deque<size_t> recent_pictures;  // whose screens are kept, the one shown last first
   std::chrono::steady_clock::time_point message_until{};
   std::string overlay_shown;  // the message the window lays over the frame now
   FileDialog dialog;
@@ -70,7 +73,29 @@ size_t ModeIndex(const ModeFacts& mode) { return IndexOfMode(mode); }
 // The screen of a picture in a mode, drawn by its road on a PC of its own the
 // first time it is asked for. A picture that cannot be shown is said once
 // on standard error.
+// Screens are kept for this many pictures, the one shown and those shown
+// just before it, for going back and forth: each picture costs some
+// megabytes (its files fitted to each screen, and every mode's screen), and
+// going through a folder of hundreds must not hold them all.
+constexpr size_t kKeptPictures = 4;
+
+// Forgets the screens and fitted files of pictures not shown for a while;
+// their failures stay, so that each is said once. Standard input's fitted
+// file stays too: it cannot be read again.
+void KeepRecentPictures(Studio& studio, size_t picture_index) {
+  std::deque<size_t>& recent = studio.recent_pictures;
+  std::erase(recent, picture_index);
+  recent.push_front(picture_index);
+  while (recent.size() > kKeptPictures) {
+    const size_t gone = recent.back();
+    recent.pop_back();
+    std::erase_if(studio.drawn, [gone](const auto& entry) { return entry.first.first == gone && entry.second.screen; });
+    if (studio.pictures[gone].argument != "-") studio.pictures[gone].fitted.clear();
+  }
+}
+
 const DrawnMode& Drawn(Studio& studio, size_t picture_index, const ModeFacts& mode) {
+  KeepRecentPictures(studio, picture_index);
   const auto key = std::make_pair(picture_index, ModeIndex(mode));
   if (const auto found = studio.drawn.find(key); found != studio.drawn.end()) return found->second;
   LoadedPicture& picture = studio.pictures[picture_index];
@@ -78,15 +103,14 @@ const DrawnMode& Drawn(Studio& studio, size_t picture_index, const ModeFacts& mo
   if (!picture.load_failure.empty()) {
     result.failure = picture.load_failure;
   } else {
-    PictureSource source;
-    if (const auto why_not = SourceForScreen(picture, FactsOf(mode.screen), source)) {
-      result.failure = *why_not;
+    const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode.screen));
+    if (!source) {
+      result.failure = source.why();
+    } else if (Result<VideoAdapter> screen =
+                   DrawInMode(studio.settings, studio.interrupts, *source, mode, studio.look)) {
+      result.screen = std::move(*screen);
     } else {
-      DrawnScreen screen = DrawInMode(studio.settings, studio.interrupts, source, mode);
-      if (screen.drawn)
-        result.screen = std::move(screen.screen);
-      else
-        result.failure = screen.failure;
+      result.failure = screen.why();
     }
     if (!result.screen) {
       Tell(studio, ShownText(picture.name) + " (" + std::string(mode.name) + "): " + result.failure);
@@ -101,14 +125,14 @@ std::optional<Canvas> OriginalOf(Studio& studio, const ModeFacts& mode) {
   LoadedPicture& picture = studio.pictures[studio.view.picture];
   if (!picture.load_failure.empty()) return std::nullopt;
   const ScreenFacts& screen = FactsOf(mode.screen);
-  PictureSource source;
-  if (SourceForScreen(picture, screen, source)) return std::nullopt;
-  if (source.memory != nullptr) return OriginalCanvas(*source.memory, screen.width_px, screen.height_px);
+  const Result<PictureSource> source = SourceForScreen(picture, screen);
+  if (!source) return std::nullopt;
+  if (source->memory != nullptr) return OriginalCanvas(*source->memory, screen.width_px, screen.height_px);
   // An RGB file on the disk: its first rows, as many as the screen shows.
   std::vector<uint8_t> bytes;
   PictureStream stream;
   try {
-    OpenPictureStream(source.path, studio.interrupts.signal_fd, stream);
+    OpenPictureStream(source->path, studio.interrupts.signal_fd, stream);
     bytes = ReadToEnd(stream);
   } catch (...) {
     return std::nullopt;
@@ -208,11 +232,11 @@ void OpenDropped(Studio& studio, const std::string& path) {
   LoadedPicture picture;
   picture.argument = path;
   picture.signal_fd = studio.interrupts.signal_fd;
-  // Decoded as the pictures of the command line are.
-  picture.full_decoding = !studio.pictures.empty() && studio.pictures.front().full_decoding;
-  if (const auto why_not = LoadPicture(picture)) {
-    Tell(studio, ShownText(picture.name) + ": " + *why_not);
-    picture.load_failure = *why_not;
+  // Decoded, fitted and adjusted as the pictures of the command line are.
+  picture.treatment = studio.treatment;
+  if (const Result<Done> loaded = LoadPicture(picture); !loaded) {
+    Tell(studio, ShownText(picture.name) + ": " + loaded.why());
+    picture.load_failure = loaded.why();
   }
   studio.pictures.push_back(std::move(picture));
 }
@@ -277,21 +301,14 @@ void Show(Studio& studio, const StudioView& shown) {
 void WaitAFrame(const Interrupts& interrupts) {
   pollfd ready{interrupts.signal_fd, POLLIN, 0};
   if (poll(&ready, interrupts.signal_fd >= 0 ? 1 : 0, static_cast<int>(kFrameInterval.count())) <= 0) return;
-  for (int signal_number; (signal_number = TakePendingSignal(interrupts)) != 0;) {
-    if (IsStopSignal(signal_number))
-      StopAsCtrlZDoes();
-    else if (IsQuitSignal(signal_number))
-      DieOfSignal(signal_number);
-    else if (!IsContinueSignal(signal_number))
-      throw RunEnd{128 + signal_number, signal_number};
-  }
+  ActOnPendingSignals(interrupts);
 }
 
 }  // namespace
 
 std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
-                                const Interrupts& interrupts, const ModeFacts& first_mode, bool any_failed,
-                                std::string& why_not) {
+                                const Interrupts& interrupts, const ModeFacts& first_mode, const PictureLook& look,
+                                const Treatment& treatment, bool any_failed, std::string& why_not) {
   const ModeFacts& shown_first = pictures.empty() ? *FindMode("vga") : first_mode;
   WindowHandle window = PrepareWindow(why_not, &FactsOf(shown_first.screen));
   if (window == nullptr) return std::nullopt;
@@ -300,8 +317,9 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
   first.mode = ModeIndex(first_mode);
   first.tint = settings.tint;
   first.scaling = settings.scaling;
-  Studio studio{pictures, settings, interrupts, std::move(window), first, LoadStudioFonts(), any_failed, {},
-                {},       {},       {}};
+  Studio studio{
+      pictures, settings, interrupts, std::move(window), first, LoadStudioFonts(), any_failed, look, treatment, {}, {},
+      {},       {},       {}};
   SetWindowScaling(*studio.window, studio.view.scaling);
   if (!ShowWindow(*studio.window, Title(studio), why_not)) return std::nullopt;
   ShowFrame(studio);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "format/utf8.h"
 #include "pc/hardware/terminal_keys.h"
-#include "pc/hardware/utf8.h"
 
 namespace retroview {
 namespace {

@@ -2,8 +2,10 @@
 // The emulated video adapter: plain memory that the monitors only look at.
 //
 //   memory            one colour number per pixel, row by row
-//   palette_registers the sixteen 6-bit EGA colour values (sixteen-colour modes)
-//   dac               the 256 DAC entries, 6 bits a channel (mode 13h)
+//   palette_registers the sixteen 6-bit EGA colour values (sixteen-colour modes;
+//                     on the VGA each names the DAC entry it shows)
+//   dac               the 256 DAC entries, 6 bits a channel (mode 13h and the
+//                     VGA's sixteen-colour mode)
 //   screen_colours    what each colour number shows now, as 0xRRGGBB; refreshed
 //                     whenever a register is written, so a frame is one look-up
 //                     a pixel
@@ -49,6 +51,13 @@ constexpr uint32_t EgaColorRgb(uint8_t value) {
 
 // A 6-bit DAC value widened to 8 bits so that 63 becomes 255.
 constexpr uint8_t DacLevelTo8Bit(uint8_t level) { return static_cast<uint8_t>((level << 2) | (level >> 4)); }
+
+constexpr uint32_t DacEntryRgb(const DacEntry& e) {
+  return uint32_t{DacLevelTo8Bit(e.red)} << 16 | uint32_t{DacLevelTo8Bit(e.green)} << 8 | DacLevelTo8Bit(e.blue);
+}
+
+// The DAC as a mode set leaves it.
+std::array<DacEntry, 256> PowerOnDac(VideoMode mode);
 
 constexpr bool InGraphicsMode(const VideoAdapter& adapter) { return adapter.mode != VideoMode::text_80x25; }
 

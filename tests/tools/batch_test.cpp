@@ -14,6 +14,7 @@
 #include "support/external_reader.h"
 #include "support/png_file.h"
 #include "support/pty_session.h"
+#include "support/sanitizers.h"
 #include "viewer_runs.h"
 
 namespace rgbconv_testing {
@@ -32,7 +33,8 @@ TEST(Batch, EveryModeOfEveryPictureIsTheDialoguesScreenshot) {
   WriteFile(dir + "/tall.jpg", JpegBytes({.width = 33, .height = 70, .samples = Pattern(33, 70, 40)}));
   for (const char* jobs : {"1", "3"}) {
     std::filesystem::remove_all(dir + "/out");
-    const auto run = RunViewerArgs(dir, {"-o", "out/", "-m", "all", "-j", jobs, "wide.png", "tall.jpg"});
+    const auto run =
+        RunViewerArgs(dir, {"--colors", "popular", "-o", "out/", "-m", "all", "-j", jobs, "wide.png", "tall.jpg"});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");  // no progress line: standard error is no terminal
@@ -52,10 +54,10 @@ TEST(Batch, OneFileOrStandardOutputForOnePictureInOneMode) {
   WriteFile(dir + "/pic.png", RgbPngBytes(40, 30, Pattern(40, 30, 9)));
   const retroview::ModeFacts& ega = *retroview::FindMode("ega");
   const std::string expected = DialogueScreen(dir, "pic.png", ega);
-  const auto to_file = RunViewerArgs(dir, {"-o", "screen.png", "-m", "3", "pic.png"});
+  const auto to_file = RunViewerArgs(dir, {"--colors", "popular", "-o", "screen.png", "-m", "3", "pic.png"});
   EXPECT_EQ(to_file.exit_status, 0) << to_file.err;
   EXPECT_TRUE(ReadFile(dir + "/screen.png") == expected);
-  const auto to_stdout = RunViewerArgs(dir, {"-m", "ega", "-o", "-", "pic.png"});
+  const auto to_stdout = RunViewerArgs(dir, {"--colors", "popular", "-m", "ega", "-o", "-", "pic.png"});
   EXPECT_EQ(to_stdout.exit_status, 0) << to_stdout.err;
   EXPECT_TRUE(to_stdout.out == expected);
 }
@@ -69,7 +71,6 @@ TEST(Batch, APlanThatCannotBeCarriedOutIsRefusedBeforeAnyWork) {
   WriteFile(dir + "/b/pic.jpg", RgbPngBytes(4, 3, Pattern(4, 3, 2)));
   WriteFile(dir + "/c.png", RgbPngBytes(4, 3, Pattern(4, 3, 3)));
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"-o", "out/", "a/pic.png", "b/pic.jpg"},         // both would be out/pic.MODE.png
            {"-o", "one.png", "a/pic.png", "c.png"},          // one file, two pictures
            {"-o", "one.png", "-m", "all", "c.png"},          // one file, seven modes
            {"-o", "one.vram", "--format", "vram", "c.png"},  // several files need a folder
@@ -151,9 +152,8 @@ TEST(Batch, AnOutputThatIsAPictureOrAnotherOutputIsRefusedBeforeAnyWork) {
 // Each worker's stack (the stack limit, 2 GB) is more than the address space
 // left (1.5 GB), so no worker can be made: the calling thread draws them all.
 TEST(Batch, WorkersThatCannotBeMadeLeaveTheWorkToTheCallingThread) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
-#endif
+  if (retroview::testing::kUnderAddressSanitizer)
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
   const std::string dir = ScratchDir();
   const std::vector<std::string> names = {"p0.png", "p1.png", "p2.png", "p3.png", "p4.png"};
   for (size_t i = 0; i < names.size(); ++i) {
@@ -193,13 +193,54 @@ TEST(Batch, StandardInputIsHeldOnceAndNoMoreThanThePictureNeeds) {
       options);
   EXPECT_EQ(big.exit_status, 0) << big.err;
   EXPECT_EQ(ReadFile(dir + "/big.png").substr(1, 3), "PNG");
-  EXPECT_LT(big.peak_rss_kib, kPixelKib + 40 * 1024) << "KiB";  // held twice it would be 117 MiB and more
+  // (Memory is not measured under the sanitizers, whose own book-keeping dwarfs it.)
+  if (!retroview::testing::kUnderAddressSanitizer) {
+    EXPECT_LT(big.peak_rss_kib, kPixelKib + 40 * 1024) << "KiB";  // held twice it would be 117 MiB and more
+  }
   const RunResult endless =
       RunProgram("/bin/sh", {"-c", "yes | exec \"$0\" -o y.png -m 1 -", RETROVIEW_BINARY}, options);
   EXPECT_EQ(endless.exit_status, 1);
   EXPECT_EQ(endless.err, "retroview: standard input: input is larger than any picture of at most 32767x32767 pixels\n");
-  EXPECT_LT(endless.peak_rss_kib, 64 * 1024) << "KiB";  // "y\ny\n" as a header: 2681x2681 pixels, 21 MB
+  if (!retroview::testing::kUnderAddressSanitizer) {
+    EXPECT_LT(endless.peak_rss_kib, 64 * 1024) << "KiB";  // "y\ny\n" as a header: 2681x2681 pixels, 21 MB
+  }
   EXPECT_EQ(Listing(dir), std::vector<std::string>{"big.png"});
+}
+
+// A progressive JPEG is held whole while decoded, two bytes a sample: six
+// grey ones of 6000x6000 hold 72 MB each. Under an address-space limit of
+// 500 MB, half of it lets three be drawn at once, with room to spare for the
+// rest of the program; all six at once would not fit, and some would fail for
+// want of memory.
+TEST(Batch, PicturesDrawnAtOnceStayWithinHalfTheMemory) {
+  if (retroview::testing::kUnderAddressSanitizer)
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
+  const std::string dir = ScratchDir();
+  std::string script = "ulimit -v 500000 && MALLOC_ARENA_MAX=1 exec \"$0\" -o out/ -m cga -j 6";
+  {
+    JpegFixture grey;
+    grey.width = grey.height = 6000;
+    grey.components = 1;
+    grey.progressive = true;
+    grey.quality = 50;
+    grey.samples.resize(size_t(6000) * 6000);
+    for (size_t i = 0; i < grey.samples.size(); ++i) grey.samples[i] = uint8_t(i % 6000 / 24 + i / 6000 / 24);
+    const std::string jpeg = JpegBytes(grey);
+    for (int i = 0; i < 6; ++i) {
+      std::string name = "p0.jpg";
+      name[1] = char('0' + i);
+      WriteFile(dir + "/" + name, jpeg);  // six files: one given six times is taken once
+      script.append(" ").append(name);
+    }
+  }
+  RunOptions options;
+  options.working_dir = dir;
+  options.env = {{"RETROVIEW_DISPLAY", std::nullopt}, {"RETROVIEW_ADAPTER", std::nullopt}};
+  const RunResult run = RunProgram("/bin/sh", {"-c", script, RETROVIEW_BINARY}, options);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Listing(dir + "/out"), (std::vector<std::string>{"p0.cga.png", "p1.cga.png", "p2.cga.png", "p3.cga.png",
+                                                             "p4.cga.png", "p5.cga.png"}));
 }
 
 TEST(Batch, ABadPictureIsNamedAndTheOthersAreStillWritten) {
@@ -252,7 +293,7 @@ TEST(Batch, EveryFormatHoldsTheDialoguesScreen) {
     std::filesystem::remove_all(dir + "/out");
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--format", "pcx", "--palette", "act"}, {"--scale", "2"}, {"--format", "vram", "--palette", "gpl"}}) {
-      std::vector<std::string> all = {"-o", "out/", "-m", mode_name};
+      std::vector<std::string> all = {"--colors", "popular", "-o", "out/", "-m", mode_name};
       all.insert(all.end(), args.begin(), args.end());
       all.push_back("pic.png");
       const auto run = RunViewerArgs(dir, all);

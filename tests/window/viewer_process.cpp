@@ -20,7 +20,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "support/child_environment.h"
+#include "support/child_start.h"
 #include "support/patience.h"
 #include "support/rgb_fixture.h"
 
@@ -77,6 +77,7 @@ ViewerProcess::ViewerProcess(const std::string& dir, const std::map<std::string,
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
+    DefaultSignalsInChild();
     dup2(in_pipe[0], 0);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
