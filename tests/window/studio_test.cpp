@@ -9,6 +9,7 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include <png.h>
@@ -398,6 +399,52 @@ TEST_F(StudioTest, ContactSheetShowsEveryModeAndOpensOne) {
   EndWithEscape(window);
 }
 
+// Going through many pictures on the contact sheet keeps the screens of the
+// last few only: after the first ten the memory held grows no more, where
+// every picture seen used to add its fitted files and seven screens (some
+// 5 MB each, 150 MB for the thirty after them).
+TEST_F(StudioTest, GoingThroughManyPicturesHoldsTheScreensOfAFewOnly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer keeps freed memory aside, so what is held does not shrink";
+#endif
+  constexpr int kPictures = 40;
+  std::vector<std::string> args = {"-m", "5"};
+  for (int i = 0; i < kPictures; ++i) {
+    std::string name = "p00.png";
+    name[1] = char('0' + i / 10);
+    name[2] = char('0' + i % 10);
+    WritePicture(dir + "/" + name, 200, 120);
+    args.push_back(name);
+  }
+  const std::string window = OpenStudio(args);
+  ASSERT_FALSE(window.empty());
+  MakeSheetSized(window);
+  PressKey(display, window, "Tab");
+  const auto resident_kib = [this] {
+    std::ifstream status("/proc/" + std::to_string(viewer->pid()) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0L;
+  };
+  long after_ten = 0;
+  for (int i = 0; i < kPictures; ++i) {
+    const std::string name = args[static_cast<size_t>(i) + 2];
+    const std::string title = "retroview \u2014 " + name + " (" + std::to_string(i + 1) + "/" +
+                              std::to_string(kPictures) + ") \u2014 all modes";
+    ExpectWindow(
+        window, title, [](const Capture&) { return ""; }, "sheet_" + name);
+    if (i == 9) after_ten = resident_kib();
+    PressKey(display, window, "Right");
+  }
+  const long at_end = resident_kib();
+  ASSERT_GT(after_ten, 0);
+  EXPECT_LT(at_end, after_ten + 30 * 1024) << "KiB held after ten pictures: " << after_ten;
+  PressKey(display, window, "Tab");  // back from the sheet to the mode
+  ExpectWindow(
+      window, TitleOf("p00.png (1/40)", '5'), [](const Capture&) { return ""; }, "mode_again");
+  EndWithEscape(window);
+}
+
 // A click on the original's tile shows the original at 4:3 until a key
 // (Esc: back to the sheet); S on the sheet saves the sheet as it is shown.
 TEST_F(StudioTest, TheOriginalsTileAndSavingTheSheet) {
@@ -555,7 +602,8 @@ TEST_F(StudioTest, CtrlOWithoutAFileDialogSaysSo) {
 // With whole-number scaling every mode keeps within 3 % of 4:3 and every
 // screen row on whole window rows, in windows from 640x480 up: a white
 // picture of 4:3 lights its whole screen, so the lit rectangle is the
-// picture's.
+// picture's. One studio, its window resized, the modes switched by their
+// keys.
 TEST_F(StudioTest, WholeNumberScalingKeepsTheShapeInEveryWindow) {
   Capture white{400, 300, std::vector<uint32_t>(400 * 300, kWhite)};
   WritePng(dir + "/white.png", white);
@@ -563,20 +611,26 @@ TEST_F(StudioTest, WholeNumberScalingKeepsTheShapeInEveryWindow) {
     int width, height;
   };
   const Size sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1600, 1200}};
-  for (const char key : {'1', '2', '3', '5', '7'}) {
-    const std::string label = std::string("mode_") + key;
-    SCOPED_TRACE(label);
-    viewer.emplace(dir, Environment(),
-                   std::vector<std::string>{"--scaling", "integer", "-m", std::string(1, key), "white.png"});
-    const std::string window = AwaitViewerWindow(display, *viewer);
-    ASSERT_FALSE(window.empty());
-    MoveWindow(display, window, 0, 0);
-    const int screen_height = key == '1' ? 348 : key == '2' ? 200 : key == '3' ? 350 : key == '5' ? 480 : 200;
-    for (const Size& size : sizes) {
-      SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
-      ResizeWindow(display, window, size.width, size.height);
+  struct Shown {
+    char key;
+    int screen_height;
+  };
+  const Shown modes[] = {{'1', 348}, {'2', 200}, {'3', 350}, {'5', 480}, {'7', 200}};
+  const std::string window = OpenStudio({"--scaling", "integer", "-m", "1", "white.png"});
+  ASSERT_FALSE(window.empty());
+  MoveWindow(display, window, 0, 0);
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
+    ResizeWindow(display, window, size.width, size.height);
+    for (const Shown& mode : modes) {
+      SCOPED_TRACE(std::string("mode ") + mode.key);
+      PressKey(display, window, std::string(1, mode.key));
       std::string wrong = "no look";
       WaitUntil([&] {
+        if (WindowTitle(display, window) != TitleOf("white.png", mode.key)) {
+          wrong = "the title is " + WindowTitle(display, window);
+          return false;
+        }
         std::string why;
         const std::optional<Capture> look = TryCaptureWindow(display, window, why);
         if (!look || look->width != size.width || look->height != size.height) return false;
@@ -590,22 +644,20 @@ TEST_F(StudioTest, WholeNumberScalingKeepsTheShapeInEveryWindow) {
               bottom = std::max(bottom, y);
             }
         const int w = right - left + 1, h = bottom - top + 1;
-        if (right < 0) {
+        if (right < 0)
           wrong = "nothing lit";
-        } else if (std::abs(3.0 * w - 4.0 * h) > 0.03 * 4.0 * h) {
+        else if (std::abs(3.0 * w - 4.0 * h) > 0.03 * 4.0 * h)
           wrong = std::to_string(w) + "x" + std::to_string(h) + " is more than 3 % off 4:3";
-        } else if (h % screen_height != 0) {
-          wrong = std::to_string(h) + " rows are not whole rows of " + std::to_string(screen_height);
-        } else {
+        else if (h % mode.screen_height != 0)
+          wrong = std::to_string(h) + " rows are not whole rows of " + std::to_string(mode.screen_height);
+        else
           wrong = "";
-        }
         return wrong.empty();
       });
       EXPECT_EQ(wrong, "");
     }
-    PressKey(display, window, "Escape");
-    ExpectEnd(0);
   }
+  EndWithEscape(window);
 }
 
 // Right and Left go to the next and the previous picture, in the mode shown.
