@@ -275,7 +275,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Decoded at full size the conversion must match the picture decoded
   // whole; shrunk while decoded (the default), see below.
   Conversion conversion = ConversionAskedFor(data);
-  conversion.full_decoding = true;
+  conversion.treatment.full_decoding = true;
 
   std::optional<Picture> expected;
   PictureSize pixel_shape{1, 1};
@@ -303,7 +303,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Its pixels are the reduced decoding's, which a decoder's own IDCT or
   // filter makes; they are compared with nothing.
   Conversion shrinking = conversion;
-  shrinking.full_decoding = false;
+  shrinking.treatment.full_decoding = false;
   EncodingOutput shrunk;
   if (!ConvertStreamed(file, shrinking, shrunk)) Fail("shrinking while decoding refuses the picture", SizeOf(picture));
   CheckWhole(shrunk.picture);
