@@ -14,6 +14,7 @@
 #include "support/external_reader.h"
 #include "support/png_file.h"
 #include "support/pty_session.h"
+#include "support/sanitizers.h"
 #include "viewer_runs.h"
 
 namespace rgbconv_testing {
@@ -151,9 +152,8 @@ TEST(Batch, AnOutputThatIsAPictureOrAnotherOutputIsRefusedBeforeAnyWork) {
 // Each worker's stack (the stack limit, 2 GB) is more than the address space
 // left (1.5 GB), so no worker can be made: the calling thread draws them all.
 TEST(Batch, WorkersThatCannotBeMadeLeaveTheWorkToTheCallingThread) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
-#endif
+  if (retroview::testing::kUnderAddressSanitizer)
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
   const std::string dir = ScratchDir();
   const std::vector<std::string> names = {"p0.png", "p1.png", "p2.png", "p3.png", "p4.png"};
   for (size_t i = 0; i < names.size(); ++i) {
@@ -215,9 +215,8 @@ TEST(Batch, StandardInputIsHeldOnceAndNoMoreThanThePictureNeeds) {
 // rest of the program; all six at once would not fit, and some would fail for
 // want of memory.
 TEST(Batch, PicturesDrawnAtOnceStayWithinHalfTheMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
-#endif
+  if (retroview::testing::kUnderAddressSanitizer)
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
   const std::string dir = ScratchDir();
   std::string script = "ulimit -v 500000 && MALLOC_ARENA_MAX=1 exec \"$0\" -o out/ -m cga -j 6";
   {
