@@ -153,9 +153,9 @@ void CheckScaled(const Picture& source, const Picture& scaled, PictureSize size)
   }
 }
 
-Picture Scaled(const Picture& picture, PictureSize size) {
+Picture Scaled(const Picture& picture, PictureSize size, FitLight light) {
   PictureCollector collector(size);
-  Resampler resampler(SizeOf(picture), size, collector);
+  Resampler resampler(SizeOf(picture), size, collector, light);
   ReplayRows(picture, resampler);
   return std::move(collector.picture);
 }
@@ -180,7 +180,7 @@ std::optional<Picture> Expected(Picture whole, PictureSize pixel_shape, const Co
   if (scales && (whole.width_px == 0 || whole.height_px == 0)) return std::nullopt;
   const PictureSize size = ScaledSize(whole, pixel_shape, conversion);
   if (size != SizeOf(whole)) {
-    Picture scaled = Scaled(whole, size);
+    Picture scaled = Scaled(whole, size, conversion.treatment.light);
     CheckScaled(whole, scaled, size);
     whole = std::move(scaled);
   }
