@@ -25,6 +25,7 @@ struct Viewer {
   ModeChoice choice;
   ImageInput image;
   PaletteStages palette;  // the palette roads' cube, list and table
+  int background = 0;     // colour 0 of CGA's four-colour modes, one of the sixteen RGBI colours
 };
 
 }  // namespace retroview

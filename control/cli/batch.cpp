@@ -229,7 +229,7 @@ void WritePicture(BatchWork& work, const std::string& argument) {
       work.report.Step(what);
       continue;
     }
-    const DrawnScreen drawn = DrawInMode(work.settings, work.interrupts, source, *mode);
+    const DrawnScreen drawn = DrawInMode(work.settings, work.interrupts, source, *mode, work.line.background);
     if (!drawn.drawn) {
       work.report.Failed(what, drawn.failure);
       work.report.Step(what);

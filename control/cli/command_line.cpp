@@ -61,7 +61,7 @@ const ModeFacts* RichestMode(AdapterKind adapter) {
 // Every picture drawn without a window; the screen drawn last is the
 // screenshot.
 int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& settings, const Interrupts& interrupts,
-                 const ModeFacts& mode, int scale, bool any_failed) {
+                 const ModeFacts& mode, int scale, int background, bool any_failed) {
   std::optional<VideoAdapter> last;
   for (LoadedPicture& picture : pictures) {
     PictureSource source;
@@ -70,7 +70,7 @@ int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& se
       any_failed = true;
       continue;
     }
-    DrawnScreen drawn = DrawInMode(settings, interrupts, source, mode);
+    DrawnScreen drawn = DrawInMode(settings, interrupts, source, mode, background);
     if (!drawn.drawn) {
       SayAbout(picture.name, drawn.failure);
       any_failed = true;
@@ -126,7 +126,7 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
   if (line.output) {
     std::vector<const ModeFacts*> modes;
     if (line.all_modes)
-      for (const ModeFacts& each : kModes) modes.push_back(&each);
+      modes = ModesOf(line);
     else
       modes.push_back(&mode);
     return RunBatch(line, settings, interrupts, modes);
@@ -157,7 +157,7 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
           "); set RETROVIEW_SCREENSHOT=picture.png to draw the screen into a file, or write it with -o");
       return {kExitFailed, 0};
     }
-    return {DrawHeadless(pictures, settings, interrupts, mode, line.scale, any_failed), 0};
+    return {DrawHeadless(pictures, settings, interrupts, mode, line.scale, line.background, any_failed), 0};
   } catch (const RunEnd& end) {
     return end;
   }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "control/cli/auto_background.h"
+#include "control/cli/options.h"
 #include "control/mode_choice.h"
 #include "control/roads/road.h"
 #include "control/viewer.h"
@@ -56,7 +58,7 @@ bool RegisterDrivers(Graph& graph) {
 }  // namespace
 
 DrawnScreen DrawInMode(MachineSettings settings, const Interrupts& interrupts, const PictureSource& source,
-                       const ModeFacts& mode) {
+                       const ModeFacts& mode, int background) {
   settings.display = DisplayKind::none;
   settings.screenshot_path.clear();
   DrawnScreen result;
@@ -70,6 +72,8 @@ DrawnScreen DrawInMode(MachineSettings settings, const Interrupts& interrupts, c
   viewer->image.ImageFile = source.path.empty() ? source.name : source.path;
   viewer->image.bytes = source.memory;
   viewer->choice = ChoiceOfMode(mode);
+  if (mode.color_select >= 0)
+    viewer->background = background == kAutoBackground ? ChooseBackground(source, mode) : background & 0x0F;
   if (const ProgramEnd end = RunRoad(*viewer); !end.Done()) {
     result.failure = FailureOfEnd(end);
     return result;

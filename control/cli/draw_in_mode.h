@@ -25,7 +25,9 @@ struct DrawnScreen {
 
 // A termination signal that arrives meanwhile ends the run: it is thrown on
 // as the RunEnd that carries it.
+// `background` is colour 0 of CGA's four-colour modes (0..15, or
+// kAutoBackground for the one that shows the picture best).
 DrawnScreen DrawInMode(MachineSettings settings, const Interrupts& interrupts, const PictureSource& source,
-                       const ModeFacts& mode);
+                       const ModeFacts& mode, int background = 0);
 
 }  // namespace retroview

@@ -76,8 +76,8 @@ Canvas ContactSheet(const std::array<std::optional<VideoAdapter>, kModes.size()>
     if (screens[i])
       DrawScreenInto(sheet, *screens[i], tint, tile);
     else
-      DrawText(sheet, tile.x + 8, tile.y + tile.height / 2, "cannot be shown", kLabelColor, 2);
-    Label(sheet, tile, std::string(1, mode.studio_key) + " " + std::string(mode.name) + ": " + std::string(mode.looks));
+      DrawText(sheet, tile.x + 8, tile.y + tile.height / 2, "cannot be shown", kLabelColor, 1);
+    Label(sheet, tile, std::string(1, mode.studio_key) + " " + std::string(mode.name));
   }
   const TileRect last = SheetTile(static_cast<int>(kModes.size()));
   if (original) DrawCanvasInto(sheet, *original, last);

@@ -17,18 +17,23 @@ namespace retroview {
 inline constexpr int kStudioCanvasWidth = 1600;
 inline constexpr int kStudioCanvasHeight = 1200;
 
-// The contact sheet: three rows of three cells of 4:3, the seven modes in
-// key order, then the original picture; each tile labelled.
+// The contact sheet: four rows of five cells of 4:3, the modes in the
+// table's order, then the original picture; each tile labelled with its key
+// and name.
 struct SheetLayout {
-  static constexpr int kColumns = 3;
-  static constexpr int kCellWidth = kStudioCanvasWidth / kColumns;  // 533
-  static constexpr int kCellHeight = kStudioCanvasHeight / 3;       // 400
-  static constexpr int kTileWidth = 480;
-  static constexpr int kTileHeight = 360;
+  static constexpr int kColumns = 5;
+  static constexpr int kRows = 4;
+  static constexpr int kCellWidth = kStudioCanvasWidth / kColumns;  // 320
+  static constexpr int kCellHeight = kStudioCanvasHeight / kRows;   // 300
+  static constexpr int kTileWidth = 288;
+  static constexpr int kTileHeight = 216;
   static constexpr int kTileLeft = (kCellWidth - kTileWidth) / 2;
   static constexpr int kTileTop = 4;
   static constexpr int kLabelScale = 2;
 };
+
+static_assert(SheetLayout::kColumns * SheetLayout::kRows > static_cast<int>(kModes.size()),
+              "a tile for every mode and one for the original");
 
 struct TileRect {
   int x = 0, y = 0, width = 0, height = 0;

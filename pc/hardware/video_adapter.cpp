@@ -12,8 +12,16 @@ void RefreshScreenColors(VideoAdapter& adapter) {
     case 2:
       adapter.screen_colors[1] = 0xFFFFFF;
       break;
+    case 4: {
+      const std::array<uint8_t, 4> rgbi = CgaFourColors(adapter.cga_mode_control, adapter.cga_color_select);
+      for (int i = 0; i < 4; ++i) adapter.screen_colors[i] = RgbiColorRgb(rgbi[i]);
+      break;
+    }
     case 16:
-      for (int i = 0; i < 16; ++i) adapter.screen_colors[i] = EgaColorRgb(adapter.palette_registers[i]);
+      for (int i = 0; i < 16; ++i)
+        adapter.screen_colors[i] = DrivesRgbiMonitor(adapter.mode)
+                                       ? RgbiColorRgb(RgbiOfRegister(adapter.palette_registers[i]))
+                                       : EgaColorRgb(adapter.palette_registers[i]);
       break;
     case 256:
       for (int i = 0; i < 256; ++i) {
@@ -37,7 +45,11 @@ void SetAdapterMode(VideoAdapter& adapter, VideoMode mode) {
   adapter.num_colors = format != nullptr ? format->num_colors : 0;
   adapter.color_mask = static_cast<uint8_t>(adapter.num_colors - 1);
   adapter.memory.assign(static_cast<size_t>(adapter.width_px) * static_cast<size_t>(adapter.height_px), 0);
-  adapter.palette_registers = kDefaultPaletteRegisters;
+  adapter.palette_registers = DrivesRgbiMonitor(adapter.mode) ? kRgbiPaletteRegisters : kDefaultPaletteRegisters;
+  // The BIOS's values for modes 4 and 5: colour on (burst off in mode 5),
+  // palette 1 in high intensity on black.
+  adapter.cga_mode_control = adapter.mode == VideoMode::cga_320x200_alt ? 0x2E : 0x2A;
+  adapter.cga_color_select = 0x30;
   // After a mode set the DAC's first sixteen entries show the default colours;
   // the rest are black until a program loads them.
   adapter.dac = {};
@@ -52,6 +64,16 @@ void SetAdapterMode(VideoAdapter& adapter, VideoMode mode) {
 void WritePaletteRegister(VideoAdapter& adapter, int index, uint8_t ega_value) {
   if (index < 0 || index > 15) return;
   adapter.palette_registers[index] = ega_value & 63;
+  RefreshScreenColors(adapter);
+}
+
+void WriteCgaRegister(VideoAdapter& adapter, uint16_t port, uint8_t value) {
+  if (port == kCgaModeControlPort)
+    adapter.cga_mode_control = value;
+  else if (port == kCgaColorSelectPort)
+    adapter.cga_color_select = value;
+  else
+    return;
   RefreshScreenColors(adapter);
 }
 

@@ -7,10 +7,18 @@
 
 namespace retroview {
 
-// AH = 00h: set video mode AL. Text mode 03h and graphics modes 06h, 10h,
-// 12h and 13h exist; any other number, or a machine without a graphics
+// AH = 00h: set video mode AL. Text mode 03h and graphics modes 04h, 05h,
+// 06h, 0Dh, 0Eh, 10h, 12h and 13h exist; any other number, or a machine without a graphics
 // adapter, leaves everything as it is.
 void VideoBiosSetMode(Pc& pc, uint8_t mode);
+
+// AX = 4F02h (the VESA BIOS extension): set video mode BX; only 101h,
+// 640x480 in 256 colours, is known. Returns AX: 004Fh when the mode is set,
+// 014Fh when it is not.
+uint16_t VesaSetMode(Pc& pc, uint16_t mode);
+
+// OUT DX, AL to the video adapter's ports (the CGA's 3D8h and 3D9h).
+void VideoPortWrite(Pc& pc, uint16_t port, uint8_t value);
 
 // AH = 0Ch: write graphics pixel AL at column CX, row DX of page BH. Points
 // off the screen, and pages other than 0, write nothing. Inline: a program

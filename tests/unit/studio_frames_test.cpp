@@ -6,10 +6,10 @@
 #include <fstream>
 #include <set>
 
+#include "capture/screenshot.h"
 #include "control/cli/studio_frames.h"
 #include "control/cli/studio_save.h"
 #include "pc/host/monitor_colors.h"
-#include "capture/screenshot.h"
 #include "support/painted_screen.h"
 #include "support/rgb_fixture.h"
 
@@ -43,7 +43,8 @@ TEST(ContactSheet, EachTileIsItsScreenAtFourToThree) {
       }
     EXPECT_EQ(ModeAtSheetPoint(tile.x + tile.width / 2, tile.y + tile.height / 2), &kModes[i]);
   }
-  EXPECT_EQ(ModeAtSheetPoint(SheetTile(7).x + 10, SheetTile(7).y + 10), nullptr);  // the original's tile
+  const TileRect original = SheetTile(static_cast<int>(kModes.size()));
+  EXPECT_EQ(ModeAtSheetPoint(original.x + 10, original.y + 10), nullptr);
 }
 
 TEST(ContactSheet, TheTintColorsTheLitPixelsOfTheTwoColorModesOnly) {

@@ -183,7 +183,8 @@ TEST(StudioView, WhatChangesTheFrame) {
 TEST(StudioKeys, TheHelpIsTheTable) {
   const std::vector<std::string> lines = KeyHelpLines();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), "1-7          the display modes");
+  EXPECT_EQ(lines.front(), StudioModeKeys() + " the display modes");
+  EXPECT_EQ(lines.front().rfind("1-9, 0, ", 0), 0u) << "the digits first";
   EXPECT_EQ(lines.back(), "Esc, F1, ?   close these keys");
   size_t row_lines = 0;
   for (const StudioKey& row : StudioKeys()) {
@@ -208,7 +209,7 @@ TEST(StudioKeys, EveryChordCallsUpItsRow) {
     }
   for (const ModeFacts& mode : kModes) {
     SCOPED_TRACE(mode.name);
-    const StudioKey* row = StudioKeyOf({mode.key, 0, true});
+    const StudioKey* row = StudioKeyOf({mode.studio_key, 0, true});
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->command, StudioCommand::mode);
   }

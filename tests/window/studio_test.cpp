@@ -46,8 +46,9 @@ constexpr std::array<TitledMode, 7> kTitledModes = {{
     {'7', "vga256", "vga256", "VGA 320x200, 256 colours from the picture"},
 }};
 
-// The contact sheet's tiles: the seven modes in key order, then the original.
-constexpr size_t kSheetTiles = kTitledModes.size() + 1;
+// The contact sheet's tiles: every mode in the table's order, then the
+// original.
+constexpr size_t kSheetTiles = kModes.size() + 1;
 
 const TitledMode& ModeOfKey(char key) { return kTitledModes.at(static_cast<size_t>(key - '1')); }
 
@@ -280,14 +281,13 @@ TEST_F(StudioTest, AModeKeyAndScalingAtOnceShowTheMode) {
   EndWithEscape(window);
 }
 
-// Tab shows all seven modes side by side, each tile the mode's screen at 4:3
+// Tab shows all modes side by side, each tile the mode's screen at 4:3
 // with its label under it, and the original last; a click on a tile or its
 // key opens the mode.
 TEST_F(StudioTest, ContactSheetShowsEveryModeAndOpensOne) {
   WritePicture(dir + "/pic.png", 200, 120);
   std::array<Capture, kSheetTiles> tiles;
-  for (const TitledMode& mode : kTitledModes)
-    tiles[static_cast<size_t>(mode.key - '1')] = ScreenOf("pic.png", mode.key);
+  for (const ModeFacts& mode : kModes) tiles[IndexOfMode(mode)] = ScreenOf("pic.png", mode.studio_key);
   tiles.back() = FittedPicture("pic.png", '5');
   const std::string window = OpenStudio({"-m", "5", "pic.png"});
   ASSERT_FALSE(window.empty());
