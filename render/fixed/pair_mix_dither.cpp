@@ -8,37 +8,28 @@ namespace {
 // Channel weights of the distance: green counts most, blue least, as the eye
 // tells them apart.
 constexpr int64_t kWeights[3] = {3, 4, 2};
-// How much a mix is held against for the distance of its two colours, in
-// 1/kPenaltyDivisor of that distance squared at a half-and-half mix: only
-// enough to prefer the nearer of two pairs that mix a colour equally well,
-// never so much that a colour a step along the line between two palette
-// colours would be shown as the one it starts from.
-constexpr int64_t kPenaltyNumerator = 1, kPenaltyDivisor = 1024;
-
 int64_t WeightedSquare(const int64_t d[3]) {
   return kWeights[0] * d[0] * d[0] + kWeights[1] * d[1] * d[1] + kWeights[2] * d[2] * d[2];
 }
 
 int32_t Brightness(const std::array<int32_t, 3>& c) { return 299 * c[0] + 587 * c[1] + 114 * c[2]; }
 
-// The mix of a and b nearest to rgb, as the part of b in 0..1 (in floating
-// point only to rank the pairs), and how far the colour is from it, the
-// penalty included.
+// How far rgb is from the nearest mix of a and b, squared and weighted: to
+// the nearer end where the nearest point of the line lies beyond it. Inside,
+// (|t|^2 |d|^2 - (t.d)^2) / |d|^2 with the numerator in whole numbers, so a
+// colour on the line is exactly 0 from it and two pairs through it are
+// equally near.
 double MixError(const std::array<int32_t, 3>& a, const std::array<int32_t, 3>& b, const int32_t rgb[3]) {
   const int64_t d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
   const int64_t t[3] = {rgb[0] - a[0], rgb[1] - a[1], rgb[2] - a[2]};
   const int64_t length = WeightedSquare(d);
-  double part = 0;
-  if (length > 0) {
-    const int64_t along = kWeights[0] * t[0] * d[0] + kWeights[1] * t[1] * d[1] + kWeights[2] * t[2] * d[2];
-    part = std::clamp(static_cast<double>(along) / static_cast<double>(length), 0.0, 1.0);
+  const int64_t along = kWeights[0] * t[0] * d[0] + kWeights[1] * t[1] * d[1] + kWeights[2] * t[2] * d[2];
+  if (length == 0 || along <= 0) return static_cast<double>(WeightedSquare(t));
+  if (along >= length) {
+    const int64_t u[3] = {rgb[0] - b[0], rgb[1] - b[1], rgb[2] - b[2]};
+    return static_cast<double>(WeightedSquare(u));
   }
-  double error = 0;
-  for (int c = 0; c < 3; ++c) {
-    const double off = static_cast<double>(t[c]) - part * static_cast<double>(d[c]);
-    error += static_cast<double>(kWeights[c]) * off * off;
-  }
-  return error + 4.0 * part * (1 - part) * static_cast<double>(length) * kPenaltyNumerator / kPenaltyDivisor;
+  return static_cast<double>(WeightedSquare(t) * length - along * along) / static_cast<double>(length);
 }
 
 }  // namespace
@@ -55,14 +46,24 @@ PairMixDither MakePairMixDither(const uint32_t* screen_colors, int num_colors) {
   return dither;
 }
 
+// Of two pairs that mix the colour equally well (a grey both by black and
+// white and by two colours of the palette either side of the grey axis), the
+// one nearer together: its pattern is the finer. Only where the mixes are
+// equal, so that a colour a step from a palette colour towards another is
+// still that step of the mix.
 ColorPair ChoosePair(const PairMixDither& dither, const int32_t rgb[3]) {
   ColorPair best;
   double best_error = -1;
+  int64_t best_length = 0;
   for (int i = 0; i < dither.num_colors; ++i)
     for (int j = i; j < dither.num_colors; ++j) {
       const double error = MixError(dither.colors[i], dither.colors[j], rgb);
-      if (best_error < 0 || error < best_error) {
+      const int64_t d[3] = {dither.colors[j][0] - dither.colors[i][0], dither.colors[j][1] - dither.colors[i][1],
+                            dither.colors[j][2] - dither.colors[i][2]};
+      const int64_t length = WeightedSquare(d);
+      if (best_error < 0 || error < best_error || (error == best_error && length < best_length)) {
         best_error = error;
+        best_length = length;
         best = {static_cast<uint8_t>(i), static_cast<uint8_t>(j)};
       }
     }

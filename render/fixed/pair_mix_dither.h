@@ -3,8 +3,7 @@
 // same 8x8 thresholds as every other mode so that the texture is the
 // period's. Each pixel's colour is written as a mix of two palette colours:
 // of all pairs (a colour with itself included) the one whose mix comes
-// nearest to it, a little against pairs far apart (their mix is a coarse
-// pattern of two unlike colours, where a near pair gives a fine one). The mix
+// nearest to it, of equally near ones the pair nearer together. The mix
 // is the point of the line between the two nearest the colour, in steps of
 // 1/64; the pixel shows the brighter colour where its threshold is below that
 // many steps, the darker one elsewhere. So a flat colour between two palette
