@@ -22,9 +22,7 @@ set -uo pipefail
 cd "$(dirname "$0")"
 jobs=${JOBS:-$(nproc)}
 logs=build-logs
-mkdir -p "$logs"
 log=$logs/test.log
-: >"$log"
 
 # What ctest says of a test that passed, the line it prints as it starts one
 # and its times: left out of what a failed suite shows, which keeps the tests
@@ -51,7 +49,7 @@ run_suite() {
 }
 
 # Configures and builds BUILD_DIR with the further cmake arguments. A failed
-# build shows in full but for the progress lines.
+# build shows in full but for cmake's progress and status lines.
 build() {
   local build_dir=$1
   shift
@@ -63,7 +61,7 @@ build() {
   local status=$?
   cat "$out"
   if ((status != 0)); then
-    grep -Ev '^\[ *[0-9]+%\] ' "$out" >"$part_failure"
+    grep -Ev '^(\[ *[0-9]+%\] |-- )' "$out" >"$part_failure"
     part_detail="the build failed"
   fi
   return $status
@@ -110,43 +108,51 @@ parts=(
   "fuzz|the fuzz harnesses, 20 s each (build-fuzz/)"
 )
 
-known=" ${parts[*]%%|*} "
-for name in "$@"; do
-  if [[ "$known" != *" $name "* ]]; then
-    echo "test.sh: no part named $name (there are:${known% })" >&2
-    exit 2
-  fi
-done
+# The whole run is one function, read before any of it runs, so that editing
+# this file while it runs cannot change what the run does.
+main() {
+  known=" ${parts[*]%%|*} "
+  for name in "$@"; do
+    if [[ "$known" != *" $name "* ]]; then
+      echo "test.sh: no part named $name (there are:${known% })" >&2
+      exit 2
+    fi
+  done
+  mkdir -p "$logs"
+  : >"$log"
 
-failed=()
-for entry in "${parts[@]}"; do
-  name=${entry%%|*}
-  what=${entry#*|}
-  (($# == 0)) || [[ " $* " == *" $name "* ]] || continue
-  part_failure=$logs/$name.failure
-  rm -f "$part_failure"
-  part_detail=""
-  start=$SECONDS
-  printf '\n===== %s: %s =====\n' "$name" "$what" >>"$log"
-  # The part's output goes to a file first and then to the log: a part's
-  # variables (part_detail) are kept, as a pipe's subshell would not.
-  out=$logs/$name.log
-  "part_$name" >"$out" 2>&1 </dev/null
-  status=$?
-  cat "$out" >>"$log"
-  seconds=$((SECONDS - start))
-  if ((status == 0)); then
-    printf 'test.sh: %-8s ok      %4d s  %s%s\n' "$name" "$seconds" "$what" "${part_detail:+: $part_detail}" 
-  else
-    failed+=("$name")
-    printf 'test.sh: %-8s FAILED  %4d s  %s%s\n' "$name" "$seconds" "$what" "${part_detail:+: $part_detail}" 
-    [[ -s "$part_failure" ]] || cp "$out" "$part_failure"
-    cat "$part_failure" 
-  fi
-done
+  failed=()
+  for entry in "${parts[@]}"; do
+    name=${entry%%|*}
+    what=${entry#*|}
+    (($# == 0)) || [[ " $* " == *" $name "* ]] || continue
+    part_failure=$logs/$name.failure
+    rm -f "$part_failure"
+    part_detail=""
+    start=$SECONDS
+    printf '\n===== %s: %s =====\n' "$name" "$what" >>"$log"
+    # The part's output goes to a file first and then to the log: a part's
+    # variables (part_detail) are kept, as a pipe's subshell would not.
+    out=$logs/$name.log
+    "part_$name" >"$out" 2>&1 </dev/null
+    status=$?
+    cat "$out" >>"$log"
+    seconds=$((SECONDS - start))
+    if ((status == 0)); then
+      printf 'test.sh: %-8s ok      %4d s  %s%s\n' "$name" "$seconds" "$what" "${part_detail:+: $part_detail}"
+    else
+      failed+=("$name")
+      printf 'test.sh: %-8s FAILED  %4d s  %s%s\n' "$name" "$seconds" "$what" "${part_detail:+: $part_detail}"
+      [[ -s "$part_failure" ]] || cp "$out" "$part_failure"
+      cat "$part_failure"
+    fi
+  done
 
-if ((${#failed[@]} > 0)); then
-  echo "test.sh: FAILED: ${failed[*]} (everything is in $log)" 
-  exit 1
-fi
-echo "test.sh: everything passed (the whole log: $log)" 
+  if ((${#failed[@]} > 0)); then
+    echo "test.sh: FAILED: ${failed[*]} (everything is in $log)"
+    exit 1
+  fi
+  echo "test.sh: everything passed (the whole log: $log)"
+}
+main "$@"
+exit

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "pc/hardware/video_bios.h"
+#include "pc/machine.h"
 
 namespace retroview {
 
@@ -21,16 +22,16 @@ inline void BiosSetMode(Pc& pc, uint8_t mode) { VideoBiosSetMode(pc, mode); }
 inline void BiosSetVesaMode(Pc& pc, uint16_t mode) { static_cast<void>(VesaSetMode(pc, mode)); }
 
 // OUT port, value: the adapter's registers that have no BIOS service.
-inline void BiosPortWrite(Pc& pc, uint16_t port, uint8_t value) { VideoPortWrite(pc, port, value); }
+inline void BiosPortWrite(Pc& pc, uint16_t port, uint8_t value) { VideoPortWrite(pc.video, port, value); }
 
 // AH = 0Ch: the pixel at column x, row y of display page 0 := colour. Called
 // once a pixel, so it is inline down to the adapter's memory.
-inline void BiosPutPixel(Pc& pc, int16_t x, int16_t y, uint8_t color) { VideoBiosWritePixel(pc, color, 0, x, y); }
+inline void BiosPutPixel(Pc& pc, int16_t x, int16_t y, uint8_t color) { VideoBiosWritePixel(pc.video, color, 0, x, y); }
 
 // AX = 1012h: DAC entries first .. first + count - 1 := the red, green, blue
 // triples of `table`, in that order.
 inline void BiosSetDacBlock(Pc& pc, int16_t first, int16_t count, const uint8_t* table) {
-  VideoBiosSetDacBlock(pc, first, count, table);
+  VideoBiosSetDacBlock(pc.video, first, count, table);
 }
 
 }  // namespace retroview

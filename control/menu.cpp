@@ -25,7 +25,7 @@ constexpr std::array<std::string_view, 3> kMenuFoot = {
 void AskFileName(Viewer& viewer) {
   Console& console = viewer.pc.console;
   ConsoleWrite(console, "Name des RGB-Files : ");
-  const std::string line = ConsoleReadLine(viewer.pc);
+  const std::string line = ConsoleReadLine(console);
   viewer.image.ImageFile = std::string(Utf8Prefix(line, kMaxFileNameChars));
   ConsoleWriteLine(console);
 }
@@ -39,8 +39,8 @@ ModeChoice ChooseDisplayMode(Viewer& viewer) {
     if (const ModeFacts* mode = ModeOfKey(key)) ConsoleWriteLine(console, mode->menu_line);
   for (std::string_view line : kMenuFoot) ConsoleWriteLine(console, line);
   ConsoleWrite(console, "Nr.: ");
-  uint8_t key = ConsoleReadKey(viewer.pc);
-  if (key == 0) key = ConsoleReadKey(viewer.pc);  // an extended key: its second code
+  uint8_t key = ConsoleReadKey(console);
+  if (key == 0) key = ConsoleReadKey(console);  // an extended key: its second code
   ConsoleWriteLine(console);
   ConsoleWriteLine(console);
   if (const ModeFacts* mode = ModeOfKey(static_cast<char>(key))) return ChoiceOfMode(*mode);

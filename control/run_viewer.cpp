@@ -4,6 +4,7 @@
 
 #include "control/display_setup.h"
 #include "control/menu.h"
+#include "control/picture_hint.h"
 #include "control/roads/road.h"
 #include "control/viewer.h"
 
@@ -56,11 +57,12 @@ RunEnd RunViewer(Pc& pc, const DriverImages& drivers) {
       return RunEnd{1, 0};
     }
     AskFileName(*viewer);
+    HintAtOtherPicture(pc, viewer->image.ImageFile);
     NameShownPicture(pc, viewer->image.ImageFile);
     viewer->choice = ChooseDisplayMode(*viewer);
     const ProgramEnd end = RunRoad(*viewer, {AnnounceAnalysis, EndAnalysis});
     if (!end.Done()) return SayEndedShort(*viewer, end);
-    ConsoleReadLine(pc);  // the picture stays until Enter
+    ConsoleReadLine(pc.console);  // the picture stays until Enter
     CloseDisplay(*viewer);
     return RunEnd{0, 0};
   } catch (const RunEnd& signal_end) {

@@ -1,6 +1,6 @@
 #pragma once
 #include "display/graph.h"
-#include "pc/hardware/run_end.h"
+#include "io/run_end.h"
 #include "pc/machine.h"
 
 namespace retroview {

@@ -1,6 +1,6 @@
 // rgbconv's work on one input file, as a conversion does it: the picture
 // streamed through ConvertPicture, decoded by its first bytes (PNG, JPEG,
-// binary PPM/PGM or RGB), fitted (perhaps padded) or scaled to a size or left
+// GIF, BMP, TIFF, WebP, HEIC, AVIF, PCX, binary PPM/PGM or RGB), fitted (perhaps padded) or scaled to a size or left
 // as it is, and written by both encoders as the rows come. Beside it the
 // same file is decoded whole, turned upright and scaled in one piece: the
 // streamed picture must be that one, and each encoder's file must read back
@@ -12,9 +12,10 @@
 //              to those screens with --pad; anything else none
 //   bytes 1-2  the --size width and height, 1 to 128 each
 //   the rest   the picture file
-// A PNG's or JPEG's header may claim a picture of up to 32767x32767 pixels
-// in a few bytes, and the decoders make room for the whole claim at once;
-// so the sides the file states are mapped into 0..kSideLimit (every side
+// A PNG's, JPEG's, GIF's, BMP's or PCX's header may claim a picture of up to
+// 32767x32767 pixels in a few bytes, and the decoders make room for the
+// whole claim or hand on every row of it; so the sides the file states are
+// mapped into 0..kSideLimit (every side
 // of that range stays as it is), and a PNG's chunk checksums are made right,
 // so that changed bytes reach the decoder instead of the checksum test. The
 // RGB and PPM/PGM decoders need the pixels' bytes for the size they are
@@ -123,16 +124,70 @@ void MapJpeg(std::vector<uint8_t>& file) {
   }
 }
 
+uint32_t Little16(const uint8_t* at) { return uint32_t(at[0]) | uint32_t(at[1]) << 8; }
+void PutLittle16(uint8_t* at, uint32_t value) {
+  at[0] = uint8_t(value);
+  at[1] = uint8_t(value >> 8);
+}
+
+// The logical screen's sides after the signature, then the first frame's in
+// its image descriptor, after the colour table and any extensions.
+void MapGif(std::vector<uint8_t>& file) {
+  if (file.size() < 13) return;
+  for (size_t side : {size_t(6), size_t(8)}) PutLittle16(&file[side], SideInRange(Little16(&file[side])));
+  size_t at = 13 + ((file[10] & 0x80) ? 3 * (size_t(2) << (file[10] & 7)) : 0);
+  while (at + 2 < file.size() && file[at] == 0x21) {
+    at += 2;
+    while (at < file.size() && file[at] != 0) at += file[at] + 1;
+    ++at;
+  }
+  if (at + 9 > file.size() || file[at] != 0x2c) return;
+  for (size_t side : {at + 5, at + 7}) PutLittle16(&file[side], SideInRange(Little16(&file[side])));
+}
+
+// Width and height after the file header: 16 bits each in the oldest
+// header, 32 (the height signed: negative for rows top down) in the others.
+void MapBmp(std::vector<uint8_t>& file) {
+  if (file.size() < 26) return;
+  if (Little16(&file[14]) == 12) {
+    for (size_t side : {size_t(18), size_t(20)}) PutLittle16(&file[side], SideInRange(Little16(&file[side])));
+    return;
+  }
+  for (size_t side : {size_t(18), size_t(22)}) {
+    const auto value = int32_t(Little16(&file[side]) | Little16(&file[side + 2]) << 16);
+    const uint32_t mapped = SideInRange(uint32_t(value < 0 ? -int64_t(value) : value));
+    const uint32_t stored = value < 0 ? uint32_t(-int64_t(mapped)) : mapped;
+    PutLittle16(&file[side], stored & 0xffff);
+    PutLittle16(&file[side + 2], stored >> 16);
+  }
+}
+
+// The window's right and bottom, kept within reach of its left and top.
+void MapPcx(std::vector<uint8_t>& file) {
+  for (size_t low : {size_t(4), size_t(6)}) {
+    const uint32_t start = Little16(&file[low]), end = Little16(&file[low + 4]);
+    if (end >= start) PutLittle16(&file[low + 4], start + SideInRange(end - start));
+  }
+}
+
 void MapHeader(std::vector<uint8_t>& file) {
-  switch (SniffInputFormat(file)) {
-    case InputFormat::kPng:
+  switch (PictureKindOf(file)) {
+    case PictureKind::png:
       MapPng(file);
       break;
-    case InputFormat::kJpeg:
+    case PictureKind::jpeg:
       MapJpeg(file);
       break;
-    case InputFormat::kPnm:
-    case InputFormat::kRgb:
+    case PictureKind::gif:
+      MapGif(file);
+      break;
+    case PictureKind::bmp:
+      MapBmp(file);
+      break;
+    case PictureKind::pcx:
+      MapPcx(file);
+      break;
+    default:
       break;
   }
 }
@@ -164,8 +219,9 @@ void CheckWhole(const Picture& picture) {
 }
 
 // The file decoded whole, rows collected as they come, then turned upright;
-// nothing for a file the decoder refuses.
-std::optional<Picture> DecodeWhole(std::span<const uint8_t> file) {
+// nothing for a file the decoder refuses. `pixel_shape`, where given, gets
+// the shape the file gives its pixels, upright.
+std::optional<Picture> DecodeWhole(std::span<const uint8_t> file, PictureSize* pixel_shape = nullptr) {
   PictureStream stream;
   OpenPictureStream(file, stream);
   try {
@@ -176,6 +232,11 @@ std::optional<Picture> DecodeWhole(std::span<const uint8_t> file) {
     decoder->ReadRows(collector);
     CheckWhole(collector.picture);
     ApplyOrientation(collector.picture, decoder->orientation);
+    if (pixel_shape != nullptr) {
+      *pixel_shape = decoder->pixel_shape;
+      if (OrientationSwapsSides(decoder->orientation))
+        *pixel_shape = {decoder->pixel_shape.height_px, decoder->pixel_shape.width_px};
+    }
     return std::move(collector.picture);
   } catch (const PictureError& error) {
     Show("refused: %s\n", error.what());
@@ -184,9 +245,10 @@ std::optional<Picture> DecodeWhole(std::span<const uint8_t> file) {
 }
 
 // The size the conversion gives the picture (before any padding).
-PictureSize ScaledSize(const Picture& picture, const Conversion& conversion) {
+PictureSize ScaledSize(const Picture& picture, PictureSize pixel_shape, const Conversion& conversion) {
   if (const ScreenFacts* screen = conversion.fit_screen) {
-    const PictureSize size = FitToScreen(picture.width_px, picture.height_px, *screen);
+    const PictureSize size = FitToScreen(static_cast<long long>(picture.width_px) * pixel_shape.width_px,
+                                         static_cast<long long>(picture.height_px) * pixel_shape.height_px, *screen);
     const bool fills_a_side = size.width_px == screen->width_px || size.height_px == screen->height_px;
     if (size.width_px < 1 || size.height_px < 1 || size.width_px > screen->width_px ||
         size.height_px > screen->height_px || !fills_a_side)
@@ -233,10 +295,10 @@ Picture Padded(const Picture& picture, const ScreenFacts& screen) {
 
 // What the conversion must give for the picture decoded whole; nothing where
 // it must refuse: scaling a picture of no pixels.
-std::optional<Picture> Expected(Picture whole, const Conversion& conversion) {
+std::optional<Picture> Expected(Picture whole, PictureSize pixel_shape, const Conversion& conversion) {
   const bool scales = conversion.fit_screen != nullptr || conversion.exact_size;
   if (scales && (whole.width_px == 0 || whole.height_px == 0)) return std::nullopt;
-  const PictureSize size = ScaledSize(whole, conversion);
+  const PictureSize size = ScaledSize(whole, pixel_shape, conversion);
   if (size != SizeOf(whole)) {
     Picture scaled = Scaled(whole, size);
     CheckScaled(whole, scaled, size);
@@ -330,12 +392,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   std::vector<uint8_t> file(data + 3, data + size);
   MapHeader(file);
-  const Conversion conversion = ConversionAskedFor(data);
+  // Decoded at full size the conversion must match the picture decoded
+  // whole; shrunk while decoded (the default), see below.
+  Conversion conversion = ConversionAskedFor(data);
+  conversion.full_decoding = true;
 
   std::optional<Picture> expected;
-  if (std::optional<Picture> whole = DecodeWhole(file)) {
+  PictureSize pixel_shape{1, 1};
+  if (std::optional<Picture> whole = DecodeWhole(file, &pixel_shape)) {
     Show("decoded %dx%d\n", whole->width_px, whole->height_px);
-    expected = Expected(std::move(*whole), conversion);
+    expected = Expected(std::move(*whole), pixel_shape, conversion);
   }
   EncodingOutput streamed;
   const bool converted = ConvertStreamed(file, conversion, streamed);
@@ -352,5 +418,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CheckReadsBack(streamed.rgb_bytes, picture, "the RGB file reads back as another picture");
   if (streamed.png) CheckReadsBack(streamed.png_bytes, picture, "the PNG reads back as another picture");
+
+  // Shrunk while decoded (the default): taken as well, at the same size.
+  // Its pixels are the reduced decoding's, which a decoder's own IDCT or
+  // filter makes; they are compared with nothing.
+  Conversion shrinking = conversion;
+  shrinking.full_decoding = false;
+  EncodingOutput shrunk;
+  if (!ConvertStreamed(file, shrinking, shrunk)) Fail("shrinking while decoding refuses the picture", SizeOf(picture));
+  CheckWhole(shrunk.picture);
+  if (SizeOf(shrunk.picture) != SizeOf(picture)) Fail("shrinking while decoding gives another size", SizeOf(picture));
   return 0;
 }

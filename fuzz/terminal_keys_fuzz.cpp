@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/host/terminal_keys.h"
+#include "pc/hardware/terminal_keys.h"
 
 namespace retroview {
 namespace {

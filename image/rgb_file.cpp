@@ -8,7 +8,7 @@ namespace retroview {
 namespace {
 
 void ReadOrStop(Pc& pc, ImageInput& image, uint8_t* data, size_t size, ErrorSite site) {
-  if (const DosError error = DosReadExact(pc, image.file, data, size); error != DosError::none)
+  if (const DosError error = DosReadExact(pc.console, image.file, data, size); error != DosError::none)
     RaiseRunError(error, site);
 }
 
@@ -20,12 +20,12 @@ int16_t ReadInt16(Pc& pc, ImageInput& image, ErrorSite site) {
 
 }  // namespace
 
-void OpenImageFile(Pc& pc, ImageInput& image, OpenForm form) {
+void OpenImageFile(ImageInput& image, OpenForm form) {
   if (image.bytes != nullptr) {
     OpenMemoryFile(image.bytes, image.file);
     return;
   }
-  const DosError error = DosOpenForReading(pc, image.ImageFile, image.file);
+  const DosError error = DosOpenForReading(image.ImageFile, image.file);
   if (error == DosError::none) return;
   if (form == OpenForm::strict) RaiseRunError(error, ErrorSite::image_open);
   StopProgram({ProgramEnd::Kind::open_failed, error, {}, {}});
@@ -39,13 +39,13 @@ void ReadImageHeader(Pc& pc, ImageInput& image) {
 void ReadImageRow(Pc& pc, ImageInput& image) {
   const size_t size = 3 * static_cast<size_t>(PixelsPerRow(image.ImageWidth));
   if (size == 0) return;
-  if (const DosError error = DosReadInPlace(pc, image.file, size, image.RowBuffer.data(), image.row);
+  if (const DosError error = DosReadInPlace(pc.console, image.file, size, image.RowBuffer.data(), image.row);
       error != DosError::none)
     RaiseRunError(error, ErrorSite::image_row);
 }
 
-void CloseImageFile(Pc& pc, ImageInput& image) {
-  if (const DosError error = DosClose(pc, image.file); error != DosError::none)
+void CloseImageFile(ImageInput& image) {
+  if (const DosError error = DosClose(image.file); error != DosError::none)
     RaiseRunError(error, ErrorSite::image_close);
 }
 

@@ -41,10 +41,10 @@ enum class OpenForm {
   strict,     // second open of a palette road: a failure is a run-time error
 };
 
-void OpenImageFile(Pc& pc, ImageInput& image, OpenForm form);
+void OpenImageFile(ImageInput& image, OpenForm form);
 void ReadImageHeader(Pc& pc, ImageInput& image);
 void ReadImageRow(Pc& pc, ImageInput& image);
-void CloseImageFile(Pc& pc, ImageInput& image);
+void CloseImageFile(ImageInput& image);
 
 // How many rows the row loops visit: the last index is height - 1 in 16-bit
 // arithmetic, so 0 and negative heights give none, and -32768 wraps to

@@ -1,6 +1,7 @@
 #include "io/interrupts.h"
 
 #include "io/output_file.h"
+#include "io/run_end.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -58,6 +59,24 @@ int TakePendingTermination(const Interrupts& interrupts) {
 }
 
 bool IsQuitSignal(int signal_number) { return signal_number == SIGQUIT; }
+
+void ActOnPendingSignals(const Interrupts& interrupts, const TerminalHold& terminal) {
+  for (int signal_number; (signal_number = TakePendingSignal(interrupts)) != 0;) {
+    if (IsQuitSignal(signal_number)) {
+      if (terminal.give_back) terminal.give_back();
+      DieOfSignal(signal_number);
+    }
+    if (IsStopSignal(signal_number)) {
+      if (terminal.give_back) terminal.give_back();
+      StopAsCtrlZDoes();
+      if (terminal.take_back) terminal.take_back();
+    } else if (IsContinueSignal(signal_number)) {
+      if (terminal.take_back) terminal.take_back();
+    } else {
+      EndBySignal(signal_number);
+    }
+  }
+}
 
 bool SignalWaiting(int signal_fd) {
   if (signal_fd < 0) return false;

@@ -6,6 +6,8 @@
 // terminal restored, screenshot written, window closed; or, for a stop, the
 // terminal given back until the run goes on.
 
+#include <functional>
+
 namespace retroview {
 
 struct Interrupts {
@@ -21,6 +23,21 @@ Interrupts WatchTerminationSignals();
 // SIGTERM and SIGHUP blocked and watched as above; Ctrl+Z keeps its default
 // action.
 Interrupts WatchEndingSignals();
+
+// The terminal as a run holds it while a signal stops it: given back before
+// the stop (and before a quit ends the process), taken again after the stop
+// and on any continue (the shell may have changed it meanwhile). Empty: the
+// run holds no terminal.
+struct TerminalHold {
+  std::function<void()> give_back;
+  std::function<void()> take_back;
+};
+
+// Acts on every signal that has arrived, and returns once none is left:
+// Ctrl+Z stops the process until it is continued, Ctrl+\ ends it at once,
+// and a termination signal ends the run: its RunEnd (io/run_end.h) is
+// thrown. Never blocks but for the stop.
+void ActOnPendingSignals(const Interrupts& interrupts, const TerminalHold& terminal = {});
 
 // The number of a signal that has arrived, or 0. Never blocks.
 int TakePendingSignal(const Interrupts& interrupts);

@@ -1,5 +1,6 @@
 #include "picture/convert.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -46,14 +47,25 @@ class Padder : public RowSink {
   int rows_ = 0;
 };
 
-// The size the conversion asks for, or the picture's own.
-PictureSize ScaledSize(PictureSize upright, const Conversion& conversion) {
+// The size the conversion asks for, or the picture's own, for a picture of
+// `upright` size whose pixels have `pixel_shape` (upright as well).
+PictureSize ScaledSize(PictureSize upright, PictureSize pixel_shape, const Conversion& conversion) {
   if (conversion.fit_screen == nullptr && !conversion.exact_size) return upright;
   if (upright.width_px == 0 || upright.height_px == 0) {
     throw PictureError("has no pixels to scale (" + SizeText(upright.width_px, upright.height_px) + ")");
   }
   if (conversion.fit_screen == nullptr) return *conversion.exact_size;
-  return FitToScreen(upright.width_px, upright.height_px, *conversion.fit_screen);
+  return FitToScreen(static_cast<long long>(upright.width_px) * pixel_shape.width_px,
+                     static_cast<long long>(upright.height_px) * pixel_shape.height_px, *conversion.fit_screen);
+}
+
+// Twice the size the picture is scaled to, both ways: the least a decoder
+// that shrinks while it decodes must leave, so that every pixel of the
+// result is still the average of several decoded ones.
+PictureSize TwiceThe(PictureSize scaled) { return {2 * scaled.width_px, 2 * scaled.height_px}; }
+
+PictureSize Larger(PictureSize a, PictureSize b) {
+  return {std::max(a.width_px, b.width_px), std::max(a.height_px, b.height_px)};
 }
 
 // The rows of `decoder`, scaled to `size` unless they have it, to `sink`.
@@ -92,18 +104,24 @@ struct ScreenPipeline {
 }  // namespace
 
 bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts* const> screens,
-                              std::span<PictureOutput* const> outputs) {
+                              std::span<PictureOutput* const> outputs, bool full_decoding) {
   const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream);
   if (decoder->orientation != 1) return false;
+  std::vector<PictureSize> scaled_sizes;
+  PictureSize at_least{0, 0};
+  for (const ScreenFacts* screen : screens) {
+    Conversion fit;
+    fit.fit_screen = screen;
+    scaled_sizes.push_back(ScaledSize(decoder->size, decoder->pixel_shape, fit));
+    at_least = Larger(at_least, TwiceThe(scaled_sizes.back()));
+  }
+  if (!full_decoding) decoder->ShrinkWhileDecoding({at_least});
   std::vector<std::unique_ptr<ScreenPipeline>> pipelines;
   std::vector<RowSink*> entries;
   for (size_t i = 0; i < screens.size(); ++i) {
-    Conversion fit;
-    fit.fit_screen = screens[i];
-    const PictureSize scaled = ScaledSize(decoder->size, fit);
     const PictureSize screen{screens[i]->width_px, screens[i]->height_px};
     outputs[i]->Start(screen);
-    pipelines.push_back(std::make_unique<ScreenPipeline>(decoder->size, scaled, screen, *outputs[i]));
+    pipelines.push_back(std::make_unique<ScreenPipeline>(decoder->size, scaled_sizes[i], screen, *outputs[i]));
     entries.push_back(&pipelines.back()->Entry());
   }
   RowFanOut fan_out(std::move(entries));
@@ -116,8 +134,12 @@ void ConvertPicture(PictureStream& stream, const Conversion& conversion, Picture
   const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream);
   const int orientation = decoder->orientation;
   const bool turns = OrientationSwapsSides(orientation);
+  const PictureSize full_upright = turns ? Swapped(decoder->size) : decoder->size;
+  const PictureSize scaled =
+      ScaledSize(full_upright, turns ? Swapped(decoder->pixel_shape) : decoder->pixel_shape, conversion);
+  if (!conversion.full_decoding && scaled != full_upright)
+    decoder->ShrinkWhileDecoding({turns ? Swapped(TwiceThe(scaled)) : TwiceThe(scaled)});
   const PictureSize upright = turns ? Swapped(decoder->size) : decoder->size;
-  const PictureSize scaled = ScaledSize(upright, conversion);
   const bool pads = conversion.pad && conversion.fit_screen != nullptr;
   const PictureSize screen =
       pads ? PictureSize{conversion.fit_screen->width_px, conversion.fit_screen->height_px} : scaled;

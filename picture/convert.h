@@ -20,6 +20,10 @@ struct Conversion {
   // With fit_screen: centred on black at the screen's full size (--pad); where
   // the margin is odd, the extra pixel goes to the right or the bottom.
   bool pad = false;
+  // Decoded at the full size even where the decoder could shrink the picture
+  // on the way (see DecodeHint): for comparing, or for the last bit of
+  // sharpness.
+  bool full_decoding = false;
 };
 
 // Reads the picture from `stream` and hands the converted one to `output`:
@@ -35,6 +39,6 @@ void ConvertPicture(PictureStream& stream, const Conversion& conversion, Picture
 // that Exif turns: the caller converts it screen by screen). Throws as
 // ConvertPicture.
 [[nodiscard]] bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts* const> screens,
-                                            std::span<PictureOutput* const> outputs);
+                                            std::span<PictureOutput* const> outputs, bool full_decoding = false);
 
 }  // namespace retroview

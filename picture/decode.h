@@ -8,36 +8,53 @@
 #include <span>
 #include <string_view>
 
+#include "format/picture_kinds.h"
 #include "picture/input_stream.h"
 #include "picture/picture.h"
 #include "picture/rows.h"
 
 namespace retroview {
 
-enum class InputFormat { kPng, kJpeg, kPnm, kRgb };
+// What the stream's first bytes say it is (PictureKindOf, told the input's
+// size where it is known). Takes nothing from the stream.
+PictureKind SniffPicture(PictureStream& stream);
 
-// How many first bytes tell the formats apart.
-inline constexpr size_t kSignatureBytes = 12;
+// "is a video; rgbconv reads PNG, JPEG, ..." for a kind that is known but
+// not read, said by the program `reader`.
+PictureError UnreadKindError(PictureKind kind, std::string_view reader);
 
-// PNG, JPEG and binary PPM/PGM by their signatures; anything else is taken for
-// an RGB file.
-InputFormat SniffInputFormat(std::span<const uint8_t> first_bytes);
+// How far a decoder may shrink the picture while it decodes, where its
+// format lets it do so cheaply: the smallest size both sides must keep.
+// Zero: the full size.
+struct DecodeHint {
+  PictureSize at_least;
+};
 
-// Well-known picture formats that are not read, by their signatures: "a GIF
-// picture" and the like, or nullptr. An RGB file can begin with any bytes, so
-// these are named only when the bytes do not make a valid RGB file either.
-const char* OtherFormatName(std::span<const uint8_t> first_bytes);
-// "is a GIF picture; rgbconv reads ..." for the program `reader`.
-PictureError OtherFormatError(const char* other, std::string_view reader);
+// The largest of the reductions 1/8, 1/4, 1/2 that leaves a picture of
+// `full` size at least `hint.at_least` both ways (each side rounded up, as
+// the decoders round), as its denominator; 1 for none.
+int ReductionFor(PictureSize full, const DecodeHint& hint);
+
+// A side reduced to 1/`denominator`, rounded up.
+constexpr int ReducedSide(int side, int denominator) { return (side + denominator - 1) / denominator; }
 
 struct PictureDecoder {
   virtual ~PictureDecoder() = default;
-  // Every row, top to bottom as stored, to `sink`. Throws PictureError for a
-  // damaged picture, PictureInterrupted, and whatever the sink throws.
+  // Every row, top to bottom as stored, to `sink`, at `size`. Throws
+  // PictureError for a damaged picture, PictureInterrupted, and whatever the
+  // sink throws.
   virtual void ReadRows(RowSink& sink) = 0;
+  // Asks for the picture at a smaller size, before ReadRows: a decoder that
+  // can shrink cheaply picks the largest reduction whose both sides still
+  // reach `hint.at_least` and sets `size` to it. The others keep theirs.
+  virtual void ShrinkWhileDecoding(const DecodeHint& hint) { (void)hint; }
 
-  PictureSize size;     // as stored
-  int orientation = 1;  // Exif: 1 as stored; 2 to 8 turned or mirrored (see orientation.h)
+  PictureSize size;       // as stored, or as shrunk
+  PictureSize full_size;  // as stored
+  int orientation = 1;    // Exif: 1 as stored; 2 to 8 turned or mirrored (see orientation.h)
+  // A pixel's width and height in proportion, where the file says its
+  // pixels are not square (1:1 otherwise).
+  PictureSize pixel_shape{1, 1};
 };
 
 // Reads the header. Throws PictureError for an empty input, an unreadable
@@ -47,8 +64,15 @@ std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenPng(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenJpeg(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenPnm(PictureStream& stream);
-// `other_format`: what the first bytes look like (OtherFormatName), said
-// instead of the RGB file's own complaint if the bytes are no RGB file.
-std::unique_ptr<PictureDecoder> OpenRgb(PictureStream& stream, const char* other_format);
+std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream);
+std::unique_ptr<PictureDecoder> OpenBmp(PictureStream& stream);
+std::unique_ptr<PictureDecoder> OpenTiff(PictureStream& stream);
+std::unique_ptr<PictureDecoder> OpenWebp(PictureStream& stream);
+std::unique_ptr<PictureDecoder> OpenHeif(PictureStream& stream, PictureKind kind);
+std::unique_ptr<PictureDecoder> OpenPcx(PictureStream& stream);
+// `other`: a kind known but not read (other_pnm, video), whose name is said
+// instead of the RGB file's own complaint if the bytes are no RGB file;
+// PictureKind::rgb for none.
+std::unique_ptr<PictureDecoder> OpenRgb(PictureStream& stream, PictureKind other);
 
 }  // namespace retroview

@@ -155,8 +155,12 @@ bool ReadJpegLayout(jpeg_decompress_struct* cinfo, JpegErrors* errors, JpegProgr
   return true;
 }
 
-void ConvertRow(const JpegLayout& layout, const JSAMPLE* row, uint8_t* rgb) noexcept {
-  for (JDIMENSION x = 0; x < layout.width_px; ++x) {
+void ConvertRow(const JpegLayout& layout, JDIMENSION width_px, const JSAMPLE* row, uint8_t* rgb) noexcept {
+  if (!layout.cmyk) {
+    std::memcpy(rgb, row, 3 * size_t(width_px));
+    return;
+  }
+  for (JDIMENSION x = 0; x < width_px; ++x) {
     if (!layout.cmyk) {
       for (int c = 0; c < 3; ++c) *rgb++ = row[3 * x + JDIMENSION(c)];
       continue;
@@ -179,6 +183,16 @@ bool StartJpegRows(jpeg_decompress_struct* cinfo, JpegErrors* errors, const Jpeg
   return true;
 }
 
+// The output's size at 1/`denominator` of the picture's, as libjpeg's DCT
+// scaling gives it.
+bool ScaleJpeg(jpeg_decompress_struct* cinfo, JpegErrors* errors, int denominator) {
+  if (setjmp(errors->escape)) return false;
+  cinfo->scale_num = 1;
+  cinfo->scale_denom = static_cast<unsigned int>(denominator);
+  jpeg_calc_output_dimensions(cinfo);
+  return true;
+}
+
 bool ReadJpegRow(jpeg_decompress_struct* cinfo, JpegErrors* errors, JSAMPARRAY row) {
   if (setjmp(errors->escape)) return false;
   jpeg_read_scanlines(cinfo, row, 1);
@@ -196,13 +210,22 @@ struct JpegDecoder : PictureDecoder {
     throw PictureError(std::string("not a readable JPEG: ") + errors.message);
   }
 
+  // libjpeg leaves out the high frequencies of each 8x8 block for 1/2, 1/4
+  // and 1/8 of the size, which costs a fraction of a full decoding.
+  void ShrinkWhileDecoding(const DecodeHint& hint) override {
+    const int denominator = ReductionFor(full_size, hint);
+    if (denominator == 1) return;
+    if (!ScaleJpeg(&cinfo, &errors, denominator)) ThrowFailure();
+    size = {int(cinfo.output_width), int(cinfo.output_height)};
+  }
+
   void ReadRows(RowSink& sink) override {
     JSAMPARRAY row = nullptr;
     if (!StartJpegRows(&cinfo, &errors, &layout, &row)) ThrowFailure();
     std::vector<uint8_t> rgb(RgbPixelBytes(size.width_px, 1));
     while (cinfo.output_scanline < cinfo.output_height) {
       if (!ReadJpegRow(&cinfo, &errors, row)) ThrowFailure();
-      ConvertRow(layout, row[0], rgb.data());
+      ConvertRow(layout, cinfo.output_width, row[0], rgb.data());
       sink.Row(rgb.data());
     }
     // The rest of the file after the last row is not read: a picture whose

@@ -10,13 +10,13 @@ namespace retroview {
 namespace {
 
 struct RgbDecoder : PictureDecoder {
-  RgbDecoder(PictureStream& input, const char* other) : stream(input), other_format(other) {}
+  RgbDecoder(PictureStream& input, PictureKind other) : stream(input), other_kind(other) {}
 
   // Anything not recognised as another format ends up here, so every message
   // allows for the file not being a picture at all; one that looks like a
   // format known by name is called that instead.
   [[noreturn]] void Refuse(const std::string& message) const {
-    if (other_format != nullptr) throw OtherFormatError(other_format, "rgbconv");
+    if (other_kind != PictureKind::rgb) throw UnreadKindError(other_kind, "rgbconv");
     throw PictureError(message);
   }
 
@@ -31,7 +31,7 @@ struct RgbDecoder : PictureDecoder {
              std::to_string(file_bytes));
     }
     if (file_bytes > expected_bytes) {
-      Refuse("not a picture: not PNG, JPEG or PPM/PGM, and " + HeaderSays() + ", but the file has " +
+      Refuse("not a picture: in none of the formats read, and " + HeaderSays() + ", but the file has " +
              std::to_string(file_bytes));
     }
   }
@@ -48,14 +48,14 @@ struct RgbDecoder : PictureDecoder {
   }
 
   PictureStream& stream;
-  const char* other_format;
+  PictureKind other_kind;
   uint64_t expected_bytes = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<PictureDecoder> OpenRgb(PictureStream& stream, const char* other_format) {
-  auto decoder = std::make_unique<RgbDecoder>(stream, other_format);
+std::unique_ptr<PictureDecoder> OpenRgb(PictureStream& stream, PictureKind other) {
+  auto decoder = std::make_unique<RgbDecoder>(stream, other);
   std::array<uint8_t, kRgbHeaderBytes> header_bytes{};
   const size_t got = ReadUpTo(stream, header_bytes.data(), header_bytes.size());
   if (got < kRgbHeaderBytes) {
@@ -64,8 +64,9 @@ std::unique_ptr<PictureDecoder> OpenRgb(PictureStream& stream, const char* other
   const RgbHeader header = DecodeRgbHeader(header_bytes);
   decoder->size = {header.width_px, header.height_px};
   if (header.width_px < 0 || header.height_px < 0) {
-    decoder->Refuse("not a picture: not PNG, JPEG or PPM/PGM, and as an RGB file its header gives a negative size, " +
-                    SizeText(header.width_px, header.height_px));
+    decoder->Refuse(
+        "not a picture: in none of the formats read, and as an RGB file its header gives a negative size, " +
+        SizeText(header.width_px, header.height_px));
   }
   decoder->expected_bytes = kRgbHeaderBytes + RgbPixelBytes(header.width_px, header.height_px);
   // A file's size is known at once: a wrong one is refused before any row.

@@ -31,7 +31,7 @@ std::string ScreenList() {
 // w / h = (w0 / h0) * (3W / 4H). A source at least as wide as 4:3
 // (3 * w0 >= 4 * h0) takes the whole width, any other the whole height; all
 // in integers, so that a 4:3 picture fills every screen exactly.
-PictureSize FitToScreen(int width_px, int height_px, const ScreenFacts& screen) {
+PictureSize FitToScreen(long long width_px, long long height_px, const ScreenFacts& screen) {
   const long long w0 = width_px;
   const long long h0 = height_px;
   PictureSize size{screen.width_px, screen.height_px};

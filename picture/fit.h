@@ -19,7 +19,9 @@ std::string ScreenList();
 
 // The largest size, in the screen's own pixels, at which a picture of square
 // pixels keeps its shape on the screen's 4:3 tube and still fits the screen.
-// Both sides of the picture at least 1.
-PictureSize FitToScreen(int width_px, int height_px, const ScreenFacts& screen);
+// Both sides of the picture at least 1. A picture whose pixels are not
+// square is given by its shape instead: its sides times a pixel's width and
+// height.
+PictureSize FitToScreen(long long width_px, long long height_px, const ScreenFacts& screen);
 
 }  // namespace retroview

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "io/interrupts.h"
 #include "picture/picture.h"
@@ -118,6 +119,26 @@ std::span<const uint8_t> Peek(PictureStream& stream, size_t size) {
   }
   ThrowIfTroubled(stream);
   return {stream.buffer.data(), std::min(size, stream.buffer_end)};
+}
+
+void ReadAllAhead(PictureStream& stream) {
+  if (stream.fd < 0 || stream.known_size) return;
+  const size_t left = stream.buffer_end - stream.buffer_start;
+  std::memmove(stream.buffer.data(), stream.buffer.data() + stream.buffer_start, left);
+  stream.buffer_start = 0;
+  stream.buffer_end = left;
+  for (;;) {
+    if (stream.buffer_end == stream.buffer.size()) {
+      try {
+        stream.buffer.resize(2 * stream.buffer.size());
+      } catch (const std::bad_alloc&) {
+        throw PictureError("not enough memory to read the input");
+      }
+    }
+    if (FillMore(stream) == 0) break;
+  }
+  ThrowIfTroubled(stream);
+  stream.known_size = stream.taken + stream.buffer_end;
 }
 
 size_t ReadUpTo(PictureStream& stream, uint8_t* out, size_t size) {

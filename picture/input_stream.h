@@ -50,6 +50,11 @@ size_t ReadSome(PictureStream& stream, uint8_t* out, size_t size) noexcept;
 // only at the end of the input. Throws as ThrowIfTroubled.
 std::span<const uint8_t> Peek(PictureStream& stream, size_t size);
 
+// Reads the rest of an input of unknown size (a pipe) into the buffer, so
+// that its size is known; nothing is taken from it. Throws as
+// ThrowIfTroubled.
+void ReadAllAhead(PictureStream& stream);
+
 // Exactly `size` bytes, or fewer at the end of the input; throws as
 // ThrowIfTroubled.
 size_t ReadUpTo(PictureStream& stream, uint8_t* out, size_t size);

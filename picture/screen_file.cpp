@@ -11,13 +11,6 @@
 namespace retroview {
 namespace {
 
-bool IsWholeRgbFile(const std::vector<uint8_t>& bytes) {
-  if (bytes.size() < kRgbHeaderBytes) return false;
-  const RgbHeader header = DecodeRgbHeader({bytes[0], bytes[1], bytes[2], bytes[3]});
-  return header.width_px >= 0 && header.height_px >= 0 &&
-         bytes.size() == kRgbHeaderBytes + RgbPixelBytes(header.width_px, header.height_px);
-}
-
 ByteSink AppendTo(std::vector<uint8_t>& file) {
   return [&file](const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -25,13 +18,13 @@ ByteSink AppendTo(std::vector<uint8_t>& file) {
   };
 }
 
-std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen) {
-  const std::span<const uint8_t> first = Peek(stream, kSignatureBytes);
-  if (first.empty()) throw PictureError("is empty, not a picture");
-  if (SniffInputFormat(first) == InputFormat::kRgb) {
-    const char* other = OtherFormatName(first);
+std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen, bool full_decoding) {
+  if (Peek(stream, 1).empty()) throw PictureError("is empty, not a picture");
+  const PictureKind kind = SniffPicture(stream);
+  if (!CommandLineOpens(kind)) {
     std::vector<uint8_t> file = ReadToEnd(stream);
-    if (other != nullptr && !IsWholeRgbFile(file)) throw OtherFormatError(other, "retroview");
+    if (kind != PictureKind::rgb && !picture_kind_detail::IsWholeRgbFile(file, file.size()))
+      throw UnreadKindError(kind, "retroview");
     return file;
   }
   std::vector<uint8_t> file;
@@ -39,6 +32,7 @@ std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen
   Conversion fit_and_pad;
   fit_and_pad.fit_screen = &screen;
   fit_and_pad.pad = true;
+  fit_and_pad.full_decoding = full_decoding;
   ConvertPicture(stream, fit_and_pad, encoder);
   return file;
 }
@@ -46,37 +40,39 @@ std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen
 }  // namespace
 
 std::vector<std::vector<uint8_t>> RgbFilesForScreens(const std::string& path,
-                                                     std::span<const ScreenFacts* const> screens, int signal_fd) {
+                                                     std::span<const ScreenFacts* const> screens, int signal_fd,
+                                                     bool full_decoding) {
   std::vector<std::vector<uint8_t>> files(screens.size());
   {
     PictureStream stream;
     OpenPictureStream(path, signal_fd, stream);
-    const std::span<const uint8_t> first = Peek(stream, kSignatureBytes);
-    if (!first.empty() && SniffInputFormat(first) != InputFormat::kRgb) {
+    if (!Peek(stream, 1).empty() && CommandLineOpens(SniffPicture(stream))) {
       std::vector<std::unique_ptr<RgbEncoder>> encoders;
       std::vector<PictureOutput*> outputs;
       for (std::vector<uint8_t>& file : files) {
         encoders.push_back(std::make_unique<RgbEncoder>(AppendTo(file)));
         outputs.push_back(encoders.back().get());
       }
-      if (ConvertPictureForScreens(stream, screens, outputs)) return files;
+      if (ConvertPictureForScreens(stream, screens, outputs, full_decoding)) return files;
     }
   }
   // An RGB file, or a picture Exif turns: screen by screen.
-  for (size_t i = 0; i < screens.size(); ++i) files[i] = RgbFileForScreen(path, *screens[i], signal_fd);
+  for (size_t i = 0; i < screens.size(); ++i) files[i] = RgbFileForScreen(path, *screens[i], signal_fd, full_decoding);
   return files;
 }
 
-std::vector<uint8_t> RgbFileForScreen(std::span<const uint8_t> picture_bytes, const ScreenFacts& screen) {
+std::vector<uint8_t> RgbFileForScreen(std::span<const uint8_t> picture_bytes, const ScreenFacts& screen,
+                                      bool full_decoding) {
   PictureStream stream;
   OpenPictureStream(picture_bytes, stream);
-  return FromStream(stream, screen);
+  return FromStream(stream, screen, full_decoding);
 }
 
-std::vector<uint8_t> RgbFileForScreen(const std::string& path, const ScreenFacts& screen, int signal_fd) {
+std::vector<uint8_t> RgbFileForScreen(const std::string& path, const ScreenFacts& screen, int signal_fd,
+                                      bool full_decoding) {
   PictureStream stream;
   OpenPictureStream(path, signal_fd, stream);
-  return FromStream(stream, screen);
+  return FromStream(stream, screen, full_decoding);
 }
 
 }  // namespace retroview

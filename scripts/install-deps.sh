@@ -4,7 +4,8 @@
 # `--bench` the peers and photographs of the quality benchmark.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libjpeg62-turbo-dev libx11-dev)
+packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libjpeg62-turbo-dev libx11-dev libgif-dev libtiff-dev
+  libwebp-dev libheif-dev zlib1g-dev xfonts-terminus)
 for group in "$@"; do
   case "$group" in
     --tests | --bench) ;;
@@ -12,10 +13,13 @@ for group in "$@"; do
   esac
 done
 if [[ " $* " == *" --tests "* ]]; then
-  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps evilwm clang libclang-rt-14-dev clang-format-14 netpbm imagemagick)
+  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps evilwm clang libclang-rt-14-dev clang-format-14 netpbm
+    imagemagick webp)
   # The installation tests: man pages formatted with warnings (man-db brings
   # groff), the desktop entry validated, the package's dependencies found.
-  packages+=(man-db desktop-file-utils dpkg-dev)
+  packages+=(man-db desktop-file-utils dpkg-dev lintian)
+  # The studio's lettering compared with the font as FreeType renders it.
+  packages+=(libfreetype-dev)
 fi
 if [[ " $* " == *" --bench "* ]]; then
   # The quality benchmark's peers and photographs.

@@ -42,10 +42,54 @@ std::string NameOfOutput(const std::string& argument) {
   return stem.empty() ? std::filesystem::path(argument).filename().string() : stem;
 }
 
+// The format a file name's extension names (in any case): .png, .pcx or
+// .gif; PNG for a name without one. Throws UsageError for an extension that
+// names no format written here, so that no PNG is written under a name that
+// says otherwise.
 ExportFormat FormatOfName(const std::string& name) {
-  const std::string extension = std::filesystem::path(name).extension().string();
-  if (extension == ".pcx" || extension == ".PCX") return ExportFormat::pcx;
-  return ExportFormat::png;
+  std::string extension = std::filesystem::path(name).extension().string();
+  for (char& c : extension) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (extension.empty()) return ExportFormat::png;
+  if (extension == ".png") return ExportFormat::png;
+  if (extension == ".pcx") return ExportFormat::pcx;
+  if (extension == ".gif") return ExportFormat::gif;
+  throw UsageError{"-o " + ShownText(name) + ": retroview writes .png, .pcx and .gif files (and --format vram into a " +
+                   "folder), not " + ShownText(extension)};
+}
+
+std::string_view FormatWord(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::pcx:
+      return "pcx";
+    case ExportFormat::gif:
+      return "gif";
+    case ExportFormat::vram:
+      return "vram";
+    case ExportFormat::png:
+      break;
+  }
+  return "png";
+}
+
+// The format of one file named `out`: --format's, which an extension that
+// names another must not contradict, or the extension's.
+ExportFormat FormatOfFile(const CommandLine& line, const std::string& out) {
+  if (!line.format) return FormatOfName(out);
+  const bool has_extension = !std::filesystem::path(out).extension().empty();
+  if (has_extension && *line.format != ExportFormat::vram && FormatOfName(out) != *line.format)
+    throw UsageError{"--format " + std::string(FormatWord(*line.format)) + " and the name " + ShownText(out) +
+                     " disagree; give one of them"};
+  return *line.format;
+}
+
+// The lit colour of the two-colour modes' files: the phosphor asked for
+// with --monitor; black and white otherwise (the setting of the environment
+// tints the window alone, as for the screenshot).
+MonitorTint OutputTint(const CommandLine& line) {
+  if (!line.monitor) return MonitorTint::white;
+  for (const auto& word : kMonitorWords)
+    if (word.word == *line.monitor) return word.kind;
+  return MonitorTint::white;
 }
 
 // Throws UsageError for a plan that cannot be carried out.
@@ -56,12 +100,21 @@ OutputPlan PlanOutput(const CommandLine& line, size_t num_modes) {
   plan.to_stdout = out == "-";
   plan.to_folder = !plan.to_stdout && (out.back() == '/' || std::filesystem::is_directory(out, ignored));
   plan.target = out;
-  plan.format = line.format ? *line.format : plan.to_folder || plan.to_stdout ? ExportFormat::png : FormatOfName(out);
+  if (plan.to_folder || plan.to_stdout)
+    plan.format = line.format.value_or(ExportFormat::png);
+  else
+    plan.format = FormatOfFile(line, out);
   if (!plan.to_folder && (line.pictures.size() != 1 || num_modes != 1))
     throw UsageError{"-o " + ShownText(out) +
                      " is one file, for one picture in one mode; for more give a folder (ending in /)"};
   if (!plan.to_folder && plan.format == ExportFormat::vram)
     throw UsageError{"--format vram writes several files: give -o a folder (ending in /)"};
+  // A picture's bytes on a terminal are noise that can leave it in a strange
+  // state; the user meant a file or a pipe.
+  if (plan.to_stdout && isatty(STDOUT_FILENO))
+    throw UsageError{
+        "-o - would write the picture's bytes to the terminal; send standard output to a file or a "
+        "pipe (retroview -o - PICTURE > screen.png), or give -o a file name"};
   if (line.scale != 0 && plan.format != ExportFormat::png) throw UsageError{"--scale enlarges PNG files only"};
   if (plan.to_stdout && line.palette != PaletteFile::none)
     throw UsageError{"--palette writes a file beside the screen: give -o a folder or a file name"};
@@ -199,19 +252,33 @@ void WritePicture(BatchWork& work, const std::string& argument) {
   LoadedPicture picture;
   picture.argument = argument;
   picture.signal_fd = work.interrupts.signal_fd;
+  picture.full_decoding = work.line.full_decoding;
   if (const auto why_not = LoadPicture(picture)) {
     work.report.Failed(picture.name, *why_not);
     for (size_t i = 0; i < work.modes.size(); ++i) work.report.Step(picture.name);
     return;
   }
-  // Every screen the modes need, from one reading of the picture. A failure
-  // here is met again, and said, for each mode below.
+  // A picture that cannot be read cannot be read for any mode: it is named
+  // once, with the reason, and its modes are counted as done.
+  const auto unreadable = [&](const std::string& why, size_t modes_left) {
+    work.report.Failed(picture.name, why);
+    for (size_t i = 0; i < modes_left; ++i) work.report.Step(picture.name);
+  };
+  // Every screen the modes need, from one reading of the picture. Short of
+  // memory for all at once, they are made one by one below.
   std::vector<const ScreenFacts*> screens;
   for (const ModeFacts* mode : work.modes)
     if (std::find(screens.begin(), screens.end(), &FactsOf(mode->screen)) == screens.end())
       screens.push_back(&FactsOf(mode->screen));
-  if (PrepareScreens(picture, screens)) picture.fitted.clear();
-  for (const ModeFacts* mode : work.modes) {
+  if (const auto why_not = PrepareScreens(picture, screens)) {
+    picture.fitted.clear();
+    if (!why_not->starts_with("not enough memory")) {
+      unreadable(*why_not, work.modes.size());
+      return;
+    }
+  }
+  for (size_t mode_number = 0; mode_number < work.modes.size(); ++mode_number) {
+    const ModeFacts* mode = work.modes[mode_number];
     if (work.stop) return;
     const std::string what = picture.name + " (" + std::string(mode->name) + ")";
     // Outputs that are all there already are not drawn again.
@@ -225,11 +292,15 @@ void WritePicture(BatchWork& work, const std::string& argument) {
     }
     PictureSource source;
     if (const auto why_not = SourceForScreen(picture, FactsOf(mode->screen), source)) {
-      work.report.Failed(what, *why_not);
-      work.report.Step(what);
-      continue;
+      unreadable(*why_not, work.modes.size() - mode_number);
+      return;
     }
     const DrawnScreen drawn = DrawInMode(work.settings, work.interrupts, source, *mode, work.line.background);
+    // An RGB file the road cannot read, the road cannot read in any mode.
+    if (!drawn.drawn && picture.is_rgb_file) {
+      unreadable(drawn.failure, work.modes.size() - mode_number);
+      return;
+    }
     if (!drawn.drawn) {
       work.report.Failed(what, drawn.failure);
       work.report.Step(what);
@@ -238,7 +309,7 @@ void WritePicture(BatchWork& work, const std::string& argument) {
     std::vector<ExportFile> files;
     try {
       files = ExportScreen(drawn.screen, work.plan.format, work.line.scale, work.line.palette,
-                           NameOfOutput(argument) + "." + std::string(mode->name));
+                           NameOfOutput(argument) + "." + std::string(mode->name), OutputTint(work.line));
     } catch (const std::exception& error) {
       work.report.Failed(what, error.what());
       work.report.Step(what);

@@ -5,7 +5,7 @@
 
 #include "control/cli/options.h"
 #include "io/interrupts.h"
-#include "pc/hardware/run_end.h"
+#include "io/run_end.h"
 #include "pc/host/settings.h"
 
 namespace retroview {

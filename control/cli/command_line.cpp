@@ -139,6 +139,7 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
       LoadedPicture picture;
       picture.argument = argument;
       picture.signal_fd = interrupts.signal_fd;
+      picture.full_decoding = line.full_decoding;
       if (const auto why_not = LoadPicture(picture)) {
         SayAbout(picture.name, *why_not);
         picture.load_failure = *why_not;
@@ -150,6 +151,10 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
     if (settings.display == DisplayKind::window)
       if (const std::optional<RunEnd> end = RunStudio(pictures, settings, interrupts, mode, any_failed, why_no_window))
         return *end;
+    if (line.studio && line.pictures.empty()) {
+      Say("the studio cannot be opened (" + why_no_window + ")");
+      return {kExitFailed, 0};
+    }
     std::erase_if(pictures, [](const LoadedPicture& picture) { return !picture.load_failure.empty(); });
     if (pictures.empty()) return {kExitFailed, 0};  // each was named already
     if (settings.screenshot_path.empty()) {

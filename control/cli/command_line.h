@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "io/interrupts.h"
-#include "pc/hardware/run_end.h"
+#include "io/run_end.h"
 
 namespace retroview {
 

@@ -1,7 +1,5 @@
 #include "control/cli/draw_in_mode.h"
 
-#include <unistd.h>
-
 #include <memory>
 
 #include "control/cli/auto_background.h"
@@ -10,6 +8,7 @@
 #include "control/roads/road.h"
 #include "control/viewer.h"
 #include "display/bgi_drivers.h"
+#include "pc/host/memory_host.h"
 
 namespace retroview {
 namespace {
@@ -62,8 +61,8 @@ DrawnScreen DrawInMode(MachineSettings settings, const Interrupts& interrupts, c
   settings.display = DisplayKind::none;
   settings.screenshot_path.clear();
   DrawnScreen result;
-  // The roads say nothing on the console: it has no input and no output.
-  Pc pc = MakePc(settings, {-1, -1, STDERR_FILENO, interrupts});
+  // The roads say nothing on the console, and read nothing from it.
+  Pc pc(settings, std::make_unique<MemoryHost>(std::string(), interrupts));
   const auto viewer = std::make_unique<Viewer>(pc);
   if (!RegisterDrivers(viewer->graph)) {
     result.failure = "a graphics driver was refused";

@@ -1,8 +1,10 @@
 #include "control/cli/export_screen.h"
 
+#include "capture/export_gif.h"
 #include "capture/export_palette.h"
 #include "capture/export_pcx.h"
 #include "capture/screenshot.h"
+#include "pc/host/monitor_colors.h"
 
 namespace retroview {
 
@@ -10,6 +12,8 @@ std::string MainSuffix(ExportFormat format) {
   switch (format) {
     case ExportFormat::pcx:
       return ".pcx";
+    case ExportFormat::gif:
+      return ".gif";
     case ExportFormat::vram:
       return ".vram.bsv";
     case ExportFormat::png:
@@ -44,8 +48,15 @@ std::vector<std::string> ExportSuffixes(ExportFormat format, PaletteFile palette
   return suffixes;
 }
 
-std::vector<ExportFile> ExportScreen(const VideoAdapter& screen, ExportFormat format, int scale, PaletteFile palette,
-                                     const std::string& name) {
+VideoAdapter TintedScreen(const VideoAdapter& screen, MonitorTint tint) {
+  VideoAdapter tinted = screen;
+  if (screen.num_colors == 2 && tint != MonitorTint::white) tinted.screen_colors[1] = TintRgb(tint);
+  return tinted;
+}
+
+std::vector<ExportFile> ExportScreen(const VideoAdapter& shown, ExportFormat format, int scale, PaletteFile palette,
+                                     const std::string& name, MonitorTint tint) {
+  const VideoAdapter screen = TintedScreen(shown, tint);
   std::vector<ExportFile> files;
   switch (format) {
     case ExportFormat::png:
@@ -53,6 +64,9 @@ std::vector<ExportFile> ExportScreen(const VideoAdapter& screen, ExportFormat fo
       break;
     case ExportFormat::pcx:
       files.push_back({MainSuffix(format), ScreenPcx(screen)});
+      break;
+    case ExportFormat::gif:
+      files.push_back({MainSuffix(format), ScreenGif(screen)});
       break;
     case ExportFormat::vram:
       files = VramFiles(screen);

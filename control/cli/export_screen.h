@@ -7,6 +7,7 @@
 #include "capture/export_vram.h"
 #include "control/cli/options.h"
 #include "pc/hardware/video_adapter.h"
+#include "pc/host/settings.h"
 
 namespace retroview {
 
@@ -21,10 +22,15 @@ std::string PaletteSuffix(PaletteFile palette);
 // is known only once it is drawn.
 std::vector<std::string> ExportSuffixes(ExportFormat format, PaletteFile palette);
 
-// Every file of the screen, the picture's first; `name` (NAME.MODE) names
-// the palette inside a palette file that has a name. Throws std::exception
-// when a file cannot be encoded.
+// The screen as a monochrome monitor of the tint shows it: a two-colour
+// mode's lit colour (colour number 1) is the phosphor's, so that its files
+// stay of two colours; any other screen as it is.
+VideoAdapter TintedScreen(const VideoAdapter& screen, MonitorTint tint);
+
+// Every file of the screen, the picture's first, in the monitor's tint;
+// `name` (NAME.MODE) names the palette inside a palette file that has a
+// name. Throws std::exception when a file cannot be encoded.
 std::vector<ExportFile> ExportScreen(const VideoAdapter& screen, ExportFormat format, int scale, PaletteFile palette,
-                                     const std::string& name);
+                                     const std::string& name, MonitorTint tint = MonitorTint::white);
 
 }  // namespace retroview

@@ -1,7 +1,7 @@
 #include "control/cli/load_picture.h"
 
 #include "io/interrupts.h"
-#include "pc/hardware/run_end.h"
+#include "io/run_end.h"
 #include "picture/decode.h"
 #include "picture/input_stream.h"
 #include "picture/picture.h"
@@ -9,9 +9,6 @@
 
 namespace retroview {
 namespace {
-
-// Enough of a file's start to tell its format.
-constexpr size_t kSniffBytes = 64;
 
 [[noreturn]] void EndForSignal(int signal_fd) {
   const int signal_number = TakePendingTermination(Interrupts{signal_fd});
@@ -29,13 +26,15 @@ std::optional<std::string> LoadPicture(LoadedPicture& picture) {
       picture.bytes = ReadToEnd(stream);
       if (picture.bytes.empty()) return "is empty, not a picture";
     }
-    const std::span<const uint8_t> start =
+    const PictureKind kind =
         picture.argument == "-"
-            ? std::span<const uint8_t>(picture.bytes).first(std::min(picture.bytes.size(), kSniffBytes))
-            : Peek(stream, kSniffBytes);
+            ? PictureKindOf(
+                  std::span<const uint8_t>(picture.bytes).first(std::min(picture.bytes.size(), kPictureKindBytes)),
+                  picture.bytes.size())
+            : SniffPicture(stream);
     // An RGB file from the disk is read by the road itself, as the dialogue
     // reads it; from standard input it can only be held in memory.
-    picture.is_rgb_file = SniffInputFormat(start) == InputFormat::kRgb && OtherFormatName(start) == nullptr;
+    picture.is_rgb_file = kind == PictureKind::rgb;
   } catch (const PictureError& error) {
     return error.what();
   } catch (const PictureInterrupted&) {
@@ -49,7 +48,8 @@ std::optional<std::string> LoadPicture(LoadedPicture& picture) {
 std::optional<std::string> PrepareScreens(LoadedPicture& picture, const std::vector<const ScreenFacts*>& screens) {
   if (picture.is_rgb_file || picture.argument == "-" || screens.size() < 2) return std::nullopt;
   try {
-    std::vector<std::vector<uint8_t>> files = RgbFilesForScreens(picture.argument, screens, picture.signal_fd);
+    std::vector<std::vector<uint8_t>> files =
+        RgbFilesForScreens(picture.argument, screens, picture.signal_fd, picture.full_decoding);
     for (size_t i = 0; i < screens.size(); ++i)
       picture.fitted[screens[i]->screen] = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
   } catch (const PictureError& error) {
@@ -79,8 +79,9 @@ std::optional<std::string> SourceForScreen(LoadedPicture& picture, const ScreenF
   if (fitted == nullptr) {
     try {
       fitted = std::make_shared<const std::vector<uint8_t>>(
-          picture.argument == "-" ? RgbFileForScreen(std::span<const uint8_t>(picture.bytes), screen)
-                                  : RgbFileForScreen(picture.argument, screen, picture.signal_fd));
+          picture.argument == "-"
+              ? RgbFileForScreen(std::span<const uint8_t>(picture.bytes), screen, picture.full_decoding)
+              : RgbFileForScreen(picture.argument, screen, picture.signal_fd, picture.full_decoding));
     } catch (const PictureError& error) {
       picture.fitted.erase(screen.screen);
       return error.what();

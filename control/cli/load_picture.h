@@ -20,6 +20,7 @@ struct LoadedPicture {
   std::vector<uint8_t> bytes;
   std::map<Screen, MemoryFile> fitted;  // made on first use
   int signal_fd = -1;                   // a signal ends a read that waits
+  bool full_decoding = false;           // never shrunk while decoded (--full-decoding)
   std::string load_failure;             // why it could not be read; empty: it could
 };
 

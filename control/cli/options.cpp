@@ -27,8 +27,8 @@ Kind WordValue(std::string_view option, std::string_view value, const std::array
                    ListedWords(WordsOf(words))};
 }
 
-constexpr std::array<SettingWord<ExportFormat>, 3> kFormatWords = {
-    {{"png", ExportFormat::png}, {"pcx", ExportFormat::pcx}, {"vram", ExportFormat::vram}}};
+constexpr std::array<SettingWord<ExportFormat>, 4> kFormatWords = {
+    {{"png", ExportFormat::png}, {"pcx", ExportFormat::pcx}, {"gif", ExportFormat::gif}, {"vram", ExportFormat::vram}}};
 constexpr std::array<SettingWord<PaletteFile>, 4> kPaletteWords = {
     {{"gpl", PaletteFile::gpl}, {"hex", PaletteFile::hex}, {"pal", PaletteFile::pal}, {"act", PaletteFile::act}}};
 
@@ -147,12 +147,20 @@ constexpr Option<CommandLine> kOptions[] = {
      BackgroundWords, C::words, ApplyBackground},
     {0, "adapter", V::required, "A", "graphics adapter: @words@", WordList<kAdapterWords>, C::words,
      ApplySetting<&CommandLine::adapter, kAdapterWords>},
-    {0, "monitor", V::required, "M", "phosphor of the two-colour modes: @words@", WordList<kMonitorWords>, C::words,
-     ApplySetting<&CommandLine::monitor, kMonitorWords>},
+    {0, "monitor", V::required, "M",
+     "phosphor of the two-colour modes: @words@ (in the\n"
+     "window, and as the lit colour of the files of -o)",
+     WordList<kMonitorWords>, C::words, ApplySetting<&CommandLine::monitor, kMonitorWords>},
     {0, "scaling", V::required, "S",
      "how the window enlarges: @words@ (sharp smooths\n"
      "to fit, integer keeps to whole-number blocks)",
      WordList<kScalingWords>, C::words, ApplySetting<&CommandLine::scaling, kScalingWords>},
+    {0, "full-decoding", V::none, "",
+     "decode JPEG and WebP pictures at their full size; by\n"
+     "default a large one is decoded at 1/2, 1/4 or 1/8 of\n"
+     "it, the most that still leaves twice the size it takes\n"
+     "on the screen, and fitted from there",
+     nullptr, C::nothing, ApplyFlag<&CommandLine::full_decoding>},
     {'o', "output", V::required, "OUT",
      "write the screens instead of showing them: OUT is a\n"
      "folder (if it exists or ends in /) that gets\n"
@@ -160,8 +168,11 @@ constexpr Option<CommandLine> kOptions[] = {
      nullptr, C::files, ApplyOutput},
     {'j', "jobs", V::required, "N", "pictures drawn at once (default: one a core)", nullptr, C::nothing, ApplyJobs},
     {0, "format", V::required, "F",
-     "png (default; indexed, palette in colour-number order),\n"
-     "pcx, or vram (the adapter's memory as BLOAD files)",
+     "png (indexed, palette in colour-number order), pcx,\n"
+     "gif (indexed as well), or vram (the adapter's memory\n"
+     "as BLOAD files, several a screen: -o must be a folder);\n"
+     "by default the file name's extension (.png, .pcx,\n"
+     ".gif), PNG for a folder or standard output",
      WordList<kFormatWords>, C::words, ApplyFormat},
     {0, "scale", V::number, "N",
      "PNG enlarged by whole factors so that viewers that ignore\n"
@@ -176,6 +187,10 @@ constexpr Option<CommandLine> kOptions[] = {
     {0, "no-overwrite", V::none, "", "skip outputs that exist", nullptr, C::nothing,
      ApplyFlag<&CommandLine::no_overwrite>},
     {0, "force", V::none, "", "replace read-only outputs", nullptr, C::nothing, ApplyFlag<&CommandLine::force>},
+    {0, "studio", V::none, "",
+     "the studio window, also without a picture (one can be\n"
+     "dropped onto it or chosen with Ctrl+O)",
+     nullptr, C::nothing, ApplyFlag<&CommandLine::studio>},
     {'h', "help", V::none, "", "show this help and exit", nullptr, C::nothing, ApplyFlag<&CommandLine::help>},
     {0, "version", V::none, "", "show the version and exit", nullptr, C::nothing, ApplyFlag<&CommandLine::version>},
     {0, "completion", V::required, "", "", nullptr, C::nothing, ApplyCompletion},
@@ -183,7 +198,8 @@ constexpr Option<CommandLine> kOptions[] = {
 
 void CheckCombinations(const CommandLine& line) {
   if (line.help || line.version || line.completion) return;
-  if (line.pictures.empty()) throw UsageError{"no picture given"};
+  if (line.pictures.empty() && !line.studio) throw UsageError{"no picture given"};
+  if (line.studio && line.output) throw UsageError{"--studio shows pictures in a window; -o writes them"};
   if (!line.output) {
     if (line.all_modes) throw UsageError{"-m all and -m menu write files: give -o as well"};
     if (line.format) throw UsageError{"--format is for files written with -o"};
@@ -246,8 +262,9 @@ std::string HelpText(std::string_view sample_folder) {
          "       retroview                (no arguments: the German dialogue of the original)\n"
          "Shows pictures as the classic PC graphics adapters showed them.\n"
          "\n"
-         "PICTURE is a PNG, a JPEG, a binary PPM/PGM or an RGB file, told apart by its\n"
-         "first bytes; \"-\" reads standard input. A picture that is not an RGB file is\n"
+         "PICTURE is a PNG, JPEG, GIF (its first frame), BMP, TIFF (its first page),\n"
+         "WebP, HEIC, AVIF, PCX, binary PPM/PGM or RGB file, told apart by its first\n"
+         "bytes; \"-\" reads standard input. A picture that is not an RGB file is\n"
          "fitted to the mode's screen, keeping its shape on the 4:3 tube, and centred\n"
          "on black; an RGB file is shown as it is.\n"
          "\n" +

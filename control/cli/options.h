@@ -12,7 +12,7 @@
 
 namespace retroview {
 
-enum class ExportFormat { png, pcx, vram };
+enum class ExportFormat { png, pcx, gif, vram };
 enum class PaletteFile { none, gpl, hex, pal, act };
 
 struct CommandLine {
@@ -29,10 +29,12 @@ struct CommandLine {
   std::optional<ExportFormat> format;  // by the output's extension when not given
   int scale = 0;                       // --scale N: enlarged screens (0: at the mode's own size)
   PaletteFile palette = PaletteFile::none;
+  bool full_decoding = false;  // --full-decoding: never shrunk while decoded
   bool no_overwrite = false;
   bool force = false;
   bool help = false;
   bool version = false;
+  bool studio = false;                    // the studio window, also without a picture
   std::optional<std::string> completion;  // --completion QUERY, asked by the shell's completion
 };
 

@@ -11,6 +11,8 @@
 
 #include "capture/screenshot.h"
 #include "control/cli/canvas.h"
+#include "control/cli/canvas_png.h"
+#include "control/cli/file_dialog.h"
 #include "control/cli/studio_frames.h"
 #include "control/cli/studio_save.h"
 #include "control/cli/studio_view.h"
@@ -35,18 +37,33 @@ struct DrawnMode {
   std::string failure;
 };
 
+// How long a message stays over the picture.
+constexpr std::chrono::seconds kMessageTime{2};
+
 struct Studio {
   std::vector<LoadedPicture>& pictures;
   const MachineSettings& settings;
   const Interrupts& interrupts;
   WindowHandle window;
   StudioView view;
+  StudioFonts fonts;
   bool any_failed = false;
   // Screens already drawn, by picture and mode: a mode switch back is at once.
   std::map<std::pair<size_t, size_t>, DrawnMode> drawn;
+  std::chrono::steady_clock::time_point message_until{};
+  std::string overlay_shown;  // the message the window lays over the frame now
+  FileDialog dialog;
 
   const ModeFacts& Mode() const { return kModes[view.mode]; }
 };
+
+// Said on standard error, and over the picture for a while: someone who
+// opened the studio from the desktop sees no terminal.
+void Tell(Studio& studio, const std::string& line) {
+  Say(line);
+  studio.view.message = ShownText(line);
+  studio.message_until = std::chrono::steady_clock::now() + kMessageTime;
+}
 
 size_t ModeIndex(const ModeFacts& mode) { return IndexOfMode(mode); }
 
@@ -72,7 +89,7 @@ const DrawnMode& Drawn(Studio& studio, size_t picture_index, const ModeFacts& mo
         result.failure = screen.failure;
     }
     if (!result.screen) {
-      Say(ShownText(picture.name) + " (" + std::string(mode.name) + "): " + result.failure);
+      Tell(studio, ShownText(picture.name) + " (" + std::string(mode.name) + "): " + result.failure);
       studio.any_failed = true;
     }
   }
@@ -100,67 +117,112 @@ std::optional<Canvas> OriginalOf(Studio& studio, const ModeFacts& mode) {
 }
 
 std::string Title(const Studio& studio) {
+  if (studio.pictures.empty()) return WindowTitle({"open a picture"});
   const LoadedPicture& picture = studio.pictures[studio.view.picture];
   std::string named = picture.name;
   if (studio.pictures.size() > 1)
     named += " (" + std::to_string(studio.view.picture + 1) + "/" + std::to_string(studio.pictures.size()) + ")";
   if (studio.view.page != StudioPage::screen) return WindowTitle({named, "all modes"});
   const ModeFacts& mode = studio.Mode();
-  return WindowTitle({named, std::string(1, mode.key) + " " + std::string(mode.name) + ": " +
+  return WindowTitle({named, std::string(1, mode.studio_key) + " " + std::string(mode.name) + ": " +
                                  ScreenOfTitle(FactsOf(mode.screen)) + ", " + std::string(mode.looks)});
 }
 
-void ShowCanvas(Studio& studio, Canvas canvas) {
-  if (studio.view.help) DrawKeyHelp(canvas);
-  PresentCanvas(*studio.window, canvas.rgb.data(), canvas.width, canvas.height);
+// A frame of the studio's own making over the whole window, with the key
+// help over it when that is on.
+void ShowWhole(Studio& studio, Canvas canvas) {
+  if (studio.view.help) DrawKeyHelp(canvas, studio.fonts);
+  PresentCanvas(*studio.window, canvas.rgb.data(), canvas.width, canvas.height, CanvasPlacement::whole_window);
+}
+
+// The contact sheet of the picture shown, at the window's size.
+Canvas SheetOf(Studio& studio) {
+  const int width = ViewWidth(studio.view), height = ViewHeight(studio.view);
+  std::vector<SheetTileContent> tiles(kModes.size() + 1);
+  for (const ModeFacts& mode : kModes) {
+    const DrawnMode& drawn = Drawn(studio, studio.view.picture, mode);
+    SheetTileContent& tile = tiles[ModeIndex(mode)];
+    if (drawn.screen)
+      tile.picture = ScreenColors(*drawn.screen, studio.view.tint);
+    else
+      tile.failure = drawn.failure;
+  }
+  tiles.back().picture = OriginalOf(studio, *FindMode("vga"));
+  if (!tiles.back().picture) tiles.back().failure = studio.pictures[studio.view.picture].load_failure;
+  const SheetGeometry sheet = PlanSheet(width, height, static_cast<int>(tiles.size()), studio.fonts);
+  return ContactSheet(sheet, tiles, studio.fonts, width, height);
+}
+
+// The page of a studio without a picture.
+Canvas AskForPicture(const Studio& studio) {
+  std::vector<std::string> lines = {"Drop a picture onto this window"};
+  if (!FileDialogProgram().empty()) lines.push_back("or press Ctrl+O to choose one");
+  lines.push_back("");
+  lines.push_back("F1: the keys    Esc: end");
+  return MessageCanvas(lines, studio.fonts, ViewWidth(studio.view), ViewHeight(studio.view));
 }
 
 void ShowFrame(Studio& studio) {
   const StudioView& view = studio.view;
+  const int width = ViewWidth(view), height = ViewHeight(view);
   SetWindowTitle(*studio.window, Title(studio));
-  if (view.page == StudioPage::sheet) {
-    std::array<std::optional<VideoAdapter>, kModes.size()> screens;
-    for (const ModeFacts& mode : kModes) screens[ModeIndex(mode)] = Drawn(studio, view.picture, mode).screen;
-    return ShowCanvas(studio, ContactSheet(screens, OriginalOf(studio, *FindMode("vga")), view.tint));
-  }
+  if (studio.pictures.empty()) return ShowWhole(studio, AskForPicture(studio));
+  if (view.page == StudioPage::sheet) return ShowWhole(studio, SheetOf(studio));
   if (view.page == StudioPage::original) {
-    if (std::optional<Canvas> original = OriginalOf(studio, *FindMode("vga"))) return ShowCanvas(studio, *original);
+    if (std::optional<Canvas> original = OriginalOf(studio, *FindMode("vga")))
+      return PresentCanvas(*studio.window, original->rgb.data(), original->width, original->height);
   }
   const DrawnMode& drawn = Drawn(studio, view.picture, studio.Mode());
   if (!drawn.screen)
-    return ShowCanvas(studio, MessageCanvas({"cannot show " + studio.pictures[view.picture].name, drawn.failure}));
+    return ShowWhole(studio, MessageCanvas({"cannot show " + ShownText(studio.pictures[view.picture].name),
+                                            ShownText(drawn.failure)},
+                                           studio.fonts, width, height));
   if (view.holding_original) {
-    if (std::optional<Canvas> original = OriginalOf(studio, studio.Mode())) return ShowCanvas(studio, *original);
+    if (std::optional<Canvas> original = OriginalOf(studio, studio.Mode()))
+      return PresentCanvas(*studio.window, original->rgb.data(), original->width, original->height);
   }
-  if (view.help) return ShowCanvas(studio, ScreenCanvas(*drawn.screen, view.tint));
+  if (view.help) return ShowWhole(studio, ScreenCanvas(*drawn.screen, view.tint, width, height));
   PresentWindow(*studio.window, *drawn.screen, view.tint);
 }
 
 // S: the screen shown now, as the screenshot's indexed PNG, under a name
-// that is not yet taken.
-void SaveScreen(Studio& studio) {
-  const DrawnMode& drawn = Drawn(studio, studio.view.picture, studio.Mode());
-  if (!drawn.screen) return;
+// that is not yet taken; on the sheet, the sheet as a full-colour PNG.
+void SaveShown(Studio& studio) {
   const std::string folder = SaveFolder([](const char* name) { return std::getenv(name); });
   const std::string& picture = studio.pictures[studio.view.picture].argument;
-  std::string error;
-  const std::string path =
-      SaveUnderFreeName(*drawn.screen, folder, picture, studio.Mode(), studio.interrupts.signal_fd, error);
-  if (!path.empty())
-    Say("saved " + ShownText(path));
-  else
-    Say("cannot save " + ShownText(FreeSaveName(folder, picture, studio.Mode())) + ": " + error);
+  std::string error, path;
+  if (studio.view.page == StudioPage::sheet) {
+    const std::vector<uint8_t> png = CanvasPng(SheetOf(studio));
+    path = SavePngUnderFreeName(png, folder, picture, "sheet", studio.interrupts.signal_fd, error);
+    if (path.empty()) error = "cannot save " + ShownText(FreeSaveName(folder, picture, "sheet")) + ": " + error;
+  } else {
+    const DrawnMode& drawn = Drawn(studio, studio.view.picture, studio.Mode());
+    if (!drawn.screen) return Tell(studio, "nothing to save: " + drawn.failure);
+    path = SaveUnderFreeName(*drawn.screen, folder, picture, studio.Mode(), studio.interrupts.signal_fd, error);
+    if (path.empty()) error = "cannot save " + ShownText(FreeSaveName(folder, picture, studio.Mode())) + ": " + error;
+  }
+  Tell(studio, path.empty() ? error : "saved " + ShownText(path));
 }
 
 void OpenDropped(Studio& studio, const std::string& path) {
   LoadedPicture picture;
   picture.argument = path;
   picture.signal_fd = studio.interrupts.signal_fd;
+  // Decoded as the pictures of the command line are.
+  picture.full_decoding = !studio.pictures.empty() && studio.pictures.front().full_decoding;
   if (const auto why_not = LoadPicture(picture)) {
-    Say(ShownText(picture.name) + ": " + *why_not);
+    Tell(studio, ShownText(picture.name) + ": " + *why_not);
     picture.load_failure = *why_not;
   }
   studio.pictures.push_back(std::move(picture));
+}
+
+// A picture chosen in the file dialog opens as a dropped one does.
+void TakeDialogAnswer(Studio& studio) {
+  const std::optional<std::string> answer = TakeFileDialogAnswer(studio.dialog);
+  if (!answer || answer->empty()) return;
+  studio.view.picture = studio.view.pictures++;
+  OpenDropped(studio, *answer);
 }
 
 // Answers what the user did, in the order done; false once the studio is to
@@ -172,16 +234,19 @@ bool Answer(Studio& studio, const WindowInput& input) {
     return false;
   }
   for (const WindowEvent& event : input.events) {
-    StudioStep step = NextView(studio.view, event);
+    StudioStep step = NextView(studio.view, event, studio.fonts);
     studio.view = step.view;
     switch (step.action) {
       case StudioAction::none:
         break;
       case StudioAction::save:
-        SaveScreen(studio);
+        SaveShown(studio);
         break;
       case StudioAction::open_picture:
         OpenDropped(studio, step.path);
+        break;
+      case StudioAction::ask_for_picture:
+        if (std::string why_not; !StartFileDialog(studio.dialog, why_not)) Tell(studio, why_not);
         break;
     }
     if (studio.view.ended) return false;
@@ -190,12 +255,21 @@ bool Answer(Studio& studio, const WindowInput& input) {
 }
 
 // Brings the window to the view: what the window does by itself is set,
-// the frame drawn anew only where it changed.
+// the frame drawn anew only where it changed, the message laid over it.
 void Show(Studio& studio, const StudioView& shown) {
   const StudioView& view = studio.view;
   if (view.scaling != shown.scaling) SetWindowScaling(*studio.window, view.scaling);
   if (view.fullscreen != shown.fullscreen) SetWindowFullscreen(*studio.window, view.fullscreen);
   if (!SameFrame(view, shown)) ShowFrame(studio);
+  if (studio.view.message != studio.overlay_shown) {
+    studio.overlay_shown = studio.view.message;
+    if (studio.overlay_shown.empty()) {
+      SetWindowOverlay(*studio.window, nullptr, 0, 0);
+    } else {
+      const Canvas overlay = MessageOverlay(studio.overlay_shown, studio.fonts, ViewWidth(view));
+      SetWindowOverlay(*studio.window, overlay.rgb.data(), overlay.width, overlay.height);
+    }
+  }
 }
 
 // Waits a frame's time for a signal; one that ends the run is thrown on as
@@ -218,26 +292,28 @@ void WaitAFrame(const Interrupts& interrupts) {
 std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
                                 const Interrupts& interrupts, const ModeFacts& first_mode, bool any_failed,
                                 std::string& why_not) {
-  if (pictures.empty()) {
-    why_not = "no picture";
-    return std::nullopt;
-  }
-  WindowHandle window = PrepareWindow(why_not, &FactsOf(first_mode.screen));
+  const ModeFacts& shown_first = pictures.empty() ? *FindMode("vga") : first_mode;
+  WindowHandle window = PrepareWindow(why_not, &FactsOf(shown_first.screen));
   if (window == nullptr) return std::nullopt;
   StudioView first;
   first.pictures = pictures.size();
   first.mode = ModeIndex(first_mode);
   first.tint = settings.tint;
   first.scaling = settings.scaling;
-  Studio studio{pictures, settings, interrupts, std::move(window), first, any_failed, {}};
+  Studio studio{pictures, settings, interrupts, std::move(window), first, LoadStudioFonts(), any_failed, {},
+                {},       {},       {}};
   SetWindowScaling(*studio.window, studio.view.scaling);
   if (!ShowWindow(*studio.window, Title(studio), why_not)) return std::nullopt;
   ShowFrame(studio);
+  Show(studio, studio.view);
   try {
     for (;;) {
       const StudioView shown = studio.view;
       if (!Answer(studio, PumpWindow(*studio.window))) break;
-      if (studio.view == shown)
+      TakeDialogAnswer(studio);
+      if (!studio.view.message.empty() && std::chrono::steady_clock::now() >= studio.message_until)
+        studio.view.message.clear();
+      if (studio.view == shown && studio.view.message == studio.overlay_shown)
         WaitAFrame(interrupts);
       else
         Show(studio, shown);
@@ -248,7 +324,7 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
   }
   studio.window.reset();
   // The screenshot of the mode shown last, once, at the end.
-  if (!settings.screenshot_path.empty()) {
+  if (!settings.screenshot_path.empty() && !studio.pictures.empty()) {
     const DrawnMode& last = Drawn(studio, studio.view.picture, studio.Mode());
     std::string error;
     if (last.screen && !WriteScreenshot(*last.screen, settings.screenshot_path, interrupts.signal_fd, error,

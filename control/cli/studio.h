@@ -8,7 +8,7 @@
 #include "control/cli/load_picture.h"
 #include "format/modes.h"
 #include "io/interrupts.h"
-#include "pc/hardware/run_end.h"
+#include "io/run_end.h"
 #include "pc/host/settings.h"
 
 namespace retroview {

@@ -24,6 +24,7 @@ enum class StudioCommand : uint8_t {
   help,        // the key help, on or off
   back,        // out of the help or the sheet, else out of the studio
   quit,        // out of the studio
+  open,        // a picture, chosen in a file dialog
 };
 
 // A key and the modifiers among Ctrl, Alt and the Windows key held with it

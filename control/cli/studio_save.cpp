@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "io/output_file.h"
 #include "capture/screenshot.h"
+#include "io/output_file.h"
 
 namespace retroview {
 namespace {
@@ -25,11 +25,11 @@ std::string PicturesFolderOf(const std::string& home, const std::string& config_
   return home + "/Pictures";
 }
 
-// NAME.MODE.png for the first, NAME.MODE-N.png for the Nth.
-std::string SaveName(const std::string& folder, const std::string& picture, const ModeFacts& mode, int number) {
+// NAME.WHAT.png for the first, NAME.WHAT-N.png for the Nth.
+std::string SaveName(const std::string& folder, const std::string& picture, std::string_view what, int number) {
   std::string name = picture == "-" ? "stdin" : std::filesystem::path(picture).stem().string();
   if (name.empty()) name = "picture";
-  const std::string base = (std::filesystem::path(folder) / (name + "." + std::string(mode.name))).string();
+  const std::string base = (std::filesystem::path(folder) / (name + "." + std::string(what))).string();
   return number < 2 ? base + ".png" : base + "-" + std::to_string(number) + ".png";
 }
 
@@ -38,11 +38,11 @@ std::string SaveName(const std::string& folder, const std::string& picture, cons
 constexpr int kMaxSaveNumber = 100000;
 
 // The number of the first name that no file or link has.
-int FirstFreeNumber(const std::string& folder, const std::string& picture, const ModeFacts& mode) {
+int FirstFreeNumber(const std::string& folder, const std::string& picture, std::string_view what) {
   std::error_code ignored;
   int number = 1;
   while (number < kMaxSaveNumber &&
-         std::filesystem::exists(std::filesystem::symlink_status(SaveName(folder, picture, mode, number), ignored)))
+         std::filesystem::exists(std::filesystem::symlink_status(SaveName(folder, picture, what, number), ignored)))
     ++number;
   return number;
 }
@@ -61,8 +61,12 @@ std::string SaveFolder(const EnvironmentGet& getenv) {
   return folder;
 }
 
+std::string FreeSaveName(const std::string& folder, const std::string& picture, std::string_view what) {
+  return SaveName(folder, picture, what, FirstFreeNumber(folder, picture, what));
+}
+
 std::string FreeSaveName(const std::string& folder, const std::string& picture, const ModeFacts& mode) {
-  return SaveName(folder, picture, mode, FirstFreeNumber(folder, picture, mode));
+  return FreeSaveName(folder, picture, mode.name);
 }
 
 std::string SaveUnderFreeName(const VideoAdapter& screen, const std::string& folder, const std::string& picture,
@@ -75,12 +79,18 @@ std::string SaveUnderFreeName(const VideoAdapter& screen, const std::string& fol
     error = failure.what();
     return "";
   }
+  return SavePngUnderFreeName(png, folder, picture, mode.name, interrupt_fd, error, before_final_step);
+}
+
+std::string SavePngUnderFreeName(const std::vector<uint8_t>& png, const std::string& folder, const std::string& picture,
+                                 std::string_view what, int interrupt_fd, std::string& error,
+                                 const std::function<void(const std::string& name)>& before_final_step) {
   OutputRules rules;
   rules.no_overwrite = true;
   rules.interrupt_fd = interrupt_fd;
   OutputFile file;
-  int number = FirstFreeNumber(folder, picture, mode);
-  while (!OpenOutputFile(SaveName(folder, picture, mode, number), rules, file)) {
+  int number = FirstFreeNumber(folder, picture, what);
+  while (!OpenOutputFile(SaveName(folder, picture, what, number), rules, file)) {
     if (!file.failure.exists || number >= kMaxSaveNumber) {
       error = DescribeFailure(file.failure);
       return "";
@@ -94,7 +104,7 @@ std::string SaveUnderFreeName(const VideoAdapter& screen, const std::string& fol
   // The temporary lies in the folder already: each try gives it a name, and
   // a name taken by then has been taken by someone else.
   for (; number <= kMaxSaveNumber; ++number) {
-    file.final_path = SaveName(folder, picture, mode, number);
+    file.final_path = SaveName(folder, picture, what, number);
     if (before_final_step) before_final_step(file.final_path);
     if (CommitOutputFile(file)) return file.final_path;
     if (!file.failure.exists) {

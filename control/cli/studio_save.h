@@ -2,6 +2,8 @@
 // Where the studio's S key saves the screen, under which name.
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "format/modes.h"
 #include "pc/hardware/video_adapter.h"
@@ -18,6 +20,8 @@ std::string SaveFolder(const EnvironmentGet& getenv);
 // extension; if that exists NAME.MODE-2.png, -3 and so on: never a file that
 // is there.
 std::string FreeSaveName(const std::string& folder, const std::string& picture, const ModeFacts& mode);
+// The same with WHAT in the place of the mode's name (NAME.sheet.png).
+std::string FreeSaveName(const std::string& folder, const std::string& picture, std::string_view what);
 
 // Writes the screen as the screenshot's PNG under the name FreeSaveName
 // gives, that name taken only at the last step and only if still free: a
@@ -27,5 +31,10 @@ std::string FreeSaveName(const std::string& folder, const std::string& picture, 
 std::string SaveUnderFreeName(const VideoAdapter& screen, const std::string& folder, const std::string& picture,
                               const ModeFacts& mode, int interrupt_fd, std::string& error,
                               const std::function<void(const std::string& name)>& before_final_step = {});
+
+// The same for a PNG already made, saved as NAME.WHAT.png.
+std::string SavePngUnderFreeName(const std::vector<uint8_t>& png, const std::string& folder, const std::string& picture,
+                                 std::string_view what, int interrupt_fd, std::string& error,
+                                 const std::function<void(const std::string& name)>& before_final_step = {});
 
 }  // namespace retroview

@@ -1,9 +1,9 @@
 #include "control/cli/studio_view.h"
 
-#include "control/cli/studio_frames.h"
 #include "control/cli/studio_keys.h"
 #include "format/modes.h"
 #include "pc/host/monitor.h"
+#include "pc/host/window_scaling.h"
 
 namespace retroview {
 namespace {
@@ -23,6 +23,7 @@ StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
       view.page = StudioPage::screen;
       break;
     case StudioCommand::sheet:
+      if (view.pictures == 0) break;
       view.page = view.page == StudioPage::sheet ? StudioPage::screen : StudioPage::sheet;
       break;
     case StudioCommand::original:
@@ -35,7 +36,10 @@ StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
       if (view.pictures > 0) view.picture = (view.picture + 1) % view.pictures;
       break;
     case StudioCommand::save:
+      if (view.pictures == 0) break;
       return {view, StudioAction::save};
+    case StudioCommand::open:
+      return {view, StudioAction::ask_for_picture};
     case StudioCommand::tint:
       view.tint = NextTint(view.tint);
       break;
@@ -63,14 +67,15 @@ StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
   return {view};
 }
 
-StudioStep Click(StudioView view, const WindowClick& click) {
+StudioStep Click(StudioView view, const WindowClick& click, const StudioFonts& fonts) {
   if (view.page == StudioPage::original) {
     view.page = StudioPage::sheet;
     return {view};
   }
   if (view.page != StudioPage::sheet) return {view};
-  const int tile =
-      SheetTileAt(static_cast<int>(click.x * kStudioCanvasWidth), static_cast<int>(click.y * kStudioCanvasHeight));
+  const int width = ViewWidth(view), height = ViewHeight(view);
+  const SheetGeometry sheet = PlanSheet(width, height, static_cast<int>(kModes.size()) + 1, fonts);
+  const int tile = SheetTileAt(sheet, static_cast<int>(click.x * width), static_cast<int>(click.y * height));
   if (tile < 0) return {view};
   if (tile < static_cast<int>(kModes.size())) {
     view.mode = static_cast<size_t>(tile);
@@ -83,18 +88,30 @@ StudioStep Click(StudioView view, const WindowClick& click) {
 
 }  // namespace
 
-StudioStep NextView(const StudioView& view, const WindowEvent& event) {
+int ViewWidth(const StudioView& view) { return view.window_width > 0 ? view.window_width : kPreferredWindowSize.width; }
+
+int ViewHeight(const StudioView& view) {
+  return view.window_height > 0 ? view.window_height : kPreferredWindowSize.height;
+}
+
+StudioStep NextView(const StudioView& view, const WindowEvent& event, const StudioFonts& fonts) {
   if (const auto* press = std::get_if<WindowKeyPress>(&event)) {
     if (press->down) return KeyDown(view, *press);
     StudioView next = view;
     if (press->key == ' ') next.holding_original = false;
     return {next};
   }
-  if (const auto* click = std::get_if<WindowClick>(&event)) return Click(view, *click);
+  if (const auto* click = std::get_if<WindowClick>(&event)) return Click(view, *click, fonts);
   if (const auto* drop = std::get_if<WindowDrop>(&event)) {
     StudioView next = view;
     next.picture = next.pictures++;
     return {next, StudioAction::open_picture, drop->path};
+  }
+  if (const auto* resize = std::get_if<WindowResize>(&event)) {
+    StudioView next = view;
+    next.window_width = resize->width;
+    next.window_height = resize->height;
+    return {next};
   }
   if (std::holds_alternative<WindowCloseRequest>(event)) {
     StudioView next = view;
@@ -108,6 +125,7 @@ bool SameFrame(const StudioView& a, const StudioView& b) {
   StudioView a_framed = a;
   a_framed.scaling = b.scaling;
   a_framed.fullscreen = b.fullscreen;
+  a_framed.message = b.message;
   return a_framed == b;
 }
 

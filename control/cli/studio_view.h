@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "control/cli/studio_frames.h"
 #include "pc/host/settings.h"
 #include "pc/host/window.h"
 
@@ -20,7 +21,7 @@ enum class StudioPage : uint8_t {
 
 struct StudioView {
   size_t picture = 0;   // the one shown, of `pictures`
-  size_t pictures = 1;  // how many the studio has
+  size_t pictures = 1;  // how many the studio has; 0: it asks for one
   size_t mode = 0;      // kModes[mode]
   StudioPage page = StudioPage::screen;
   bool holding_original = false;  // Space held: the original over the screen
@@ -28,6 +29,8 @@ struct StudioView {
   MonitorTint tint = MonitorTint::white;
   WindowScaling scaling = WindowScaling::sharp;
   bool fullscreen = false;
+  int window_width = 0, window_height = 0;  // the window's drawing area; 0 until it says
+  std::string message;                      // over the picture for a while ("" none)
   bool ended = false;
 
   bool operator==(const StudioView&) const = default;
@@ -35,8 +38,9 @@ struct StudioView {
 
 enum class StudioAction : uint8_t {
   none,
-  save,          // the screen shown
-  open_picture,  // `path`, as the picture `view.picture`
+  save,             // the screen shown
+  open_picture,     // `path`, as the picture `view.picture`
+  ask_for_picture,  // a file dialog, where the desktop has one
 };
 
 struct StudioStep {
@@ -48,10 +52,16 @@ struct StudioStep {
       : view(next), action(to_do), path(std::move(path_of)) {}
 };
 
-StudioStep NextView(const StudioView& view, const WindowEvent& event);
+// `fonts` say how large the sheet's labels are, and so where its tiles lie.
+StudioStep NextView(const StudioView& view, const WindowEvent& event, const StudioFonts& fonts);
+
+// The window's drawing area as the view has it: the first window's size
+// until the window has said.
+int ViewWidth(const StudioView& view);
+int ViewHeight(const StudioView& view);
 
 // The same frame in the window: the views differ at most in what the window
-// does by itself (scaling, fullscreen).
+// does by itself (scaling, fullscreen) or lays over the frame (the message).
 bool SameFrame(const StudioView& a, const StudioView& b);
 
 }  // namespace retroview

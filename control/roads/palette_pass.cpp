@@ -18,7 +18,7 @@ void OpenPaletteRoad(Viewer& viewer) {
   // The cube comes first: a run without room for it ends before it has
   // printed anything or touched the file.
   AllocColorCube(viewer.palette.cube);
-  OpenImageFile(viewer.pc, viewer.image, OpenForm::reporting);
+  OpenImageFile(viewer.image, OpenForm::reporting);
   ReadImageHeader(viewer.pc, viewer.image);
   FillColorCube(viewer.palette.cube, 0);
 }
@@ -31,7 +31,7 @@ void CountPaletteColors(Viewer& viewer, const PaletteGrid& grid) {
     CountRowColors(stages.cube, tally, index, rgb, num_pixels);
   });
   AddTallyToCube(stages.cube, tally);
-  CloseImageFile(viewer.pc, viewer.image);
+  CloseImageFile(viewer.image);
   ClearPopularList(stages.popular);
   SelectPopularCells(stages.cube, stages.popular);
   MakePaletteTable(stages.popular, stages.palette, grid.table_scale);

@@ -28,7 +28,7 @@ template <typename Screen>
 void DrawPaletteRoad(Viewer& viewer, const PaletteGrid& grid) {
   Pc& pc = viewer.pc;
   ImageInput& image = viewer.image;
-  OpenImageFile(pc, image, OpenForm::strict);
+  OpenImageFile(image, OpenForm::strict);
   ReadImageHeader(pc, image);
   OpenDisplay(viewer);
   Screen::LoadPalette(viewer);
@@ -36,7 +36,7 @@ void DrawPaletteRoad(Viewer& viewer, const PaletteGrid& grid) {
     Screen::Put(viewer, static_cast<int16_t>(x), static_cast<int16_t>(y),
                 PalettePixelColor(viewer.palette, grid, x, y, rgb));
   });
-  CloseImageFile(pc, image);
+  CloseImageFile(image);
 }
 
 }  // namespace retroview

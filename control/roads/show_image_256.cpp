@@ -14,7 +14,7 @@ struct BiosScreen {
   static void LoadPalette(Viewer& viewer) {
     BiosSetDacBlock(viewer.pc, 0, kPopularEntries, viewer.palette.palette.rgb.data());
   }
-  static PixelReach Reach(const Viewer& viewer) { return VideoBiosPixelReach(viewer.pc); }
+  static PixelReach Reach(const Viewer& viewer) { return VideoBiosPixelReach(viewer.pc.video); }
   static void Put(Viewer& viewer, int16_t x, int16_t y, int color) {
     BiosPutPixel(viewer.pc, x, y, static_cast<uint8_t>(color));
   }

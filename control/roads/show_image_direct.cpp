@@ -49,7 +49,7 @@ void PlotPixels(Viewer& viewer, int16_t driver_code) {
   }
 }
 
-void Open(Viewer& viewer) { OpenImageFile(viewer.pc, viewer.image, OpenForm::reporting); }
+void Open(Viewer& viewer) { OpenImageFile(viewer.image, OpenForm::reporting); }
 
 void Draw(Viewer& viewer) {
   Pc& pc = viewer.pc;

@@ -8,7 +8,7 @@
 namespace retroview {
 namespace {
 
-void Open(Viewer& viewer) { OpenImageFile(viewer.pc, viewer.image, OpenForm::reporting); }
+void Open(Viewer& viewer) { OpenImageFile(viewer.image, OpenForm::reporting); }
 
 void Draw(Viewer& viewer) {
   Pc& pc = viewer.pc;
@@ -17,7 +17,7 @@ void Draw(Viewer& viewer) {
   // The colours the screen shows now, as a program reads them from its own
   // table of the mode's colours.
   PairMixDither dither = MakePairMixDither(pc.video.screen_colors.data(), pc.video.num_colors);
-  ForEachImagePixelWithin(pc, viewer.image, VideoBiosPixelReach(pc), [&](int x, int y, const uint8_t* rgb) {
+  ForEachImagePixelWithin(pc, viewer.image, VideoBiosPixelReach(pc.video), [&](int x, int y, const uint8_t* rgb) {
     BiosPutPixel(pc, static_cast<int16_t>(x), static_cast<int16_t>(y), PairMixColor(dither, x, y, rgb));
   });
 }

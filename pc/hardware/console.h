@@ -1,8 +1,6 @@
 #pragma once
-// The text console: the process's standard input and output, UTF-8, lines
-// ended by LF. Output is buffered and made visible before every read.
-#include <termios.h>
-
+// The text console: the host's console bytes in and out, UTF-8, lines ended
+// by LF. Output is buffered and made visible before every read.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,13 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "pc/hardware/host_port.h"
+
 namespace retroview {
 
-struct Pc;
-
 struct Console {
-  int in_fd = 0;
-  int out_fd = 1;
+  HostPort* host = nullptr;
   bool in_is_terminal = false;
   bool out_is_terminal = false;
   std::string pending_output;
@@ -26,12 +23,11 @@ struct Console {
   size_t input_pos = 0;
   size_t input_len = 0;
   bool input_ended = false;
-  bool skip_lf = false;                   // the last line ended with CR: an LF right after it belongs to it
-  std::optional<uint8_t> pending_key;     // second code of an extended key
-  std::optional<termios> saved_terminal;  // while a key read has the terminal in raw mode
+  bool skip_lf = false;                // the last line ended with CR: an LF right after it belongs to it
+  std::optional<uint8_t> pending_key;  // second code of an extended key
 };
 
-Console MakeConsole(int in_fd, int out_fd);
+Console MakeConsole(HostPort& host);
 
 void ConsoleWrite(Console& console, std::string_view text);
 void ConsoleWriteLine(Console& console, std::string_view text = {});
@@ -39,13 +35,6 @@ void ConsoleFlush(Console& console);
 // ESC [ H ESC [ 2 J on a terminal; nothing when output is not a terminal, so
 // piped transcripts hold exactly the system's texts.
 void ConsoleClearScreen(Console& console);
-// Gives the terminal back its settings if a key read left it raw.
-void RestoreTerminal(Console& console);
-// While the run is stopped (Ctrl+Z) the terminal has its own settings; when
-// it goes on, a key read that was waiting has its key mode again (the shell
-// may have changed the terminal meanwhile).
-void GiveTerminalBackForStop(Console& console);
-void TakeTerminalBackAfterStop(Console& console);
 
 // Longest line kept, in characters; the rest of a longer line is dropped.
 inline constexpr size_t kMaxLineChars = 126;
@@ -54,19 +43,19 @@ inline constexpr size_t kMaxLineChars = 126;
 // most kMaxLineChars UTF-8 characters. While the monitor window is open, Enter
 // in the window (or closing it) also ends the line, and the end of console
 // input does not.
-std::string ConsoleReadLine(Pc& pc);
+std::string ConsoleReadLine(Console& console);
 
 // Reads one key without echo. Extended keys give 0 first and their scan code
 // on the next call. At a terminal one key press is read whole, its escape
-// sequence turned into the PC's codes (pc/terminal_keys.h); from a pipe one
+// sequence turned into the PC's codes (terminal_keys.h); from a pipe one
 // byte is one key. At the end of input gives kEndOfInputKey. While it waits
-// the machine gets its monitor window ready (PrepareMonitor).
-uint8_t ConsoleReadKey(Pc& pc);
+// the host may get its window ready.
+uint8_t ConsoleReadKey(Console& console);
 inline constexpr uint8_t kEndOfInputKey = 26;  // Ctrl+Z, the DOS end-of-file mark
 
 // Reads up to `size` bytes of raw input (the image on standard input); fewer
 // only at the end of input.
-size_t ConsoleReadBytes(Pc& pc, uint8_t* data, size_t size);
+size_t ConsoleReadBytes(Console& console, uint8_t* data, size_t size);
 
 // The first `max_chars` UTF-8 characters of a text, never cutting one in two.
 std::string_view Utf8Prefix(std::string_view text, size_t max_chars);

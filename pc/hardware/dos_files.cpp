@@ -10,10 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include "format/picture_kinds.h"
-#include "io/shown_text.h"
-#include "pc/machine.h"
-
 namespace retroview {
 
 namespace {
@@ -94,25 +90,6 @@ DosError ReadAhead(DosFile& file, uint8_t* data, size_t size) {
   return DosError::none;
 }
 
-// A picture typed at the prompt instead of an RGB file would show as noise
-// or end in a run-time error, with no word why: once a run, one line on
-// standard error says what the file is and how to view it. Only regular
-// files are looked at, with pread, which leaves the position the reads
-// start from alone.
-void HintAtOtherPicture(Pc& pc, int fd, std::string_view name) {
-  if (pc.said_picture_hint) return;
-  uint8_t start[kPictureKindBytes];
-  const ssize_t n = pread(fd, start, sizeof start, 0);
-  if (n <= 0) return;
-  const PictureKind kind = PictureKindOf(start, static_cast<size_t>(n));
-  if (kind == PictureKind::none) return;
-  pc.said_picture_hint = true;
-  const std::string shown = ShownText(name);
-  HostNotice(pc, "retroview: " + shown + " is a " + std::string(PictureKindName(kind)) + " picture, not an RGB file; " +
-                     (CommandLineOpens(kind) ? "to view it, run: retroview " + shown
-                                             : "convert it to PNG first, then run: retroview picture.png"));
-}
-
 DosError ReadFromMemory(DosFile& file, uint8_t* data, size_t size) {
   const std::vector<uint8_t>& bytes = *file.memory;
   const size_t take = std::min(size, bytes.size() - file.memory_pos);
@@ -123,7 +100,7 @@ DosError ReadFromMemory(DosFile& file, uint8_t* data, size_t size) {
 
 }  // namespace
 
-DosError DosOpenForReading(Pc& pc, std::string_view name, DosFile& file) {
+DosError DosOpenForReading(std::string_view name, DosFile& file) {
   file = {};
   if (name.empty()) {
     file.is_console = true;
@@ -148,7 +125,6 @@ DosError DosOpenForReading(Pc& pc, std::string_view name, DosFile& file) {
   }
   file.fd = fd;
   file.may_block = !S_ISREG(info.st_mode);
-  if (!file.may_block) HintAtOtherPicture(pc, fd, name);
   // Without room for the buffer the file is read exactly as asked, as slower
   // but the same.
   // A page of slack after the buffer, and no byte left unset: a pixel read
@@ -165,17 +141,17 @@ void OpenMemoryFile(MemoryFile bytes, DosFile& file) {
   file.memory = std::move(bytes);
 }
 
-DosError DosReadExact(Pc& pc, DosFile& file, uint8_t* data, size_t size) {
-  ServiceMachine(pc);
+DosError DosReadExact(Console& console, DosFile& file, uint8_t* data, size_t size) {
+  console.host->ServiceFrame();
   if (file.is_console) {
-    return ConsoleReadBytes(pc, data, size) == size ? DosError::none : DosError::disk_read_error;
+    return ConsoleReadBytes(console, data, size) == size ? DosError::none : DosError::disk_read_error;
   }
   if (file.memory != nullptr) return ReadFromMemory(file, data, size);
   if (file.fd < 0) return DosError::disk_read_error;
   if (file.ahead != nullptr) return ReadAhead(file, data, size);
   size_t got = 0;
   while (got < size) {
-    if (file.may_block) WaitForInput(pc, file.fd, false);
+    if (file.may_block) console.host->Await({.file_fd = file.fd});
     const ssize_t n = read(file.fd, data + got, size - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return DosErrorFromReadErrno(errno);
@@ -185,20 +161,20 @@ DosError DosReadExact(Pc& pc, DosFile& file, uint8_t* data, size_t size) {
   return DosError::none;
 }
 
-DosError DosReadInPlace(Pc& pc, DosFile& file, size_t size, uint8_t* fallback, const uint8_t*& bytes) {
+DosError DosReadInPlace(Console& console, DosFile& file, size_t size, uint8_t* fallback, const uint8_t*& bytes) {
   // A row that lies whole in the read-ahead buffer is not copied again: the
   // buffer is read as it is. Everything else is read as DosReadExact reads.
   if (file.ahead != nullptr && file.ahead_end - file.ahead_pos >= size && !file.is_console && file.memory == nullptr) {
-    ServiceMachine(pc);
+    console.host->ServiceFrame();
     bytes = file.ahead.get() + file.ahead_pos;
     file.ahead_pos += size;
     return DosError::none;
   }
   bytes = fallback;
-  return DosReadExact(pc, file, fallback, size);
+  return DosReadExact(console, file, fallback, size);
 }
 
-DosError DosClose(Pc&, DosFile& file) {
+DosError DosClose(DosFile& file) {
   if (file.is_console || file.memory != nullptr || file.fd < 0) {
     file = {};
     return DosError::none;
@@ -206,6 +182,29 @@ DosError DosClose(Pc&, DosFile& file) {
   const int fd = std::exchange(file.fd, -1);
   file = {};
   return close(fd) == 0 ? DosError::none : DosError::disk_read_error;
+}
+
+}  // namespace retroview
+
+namespace retroview {
+
+// pread leaves the position the program's reads start from alone; only a
+// regular file is looked at, since what a FIFO or device gives is given once.
+DosFileStart DosPeekStart(std::string_view name, uint8_t* data, size_t size) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return {};
+  // Looked at by name before it is opened: opening a FIFO, even for a
+  // moment, would let its writer start, and closing it again would break
+  // the pipe under it.
+  const std::string path(name);
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return {};
+  ssize_t n = 0;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) n = pread(fd, data, size, 0);
+  close(fd);
+  if (n <= 0) return {};
+  return {static_cast<size_t>(n), static_cast<uint64_t>(info.st_size)};
 }
 
 }  // namespace retroview

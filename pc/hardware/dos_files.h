@@ -10,11 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "pc/hardware/console.h"
 #include "pc/hardware/dos_error.h"
 
 namespace retroview {
-
-struct Pc;
 
 // Bytes of a regular file read ahead of what the program has asked for, in
 // page-aligned blocks (the kernel copies into an aligned buffer several times
@@ -54,18 +53,30 @@ struct DosFile {
 };
 
 // The empty name opens the console's input, which is never closed.
-[[nodiscard]] DosError DosOpenForReading(Pc& pc, std::string_view name, DosFile& file);
+[[nodiscard]] DosError DosOpenForReading(std::string_view name, DosFile& file);
 // Bytes in memory, read as a file is read; they cannot fail to open.
 void OpenMemoryFile(MemoryFile bytes, DosFile& file);
 // Exactly `size` bytes or an error: a shorter delivery is disk_read_error.
-[[nodiscard]] DosError DosReadExact(Pc& pc, DosFile& file, uint8_t* data, size_t size);
+// The console reads the console's file, and its host is looked after on
+// every read.
+[[nodiscard]] DosError DosReadExact(Console& console, DosFile& file, uint8_t* data, size_t size);
 
 // The same read, with the bytes left where the file's buffer holds them when
 // they are there in one piece (`bytes` then points into it, valid until the
 // next read of the file, with at least 4 bytes readable after them);
 // otherwise they are read into `fallback` and `bytes` points there.
-[[nodiscard]] DosError DosReadInPlace(Pc& pc, DosFile& file, size_t size, uint8_t* fallback, const uint8_t*& bytes);
-[[nodiscard]] DosError DosClose(Pc& pc, DosFile& file);
+[[nodiscard]] DosError DosReadInPlace(Console& console, DosFile& file, size_t size, uint8_t* fallback,
+                                      const uint8_t*& bytes);
+[[nodiscard]] DosError DosClose(DosFile& file);
+
+// Up to `size` of the first bytes of the named file, where it is a regular
+// file, without reading it as a program does: nothing is taken from the
+// console, a FIFO or a device.
+struct DosFileStart {
+  size_t bytes = 0;  // 0: nothing to look at
+  uint64_t file_size = 0;
+};
+DosFileStart DosPeekStart(std::string_view name, uint8_t* data, size_t size);
 
 // The DOS number for a host errno of an open, or of a read.
 DosError DosErrorFromOpenErrno(int host_errno);

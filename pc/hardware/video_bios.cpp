@@ -1,33 +1,30 @@
 #include "pc/hardware/video_bios.h"
 
-#include "pc/machine.h"
+#include "pc/hardware/video_mode.h"
 
 namespace retroview {
 
-void VideoBiosSetMode(Pc& pc, uint8_t mode) {
-  if (pc.settings.adapter == AdapterKind::none) return;
+std::optional<VideoMode> VideoBiosModeOf(uint8_t mode, bool has_graphics_adapter) {
+  if (!has_graphics_adapter) return std::nullopt;
   const auto video_mode = static_cast<VideoMode>(mode);
-  if (video_mode != VideoMode::text_80x25 && FindScreenOfMode(video_mode) == nullptr) return;
-  if (video_mode == VideoMode::hercules_720x348) return;  // not a BIOS mode
-  EnterVideoMode(pc, video_mode);
+  if (video_mode != VideoMode::text_80x25 && FindScreenOfMode(video_mode) == nullptr) return std::nullopt;
+  if (video_mode == VideoMode::hercules_720x348) return std::nullopt;  // not a BIOS mode
+  return video_mode;
 }
 
-uint16_t VesaSetMode(Pc& pc, uint16_t mode) {
-  constexpr uint16_t kDone = 0x004F, kFailed = 0x014F;
-  // Bit 15 asks to keep the memory as it is; the mode is the rest.
-  if (pc.settings.adapter == AdapterKind::none || (mode & 0x7FFF) != 0x101) return kFailed;
-  EnterVideoMode(pc, VideoMode::svga_640x480);
-  return kDone;
+std::optional<VideoMode> VesaModeOf(uint16_t mode, bool has_graphics_adapter) {
+  if (!has_graphics_adapter || (mode & 0x7FFF) != 0x101) return std::nullopt;
+  return VideoMode::svga_640x480;
 }
 
-void VideoPortWrite(Pc& pc, uint16_t port, uint8_t value) {
-  if (!InGraphicsMode(pc.video)) return;
-  WriteCgaRegister(pc.video, port, value);
+void VideoPortWrite(VideoAdapter& video, uint16_t port, uint8_t value) {
+  if (!InGraphicsMode(video)) return;
+  WriteCgaRegister(video, port, value);
 }
 
-void VideoBiosSetDacBlock(Pc& pc, int16_t first, int16_t count, const uint8_t* table) {
-  if (!InGraphicsMode(pc.video) || count <= 0) return;
-  WriteDacBlock(pc.video, first, count, table);
+void VideoBiosSetDacBlock(VideoAdapter& video, int16_t first, int16_t count, const uint8_t* table) {
+  if (!InGraphicsMode(video) || count <= 0) return;
+  WriteDacBlock(video, first, count, table);
 }
 
 }  // namespace retroview

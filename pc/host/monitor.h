@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "format/screens.h"
 #include "pc/host/settings.h"
 #include "pc/host/window.h"
 
@@ -38,6 +39,9 @@ constexpr MonitorTint NextTint(MonitorTint tint) {
   }
   return MonitorTint::white;
 }
+
+// "VGA 640x480, 16 colours": the screen as the window's title names it.
+std::string WindowTitleOfScreen(const ScreenFacts& screen);
 
 // Frames are shown at this rate while a picture is drawn.
 inline constexpr std::chrono::milliseconds kFrameInterval{16};

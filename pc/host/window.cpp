@@ -95,8 +95,14 @@ void PresentWindow(Window& window, const VideoAdapter& adapter, MonitorTint tint
                              colors.data());
 }
 
-void PresentCanvas(Window& window, const uint32_t* rgb, int width, int height) {
-  window.api->present_rgb(window.module_window, rgb, width, height);
+void PresentCanvas(Window& window, const uint32_t* rgb, int width, int height, CanvasPlacement placement) {
+  window.api->present_rgb(
+      window.module_window, rgb, width, height,
+      placement == CanvasPlacement::whole_window ? RETROVIEW_PLACE_WHOLE : RETROVIEW_PLACE_AS_SCREEN);
+}
+
+void SetWindowOverlay(Window& window, const uint32_t* argb, int width, int height) {
+  window.api->set_overlay(window.module_window, argb, width, height);
 }
 
 void SetWindowTitle(Window& window, const std::string& title) {

@@ -35,8 +35,18 @@ bool ShowWindow(Window& window, const std::string& title, std::string& why_not);
 // the two-colour modes in the monitor's tint.
 void PresentWindow(Window& window, const VideoAdapter& adapter, MonitorTint tint);
 
-// Shows a frame of the viewer's own making, 0xRRGGBB a pixel, at 4:3.
-void PresentCanvas(Window& window, const uint32_t* rgb, int width, int height);
+// Where a frame of the viewer's own making goes: at 4:3 as a screen, or
+// over the whole window (made at the window's size, pixel for pixel).
+enum class CanvasPlacement { as_screen, whole_window };
+
+// Shows a frame of the viewer's own making, 0xRRGGBB a pixel.
+void PresentCanvas(Window& window, const uint32_t* rgb, int width, int height,
+                   CanvasPlacement placement = CanvasPlacement::as_screen);
+
+// Lays a picture (0xAARRGGBB a pixel) over whatever the window shows, pixel
+// for pixel, centred near its bottom edge, until the next call; an empty
+// one takes it away.
+void SetWindowOverlay(Window& window, const uint32_t* argb, int width, int height);
 
 void SetWindowTitle(Window& window, const std::string& title);
 

@@ -18,7 +18,7 @@ extern "C" {
 #endif
 
 /* Raised whenever the table or an event changes shape. */
-#define RETROVIEW_WINDOW_ABI_VERSION 4u
+#define RETROVIEW_WINDOW_ABI_VERSION 5u
 
 /* The symbol the module exports; it returns the module's table. */
 #define RETROVIEW_WINDOW_ENTRY "retroview_window_api"
@@ -67,6 +67,12 @@ enum RetroviewWindowModifier {
   RETROVIEW_MOD_GUI = 8
 };
 
+/* Where a frame of the viewer's own making goes. */
+enum RetroviewWindowPlacement {
+  RETROVIEW_PLACE_AS_SCREEN = 0, /* at 4:3, enlarged as a screen is */
+  RETROVIEW_PLACE_WHOLE = 1      /* over the whole drawing area, pixel for pixel when made at its size */
+};
+
 /* How the screen is enlarged to the window (window_scaling.h). */
 enum RetroviewWindowScaling {
   RETROVIEW_SCALING_SHARP = 0,  /* the 4:3 picture as large as fits, crisp pixels */
@@ -106,8 +112,13 @@ typedef struct RetroviewWindowApi {
                          const uint32_t* colors);
 
   /* Shows a frame of the viewer's own making: `rgb` holds 0xRRGGBB for each
-   * of width x height pixels, row by row, shown at 4:3 as a screen is. */
-  void (*present_rgb)(RetroviewWindow* window, const uint32_t* rgb, int32_t width, int32_t height);
+   * of width x height pixels, row by row, placed as `placement` says. */
+  void (*present_rgb)(RetroviewWindow* window, const uint32_t* rgb, int32_t width, int32_t height, int32_t placement);
+
+  /* Lays `argb` (0xAARRGGBB, width x height, row by row) over whatever the
+   * window shows, pixel for pixel, centred near its bottom edge, until the
+   * next call; a width or height of 0 takes it away. */
+  void (*set_overlay)(RetroviewWindow* window, const uint32_t* argb, int32_t width, int32_t height);
 
   /* Titles the window anew. */
   void (*set_title)(RetroviewWindow* window, const char* title);

@@ -7,6 +7,9 @@
 # WINDOW_MODULE (the window module's file name; empty when there is none).
 set -euo pipefail
 export LC_ALL=C.UTF-8
+# The viewer's settings left in the shell that runs the tests reach no run
+# that does not set them itself.
+while read -r setting; do unset "$setting"; done < <(compgen -e RETROVIEW_)
 
 fail() {
   echo "FAIL: $*" >&2

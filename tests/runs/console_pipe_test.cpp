@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "support/child_environment.h"
 #include "support/patience.h"
 #include "support/png_file.h"
 #include "support/repeat.h"
@@ -102,6 +103,8 @@ struct ClosedInputRun {
 };
 
 ClosedInputRun RunWithInputClosed(const std::string& dir) {
+  std::vector<std::string> environment = ChildEnvironment({{"RETROVIEW_DISPLAY", "none"}});
+  const std::vector<char*> envp = EnvironmentPointers(environment);
   int out_pipe[2];
   if (pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();
@@ -111,8 +114,8 @@ ClosedInputRun RunWithInputClosed(const std::string& dir) {
     close(out_pipe[0]);
     close(out_pipe[1]);
     if (chdir(dir.c_str()) != 0) _exit(126);
-    setenv("RETROVIEW_DISPLAY", "none", 1);
-    execl(RETROVIEW_BINARY, RETROVIEW_BINARY, static_cast<char*>(nullptr));
+    char* const argv[] = {const_cast<char*>(RETROVIEW_BINARY), nullptr};
+    execve(RETROVIEW_BINARY, argv, envp.data());
     _exit(127);
   }
   close(out_pipe[1]);

@@ -25,6 +25,8 @@ struct ScreenCase {
   Drawing drawing;
   uint32_t phys_x, phys_y;
 };
+// A failure names the case, not the bytes of the struct.
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
 
 constexpr int kPictureWidth = 53, kPictureHeight = 27;
 
@@ -214,6 +216,7 @@ struct HeaderCase {
   std::string tail;  // what follows the menu transcript
   int drawn_width, drawn_height;
 };
+void PrintTo(const HeaderCase& c, std::ostream* out) { *out << c.name; }
 
 class HeaderEdges : public ::testing::TestWithParam<HeaderCase> {};
 

@@ -28,6 +28,8 @@ TEST(PictureHint, NamesThePictureOnceAndLeavesTheDialogueAsItIs) {
   const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(200, 'x');
   const std::string jpeg = std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11) + std::string(200, 'y');
   const std::string gif = std::string("GIF89a\x10\0\x10\0", 10) + std::string(100, 'z');
+  // Read as an RGB file: 12624 x 12554 pixels, far more than the file holds.
+  const std::string pbm = "P1\n1 1\n1\n" + std::string(100, ' ');
   for (const HintCase& c : {
            HintCase{"photo.png", png,
                     "retroview: photo.png is a PNG picture, not an RGB file; to view it, run: retroview photo.png\n",
@@ -36,8 +38,12 @@ TEST(PictureHint, NamesThePictureOnceAndLeavesTheDialogueAsItIs) {
                     "retroview: photo.jpg is a JPEG picture, not an RGB file; to view it, run: retroview photo.jpg\n",
                     "", 0},
            HintCase{"anim.gif", gif,
-                    "retroview: anim.gif is a GIF picture, not an RGB file; convert it to PNG first, then run: "
-                    "retroview picture.png\n",
+                    "retroview: anim.gif is a GIF picture, not an RGB file; to view it, run: retroview anim.gif\n",
+                    "Runtime error 100 at 0001:0030.\n", 100},
+           // A kind that is known but not opened: converting it is the way.
+           HintCase{"plain.pbm", pbm,
+                    "retroview: plain.pbm is a plain-text PPM/PGM, PBM or PAM picture, not an RGB file; convert it to "
+                    "PNG first, then run: retroview picture.png\n",
                     "Runtime error 100 at 0001:0030.\n", 100},
        }) {
     const std::string dir = ScratchDir();

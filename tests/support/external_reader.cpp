@@ -49,13 +49,23 @@ RgbPicture ReadPpmFrom(const std::string& program, const std::vector<std::string
   RgbPicture picture;
   picture.width = NextNumber(data, at);
   picture.height = NextNumber(data, at);
-  if (NextNumber(data, at) != 255) throw std::runtime_error(program + " wrote samples of other than 8 bits");
+  const int max_value = NextNumber(data, at);
+  if (max_value < 1 || max_value > 65535) throw std::runtime_error(program + " wrote a PPM of no sample range");
   ++at;  // the one white space byte before the samples
   const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
-  if (data.size() - at != 3 * count) throw std::runtime_error(program + " wrote a PPM of the wrong size");
-  for (size_t i = 0; i < count; ++i)
-    picture.pixels.push_back({static_cast<uint8_t>(data[at + 3 * i]), static_cast<uint8_t>(data[at + 3 * i + 1]),
-                              static_cast<uint8_t>(data[at + 3 * i + 2])});
+  const size_t sample_bytes = max_value < 256 ? 1 : 2;
+  if (data.size() - at != 3 * count * sample_bytes)
+    throw std::runtime_error(program + " wrote a PPM of the wrong size");
+  // Samples of another range to the nearest 8-bit value: round(v * 255 / max).
+  const auto sample = [&](size_t i) -> uint8_t {
+    const uint32_t value = sample_bytes == 1 ? uint32_t(static_cast<uint8_t>(data[at + i]))
+                                             : uint32_t(static_cast<uint8_t>(data[at + 2 * i])) << 8 |
+                                                   static_cast<uint8_t>(data[at + 2 * i + 1]);
+    if (max_value == 255) return static_cast<uint8_t>(value);
+    const uint32_t max = uint32_t(max_value);
+    return static_cast<uint8_t>((value * 255 * 2 + max) / (2 * max));
+  };
+  for (size_t i = 0; i < count; ++i) picture.pixels.push_back({sample(3 * i), sample(3 * i + 1), sample(3 * i + 2)});
   return picture;
 }
 

@@ -21,7 +21,8 @@ struct RgbPicture {
 std::string FindProgram(const std::string& program);
 
 // Runs `program` (found on PATH) with `args` and reads its standard output
-// as a PPM of 8-bit samples. Throws std::runtime_error if it is missing,
+// as a binary PPM, its samples brought to the nearest 8-bit value where
+// their range is not 0..255. Throws std::runtime_error if it is missing,
 // fails or writes anything else.
 RgbPicture ReadPpmFrom(const std::string& program, const std::vector<std::string>& args);
 

@@ -30,12 +30,13 @@ std::string ReadAll(int fd) {
 }  // namespace
 
 InProcessPc::InProcessPc(const std::string& dialogue, MachineSettings settings)
-    : out_fd(memfd_create("console-out", MFD_CLOEXEC)),
+    : in_fd(InputFromText(dialogue)),
+      out_fd(memfd_create("console-out", MFD_CLOEXEC)),
       err_fd(memfd_create("notices", MFD_CLOEXEC)),
-      pc(MakePc(settings, {InputFromText(dialogue), out_fd, err_fd, {}})) {}
+      pc(settings, OsHostPorts{in_fd, out_fd, err_fd, {}}) {}
 
 InProcessPc::~InProcessPc() {
-  close(pc.console.in_fd);
+  close(in_fd);
   close(out_fd);
   close(err_fd);
 }

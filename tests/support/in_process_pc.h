@@ -22,6 +22,7 @@ struct InProcessPc {
     return settings;
   }
 
+  int in_fd = -1;
   int out_fd = -1;
   int err_fd = -1;
   Pc pc;

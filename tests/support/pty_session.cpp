@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "support/child_environment.h"
+
 namespace retroview::testing {
 namespace {
 
@@ -63,25 +65,19 @@ namespace {
 PtySession StartOnPty(const std::string& dir, std::map<std::string, std::optional<std::string>> env,
                       const std::vector<int>& ignored_signals, const std::vector<std::string>& command) {
   env.try_emplace("RETROVIEW_DISPLAY", "none");
-  env.try_emplace("RETROVIEW_ADAPTER", std::nullopt);
-  env.try_emplace("RETROVIEW_MONITOR", std::nullopt);
   env.try_emplace("RETROVIEW_SCREENSHOT", dir + "/shot.png");
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
+  std::vector<std::string> environment = ChildEnvironment(env);
+  const std::vector<char*> envp = EnvironmentPointers(environment);
   PtySession session;
   session.pid = forkpty(&session.master_fd, nullptr, nullptr, nullptr);
   if (session.pid < 0) throw std::runtime_error("forkpty failed");
   if (session.pid == 0) {
     ResetSignals(ignored_signals);
-    for (const auto& [name, value] : env) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
     if (chdir(dir.c_str()) != 0) _exit(126);
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   fcntl(session.master_fd, F_SETFD, FD_CLOEXEC);

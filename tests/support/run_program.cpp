@@ -12,39 +12,16 @@
 #include <cstring>
 #include <stdexcept>
 
-extern char** environ;
+#include "support/child_environment.h"
 
 namespace retroview::testing {
-namespace {
-
-std::vector<std::string> BuildEnvironment(const std::map<std::string, std::optional<std::string>>& changes) {
-  std::map<std::string, std::string> vars;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry(*e);
-    const size_t eq = entry.find('=');
-    if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
-  }
-  for (const auto& [name, value] : changes) {
-    if (value)
-      vars[name] = *value;
-    else
-      vars.erase(name);
-  }
-  std::vector<std::string> out;
-  for (const auto& [name, value] : vars) out.push_back(name + "=" + value);
-  return out;
-}
-
-}  // namespace
 
 RunResult RunProgram(const std::string& path, const std::vector<std::string>& args, const RunOptions& options) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
-  const std::vector<std::string> env = BuildEnvironment(options.env);
-  std::vector<char*> envp;
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  std::vector<std::string> env = ChildEnvironment(options.env);
+  const std::vector<char*> envp = EnvironmentPointers(env);
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -125,8 +102,6 @@ RunResult RunDialogue(const std::string& dir, const std::string& dialogue,
   options.stdin_data = dialogue;
   options.working_dir = dir;
   env.try_emplace("RETROVIEW_DISPLAY", "none");
-  env.try_emplace("RETROVIEW_ADAPTER", std::nullopt);
-  env.try_emplace("RETROVIEW_MONITOR", std::nullopt);
   env.try_emplace("RETROVIEW_SCREENSHOT", dir + "/shot.png");
   options.env = std::move(env);
   return RunProgram(RETROVIEW_BINARY, {}, options);

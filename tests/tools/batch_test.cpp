@@ -29,11 +29,7 @@ using retroview::testing::WriteFile;
 TEST(Batch, EveryModeOfEveryPictureIsTheDialoguesScreenshot) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/wide.png", RgbPngBytes(90, 31, Pattern(90, 31, 0)));
-  JpegFixture tall;
-  tall.width = 33;
-  tall.height = 70;
-  tall.samples = Pattern(33, 70, 40);
-  WriteFile(dir + "/tall.jpg", JpegBytes(tall));
+  WriteFile(dir + "/tall.jpg", JpegBytes({.width = 33, .height = 70, .samples = Pattern(33, 70, 40)}));
   for (const char* jobs : {"1", "3"}) {
     std::filesystem::remove_all(dir + "/out");
     const auto run = RunViewerArgs(dir, {"-o", "out/", "-m", "all", "-j", jobs, "wide.png", "tall.jpg"});
@@ -100,20 +96,23 @@ TEST(Batch, AnOutputThatIsAPictureOrAnotherOutputIsRefusedBeforeAnyWork) {
     std::string said;  // part of the one line
   };
   const std::string same = "(they are the same file)";
-  const std::string twice = "two of this run's files would both be written as ";
+  // A screen's file named as its palette file has an extension that names
+  // no screen format: refused for that before the names are compared.
+  const std::string no_screen_format =
+      "retroview writes .png, .pcx and .gif files (and --format vram into a folder), not ";
   const std::vector<Case> cases = {
       {"the palette file named as the screen (gpl)",
        {"-o", "shot.gpl", "-m", "vga", "--palette", "gpl", "photo.png"},
-       twice + "shot.gpl"},
+       no_screen_format + ".gpl"},
       {"the palette file named as the screen (hex)",
        {"-o", "shot.hex", "-m", "vga", "--palette", "hex", "photo.png"},
-       twice + "shot.hex"},
+       no_screen_format + ".hex"},
       {"the palette file named as the screen (pal)",
        {"-o", "shot.pal", "-m", "cga", "--format", "pcx", "--palette", "pal", "photo.png"},
-       twice + "shot.pal"},
+       no_screen_format + ".pal"},
       {"the palette file named as the screen (act)",
        {"-o", "shot.act", "-m", "1", "--palette", "act", "photo.png"},
-       twice + "shot.act"},
+       no_screen_format + ".act"},
       {"a picture named as another picture's screen",
        {"-o", ".", "-m", "all", "x.png", "x.vga.png"},
        "the output ./x.vga.png would be written over the picture x.vga.png " + same},

@@ -31,12 +31,8 @@ RunResult RunCommandLine(const std::string& dir, const std::vector<std::string>&
 // dialogue gives for the converted file.
 TEST(CommandLine, EveryModeShowsWhatTheDialogueShowsForTheConvertedPicture) {
   const std::string dir = ScratchDir();
-  JpegFixture tall;
-  tall.width = 45;
-  tall.height = 101;
-  tall.samples = Pattern(45, 101);
   WriteFile(dir + "/wide.png", RgbPngBytes(203, 61, Pattern(203, 61)));
-  WriteFile(dir + "/tall.jpg", JpegBytes(tall));
+  WriteFile(dir + "/tall.jpg", JpegBytes({.width = 45, .height = 101, .samples = Pattern(45, 101)}));
   const std::vector<uint8_t> square = Pattern(64, 48);
   WriteFile(dir + "/even.ppm", "P6\n64 48\n255\n" + std::string(square.begin(), square.end()));
   for (const char* picture : {"wide.png", "tall.jpg", "even.ppm"}) {

@@ -29,14 +29,13 @@ std::vector<uint8_t> Gradient(int width, int height) {
 
 std::string ValidPng() { return RgbPngBytes(24, 16, Gradient(24, 16)); }
 std::string ValidJpeg(bool progressive = false) {
-  JpegFixture spec;
-  spec.width = 24;
-  spec.height = 16;
-  spec.samples = Gradient(24, 16);
-  spec.quality = 90;
-  spec.progressive = progressive;
-  spec.exif_orientation = 6;  // so that damage reaches the Exif reader too
-  return JpegBytes(spec);
+  // An Exif orientation, so that damage reaches the Exif reader too.
+  return JpegBytes({.width = 24,
+                    .height = 16,
+                    .samples = Gradient(24, 16),
+                    .quality = 90,
+                    .progressive = progressive,
+                    .exif_orientation = 6});
 }
 
 // Offset of the first byte after a PNG chunk's type, e.g. the start of IDAT's data.

@@ -27,12 +27,9 @@ std::vector<uint8_t> Stripes(int width, int height) {
 
 TEST(RgbFileForScreen, IsWhatRgbconvFitPadWritesForEveryScreen) {
   const std::string dir = ScratchDir();
-  JpegFixture tall;
-  tall.width = 30;
-  tall.height = 61;
-  tall.samples = Stripes(30, 61);
-  const std::vector<std::pair<std::string, std::string>> pictures{{"wide.png", RgbPngBytes(97, 40, Stripes(97, 40))},
-                                                                  {"tall.jpg", JpegBytes(tall)}};
+  const std::vector<std::pair<std::string, std::string>> pictures{
+      {"wide.png", RgbPngBytes(97, 40, Stripes(97, 40))},
+      {"tall.jpg", JpegBytes({.width = 30, .height = 61, .samples = Stripes(30, 61)})}};
   for (const auto& [name, bytes] : pictures) {
     WriteFile(dir + "/" + name, bytes);
     for (const retroview::ScreenFacts& screen : retroview::kScreens) {
@@ -58,12 +55,22 @@ TEST(RgbFileForScreen, AnRgbFileIsGivenBackAsItIs) {
 }
 
 TEST(RgbFileForScreen, PicturesItCannotReadAreRefusedWithTheReason) {
+  const std::string plain_pbm = "P1\n1 1\n1\n";
+  try {
+    retroview::RgbFileForScreen(Bytes(plain_pbm), retroview::kScreens[3]);
+    ADD_FAILURE() << "a plain-text PBM was taken";
+  } catch (const retroview::PictureError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "is a plain-text PPM/PGM, a PBM or a PAM file (only binary PPM and PGM are read); retroview reads PNG, "
+              "JPEG, GIF, BMP, TIFF, WebP, HEIC, AVIF, PCX, binary PPM/PGM and RGB files");
+  }
+  // A GIF of a header and no picture.
   const std::string gif("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14);
   try {
     retroview::RgbFileForScreen(Bytes(gif), retroview::kScreens[3]);
-    ADD_FAILURE() << "a GIF was taken";
+    ADD_FAILURE() << "a GIF without a picture was taken";
   } catch (const retroview::PictureError& error) {
-    EXPECT_EQ(std::string(error.what()), "is a GIF picture; retroview reads PNG, JPEG, binary PPM/PGM and RGB files");
+    EXPECT_EQ(std::string(error.what()), "not a readable GIF: it holds no picture, only its header");
   }
   const std::string png = RgbPngBytes(4, 4, Stripes(4, 4));
   EXPECT_THROW(retroview::RgbFileForScreen(Bytes(png.substr(0, png.size() - 30)), retroview::kScreens[3]),

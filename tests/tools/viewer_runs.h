@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "format/modes.h"
@@ -24,18 +25,14 @@ inline std::vector<uint8_t> Pattern(int width, int height, int seed = 0) {
 }
 
 // The viewer with arguments, in `dir`, with no setting of the environment but
-// those given (a value of std::nullopt removes it).
+// those given (the test support starts every program without them).
 inline retroview::testing::RunResult RunViewerArgs(const std::string& dir, const std::vector<std::string>& args,
                                                    std::map<std::string, std::optional<std::string>> env = {},
                                                    const std::string& input = {}) {
   retroview::testing::RunOptions options;
   options.working_dir = dir;
   options.stdin_data = input;
-  options.env = {{"RETROVIEW_DISPLAY", std::nullopt},
-                 {"RETROVIEW_ADAPTER", std::nullopt},
-                 {"RETROVIEW_MONITOR", std::nullopt},
-                 {"RETROVIEW_SCREENSHOT", std::nullopt}};
-  for (auto& [name, value] : env) options.env[name] = value;
+  options.env = std::move(env);
   return retroview::testing::RunProgram(RETROVIEW_BINARY, args, options);
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pc/hardware/console.h"
-#include "pc/host/terminal_keys.h"
+#include "pc/hardware/terminal_keys.h"
 #include "pc/machine.h"
 #include "support/in_process_pc.h"
 #include "support/repeat.h"
@@ -56,16 +56,12 @@ TEST(ConsoleReadLine, KeepsAtMost126CharactersAndDropsTheRest) {
                             "after\rlast";
   testing::InProcessPc machine(input);
   const std::vector<std::string> expected = {umlauts, euros, strays, "after", "last", "", ""};
-  for (const std::string& line : expected) EXPECT_EQ(ConsoleReadLine(machine.pc), line);
+  for (const std::string& line : expected) EXPECT_EQ(ConsoleReadLine(machine.pc.console), line);
 }
 
 // A console reading from a pseudo-terminal of its own.
 struct ConsoleAtATerminal {
-  ConsoleAtATerminal() {
-    if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
-    out = memfd_create("console-out", MFD_CLOEXEC);
-    pc = MakePc(testing::InProcessPc::NoWindow(), {terminal, out, out, {}});
-  }
+  ConsoleAtATerminal() : pc(testing::InProcessPc::NoWindow(), OsHostPorts{terminal, out, out, {}}) {}
   ~ConsoleAtATerminal() {
     close(out);
     close(terminal);
@@ -81,14 +77,24 @@ struct ConsoleAtATerminal {
   // in line mode with echo.
   void ExpectCodes(const std::vector<int>& codes, std::string_view what) {
     for (const int code : codes) {
-      EXPECT_EQ(ConsoleReadKey(pc), code) << what;
+      EXPECT_EQ(ConsoleReadKey(pc.console), code) << what;
       termios modes{};
       ASSERT_EQ(tcgetattr(terminal, &modes), 0);
       EXPECT_TRUE((modes.c_lflag & ICANON) && (modes.c_lflag & ECHO)) << what;
     }
   }
 
-  int master = -1, terminal = -1, out = -1;
+  // A pseudo-terminal of its own, made before the machine that reads it.
+  struct Terminal {
+    Terminal() {
+      if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+      out = memfd_create("console-out", MFD_CLOEXEC);
+    }
+    int master = -1, terminal = -1, out = -1;
+  } fds;
+  int& master = fds.master;
+  int& terminal = fds.terminal;
+  int& out = fds.out;
   Pc pc;
 };
 

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "pc/hardware/video_adapter.h"
@@ -178,6 +179,7 @@ int NearestBySteps(const PopularList& list, int entries, int r, int g, int b) {
 TEST(NearestColor, AgreesWithTheStepwiseSearchForEveryColor) {
   std::mt19937 random(7);
   for (int distinct : {1, 3, 40, 256}) {
+    SCOPED_TRACE(std::to_string(distinct) + " distinct cells");
     PopularList list;
     ClearPopularList(list);
     std::vector<CubeIndices> cells(static_cast<size_t>(distinct));

@@ -8,6 +8,7 @@
 
 #include "capture/screenshot.h"
 #include "control/cli/studio_frames.h"
+#include "control/cli/studio_keys.h"
 #include "control/cli/studio_save.h"
 #include "pc/host/monitor_colors.h"
 #include "support/painted_screen.h"
@@ -24,27 +25,110 @@ VideoAdapter Screen(VideoMode mode) {
   return screen;
 }
 
-TEST(ContactSheet, EachTileIsItsScreenAtFourToThree) {
-  std::array<std::optional<VideoAdapter>, kModes.size()> screens;
-  for (size_t i = 0; i < kModes.size(); ++i) screens[i] = Screen(VideoModeOf(kModes[i].screen));
-  const Canvas sheet = ContactSheet(screens, std::nullopt, MonitorTint::white);
-  for (size_t i = 0; i < kModes.size(); ++i) {
-    const TileRect tile = SheetTile(static_cast<int>(i));
-    EXPECT_EQ(tile.width * 3, tile.height * 4);
-    const VideoAdapter& screen = *screens[i];
-    // Every 23rd pixel of the tile shows the screen pixel under its centre.
-    for (int ty = 0; ty < tile.height; ty += 23)
-      for (int tx = 0; tx < tile.width; tx += 23) {
-        const int sx = static_cast<int>((tx + 0.5) * screen.width_px / tile.width);
-        const int sy = static_cast<int>((ty + 0.5) * screen.height_px / tile.height);
-        const uint8_t color = screen.memory[static_cast<size_t>(sy) * screen.width_px + sx];
-        ASSERT_EQ(sheet.at(tile.x + tx, tile.y + ty), screen.screen_colors[color])
-            << kModes[i].name << " " << tx << "," << ty;
-      }
-    EXPECT_EQ(ModeAtSheetPoint(tile.x + tile.width / 2, tile.y + tile.height / 2), &kModes[i]);
+// The studio's own letters (cells of 12x16): the layout then does not hang
+// on the fonts the desktop has.
+StudioFonts OwnFonts() { return {{OwnLetters()}}; }
+
+// The sheet's layout worked out by hand: labels 2 * 16 + 6 = 38 high, gaps
+// of 8. In 960x720 with 8 tiles: 3 columns give min((960 - 32) / 3,
+// ((720 - 32) / 3 - 38) * 4 / 3) = min(309, 254), 252 as a multiple of 4;
+// 2 columns 176, 4 columns 228. The grid is 3 * 252 + 16 = 772 wide and
+// 3 * (189 + 38) + 16 = 697 high, centred.
+TEST(ContactSheet, TilesAsLargeAsTheWindowAllows) {
+  struct Case {
+    const char* what;
+    int width, height, tiles;
+    int columns, tile_width, left, top;
+  };
+  const Case cases[] = {
+      {"960x720, eight tiles", 960, 720, 8, 3, 252, 94, 11},
+      // 4 columns: min(470, ((1080 - 24) / 2 - 38) * 4 / 3 = 653) = 470, 468;
+      // 3 columns only 412. 4 * 468 + 24 = 1896 wide, 2 * 389 + 8 = 786 high.
+      {"1920x1080, eight tiles", 1920, 1080, 8, 4, 468, 12, 147},
+      // Seventeen tiles: 5 columns, 4 rows: min(182, ((720 - 40) / 4 - 38)
+      // * 4 / 3 = 176) = 176; 6 columns 148, 4 columns 128 (5 rows).
+      // 5 * 176 + 32 = 912 wide, 4 * (132 + 38) + 24 = 704 high.
+      {"960x720, seventeen tiles", 960, 720, 17, 5, 176, 24, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SheetGeometry sheet = PlanSheet(c.width, c.height, c.tiles, OwnFonts());
+    EXPECT_EQ(sheet.columns, c.columns);
+    EXPECT_EQ(sheet.tile_width, c.tile_width);
+    EXPECT_EQ(sheet.tile_height * 4, sheet.tile_width * 3);
+    EXPECT_EQ(sheet.left, c.left);
+    EXPECT_EQ(sheet.top, c.top);
+    // Every tile and its label inside the window, none over another, and a
+    // point on each finds it.
+    for (int i = 0; i < c.tiles; ++i) {
+      const TileRect tile = SheetTile(sheet, i);
+      EXPECT_GE(tile.x, 0);
+      EXPECT_GE(tile.y, 0);
+      EXPECT_LE(tile.x + tile.width, c.width);
+      EXPECT_LE(tile.y + tile.height + sheet.label_height, c.height);
+      EXPECT_EQ(SheetTileAt(sheet, tile.x + tile.width - 1, tile.y + tile.height + sheet.label_height - 1), i);
+      EXPECT_EQ(SheetTileAt(sheet, tile.x, tile.y), i);
+    }
+    EXPECT_EQ(SheetTileAt(sheet, 0, 0), -1);
   }
-  const TileRect original = SheetTile(static_cast<int>(kModes.size()));
-  EXPECT_EQ(ModeAtSheetPoint(original.x + 10, original.y + 10), nullptr);
+}
+
+// Each tile is its screen's area averaged in linear light: a screen of
+// black and white columns shrunk to half its width is grey 188 (half the
+// light, 0.5 in sRGB: 1.055 * 0.5^(1/2.4) - 0.055 = 0.7354), where
+// averaging the sRGB numbers would give 128 and point sampling black or
+// white.
+TEST(ContactSheet, TilesAreAreaAveragedInLinearLight) {
+  Canvas stripes = MakeCanvas(8, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) stripes.at(x, y) = x % 2 == 0 ? 0xFFFFFFu : 0u;
+  Canvas canvas = MakeCanvas(10, 10, 0x123456);
+  AreaAverageInto(canvas, stripes, {1, 2, 4, 3});
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) {
+      SCOPED_TRACE(::testing::Message() << x << "," << y);
+      const bool inside = x >= 1 && x < 5 && y >= 2 && y < 5;
+      EXPECT_EQ(canvas.at(x, y), inside ? 0xBCBCBCu : 0x123456u);
+    }
+  // 8 columns into 3, each tile pixel 8/3 columns: the first covers white,
+  // black and 2/3 of white, in linear light (1 + 0 + 2/3) / (8/3) = 0.625,
+  // in sRGB 0.8124, 207.
+  Canvas third = MakeCanvas(3, 1);
+  Canvas row = MakeCanvas(8, 1);
+  for (int x = 0; x < 8; ++x) row.at(x, 0) = x % 2 == 0 ? 0xFFFFFFu : 0u;
+  AreaAverageInto(third, row, {0, 0, 3, 1});
+  EXPECT_EQ(third.at(0, 0), 0xCFCFCFu);
+}
+
+// The sheet: each mode's tile its screen, the last tile the original, the
+// labels under each; a picture that failed shows why in its tile.
+TEST(ContactSheet, EachTileShowsItsScreenOrWhyNot) {
+  const StudioFonts fonts = OwnFonts();
+  const SheetGeometry sheet = PlanSheet(960, 720, static_cast<int>(kModes.size()) + 1, fonts);
+  std::vector<SheetTileContent> tiles(kModes.size() + 1);
+  Canvas white = MakeCanvas(64, 48, 0xFFFFFF);
+  for (size_t i = 0; i + 1 < tiles.size(); ++i) tiles[i].picture = white;
+  tiles[2].picture.reset();
+  tiles[2].failure = "too dark";
+  tiles.back().picture = MakeCanvas(64, 48, 0x0000FF);
+  const Canvas canvas = ContactSheet(sheet, tiles, fonts, 960, 720);
+  for (size_t i = 0; i < tiles.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TileRect tile = SheetTile(sheet, static_cast<int>(i));
+    const uint32_t centre = canvas.at(tile.x + tile.width / 2, tile.y + tile.height / 4);
+    EXPECT_EQ(centre, i == 2 ? 0u : i + 1 == tiles.size() ? 0x0000FFu : 0xFFFFFFu);
+    // Lettering in the label under the tile, none beside it.
+    int lit = 0;
+    for (int y = tile.y + tile.height; y < tile.y + tile.height + sheet.label_height; ++y)
+      for (int x = tile.x; x < tile.x + tile.width; ++x) lit += canvas.at(x, y) != 0 ? 1 : 0;
+    EXPECT_GT(lit, 0);
+  }
+  // The failed tile has its reason written in it.
+  const TileRect failed = SheetTile(sheet, 2);
+  int lettered = 0;
+  for (int y = failed.y; y < failed.y + failed.height; ++y)
+    for (int x = failed.x; x < failed.x + failed.width; ++x) lettered += canvas.at(x, y) != 0 ? 1 : 0;
+  EXPECT_GT(lettered, 0);
 }
 
 TEST(ContactSheet, TheTintColorsTheLitPixelsOfTheTwoColorModesOnly) {

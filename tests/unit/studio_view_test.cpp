@@ -16,14 +16,25 @@ namespace {
 WindowEvent Down(KeyCode key, int mods = 0) { return WindowKeyPress{key, mods, true}; }
 WindowEvent Up(KeyCode key, int mods = 0) { return WindowKeyPress{key, mods, false}; }
 
-// A click in the middle of the sheet's tile, as the window reports it.
-WindowEvent ClickOnTile(int tile) {
-  const TileRect rect = SheetTile(tile);
-  return WindowClick{(rect.x + rect.width / 2.0) / kStudioCanvasWidth,
-                     (rect.y + rect.height / 2.0) / kStudioCanvasHeight};
+// The studio's own letters: the sheet's tiles then lie where they lie
+// whatever fonts the desktop has.
+const StudioFonts& Fonts() {
+  static const StudioFonts fonts{{OwnLetters()}};
+  return fonts;
 }
 
-size_t ModeIndexOf(char key) { return static_cast<size_t>(ModeOfKey(key) - kModes.data()); }
+// A click in the middle of the sheet's tile, as the window reports it, in
+// a window of the size the view starts with (960x720).
+// A click on the middle of a tile of the sheet in a window of that size.
+WindowEvent ClickOnTileIn(int width, int height, int tile) {
+  const SheetGeometry sheet = PlanSheet(width, height, static_cast<int>(kModes.size()) + 1, Fonts());
+  const TileRect rect = SheetTile(sheet, tile);
+  return WindowClick{(rect.x + rect.width / 2.0) / width, (rect.y + rect.height / 2.0) / height};
+}
+
+WindowEvent ClickOnTile(int tile) { return ClickOnTileIn(960, 720, tile); }
+
+size_t ModeIndexOf(char key) { return IndexOfMode(*ModeOfStudioKey(key)); }
 
 // Three pictures, the second shown in VGA.
 StudioView Start() {
@@ -43,7 +54,7 @@ struct Played {
 Played Play(const StudioView& start, const std::vector<WindowEvent>& events) {
   Played run{start, {}, {}};
   for (const WindowEvent& event : events) {
-    const StudioStep step = NextView(run.view, event);
+    const StudioStep step = NextView(run.view, event, Fonts());
     run.view = step.view;
     if (step.action != StudioAction::none) run.actions.push_back(step.action);
     if (step.action == StudioAction::open_picture) run.paths.push_back(step.path);
@@ -138,7 +149,23 @@ TEST(StudioView, KeySequences) {
        },
        {StudioAction::open_picture}},
       {"closing the window ends", {WindowCloseRequest{}}, [](StudioView& v) { v.ended = true; }},
-      {"a resize is the window's own business", {WindowResize{1200, 900}}, [](StudioView&) {}},
+      {"a resize is the view's new size",
+       {WindowResize{1200, 900}},
+       [](StudioView& v) {
+         v.window_width = 1200;
+         v.window_height = 900;
+       }},
+      // The sheet of 1920x1080 has six columns in three rows, that of
+      // 960x720 five in four: a click on the middle of EGA's tile in the
+      // larger window opens EGA.
+      {"a click on a tile after a resize finds the tile where it now is",
+       {WindowResize{1920, 1080}, Down(kKeyTab), ClickOnTileIn(1920, 1080, static_cast<int>(ega))},
+       [&](StudioView& v) {
+         v.window_width = 1920;
+         v.window_height = 1080;
+         v.mode = ega;
+       }},
+      {"Ctrl+O asks for a picture", {Down('o', kModCtrl)}, [](StudioView&) {}, {StudioAction::ask_for_picture}},
   };
   for (const Sequence& sequence : sequences) {
     SCOPED_TRACE(sequence.what);

@@ -1,5 +1,5 @@
 // What a terminal sends for a key press, read as the PC keyboard's codes.
-#include "pc/host/terminal_keys.h"
+#include "pc/hardware/terminal_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,17 @@
 #include <filesystem>
 #include <sstream>
 
-#include "control/cli/studio_frames.h"
+#include <png.h>
+
+#include <cmath>
+
+#include "control/cli/studio_keys.h"
+#include "format/modes.h"
 #include "support/patience.h"
 #include "support/png_file.h"
 #include "support/rgb_fixture.h"
 #include "support/run_program.h"
+#include "window/font_rendering.h"
 #include "window/screen_in_window.h"
 #include "window/viewer_process.h"
 #include "window/x_display.h"
@@ -23,10 +29,35 @@
 namespace retroview::testing {
 namespace {
 
-// Room for a window of the contact sheet's own size, where each window pixel
-// is one pixel of the sheet.
+// Room for a window of 1600x1200 all on the desktop.
 constexpr int kDesktopWidth = 1920, kDesktopHeight = 1440;
-constexpr int kSheetWindowWidth = kStudioCanvasWidth, kSheetWindowHeight = kStudioCanvasHeight;
+constexpr int kSheetWindowWidth = 1600, kSheetWindowHeight = 1200;
+
+// The contact sheet in a 1600x1200 window, worked out by hand from its rule
+// (gaps of 8, labels of two lines of the font's cells and 6 pixels, the
+// widest tile over every number of columns, a multiple of 4; the largest
+// font whose cell is at most a twelfth of the tile's height), for the 16
+// modes and the original. With the 16x32 font the label is 70 high and the
+// widest tile, in 5 columns of 4 rows, min((1600 - 48) / 5, ((1200 - 40) / 4
+// - 70) * 4 / 3) = 293, 292, 219 high: 32 * 12 > 219. With the 12x24 font
+// (label 54) min(310, 314) = 310, 308x231: 24 * 12 > 231. With the 8x16 font
+// the label is 38 high and the tile min(310, 336), 308x231 (4 columns: 256,
+// 6 columns: 256); 16 * 12 <= 231. The grid is 5 * 308 + 32 = 1572 wide and
+// 4 * (231 + 38) + 24 = 1100 high, centred.
+constexpr int kTileWidth = 308, kTileHeight = 231, kLabelHeight = 38, kSheetLeft = 14, kSheetTop = 50;
+constexpr int kSheetColumns = 5, kTileGap = 8;
+constexpr const char* kLabelFont = "/usr/share/fonts/X11/misc/ter-u16b_iso-8859-1.pcf.gz";
+// The key help and messages over a picture keep the 12x24 font.
+constexpr const char* kTextFont = "/usr/share/fonts/X11/misc/ter-u24b_iso-8859-1.pcf.gz";
+constexpr int kLabelLineHeight = 16;
+
+struct TilePlace {
+  int x, y;
+};
+TilePlace SheetTilePlace(size_t index) {
+  const int column = static_cast<int>(index) % kSheetColumns, row = static_cast<int>(index) / kSheetColumns;
+  return {kSheetLeft + column * (kTileWidth + kTileGap), kSheetTop + row * (kTileHeight + kLabelHeight + kTileGap)};
+}
 
 // The modes as the title names them, after the key and the name.
 struct TitledMode {
@@ -79,44 +110,112 @@ Capture RgbFileColors(const std::string& bytes) {
   return picture;
 }
 
-// What a tile of the contact sheet shows of a screen: each of its pixels the
-// screen pixel under its centre.
-Capture TileOf(const Capture& screen, const TileRect& tile) {
-  Capture shown{tile.width, tile.height, {}};
-  for (int y = 0; y < tile.height; ++y) {
-    const int screen_y = static_cast<int>((2 * int64_t{y} + 1) * screen.height / (2 * int64_t{tile.height}));
-    for (int x = 0; x < tile.width; ++x) {
-      const int screen_x = static_cast<int>((2 * int64_t{x} + 1) * screen.width / (2 * int64_t{tile.width}));
-      shown.rgb.push_back(screen.at(screen_x, screen_y));
+// A picture area-averaged in linear light into a tile: each tile pixel the
+// mean of the light of the picture's area under it (sRGB decoded and
+// encoded as the standard says).
+Capture TileOf(const Capture& picture, int width, int height) {
+  const auto linear = [](uint32_t v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  const auto encoded = [](double l) {
+    const double c = l <= 0.0031308 ? 12.92 * l : 1.055 * std::pow(l, 1 / 2.4) - 0.055;
+    return static_cast<uint32_t>(std::clamp(std::lround(c * 255), 0L, 255L));
+  };
+  Capture tile{width, height, {}};
+  for (int ty = 0; ty < height; ++ty)
+    for (int tx = 0; tx < width; ++tx) {
+      const double x0 = double(tx) * picture.width / width, x1 = double(tx + 1) * picture.width / width;
+      const double y0 = double(ty) * picture.height / height, y1 = double(ty + 1) * picture.height / height;
+      double sum[3] = {0, 0, 0};
+      for (int y = static_cast<int>(y0); y < y1 && y < picture.height; ++y)
+        for (int x = static_cast<int>(x0); x < x1 && x < picture.width; ++x) {
+          const double area = (std::min<double>(x1, x + 1) - std::max<double>(x0, x)) *
+                              (std::min<double>(y1, y + 1) - std::max<double>(y0, y));
+          const uint32_t rgb = picture.at(x, y);
+          for (int c = 0; c < 3; ++c) sum[c] += area * linear((rgb >> (16 - 8 * c)) & 0xFF);
+        }
+      const double whole = (x1 - x0) * (y1 - y0);
+      tile.rgb.push_back(encoded(sum[0] / whole) << 16 | encoded(sum[1] / whole) << 8 | encoded(sum[2] / whole));
     }
-  }
-  return shown;
+  return tile;
 }
 
-// Where a window of the contact sheet's own size does not show it: tile i
-// `tiles[i]` sampled as the sheet samples it, the label under it lettering
-// within its cell.
+// The largest difference of a channel.
+int NearColor(uint32_t a, uint32_t b) {
+  int most = 0;
+  for (int c = 0; c < 24; c += 8)
+    most = std::max(most, std::abs(static_cast<int>((a >> c) & 0xFF) - static_cast<int>((b >> c) & 0xFF)));
+  return most;
+}
+
+// Where a label line drawn centred over `width` pixels at (left, top) is
+// not the font's own rendering of `text` (white on black), or "".
+std::string LabelMismatch(const Capture& capture, int left, int top, int width, const std::string& text) {
+  const RenderedLine line = RenderLine(kLabelFont, text);
+  if (!line.error.empty()) return line.error;
+  const int x0 = left + (width - line.width) / 2;
+  for (int y = 0; y < line.height; ++y)
+    for (int x = 0; x < line.width; ++x) {
+      const uint32_t expected = line.at(x, y) ? kWhite : kBlack;
+      if (capture.at(x0 + x, top + y) != expected)
+        return "the label '" + text + "' differs from the font at " + std::to_string(x) + "," + std::to_string(y);
+    }
+  return "";
+}
+
+// Where text written from (left, top) over a picture is not the font's own
+// rendering: its pixels white, none other white.
+std::string TextMismatch(const Capture& capture, int left, int top, const std::string& text) {
+  const RenderedLine line = RenderLine(kTextFont, text);
+  if (!line.error.empty()) return line.error;
+  if (left < 0 || top < 0 || left + line.width > capture.width || top + line.height > capture.height)
+    return "'" + text + "' would not fit in the window";
+  for (int y = 0; y < line.height; ++y)
+    for (int x = 0; x < line.width; ++x)
+      if ((capture.at(left + x, top + y) == kWhite) != line.at(x, y))
+        return "'" + text + "' differs from the font at " + std::to_string(x) + "," + std::to_string(y);
+  return "";
+}
+
+// Where the window does not show the sheet: tile i `tiles[i]` area-averaged
+// (to within one step of a channel, for rounding), labelled with its
+// mode's key and name and what it looks like.
 std::string SheetMismatch(const Capture& capture, const std::array<Capture, kSheetTiles>& tiles) {
   if (capture.width != kSheetWindowWidth) return "the window is " + std::to_string(capture.width) + " wide";
   for (size_t i = 0; i < tiles.size(); ++i) {
-    const TileRect tile = SheetTile(static_cast<int>(i));
-    const std::string wrong =
-        ScreenMismatch(capture, {tile.x, tile.y, tile.width, tile.height}, TileOf(tiles[i], tile));
-    if (!wrong.empty()) return "tile " + std::to_string(i + 1) + ": " + wrong;
-    const int cell_left = tile.x - SheetLayout::kTileLeft, cell_right = cell_left + SheetLayout::kCellWidth;
-    const int cell_bottom = tile.y - SheetLayout::kTileTop + SheetLayout::kCellHeight;
-    int lit = 0;
-    for (int y = tile.y + tile.height; y < cell_bottom; ++y) {
-      for (int x = cell_left; x < cell_right; ++x) {
-        if (capture.at(x, y) == kBlack) continue;
-        if (x == cell_left || x == cell_right - 1)
-          return "the label of tile " + std::to_string(i + 1) + " reaches the side of its cell";
-        ++lit;
+    const TilePlace place = SheetTilePlace(i);
+    const Capture expected = TileOf(tiles[i], kTileWidth, kTileHeight);
+    for (int y = 0; y < kTileHeight; ++y)
+      for (int x = 0; x < kTileWidth; ++x) {
+        if (NearColor(capture.at(place.x + x, place.y + y), expected.at(x, y)) > 1)
+          return "tile " + std::to_string(i + 1) + " pixel " + std::to_string(x) + "," + std::to_string(y) +
+                 " is not the screen's area average";
       }
-    }
-    if (lit == 0) return "tile " + std::to_string(i + 1) + " has no label";
+    const bool original = i + 1 == tiles.size();
+    const std::string first =
+        original ? "original" : std::string(1, kModes[i].studio_key) + " " + std::string(kModes[i].name);
+    const std::string second = original ? "click to see it whole" : std::string(kModes[i].looks);
+    const int label_top = place.y + kTileHeight + 3;
+    std::string wrong = LabelMismatch(capture, place.x, label_top, kTileWidth, first);
+    if (wrong.empty()) wrong = LabelMismatch(capture, place.x, label_top + kLabelLineHeight + 2, kTileWidth, second);
+    if (!wrong.empty()) return "tile " + std::to_string(i + 1) + ": " + wrong;
   }
   return "";
+}
+
+// A full-colour PNG's pixels; an empty picture where it cannot be read.
+Capture ReadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr) == 0) return {};
+  Capture picture{static_cast<int>(image.width), static_cast<int>(image.height), {}};
+  for (size_t at = 0; at + 2 < bytes.size(); at += 3)
+    picture.rgb.push_back(uint32_t{bytes[at]} << 16 | uint32_t{bytes[at + 1]} << 8 | bytes[at + 2]);
+  return picture;
 }
 
 int WhitePixels(const Capture& capture) {
@@ -140,10 +239,9 @@ class StudioTest : public ::testing::Test {
 
   // The studio at this desktop, the settings of the machine unset.
   std::map<std::string, std::optional<std::string>> Environment(std::optional<std::string> screenshot = {}) const {
-    return {{"DISPLAY", display.name()},         {"WAYLAND_DISPLAY", std::nullopt},
-            {"SDL_VIDEODRIVER", std::nullopt},   {"RETROVIEW_DISPLAY", std::nullopt},
-            {"RETROVIEW_ADAPTER", std::nullopt}, {"RETROVIEW_MONITOR", std::nullopt},
-            {"RETROVIEW_SCALING", std::nullopt}, {"RETROVIEW_SCREENSHOT", screenshot}};
+    std::map<std::string, std::optional<std::string>> environment = display.ClientEnvironment();
+    if (screenshot) environment["RETROVIEW_SCREENSHOT"] = *screenshot;
+    return environment;
   }
 
   // The screenshot of the picture in the mode drawn without a window: where
@@ -154,11 +252,7 @@ class StudioTest : public ::testing::Test {
         dir + "/expected/" + std::filesystem::path(picture).filename().string() + "." + std::string(1, key) + ".png";
     RunOptions options;
     options.working_dir = dir;
-    options.env = {{"RETROVIEW_DISPLAY", "none"},
-                   {"RETROVIEW_SCREENSHOT", shot},
-                   {"RETROVIEW_ADAPTER", std::nullopt},
-                   {"RETROVIEW_MONITOR", std::nullopt},
-                   {"RETROVIEW_SCALING", std::nullopt}};
+    options.env = {{"RETROVIEW_DISPLAY", "none"}, {"RETROVIEW_SCREENSHOT", shot}};
     const RunResult run = RunProgram(RETROVIEW_BINARY, {"-m", std::string(1, key), picture}, options);
     EXPECT_EQ(run.exit_status, 0) << run.err;
     return shot;
@@ -299,8 +393,8 @@ TEST_F(StudioTest, ContactSheetShowsEveryModeAndOpensOne) {
       window, "retroview \u2014 pic.png \u2014 all modes",
       [&](const Capture& capture) { return SheetMismatch(capture, tiles); }, "sheet");
 
-  const TileRect ega = SheetTile(2);
-  ClickAt(display, window, ega.x + ega.width / 2, ega.y + ega.height / 2, 1);
+  const TilePlace ega = SheetTilePlace(2);
+  ClickAt(display, window, ega.x + kTileWidth / 2, ega.y + kTileHeight / 2, 1);
   ExpectScreen(window, TitleOf("pic.png", '3'), tiles[2], "clicked_3");
   PressKey(display, window, "Tab");
   ExpectWindow(
@@ -308,6 +402,216 @@ TEST_F(StudioTest, ContactSheetShowsEveryModeAndOpensOne) {
   PressKey(display, window, "6");
   ExpectScreen(window, TitleOf("pic.png", '6'), tiles[5], "key_6");
   EndWithEscape(window);
+}
+
+// A click on the original's tile shows the original at 4:3 until a key
+// (Esc: back to the sheet); S on the sheet saves the sheet as it is shown.
+TEST_F(StudioTest, TheOriginalsTileAndSavingTheSheet) {
+  WritePicture(dir + "/pic.png", 200, 120);
+  const Capture original = FittedPicture("pic.png", '5');
+  const std::string window = OpenStudio({"-m", "5", "pic.png"});
+  ASSERT_FALSE(window.empty());
+  MakeSheetSized(window);
+  ExpectScreen(window, TitleOf("pic.png", '5'), ScreenOf("pic.png", '5'), "mode_5");
+  PressKey(display, window, "Tab");
+  Capture sheet;
+  ExpectWindow(
+      window, "retroview \u2014 pic.png \u2014 all modes",
+      [&](const Capture& capture) {
+        // The sheet at the window's size: the original's tile where it lies.
+        if (capture.width != kSheetWindowWidth) return std::string("not yet resized");
+        const TilePlace tile = SheetTilePlace(kSheetTiles - 1);
+        const Capture expected = TileOf(original, kTileWidth, kTileHeight);
+        for (int y = 0; y < kTileHeight; y += 7)
+          for (int x = 0; x < kTileWidth; x += 7)
+            if (NearColor(capture.at(tile.x + x, tile.y + y), expected.at(x, y)) > 1)
+              return std::string("the original's tile is not there yet");
+        sheet = capture;
+        return std::string();
+      },
+      "sheet");
+  const TilePlace place = SheetTilePlace(kSheetTiles - 1);
+  ClickAt(display, window, place.x + kTileWidth / 2, place.y + kTileHeight / 2, 1);
+  ExpectScreen(window, "retroview \u2014 pic.png \u2014 all modes", original, "original");
+  PressKey(display, window, "Escape");
+  ExpectWindow(
+      window, "retroview \u2014 pic.png \u2014 all modes",
+      [&](const Capture& capture) { return capture.rgb == sheet.rgb ? "" : "not the sheet again"; }, "sheet_again");
+  PressKey(display, window, "s");
+  EXPECT_TRUE(WaitUntil([&] { return viewer->Err().find("pic.sheet.png") != std::string::npos; })) << viewer->Err();
+  const Capture saved = ReadPng(dir + "/pic.sheet.png");
+  EXPECT_EQ(saved.width, kSheetWindowWidth);
+  EXPECT_EQ(saved.height, kSheetWindowHeight);
+  EXPECT_TRUE(saved.rgb == sheet.rgb) << "the saved sheet is not the one shown";
+  PressKey(display, window, "Escape");
+  PressKey(display, window, "Escape");
+  ExpectEnd(0);
+}
+
+// Esc backs out one step at a time: from the key help to the sheet, from
+// the sheet to the picture, from the picture out of the studio. The help's
+// last line says which keys close it, in the font's own letters. In the
+// 960x720 window the help's letters are the 12x24 font (the 16x32 one would
+// make its longest line wider than 8/10 of the window), the lines 36 apart,
+// the block centred.
+TEST_F(StudioTest, EscBacksOutStepByStep) {
+  WritePicture(dir + "/pic.png", 200, 120);
+  const std::string window = OpenStudio({"-m", "5", "pic.png"});
+  ASSERT_FALSE(window.empty());
+  const Capture screen = ScreenOf("pic.png", '5');
+  ExpectScreen(window, TitleOf("pic.png", '5'), screen, "mode_5");
+  const std::string sheet_title = "retroview \u2014 pic.png \u2014 all modes";
+  PressKey(display, window, "Tab");
+  Capture sheet;
+  ExpectWindow(
+      window, sheet_title,
+      [&](const Capture& capture) {
+        sheet = capture;
+        return WhitePixels(capture) > 0 ? "" : "no sheet yet";
+      },
+      "sheet");
+  PressKey(display, window, "F1");
+  const std::vector<std::string> help = KeyHelpLines();
+  size_t longest = 0;
+  for (const std::string& line : help) longest = std::max(longest, line.size());
+  const int left = (960 - static_cast<int>(longest) * 12) / 2;
+  const int top = (720 - static_cast<int>(help.size()) * 36) / 2;
+  ASSERT_EQ(help.back().substr(0, 10), "Esc, F1, ?");
+  ExpectWindow(
+      window, sheet_title,
+      [&](const Capture& capture) {
+        return TextMismatch(capture, left, top + 36 * static_cast<int>(help.size() - 1), help.back());
+      },
+      "help");
+  PressKey(display, window, "Escape");
+  ExpectWindow(
+      window, sheet_title,
+      [&](const Capture& capture) { return capture.rgb == sheet.rgb ? "" : "not the sheet without the help"; },
+      "sheet_again");
+  PressKey(display, window, "Escape");
+  ExpectScreen(window, TitleOf("pic.png", '5'), screen, "picture_again");
+  EndWithEscape(window);
+}
+
+// S says over the picture, for two seconds, where it saved the screen: in
+// the 12x24 font, on a dark box 12 pixels wider each side, centred, a
+// twentieth of the window's height above its bottom.
+TEST_F(StudioTest, TheSavedScreenIsSaidOverThePicture) {
+  WritePicture(dir + "/pic.png", 200, 120);
+  const std::string window = OpenStudio({"-m", "5", "pic.png"});
+  ASSERT_FALSE(window.empty());
+  const Capture screen = ScreenOf("pic.png", '5');
+  ExpectScreen(window, TitleOf("pic.png", '5'), screen, "mode_5");
+  PressKey(display, window, "s");
+  const std::string message = "saved ./pic.vga.png";
+  const int box_width = static_cast<int>(message.size()) * 12 + 24, box_height = 24 + 24;
+  const int box_left = (960 - box_width) / 2, box_top = 720 - box_height - 720 / 20;
+  ExpectWindow(
+      window, TitleOf("pic.png", '5'),
+      [&](const Capture& capture) { return TextMismatch(capture, box_left + 12, box_top + 12, message); }, "saved");
+  EXPECT_NE(viewer->Err().find("saved ./pic.vga.png"), std::string::npos) << viewer->Err();
+  // Gone again after its two seconds: the screen alone.
+  ExpectScreen(window, TitleOf("pic.png", '5'), screen, "message_gone");
+  PressKey(display, window, "Escape");
+  ExpectEnd(0);
+}
+
+// Started with --studio and no picture, the studio asks for one; a picture
+// dropped onto it opens, and so does one chosen with Ctrl+O in the file
+// dialog (here a stand-in zenity that answers with a path).
+TEST_F(StudioTest, WithoutAPictureItAsksForOne) {
+  WritePicture(dir + "/dropped.png", 200, 120);
+  WritePicture(dir + "/chosen.png", 90, 160);
+  std::filesystem::create_directories(dir + "/bin");
+  WriteFile(dir + "/bin/zenity", "#!/bin/sh\necho '" + dir + "/chosen.png'\n");
+  std::filesystem::permissions(dir + "/bin/zenity", std::filesystem::perms::owner_all);
+  auto environment = Environment();
+  environment["PATH"] = dir + "/bin:/usr/bin:/bin";
+  viewer.emplace(dir, environment, std::vector<std::string>{"--studio", "-m", "5"});
+  const std::string window = AwaitViewerWindow(display, *viewer);
+  ASSERT_FALSE(window.empty());
+  ExpectWindow(
+      window, "retroview \u2014 open a picture",
+      [](const Capture& capture) { return WhitePixels(capture) > 0 ? "" : "nothing written"; }, "asks");
+  {
+    FileDrop drop(display, window, dir + "/dropped.png");
+    EXPECT_TRUE(WaitUntil([&] { return drop.Step(); }));
+  }
+  // Named by their paths, as the window and the dialog give them.
+  ExpectScreen(window, TitleOf(dir + "/dropped.png", '5'), ScreenOf("dropped.png", '5'), "dropped_shown");
+  PressKey(display, window, "ctrl+o");
+  ExpectScreen(window, TitleOf(dir + "/chosen.png (2/2)", '5'), ScreenOf("chosen.png", '5'), "chosen_shown");
+  EndWithEscape(window);
+}
+
+// Where no file dialog is installed, Ctrl+O says so over the page.
+TEST_F(StudioTest, CtrlOWithoutAFileDialogSaysSo) {
+  std::filesystem::create_directories(dir + "/empty");
+  auto environment = Environment();
+  environment["PATH"] = dir + "/empty";
+  viewer.emplace(dir, environment, std::vector<std::string>{"--studio"});
+  const std::string window = AwaitViewerWindow(display, *viewer);
+  ASSERT_FALSE(window.empty());
+  PressKey(display, window, "ctrl+o");
+  EXPECT_TRUE(WaitUntil([&] { return viewer->Err().find("no file dialog") != std::string::npos; })) << viewer->Err();
+  PressKey(display, window, "Escape");
+  ExpectEnd(0);
+}
+
+// With whole-number scaling every mode keeps within 3 % of 4:3 and every
+// screen row on whole window rows, in windows from 640x480 up: a white
+// picture of 4:3 lights its whole screen, so the lit rectangle is the
+// picture's.
+TEST_F(StudioTest, WholeNumberScalingKeepsTheShapeInEveryWindow) {
+  Capture white{400, 300, std::vector<uint32_t>(400 * 300, kWhite)};
+  WritePng(dir + "/white.png", white);
+  struct Size {
+    int width, height;
+  };
+  const Size sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1600, 1200}};
+  for (const char key : {'1', '2', '3', '5', '7'}) {
+    const std::string label = std::string("mode_") + key;
+    SCOPED_TRACE(label);
+    viewer.emplace(dir, Environment(),
+                   std::vector<std::string>{"--scaling", "integer", "-m", std::string(1, key), "white.png"});
+    const std::string window = AwaitViewerWindow(display, *viewer);
+    ASSERT_FALSE(window.empty());
+    MoveWindow(display, window, 0, 0);
+    const int screen_height = key == '1' ? 348 : key == '2' ? 200 : key == '3' ? 350 : key == '5' ? 480 : 200;
+    for (const Size& size : sizes) {
+      SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
+      ResizeWindow(display, window, size.width, size.height);
+      std::string wrong = "no look";
+      WaitUntil([&] {
+        std::string why;
+        const std::optional<Capture> look = TryCaptureWindow(display, window, why);
+        if (!look || look->width != size.width || look->height != size.height) return false;
+        int left = look->width, right = -1, top = look->height, bottom = -1;
+        for (int y = 0; y < look->height; ++y)
+          for (int x = 0; x < look->width; ++x)
+            if (look->at(x, y) != kBlack) {
+              left = std::min(left, x);
+              right = std::max(right, x);
+              top = std::min(top, y);
+              bottom = std::max(bottom, y);
+            }
+        const int w = right - left + 1, h = bottom - top + 1;
+        if (right < 0) {
+          wrong = "nothing lit";
+        } else if (std::abs(3.0 * w - 4.0 * h) > 0.03 * 4.0 * h) {
+          wrong = std::to_string(w) + "x" + std::to_string(h) + " is more than 3 % off 4:3";
+        } else if (h % screen_height != 0) {
+          wrong = std::to_string(h) + " rows are not whole rows of " + std::to_string(screen_height);
+        } else {
+          wrong = "";
+        }
+        return wrong.empty();
+      });
+      EXPECT_EQ(wrong, "");
+    }
+    PressKey(display, window, "Escape");
+    ExpectEnd(0);
+  }
 }
 
 // Right and Left go to the next and the previous picture, in the mode shown.

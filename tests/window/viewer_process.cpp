@@ -16,34 +16,17 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/child_environment.h"
 #include "support/patience.h"
 #include "support/rgb_fixture.h"
 
-extern char** environ;
-
 namespace retroview::testing {
-namespace {
-
-std::vector<std::string> ChangedEnvironment(const std::map<std::string, std::optional<std::string>>& changes) {
-  std::vector<std::string> out;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text(*entry);
-    if (!changes.contains(text.substr(0, text.find('=')))) out.push_back(text);
-  }
-  for (const auto& [name, value] : changes)
-    if (value) out.push_back(name + "=" + *value);
-  return out;
-}
-
-}  // namespace
 
 ViewerProcess::ViewerProcess(const std::string& dir, const std::map<std::string, std::optional<std::string>>& env,
                              const std::vector<std::string>& args)
     : out_path_(dir + "/stdout.txt"), err_path_(dir + "/stderr.txt") {
-  std::vector<std::string> environment = ChangedEnvironment(env);
-  std::vector<char*> envp;
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<std::string> environment = ChildEnvironment(env);
+  const std::vector<char*> envp = EnvironmentPointers(environment);
   std::vector<std::string> command = {RETROVIEW_BINARY};
   command.insert(command.end(), args.begin(), args.end());
   std::vector<char*> argv;

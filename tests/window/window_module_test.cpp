@@ -23,7 +23,7 @@ const std::string kPicture = RgbFileBytes(640, 480, Solid(200, 100, 50));
 TEST(WindowModule, ARunWithoutAWindowLoadsNoWindowLibrary) {
   const std::string dir = ScratchDir();
   ASSERT_EQ(mkfifo((dir + "/pic.rgb").c_str(), 0600), 0);
-  ViewerProcess viewer(dir, {{"RETROVIEW_DISPLAY", "none"}, {"RETROVIEW_SCREENSHOT", std::nullopt}});
+  ViewerProcess viewer(dir, {{"RETROVIEW_DISPLAY", "none"}});
   viewer.Type("pic.rgb\n6");
   FeedThroughFifo(dir + "/pic.rgb", kPicture);
   const std::string maps = MappedFiles(viewer.pid());
@@ -38,11 +38,7 @@ TEST(WindowModule, ARunWithAWindowLoadsItThroughTheModule) {
   const VirtualDisplay display(1280, 1024);
   const std::string dir = ScratchDir();
   ASSERT_EQ(mkfifo((dir + "/pic.rgb").c_str(), 0600), 0);
-  ViewerProcess viewer(dir, {{"DISPLAY", display.name()},
-                             {"WAYLAND_DISPLAY", std::nullopt},
-                             {"SDL_VIDEODRIVER", std::nullopt},
-                             {"RETROVIEW_DISPLAY", std::nullopt},
-                             {"RETROVIEW_SCREENSHOT", std::nullopt}});
+  ViewerProcess viewer(dir, display.ClientEnvironment());
   viewer.Type("pic.rgb\n6");
   FeedThroughFifo(dir + "/pic.rgb", kPicture);
   const std::string maps = MappedFiles(viewer.pid());

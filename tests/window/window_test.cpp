@@ -95,14 +95,10 @@ class WindowTest : public ::testing::Test {
   // The viewer at this desktop: the window is the default, a screenshot is
   // written to shot.png.
   std::map<std::string, std::optional<std::string>> DesktopEnvironment(const char* monitor = nullptr) const {
-    return {{"DISPLAY", display.name()},
-            {"WAYLAND_DISPLAY", std::nullopt},
-            {"SDL_VIDEODRIVER", std::nullopt},
-            {"RETROVIEW_DISPLAY", std::nullopt},
-            {"RETROVIEW_ADAPTER", std::nullopt},
-            {"RETROVIEW_MONITOR", monitor != nullptr ? std::optional<std::string>(monitor) : std::nullopt},
-            {"RETROVIEW_SCALING", std::nullopt},
-            {"RETROVIEW_SCREENSHOT", dir + "/shot.png"}};
+    std::map<std::string, std::optional<std::string>> environment = display.ClientEnvironment();
+    if (monitor != nullptr) environment["RETROVIEW_MONITOR"] = monitor;
+    environment["RETROVIEW_SCREENSHOT"] = dir + "/shot.png";
+    return environment;
   }
 
   // The same picture file and dialogue without a window.
@@ -343,19 +339,13 @@ TEST_F(WindowTest, ShowsThePictureWhileItIsDrawn) {
 // Covered and uncovered again (no backing store on this display), the
 // window draws the picture anew.
 TEST_F(WindowTest, RedrawsWhatWasCovered) {
-  const std::string picture = TestCard(640, 480);
-  WriteFile(dir + "/pic.rgb", picture);
-  const PlainRun plain = RunWithoutWindow(picture, "pic.rgb\n6");
-  ViewerProcess viewer(dir, DesktopEnvironment());
-  viewer.Type("pic.rgb\n6");
-  viewer.EndInput();
-  const std::string window = AwaitWindow(viewer);
-  ASSERT_FALSE(window.empty());
-  ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "before");
-  CoverForAMoment(display, window);
-  ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "uncovered");
-  PressKey(display, window, "Return");
-  ExpectAnsweredEnd(viewer, plain);
+  const Shown shown = ShowTestCard('6', DesktopEnvironment());
+  ASSERT_FALSE(shown.window.empty());
+  ExpectScreenShown(shown.window, 960, 720, shown.plain.shot, Untinted(), "before");
+  CoverForAMoment(display, shown.window);
+  ExpectScreenShown(shown.window, 960, 720, shown.plain.shot, Untinted(), "uncovered");
+  PressKey(display, shown.window, "Return");
+  ExpectAnsweredEnd(*shown.viewer, shown.plain);
 }
 
 // The picture read from standard input (the empty name), after the dialogue

@@ -8,6 +8,7 @@
 struct _XDisplay;
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,13 @@ class VirtualDisplay {
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
   const std::string& name() const { return name_; }  // ":N", for DISPLAY
+
+  // The environment changes that make a program show its windows here and
+  // nowhere else: this DISPLAY, no Wayland, no video driver chosen for SDL.
+  // (The viewer's own settings are unset for every program the tests start.)
+  std::map<std::string, std::optional<std::string>> ClientEnvironment() const {
+    return {{"DISPLAY", name_}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}};
+  }
 
   // Stops the server now, as the end of a desktop session does; its clients'
   // connections break.

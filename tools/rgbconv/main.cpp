@@ -61,7 +61,8 @@ std::string HelpText() {
          "Converts a picture into the RGB file that retroview shows, or an RGB file\n"
          "back into a PNG.\n"
          "\n"
-         "INPUT is a PNG, a JPEG, a binary PPM/PGM or an RGB file, told apart by its\n"
+         "INPUT is a PNG, JPEG, GIF (its first frame), BMP, TIFF (its first page),\n"
+         "WebP, HEIC, AVIF, PCX, binary PPM/PGM or RGB file, told apart by its\n"
          "first bytes. OUTPUT is written as PNG or RGB by its extension (.png, .rgb)\n"
          "or by --format. \"-\" reads standard input or writes standard output (RGB\n"
          "unless --format says otherwise, as for devices and pipes).\n"
@@ -157,6 +158,10 @@ void ApplyFlag(Options& options, std::string_view, std::optional<std::string_vie
 
 void ApplyPad(Options& options, std::string_view, std::optional<std::string_view>) { options.conversion.pad = true; }
 
+void ApplyFullDecoding(Options& options, std::string_view, std::optional<std::string_view>) {
+  options.conversion.full_decoding = true;
+}
+
 void ApplyCompletion(Options& options, std::string_view, std::optional<std::string_view> value) {
   options.completion = std::string(*value);
 }
@@ -178,6 +183,11 @@ constexpr Option<Options> kOptions[] = {
      nullptr, Completes::nothing, ApplyPad},
     {0, "size", OptionValue::required, "WxH", "scale to exactly W x H pixels (at most 32767x32767)", nullptr,
      Completes::nothing, ApplySize},
+    {0, "full-decoding", OptionValue::none, "",
+     "decode a JPEG or WebP at its full size before\n"
+     "scaling down (by default at 1/2, 1/4 or 1/8 of it, the\n"
+     "most that still leaves twice the size it is scaled to)",
+     nullptr, Completes::nothing, ApplyFullDecoding},
     {0, "format", OptionValue::required, "F", "the format of OUTPUT: @words@", FormatNames, Completes::words,
      ApplyFormat},
     {0, "force", OptionValue::none, "", "replace OUTPUT even if it is read-only", nullptr, Completes::nothing,

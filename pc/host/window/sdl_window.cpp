@@ -55,6 +55,10 @@ struct RetroviewWindow {
   int screen_width = 0, screen_height = 0;
   int max_texture_px = retroview::kTextureSideLimit;
   int32_t scaling = RETROVIEW_SCALING_SHARP;
+  int32_t placement = RETROVIEW_PLACE_AS_SCREEN;  // the frame's
+  std::vector<uint32_t> overlay;                  // laid over the frame, ARGB; empty: none
+  int overlay_width = 0, overlay_height = 0;
+  SDL_Texture* overlay_texture = nullptr;
   std::vector<RetroviewWindowEvent> events;  // the last pump's
   std::vector<std::string> dropped;          // the paths the last pump's drops name
   // The keys held, as their press was reported: the letting go is reported
@@ -73,6 +77,7 @@ struct RetroviewWindow {
       static_cast<void>(x11.release());
       return;
     }
+    if (overlay_texture != nullptr) SDL_DestroyTexture(overlay_texture);
     if (enlarged != nullptr) SDL_DestroyTexture(enlarged);
     if (screen != nullptr) SDL_DestroyTexture(screen);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
@@ -88,6 +93,8 @@ namespace {
 using Window = RetroviewWindow;
 
 void DropTextures(Window& w) {
+  if (w.overlay_texture != nullptr) SDL_DestroyTexture(w.overlay_texture);
+  w.overlay_texture = nullptr;
   if (w.enlarged != nullptr) SDL_DestroyTexture(w.enlarged);
   w.enlarged = nullptr;
   if (w.screen != nullptr) SDL_DestroyTexture(w.screen);
@@ -181,13 +188,37 @@ void CopySharpScaled(Window& w, int output_width, int output_height) {
   CopyScaled(w, FitFourByThree(output_width, output_height));
 }
 
+// The overlay over the frame, pixel for pixel, centred a little above the
+// bottom edge (at the top where the window is too low for that).
+void DrawOverlay(Window& w, int output_width, int output_height) {
+  if (w.overlay.empty()) return;
+  if (w.overlay_texture == nullptr) {
+    w.overlay_texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                          w.overlay_width, w.overlay_height);
+    if (w.overlay_texture == nullptr) return;
+    SDL_SetTextureBlendMode(w.overlay_texture, SDL_BLENDMODE_BLEND);
+    SDL_UpdateTexture(w.overlay_texture, nullptr, w.overlay.data(), w.overlay_width * 4);
+  }
+  const int margin = output_height / 20;
+  const SDL_Rect place{(output_width - w.overlay_width) / 2, std::max(0, output_height - w.overlay_height - margin),
+                       w.overlay_width, w.overlay_height};
+  SDL_RenderCopy(w.renderer, w.overlay_texture, nullptr, &place);
+}
+
 // Steps 2 to 4 from the screen texture as it stands.
 void DrawFrame(Window& w) {
   if (w.screen == nullptr) return;
   int output_width = 0, output_height = 0;
   if (SDL_GetRendererOutputSize(w.renderer, &output_width, &output_height) != 0) return;
-  const bool integer = w.scaling == RETROVIEW_SCALING_INTEGER;
-  if (!integer || !CopyIntegerScaled(w, output_width, output_height)) CopySharpScaled(w, output_width, output_height);
+  if (w.placement == RETROVIEW_PLACE_WHOLE) {
+    SDL_SetTextureScaleMode(w.screen, SDL_ScaleModeNearest);
+    SDL_RenderCopy(w.renderer, w.screen, nullptr, nullptr);
+    w.picture = {0, 0, output_width, output_height};
+  } else {
+    const bool integer = w.scaling == RETROVIEW_SCALING_INTEGER;
+    if (!integer || !CopyIntegerScaled(w, output_width, output_height)) CopySharpScaled(w, output_width, output_height);
+  }
+  DrawOverlay(w, output_width, output_height);
   if (!w.Lost()) SDL_RenderPresent(w.renderer);
 }
 
@@ -371,6 +402,7 @@ int32_t Show(Window* w, const char* title) {
 
 void PresentScreen(Window* w, const uint8_t* color_numbers, int32_t width, int32_t height, const uint32_t* colors) {
   if (width <= 0 || height <= 0 || w->Lost()) return;
+  w->placement = RETROVIEW_PLACE_AS_SCREEN;
   uint32_t opaque[256];
   for (int i = 0; i < 256; ++i) opaque[i] = kOpaque | colors[i];
   std::vector<uint32_t>& frame = NewFrame(*w, width, height);
@@ -378,11 +410,24 @@ void PresentScreen(Window* w, const uint8_t* color_numbers, int32_t width, int32
   if (UploadFrame(*w)) DrawFrame(*w);
 }
 
-void PresentRgb(Window* w, const uint32_t* rgb, int32_t width, int32_t height) {
+void PresentRgb(Window* w, const uint32_t* rgb, int32_t width, int32_t height, int32_t placement) {
   if (width <= 0 || height <= 0 || w->Lost()) return;
+  w->placement = placement == RETROVIEW_PLACE_WHOLE ? RETROVIEW_PLACE_WHOLE : RETROVIEW_PLACE_AS_SCREEN;
   std::vector<uint32_t>& frame = NewFrame(*w, width, height);
   for (size_t i = 0; i < frame.size(); ++i) frame[i] = kOpaque | rgb[i];
   if (UploadFrame(*w)) DrawFrame(*w);
+}
+
+void SetOverlay(Window* w, const uint32_t* argb, int32_t width, int32_t height) {
+  if (w->overlay_texture != nullptr) SDL_DestroyTexture(w->overlay_texture);
+  w->overlay_texture = nullptr;
+  w->overlay.clear();
+  if (width > 0 && height > 0 && argb != nullptr) {
+    w->overlay.assign(argb, argb + static_cast<size_t>(width) * static_cast<size_t>(height));
+    w->overlay_width = width;
+    w->overlay_height = height;
+  }
+  if (!w->Lost() && w->screen != nullptr) DrawFrame(*w);
 }
 
 // A point of the window in ten-thousandths of the picture's width and height.
@@ -494,6 +539,7 @@ constexpr RetroviewWindowApi kApi{
     Show,
     PresentScreen,
     PresentRgb,
+    SetOverlay,
     SetTitle,
     SetScaling,
     SetFullscreen,

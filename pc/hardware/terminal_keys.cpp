@@ -1,4 +1,4 @@
-#include "pc/host/terminal_keys.h"
+#include "pc/hardware/terminal_keys.h"
 
 #include <algorithm>
 

@@ -12,4 +12,9 @@ struct RunEnd {
   int signal_number = 0;  // non-zero: ended by this host signal
 };
 
+// The end a termination signal makes: the status a shell shows for it.
+constexpr RunEnd RunEndOfSignal(int signal_number) { return RunEnd{128 + signal_number, signal_number}; }
+
+[[noreturn]] inline void EndBySignal(int signal_number) { throw RunEndOfSignal(signal_number); }
+
 }  // namespace retroview

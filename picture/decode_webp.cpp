@@ -1,0 +1,129 @@
+// WebP input through libwebp: lossy or lossless, alpha applied as over
+// black; of an animation, the first frame on its canvas. The file is read
+// whole (libwebp decodes from memory). A still picture may be decoded at a
+// half, a quarter or an eighth of its size, which libwebp does while it
+// decodes, at little cost.
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include <string>
+#include <vector>
+
+#include "format/rgb_header.h"
+#include "picture/decode.h"
+#include "picture/sample_math.h"
+
+namespace retroview {
+namespace {
+
+const char* StatusText(VP8StatusCode status) {
+  switch (status) {
+    case VP8_STATUS_OUT_OF_MEMORY:
+      return "not enough memory to decode it";
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+      return "the file ends before the picture does (truncated)";
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+      return "it uses a feature this libwebp does not have";
+    default:
+      return "its data is damaged";
+  }
+}
+
+[[noreturn]] void Refuse(const std::string& why) { throw PictureError("not a readable WebP: " + why); }
+
+// RGBA rows to RGB over black.
+void HandOnRgba(const uint8_t* rgba, size_t stride, PictureSize size, RowSink& sink) {
+  std::vector<uint8_t> rgb(RgbPixelBytes(size.width_px, 1));
+  for (int y = 0; y < size.height_px; ++y) {
+    const uint8_t* in = rgba + size_t(y) * stride;
+    for (size_t x = 0; x < size_t(size.width_px); ++x)
+      for (size_t c = 0; c < 3; ++c) rgb[3 * x + c] = CompositeOverBlack(in[4 * x + c], in[4 * x + 3], 255);
+    sink.Row(rgb.data());
+  }
+}
+
+struct WebpDecoder : PictureDecoder {
+  ~WebpDecoder() override { WebPFreeDecBuffer(&config.output); }
+
+  void ShrinkWhileDecoding(const DecodeHint& hint) override {
+    if (animated) return;
+    reduction = ReductionFor(full_size, hint);
+    size = {ReducedSide(full_size.width_px, reduction), ReducedSide(full_size.height_px, reduction)};
+  }
+
+  void ReadRows(RowSink& sink) override {
+    if (animated) {
+      ReadFirstFrame(sink);
+      return;
+    }
+    config.output.colorspace = config.input.has_alpha ? MODE_RGBA : MODE_RGB;
+    if (reduction > 1) {
+      config.options.use_scaling = 1;
+      config.options.scaled_width = size.width_px;
+      config.options.scaled_height = size.height_px;
+    }
+    const VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
+    if (status != VP8_STATUS_OK) Refuse(StatusText(status));
+    const WebPRGBABuffer& out = config.output.u.RGBA;
+    if (config.input.has_alpha) {
+      HandOnRgba(out.rgba, size_t(out.stride), size, sink);
+      return;
+    }
+    for (int y = 0; y < size.height_px; ++y) sink.Row(out.rgba + size_t(y) * size_t(out.stride));
+  }
+
+  void ReadFirstFrame(RowSink& sink) {
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) Refuse("this libwebp cannot decode animations");
+    options.color_mode = MODE_RGBA;
+    options.use_threads = 0;
+    const WebPData data{bytes.data(), bytes.size()};
+    WebPAnimDecoder* animation = WebPAnimDecoderNew(&data, &options);
+    if (animation == nullptr) Refuse("its animation cannot be read");
+    uint8_t* canvas = nullptr;
+    int timestamp = 0;
+    const bool got = WebPAnimDecoderGetNext(animation, &canvas, &timestamp) != 0;
+    if (got) {
+      try {
+        HandOnRgba(canvas, 4 * size_t(size.width_px), size, sink);
+      } catch (...) {
+        WebPAnimDecoderDelete(animation);
+        throw;
+      }
+    }
+    WebPAnimDecoderDelete(animation);
+    if (!got) Refuse("its first frame cannot be decoded");
+  }
+
+  std::vector<uint8_t> bytes;
+  WebPDecoderConfig config{};
+  bool animated = false;
+  int reduction = 1;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureDecoder> OpenWebp(PictureStream& stream) {
+  auto decoder = std::make_unique<WebpDecoder>();
+  if (!WebPInitDecoderConfig(&decoder->config)) Refuse("this libwebp does not match its header");
+  decoder->bytes = ReadToEnd(stream);
+  const VP8StatusCode status = WebPGetFeatures(decoder->bytes.data(), decoder->bytes.size(), &decoder->config.input);
+  if (status != VP8_STATUS_OK) Refuse(StatusText(status));
+  decoder->animated = decoder->config.input.has_animation != 0;
+  int width = decoder->config.input.width, height = decoder->config.input.height;
+  if (decoder->animated) {
+    // The canvas, which the first frame is laid on.
+    WebPData data{decoder->bytes.data(), decoder->bytes.size()};
+    WebPDemuxer* demux = WebPDemux(&data);
+    if (demux == nullptr) Refuse("its animation cannot be read");
+    width = int(WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH));
+    height = int(WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT));
+    WebPDemuxDelete(demux);
+  }
+  CheckSideLimits(width, height, "the picture");
+  decoder->size = decoder->full_size = {width, height};
+  return decoder;
+}
+
+}  // namespace retroview
