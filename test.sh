@@ -85,8 +85,8 @@ part_release() {
   build build -DCMAKE_BUILD_TYPE=Release && run_suite build
 }
 
-# The window tests run in the normal build only.
-sanitize_ctest_args=(-LE window)
+# The window tests run here too: the studio's leaks are the project's own.
+sanitize_ctest_args=()
 part_sanitize() {
   build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRETROVIEW_SANITIZE=ON || return 1
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 \

@@ -11,9 +11,11 @@
 #include <system_error>
 #include <thread>
 
+#include "control/cli/batch_memory.h"
 #include "control/cli/draw_in_mode.h"
 #include "control/cli/export_screen.h"
 #include "control/cli/load_picture.h"
+#include "control/cli/picture_list.h"
 #include "io/host_line.h"
 #include "io/output_file.h"
 #include "io/same_file.h"
@@ -32,15 +34,11 @@ struct OutputPlan {
   bool to_stdout = false;
   std::filesystem::path target;
   ExportFormat format = ExportFormat::png;
+  std::map<std::string, std::string> names;  // each picture's output name (OutputNames)
 };
 
-// The picture's name in its output files: its file name without the
-// extension.
-std::string NameOfOutput(const std::string& argument) {
-  if (argument == "-") return "stdin";
-  const std::string stem = std::filesystem::path(argument).stem().string();
-  return stem.empty() ? std::filesystem::path(argument).filename().string() : stem;
-}
+// The picture's name in its output files.
+const std::string& NameOfOutput(const OutputPlan& plan, const std::string& argument) { return plan.names.at(argument); }
 
 // The format a file name's extension names (in any case): .png, .pcx or
 // .gif; PNG for a name without one. Throws UsageError for an extension that
@@ -118,13 +116,8 @@ OutputPlan PlanOutput(const CommandLine& line, size_t num_modes) {
   if (line.scale != 0 && plan.format != ExportFormat::png) throw UsageError{"--scale enlarges PNG files only"};
   if (plan.to_stdout && line.palette != PaletteFile::none)
     throw UsageError{"--palette writes a file beside the screen: give -o a folder or a file name"};
-  if (plan.to_folder) {
-    std::set<std::string> names;
-    for (const std::string& picture : line.pictures)
-      if (!names.insert(NameOfOutput(picture)).second)
-        throw UsageError{"two pictures would both be written as " + ShownText(NameOfOutput(picture)) +
-                         ".*; rename one or write them to different folders"};
-  }
+  const std::vector<std::string> names = OutputNames(line.pictures);
+  for (size_t i = 0; i < names.size(); ++i) plan.names.emplace(line.pictures[i], names[i]);
   return plan;
 }
 
@@ -169,6 +162,7 @@ struct BatchWork {
   const std::vector<const ModeFacts*>& modes;
   const OutputPlan& plan;
   Reporter& report;
+  MemoryBudget& memory;
   std::atomic<size_t> next_picture{0};
   std::atomic<bool> stop{false};
   std::mutex end_lock;
@@ -181,7 +175,7 @@ std::filesystem::path PathOf(const OutputPlan& plan, const std::string& argument
     if (is_main) return plan.target;
     return plan.target.parent_path() / (plan.target.stem().string() + suffix);
   }
-  return plan.target / (NameOfOutput(argument) + "." + std::string(mode.name) + suffix);
+  return plan.target / (NameOfOutput(plan, argument) + "." + std::string(mode.name) + suffix);
 }
 
 // Ends the run as the termination signal that has arrived would.
@@ -309,7 +303,7 @@ void WritePicture(BatchWork& work, const std::string& argument) {
     std::vector<ExportFile> files;
     try {
       files = ExportScreen(drawn.screen, work.plan.format, work.line.scale, work.line.palette,
-                           NameOfOutput(argument) + "." + std::string(mode->name), OutputTint(work.line));
+                           NameOfOutput(work.plan, argument) + "." + std::string(mode->name), OutputTint(work.line));
     } catch (const std::exception& error) {
       work.report.Failed(what, error.what());
       work.report.Step(what);
@@ -333,7 +327,9 @@ void Worker(BatchWork& work) {
     const size_t index = work.next_picture++;
     if (index >= work.line.pictures.size()) return;
     try {
-      WritePicture(work, work.line.pictures[index]);
+      const std::string& argument = work.line.pictures[index];
+      const MemoryHold hold(work.memory, DecodingBytes(argument));
+      WritePicture(work, argument);
     } catch (const RunEnd& end) {
       std::lock_guard guard(work.end_lock);
       if (work.signal_end.signal_number == 0) work.signal_end = end;
@@ -384,7 +380,9 @@ RunEnd RunBatch(const CommandLine& line, const MachineSettings& settings, const 
   }
   Reporter report;
   report.total = line.pictures.size() * modes.size();
-  BatchWork work{line, settings, interrupts, modes, plan, report, {}, {}, {}, {}};
+  MemoryBudget memory;
+  memory.limit = BatchMemoryBudget();
+  BatchWork work{line, settings, interrupts, modes, plan, report, memory, {}, {}, {}, {}};
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t jobs = std::min(line.pictures.size(), line.jobs > 0 ? static_cast<size_t>(line.jobs) : cores);
   std::vector<std::thread> threads = StartWorkers(work, jobs);

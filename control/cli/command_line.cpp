@@ -8,6 +8,7 @@
 #include "control/cli/draw_in_mode.h"
 #include "control/cli/load_picture.h"
 #include "control/cli/options.h"
+#include "control/cli/picture_list.h"
 #include "control/cli/studio.h"
 #include "io/host_line.h"
 #include "io/shown_text.h"
@@ -123,17 +124,24 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
     return {kExitFailed, 0};
   }
   const ModeFacts& mode = line.mode != nullptr ? *line.mode : *RichestMode(settings.adapter);
+  const PictureArguments expanded =
+      ExpandPictureArguments(line.pictures, line.recursive, [](const std::string& text) { Say(text); });
+  // Each folder that held no picture was named already.
+  if (!line.pictures.empty() && expanded.pictures.empty()) return {kExitFailed, 0};
+  line.pictures = expanded.pictures;
   if (line.output) {
     std::vector<const ModeFacts*> modes;
     if (line.all_modes)
       modes = ModesOf(line);
     else
       modes.push_back(&mode);
-    return RunBatch(line, settings, interrupts, modes);
+    RunEnd end = RunBatch(line, settings, interrupts, modes);
+    if (expanded.any_failed && end.exit_status == 0) end.exit_status = kExitFailed;
+    return end;
   }
 
   try {
-    bool any_failed = false;
+    bool any_failed = expanded.any_failed;
     std::vector<LoadedPicture> pictures;
     for (const std::string& argument : line.pictures) {
       LoadedPicture picture;

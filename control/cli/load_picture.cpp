@@ -7,12 +7,33 @@
 #include "picture/picture.h"
 #include "picture/screen_file.h"
 
+#include "format/picture_kinds.h"
+#include "format/rgb_header.h"
+
 namespace retroview {
 namespace {
 
 [[noreturn]] void EndForSignal(int signal_fd) {
   const int signal_number = TakePendingTermination(Interrupts{signal_fd});
   throw RunEnd{128 + signal_number, signal_number};
+}
+
+// Standard input's bytes, which can be read only once. An RGB file's header
+// says how many bytes the picture has: those are held, in one piece made
+// once, and one more to show that more came; the rest is counted, never held,
+// so that an endless input is refused as soon as it has outgrown any picture.
+// Any other format is held whole, as its decoder reads it from memory.
+std::vector<uint8_t> ReadStandardInput(PictureStream& stream) {
+  const std::span<const uint8_t> start = Peek(stream, kPictureKindBytes);
+  const std::optional<RgbHeader> header = RgbFileHeader(start);
+  // Bytes of no other kind are an RGB file whatever their length.
+  if (!header || header->width_px <= 0 || header->height_px <= 0 || PictureKindOf(start) != PictureKind::rgb)
+    return ReadToEnd(stream);
+  const size_t wanted = kRgbHeaderBytes + RgbPixelBytes(header->width_px, header->height_px) + 1;
+  std::vector<uint8_t> bytes(wanted);
+  bytes.resize(ReadUpTo(stream, bytes.data(), wanted));
+  if (bytes.size() == wanted) SkipToEnd(stream);
+  return bytes;
 }
 
 }  // namespace
@@ -23,7 +44,7 @@ std::optional<std::string> LoadPicture(LoadedPicture& picture) {
     PictureStream stream;
     OpenPictureStream(picture.argument, picture.signal_fd, stream);
     if (picture.argument == "-") {
-      picture.bytes = ReadToEnd(stream);
+      picture.bytes = ReadStandardInput(stream);
       if (picture.bytes.empty()) return "is empty, not a picture";
     }
     const PictureKind kind =
@@ -67,8 +88,9 @@ std::optional<std::string> SourceForScreen(LoadedPicture& picture, const ScreenF
   source.name = picture.name;
   if (picture.is_rgb_file) {
     if (picture.argument == "-") {
+      // Held once: the bytes move into the file every screen shows.
       if (picture.fitted.empty())
-        picture.fitted[screen.screen] = std::make_shared<const std::vector<uint8_t>>(picture.bytes);
+        picture.fitted[screen.screen] = std::make_shared<const std::vector<uint8_t>>(std::move(picture.bytes));
       source.memory = picture.fitted.begin()->second;
     } else {
       source.path = picture.argument;

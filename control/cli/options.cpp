@@ -155,6 +155,8 @@ constexpr Option<CommandLine> kOptions[] = {
      "how the window enlarges: @words@ (sharp smooths\n"
      "to fit, integer keeps to whole-number blocks)",
      WordList<kScalingWords>, C::words, ApplySetting<&CommandLine::scaling, kScalingWords>},
+    {'r', "recursive", V::none, "", "with a folder: the pictures of its subfolders too", nullptr, C::nothing,
+     ApplyFlag<&CommandLine::recursive>},
     {0, "full-decoding", V::none, "",
      "decode JPEG and WebP pictures at their full size; by\n"
      "default a large one is decoded at 1/2, 1/4 or 1/8 of\n"
@@ -164,7 +166,8 @@ constexpr Option<CommandLine> kOptions[] = {
     {'o', "output", V::required, "OUT",
      "write the screens instead of showing them: OUT is a\n"
      "folder (if it exists or ends in /) that gets\n"
-     "NAME.MODE.png, or one file, or - for standard output",
+     "NAME.MODE.png (NAME.EXT.MODE.png where two pictures\n"
+     "share a NAME), or one file, or - for standard output",
      nullptr, C::files, ApplyOutput},
     {'j', "jobs", V::required, "N", "pictures drawn at once (default: one a core)", nullptr, C::nothing, ApplyJobs},
     {0, "format", V::required, "F",
@@ -266,7 +269,8 @@ std::string HelpText(std::string_view sample_folder) {
          "WebP, HEIC, AVIF, PCX, binary PPM/PGM or RGB file, told apart by its first\n"
          "bytes; \"-\" reads standard input. A picture that is not an RGB file is\n"
          "fitted to the mode's screen, keeping its shape on the 4:3 tube, and centred\n"
-         "on black; an RGB file is shown as it is.\n"
+         "on black; an RGB file is shown as it is. A folder stands for the pictures\n"
+         "in it, in name order (-r: its subfolders' too).\n"
          "\n" +
          FilledOptionsHelp() +
          "\n"

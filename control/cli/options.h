@@ -32,6 +32,7 @@ struct CommandLine {
   bool full_decoding = false;  // --full-decoding: never shrunk while decoded
   bool no_overwrite = false;
   bool force = false;
+  bool recursive = false;  // -r: a folder's subfolders too
   bool help = false;
   bool version = false;
   bool studio = false;                    // the studio window, also without a picture

@@ -24,7 +24,7 @@ std::vector<std::string> WindowModulePlaces(const std::string& program_path) {
   const size_t slash = program_path.rfind('/');
   if (slash == std::string::npos) return {};
   const std::string folder = program_path.substr(0, slash + 1);
-  return {folder + kWindowModuleName, folder + "../lib/retroview/" + kWindowModuleName};
+  return {folder + kWindowModuleName, folder + "../libexec/retroview/" + kWindowModuleName};
 }
 
 const RetroviewWindowApi* LoadWindowModule(std::string& why_not) {

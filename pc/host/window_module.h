@@ -14,7 +14,7 @@ inline constexpr const char* kWindowModuleName = "retroview-window.so";
 
 // Where the module is looked for, in order, for the program at `program_path`:
 // beside it (the build folder), then where an install puts it
-// (<prefix>/bin/retroview and <prefix>/lib/retroview/).
+// (<prefix>/bin/retroview and <prefix>/libexec/retroview/).
 std::vector<std::string> WindowModulePlaces(const std::string& program_path);
 
 // The module's table, or nullptr with the reason in `why_not`. The module

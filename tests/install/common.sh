@@ -41,7 +41,8 @@ files_under() {
 expected_install_files() {
   {
     printf '%s\n' bin/retroview bin/rgbconv \
-      share/man/man1/retroview.1 share/man/man1/rgbconv.1 \
+      share/man/man1/retroview.1.gz share/man/man1/rgbconv.1.gz \
+      share/doc/retroview/copyright share/doc/retroview/changelog.gz \
       share/bash-completion/completions/retroview share/bash-completion/completions/rgbconv \
       share/applications/retroview.desktop share/icons/hicolor/scalable/apps/retroview.svg
     local screen kind
@@ -49,7 +50,7 @@ expected_install_files() {
       for kind in card scene; do echo "share/retroview/samples/$kind$screen.rgb"; done
     done
     # The window module, once the build makes it.
-    [[ -n ${WINDOW_MODULE:-} ]] && echo "lib/retroview/$WINDOW_MODULE"
+    [[ -n ${WINDOW_MODULE:-} ]] && echo "libexec/retroview/$WINDOW_MODULE"
     true
   } | sort
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The installed desktop entry: valid, opening PNG and JPEG pictures in the
-# viewer, with an icon that is installed too.
+# The installed desktop entry: valid, in the menu, opening PNG and JPEG
+# pictures (or none) in the studio, with an icon that is installed too.
 source "$(dirname "$0")/common.sh"
 tree="$ROOT/usr"
 entry="$tree/share/applications/retroview.desktop"
@@ -9,7 +9,9 @@ command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is mi
 report=$(desktop-file-validate "$entry" 2>&1)
 expect_same "desktop-file-validate" "" "$report"
 value() { sed -n "s/^$1=//p" "$entry"; }
-expect_same "Exec" "retroview %F" "$(value Exec)"
+# The menu shows it, and it opens the studio, with the files given or none.
+expect_same "Exec" "retroview --studio %F" "$(value Exec)"
+expect_same "NoDisplay" "" "$(value NoDisplay)"
 expect_same "MimeType" "image/png;image/jpeg;" "$(value MimeType)"
 expect_same "Terminal" "false" "$(value Terminal)"
 icon=$(value Icon)

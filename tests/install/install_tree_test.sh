@@ -51,7 +51,7 @@ cmp -s "$SCRATCH/line.png" "$SCRATCH/dialogue.png" || fail "the command line and
 # Another prefix: the manual page and the help follow it.
 rm -rf "$SCRATCH/other"
 DESTDIR="$SCRATCH/other" cmake --install "$BUILD_DIR" --prefix /opt/retro >/dev/null
-grep -qF '/opt/retro/share/retroview/samples' "$SCRATCH/other/opt/retro/share/man/man1/retroview.1" ||
+gzip -dc "$SCRATCH/other/opt/retro/share/man/man1/retroview.1.gz" | grep -qF '/opt/retro/share/retroview/samples' ||
   fail "the manual page installed under /opt/retro does not name /opt/retro/share/retroview/samples"
 "$SCRATCH/other/opt/retro/bin/retroview" --help | grep -qxF "  $SCRATCH/other/opt/retro/share/retroview/samples" ||
   fail "retroview installed under /opt/retro does not name its samples"

@@ -7,8 +7,14 @@ tree="$ROOT/usr"
 # man-db's sandbox needs system calls that containers may refuse.
 export MAN_DISABLE_SECCOMP=1 MANWIDTH=80
 
+# The pages are installed compressed, as Debian asks: each is read from an
+# uncompressed copy here.
+mkdir -p "$SCRATCH/pages"
 for page in retroview rgbconv; do
-  file="$tree/share/man/man1/$page.1"
+  packed="$tree/share/man/man1/$page.1.gz"
+  gzip -t "$packed" || fail "$page.1.gz is not gzip-compressed"
+  file="$SCRATCH/pages/$page.1"
+  gzip -dc "$packed" >"$file"
   warnings=$(man --warnings -E UTF-8 -l "$file" 2>&1 >/dev/null)
   expect_same "man --warnings on $page.1" "" "$warnings"
   warnings=$(groff -ww -z -man "$file" 2>&1)
@@ -24,7 +30,7 @@ for page in retroview rgbconv; do
   done < <("$tree/bin/$page" --help | options_in_help)
 done
 
-page="$tree/share/man/man1/retroview.1"
+page="$SCRATCH/pages/retroview.1"
 for section in DIALOGUE '"WINDOW KEYS"' ENVIRONMENT FILES; do
   grep -qx "\.SH $section" "$page" || fail "retroview.1 has no $section section"
 done

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "support/child_environment.h"
+#include "support/child_start.h"
 #include "support/patience.h"
 #include "support/png_file.h"
 #include "support/repeat.h"
@@ -109,6 +109,7 @@ ClosedInputRun RunWithInputClosed(const std::string& dir) {
   if (pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();
   if (pid == 0) {
+    DefaultSignalsInChild();
     close(0);
     dup2(out_pipe[1], 1);
     close(out_pipe[0]);

@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WindowModulePlace,
                          ::testing::Values(ModulePlaceCase{"Missing", "retroview", nullptr},
                                            ModulePlaceCase{"BesideTheProgram", "retroview", "retroview-window.so"},
                                            ModulePlaceCase{"Installed", "bin/retroview",
-                                                           "lib/retroview/retroview-window.so"}),
+                                                           "libexec/retroview/retroview-window.so"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "support/child_environment.h"
+#include "support/child_start.h"
 
 namespace retroview::testing {
 namespace {
@@ -49,12 +49,9 @@ bool Reap(PtySession& session, int options) {
 }
 
 // In the child, before the viewer starts: the signals as a login shell hands
-// them to a program it runs.
+// them to a program it runs, but for those the caller ignores.
 void ResetSignals(const std::vector<int>& ignored_signals) {
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGPIPE}) signal(s, SIG_DFL);
+  DefaultSignalsInChild();
   for (int s : ignored_signals) signal(s, SIG_IGN);
 }
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "support/child_environment.h"
+#include "support/child_start.h"
 
 namespace retroview::testing {
 
@@ -29,6 +29,7 @@ RunResult RunProgram(const std::string& path, const std::vector<std::string>& ar
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    DefaultSignalsInChild();
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);

@@ -22,7 +22,7 @@ struct RunOptions {
   std::string stdin_data;
   // Variables to set; a value of std::nullopt removes the variable. The
   // viewer's own settings are never taken from this process's environment
-  // (support/child_environment.h).
+  // (support/child_start.h).
   std::map<std::string, std::optional<std::string>> env;
   std::string working_dir;       // empty: inherit
   int timeout_ms = kPatienceMs;  // killed (SIGKILL) after this

@@ -72,7 +72,6 @@ TEST(Batch, APlanThatCannotBeCarriedOutIsRefusedBeforeAnyWork) {
   WriteFile(dir + "/b/pic.jpg", RgbPngBytes(4, 3, Pattern(4, 3, 2)));
   WriteFile(dir + "/c.png", RgbPngBytes(4, 3, Pattern(4, 3, 3)));
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"-o", "out/", "a/pic.png", "b/pic.jpg"},         // both would be out/pic.MODE.png
            {"-o", "one.png", "a/pic.png", "c.png"},          // one file, two pictures
            {"-o", "one.png", "-m", "all", "c.png"},          // one file, seven modes
            {"-o", "one.vram", "--format", "vram", "c.png"},  // several files need a folder
@@ -177,6 +176,69 @@ TEST(Batch, WorkersThatCannotBeMadeLeaveTheWorkToTheCallingThread) {
   ASSERT_EQ(Listing(dir + "/out"), Listing(dir + "/alone"));
   for (const std::string& file : Listing(dir + "/alone"))
     EXPECT_TRUE(ReadFile(dir + "/out/" + file) == ReadFile(dir + "/alone/" + file)) << file;
+}
+
+// Standard input is looked at before it is held: an RGB file's header says
+// how much of it to hold, once; the rest is counted, never held, so that an
+// endless input is refused as an input longer than any picture.
+TEST(Batch, StandardInputIsHeldOnceAndNoMoreThanThePictureNeeds) {
+  const std::string dir = ScratchDir();
+  RunOptions options;
+  options.working_dir = dir;
+  options.env = {{"RETROVIEW_DISPLAY", std::nullopt}, {"RETROVIEW_ADAPTER", std::nullopt}};
+  // 5000x4000 pixels: 60 MB after the header (0x1388, 0x0FA0 little-endian).
+  constexpr long kPixelKib = 5000L * 4000 * 3 / 1024;
+  const RunResult big = RunProgram(
+      "/bin/sh",
+      {"-c", "{ printf '\\210\\023\\240\\017'; head -c 60000000 /dev/zero; } | exec \"$0\" -o big.png -m 7 -",
+       RETROVIEW_BINARY},
+      options);
+  EXPECT_EQ(big.exit_status, 0) << big.err;
+  EXPECT_EQ(ReadFile(dir + "/big.png").substr(1, 3), "PNG");
+  EXPECT_LT(big.peak_rss_kib, kPixelKib + 40 * 1024) << "KiB";  // held twice it would be 117 MiB and more
+  const RunResult endless =
+      RunProgram("/bin/sh", {"-c", "yes | exec \"$0\" -o y.png -m 1 -", RETROVIEW_BINARY}, options);
+  EXPECT_EQ(endless.exit_status, 1);
+  EXPECT_EQ(endless.err, "retroview: standard input: input is larger than any picture of at most 32767x32767 pixels\n");
+  EXPECT_LT(endless.peak_rss_kib, 64 * 1024) << "KiB";  // "y\ny\n" as a header: 2681x2681 pixels, 21 MB
+  EXPECT_EQ(Listing(dir), std::vector<std::string>{"big.png"});
+}
+
+// A progressive JPEG is held whole while decoded, two bytes a sample: six
+// grey ones of 6000x6000 hold 72 MB each. Under an address-space limit of
+// 500 MB, half of it lets three be drawn at once, with room to spare for the
+// rest of the program; all six at once would not fit, and some would fail for
+// want of memory.
+TEST(Batch, PicturesDrawnAtOnceStayWithinHalfTheMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
+#endif
+  const std::string dir = ScratchDir();
+  std::string script = "ulimit -v 500000 && MALLOC_ARENA_MAX=1 exec \"$0\" -o out/ -m cga -j 6";
+  {
+    JpegFixture grey;
+    grey.width = grey.height = 6000;
+    grey.components = 1;
+    grey.progressive = true;
+    grey.quality = 50;
+    grey.samples.resize(size_t(6000) * 6000);
+    for (size_t i = 0; i < grey.samples.size(); ++i) grey.samples[i] = uint8_t(i % 6000 / 24 + i / 6000 / 24);
+    const std::string jpeg = JpegBytes(grey);
+    for (int i = 0; i < 6; ++i) {
+      std::string name = "p0.jpg";
+      name[1] = char('0' + i);
+      WriteFile(dir + "/" + name, jpeg);  // six files: one given six times is taken once
+      script.append(" ").append(name);
+    }
+  }
+  RunOptions options;
+  options.working_dir = dir;
+  options.env = {{"RETROVIEW_DISPLAY", std::nullopt}, {"RETROVIEW_ADAPTER", std::nullopt}};
+  const RunResult run = RunProgram("/bin/sh", {"-c", script, RETROVIEW_BINARY}, options);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Listing(dir + "/out"), (std::vector<std::string>{"p0.cga.png", "p1.cga.png", "p2.cga.png", "p3.cga.png",
+                                                             "p4.cga.png", "p5.cga.png"}));
 }
 
 TEST(Batch, ABadPictureIsNamedAndTheOthersAreStillWritten) {

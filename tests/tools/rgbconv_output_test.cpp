@@ -15,6 +15,7 @@
 
 #include "picture_fixtures.h"
 #include "rgbconv_run.h"
+#include "support/child_start.h"
 
 namespace rgbconv_testing {
 namespace {
@@ -140,10 +141,7 @@ pid_t StartRgbconvOnPipe(const std::string& dir, const std::vector<std::string>&
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(s, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    retroview::testing::DefaultSignalsInChild();
     const int null_fd = open("/dev/null", O_WRONLY);
     dup2(fds[0], 0);
     dup2(null_fd, 1);

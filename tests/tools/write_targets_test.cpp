@@ -19,6 +19,7 @@
 
 #include "picture_fixtures.h"
 #include "rgbconv_run.h"
+#include "support/child_start.h"
 #include "viewer_runs.h"
 
 namespace rgbconv_testing {
@@ -190,6 +191,50 @@ TEST(WriteTargets, AFileOutgrowingTheSizeLimitIsReportedAndLeavesNoTemporary) {
   }
 }
 
+// Few descriptors left (ulimit -n): a run that has enough writes its file,
+// one that has too few says the real cause, for the picture it could not open.
+TEST(WriteTargets, TooFewDescriptorsAreToldAsSuch) {
+  const std::string dir = ScratchDir();
+  WritePictures(dir);
+  for (const int limit : {8, 10, 12}) {
+    SCOPED_TRACE(limit);
+    const RunResult run = RunScript(dir, RETROVIEW_BINARY,
+                                    "ulimit -n " + std::to_string(limit) + " && exec \"$0\" -o out.png -m vga pic.png");
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(dir + "/out.png").substr(1, 3), "PNG");
+  }
+  // Standard input, output and error, and the signal descriptor: no room for
+  // the picture. Run with no other descriptor than those three, whatever the
+  // test itself was given.
+  int err_pipe[2];
+  ASSERT_EQ(pipe2(err_pipe, O_CLOEXEC), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+    dup2(err_pipe[1], 2);
+    close_range(3, ~0u, 0);
+    const rlimit four{4, 4};
+    if (chdir(dir.c_str()) != 0 || setrlimit(RLIMIT_NOFILE, &four) != 0) _exit(126);
+    unsetenv("RETROVIEW_ADAPTER");
+    unsetenv("RETROVIEW_DISPLAY");
+    execl(RETROVIEW_BINARY, RETROVIEW_BINARY, "-o", "four.png", "-m", "vga", "pic.png", nullptr);
+    _exit(127);
+  }
+  close(err_pipe[1]);
+  std::string err;
+  char buffer[4096];
+  for (ssize_t got; (got = read(err_pipe[0], buffer, sizeof buffer)) > 0;) err.append(buffer, size_t(got));
+  close(err_pipe[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+  EXPECT_EQ(err, "retroview: pic.png: cannot open: " + std::string(std::strerror(EMFILE)) + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/four.png"));
+}
+
 // The program in `dir` with `args`, its standard output a pipe of one page
 // given back in `*out` (nullptr: /dev/null), standard error to /dev/null.
 pid_t StartProgram(const std::string& dir, const char* program, const std::vector<std::string>& args,
@@ -204,10 +249,7 @@ pid_t StartProgram(const std::string& dir, const char* program, const std::vecto
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(s, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    retroview::testing::DefaultSignalsInChild();
     const int null_fd = open("/dev/null", O_RDWR);
     dup2(null_fd, 0);
     dup2(out != nullptr ? fds[1] : null_fd, 1);

@@ -9,6 +9,10 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include <chrono>
 #include <cstdint>
@@ -16,16 +20,49 @@
 #include <stdexcept>
 #include <vector>
 
-#include "support/child_environment.h"
+#include "support/child_start.h"
 #include "support/patience.h"
 #include "support/rgb_fixture.h"
 
 namespace retroview::testing {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// The software GL driver that SDL loads leaks a little and is unloaded when
+// the window goes, after which the leak checker can no longer tell whose the
+// leak is. Loaded first and never unloaded, its leaks stay its own,
+// suppressed as every system library's are: in this process, where the
+// window's interface is tried, and in every viewer it starts.
+constexpr const char* kGlDriver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+[[maybe_unused]] const bool gl_driver_kept = dlopen(kGlDriver, RTLD_NOW | RTLD_NODELETE) != nullptr;
+#endif
+
+// The viewer's environment: the test's, changed as asked.
+std::vector<std::string> ViewerEnvironment(const std::map<std::string, std::optional<std::string>>& changes) {
+  std::vector<std::string> out = ChildEnvironment(changes);
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's runtime must come first, as it does in this process.
+  std::string runtime;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* found) {
+        const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+        if (name.find("/libasan.so") == std::string::npos) return 0;
+        *static_cast<std::string*>(found) = name;
+        return 1;
+      },
+      &runtime);
+  if (!runtime.empty() && !changes.contains("LD_PRELOAD") && access(kGlDriver, R_OK) == 0)
+    out.push_back("LD_PRELOAD=" + runtime + " " + kGlDriver);
+#endif
+  return out;
+}
+
+}  // namespace
 
 ViewerProcess::ViewerProcess(const std::string& dir, const std::map<std::string, std::optional<std::string>>& env,
                              const std::vector<std::string>& args)
     : out_path_(dir + "/stdout.txt"), err_path_(dir + "/stderr.txt") {
-  std::vector<std::string> environment = ChildEnvironment(env);
+  std::vector<std::string> environment = ViewerEnvironment(env);
   const std::vector<char*> envp = EnvironmentPointers(environment);
   std::vector<std::string> command = {RETROVIEW_BINARY};
   command.insert(command.end(), args.begin(), args.end());
@@ -40,6 +77,7 @@ ViewerProcess::ViewerProcess(const std::string& dir, const std::map<std::string,
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
+    DefaultSignalsInChild();
     dup2(in_pipe[0], 0);
     dup2(out_fd, 1);
     dup2(err_fd, 2);

@@ -396,7 +396,12 @@ TEST_F(WindowTest, RunTimeErrorClosesTheWindow) {
   constexpr int kWidth = 640, kHeight = 480, kRowsThere = 100;
   WindowWatch watch(display);
   WriteFile(dir + "/pic.rgb", RgbFileBytes(kWidth, kHeight, Solid(255, 255, 255), kRowsThere));
-  ViewerProcess viewer(dir, DesktopEnvironment());
+  std::map<std::string, std::optional<std::string>> env = DesktopEnvironment();
+#if defined(__SANITIZE_ADDRESS__)
+  // Held at its end by a tracer, a process cannot have its leaks checked.
+  env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+#endif
+  ViewerProcess viewer(dir, env);
   // The window shows first (the picture is drawn into it), and is gone
   // before the viewer's connection is: the viewer closed it itself.
   const std::optional<bool> closed_by_itself =

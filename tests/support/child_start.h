@@ -1,5 +1,6 @@
 #pragma once
-// The environment a program under test starts with.
+// What a program under test starts with: the environment and the signals a
+// user's shell would give it, whatever the test program itself has changed.
 #include <map>
 #include <optional>
 #include <string>
@@ -15,5 +16,12 @@ std::vector<std::string> ChildEnvironment(const std::map<std::string, std::optio
 
 // Pointers into `environment` for execve, ended by a null pointer.
 std::vector<char*> EnvironmentPointers(std::vector<std::string>& environment);
+
+// In the child between fork and exec: no signal blocked, and the ones the
+// viewer handles at their default, as a shell hands them to a program it
+// runs. Test programs ignore SIGPIPE while they feed a viewer, and an ignored
+// signal stays ignored across exec, where the viewer keeps it so (as under
+// nohup). Only calls that are safe after fork.
+void DefaultSignalsInChild();
 
 }  // namespace retroview::testing

@@ -1,4 +1,6 @@
-#include "support/child_environment.h"
+#include "support/child_start.h"
+
+#include <signal.h>
 
 extern char** environ;
 
@@ -28,6 +30,13 @@ std::vector<char*> EnvironmentPointers(std::vector<std::string>& environment) {
   for (std::string& entry : environment) pointers.push_back(entry.data());
   pointers.push_back(nullptr);
   return pointers;
+}
+
+void DefaultSignalsInChild() {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGPIPE}) signal(s, SIG_DFL);
 }
 
 }  // namespace retroview::testing
