@@ -39,8 +39,6 @@ std::vector<uint8_t> InterleavedFourColorMemory(const VideoAdapter& adapter) {
   return memory;
 }
 
-std::vector<ExportFile> PlaneFiles(const VideoAdapter& adapter);
-
 std::vector<uint8_t> PlaneMemory(const VideoAdapter& adapter, int plane) {
   const size_t row_bytes = BitPlaneRowBytes(adapter.width_px);
   std::vector<uint8_t> memory(row_bytes * static_cast<size_t>(adapter.height_px));
@@ -49,20 +47,18 @@ std::vector<uint8_t> PlaneMemory(const VideoAdapter& adapter, int plane) {
   return memory;
 }
 
+bool SameDac(const std::array<DacEntry, 256>& a, const std::array<DacEntry, 256>& b) {
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].red != b[i].red || a[i].green != b[i].green || a[i].blue != b[i].blue) return false;
+  return true;
+}
+
 std::vector<uint8_t> DacBytes(const VideoAdapter& adapter) {
   std::vector<uint8_t> bytes;
   for (const DacEntry& entry : adapter.dac) bytes.insert(bytes.end(), {entry.red, entry.green, entry.blue});
   return bytes;
 }
 
-std::vector<ExportFile> PlaneFiles(const VideoAdapter& adapter) {
-  std::vector<ExportFile> files;
-  for (int plane = 0; plane < 4; ++plane)
-    files.push_back(
-        {".plane" + std::to_string(plane) + ".bsv", BsaveImage(kGraphicsSegment, 0, PlaneMemory(adapter, plane))});
-  files.push_back({".palette", {adapter.palette_registers.begin(), adapter.palette_registers.end()}});
-  return files;
-}
 
 // The 640x480 frame as the card's 64 KB window at A000h shows it, bank after
 // bank. A BSAVE length holds at most 65535 bytes, one short of a bank, so
@@ -106,8 +102,18 @@ std::vector<ExportFile> VramFiles(const VideoAdapter& adapter) {
     case VideoMode::ega_640x350:
     case VideoMode::vga_640x480:
     case VideoMode::ega_320x200:
-    case VideoMode::ega_640x200:
-      return PlaneFiles(adapter);
+    case VideoMode::ega_640x200: {
+      std::vector<ExportFile> files;
+      for (int plane = 0; plane < 4; ++plane)
+        files.push_back(
+            {".plane" + std::to_string(plane) + ".bsv", BsaveImage(kGraphicsSegment, 0, PlaneMemory(adapter, plane))});
+      files.push_back({".palette", {adapter.palette_registers.begin(), adapter.palette_registers.end()}});
+      // A VGA program that loaded colours of its own into the DAC needs them
+      // loaded again; the mode set's own DAC needs no file.
+      if (adapter.mode == VideoMode::vga_640x480 && !SameDac(adapter.dac, PowerOnDac(adapter.mode)))
+        files.push_back({".dac", DacBytes(adapter)});
+      return files;
+    }
     case VideoMode::cga_320x200:
     case VideoMode::cga_320x200_alt:
       // The mode control and colour select registers, as OUT 3D8h and 3D9h

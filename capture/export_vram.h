@@ -15,7 +15,9 @@
 // The colour registers are not memory, so they come as raw files beside it:
 // the sixteen palette registers (16 bytes of 6-bit EGA values) for the
 // sixteen-colour modes, the DAC (256 x r,g,b, 768 bytes of 6-bit values) for
-// VGA 320x200. The two-colour modes show black and white and have none.
+// VGA 320x200, and for VGA 640x480 too where its DAC no longer holds what the
+// mode set put there (the registers then name DAC entries). The two-colour
+// modes show black and white and have none.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -35,6 +37,7 @@ struct ExportFile {
 // The files of the adapter's mode, with these suffixes:
 //   Hercules, CGA     .vram.bsv
 //   EGA, VGA 16       .plane0.bsv .plane1.bsv .plane2.bsv .plane3.bsv .palette
+//                     (and .dac on the VGA, where a program loaded it)
 //   VGA 320x200       .vram.bsv .dac
 // Throws std::invalid_argument outside a graphics mode.
 std::vector<ExportFile> VramFiles(const VideoAdapter& adapter);

@@ -7,6 +7,7 @@
 #include "image/rgb_file.h"
 #include "pc/machine.h"
 #include "render/palette/palette_stages.h"
+#include "render/picture_look.h"
 
 namespace retroview {
 
@@ -23,6 +24,7 @@ struct Viewer {
   Pc& pc;
   Graph graph;
   ModeChoice choice;
+  PictureLook look;  // the dialogue's own rules unless the command line chose others
   ImageInput image;
   PaletteStages palette;  // the palette roads' cube, list and table
   int background = 0;     // colour 0 of CGA's four-colour modes, one of the sixteen RGBI colours

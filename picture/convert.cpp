@@ -69,12 +69,12 @@ PictureSize Larger(PictureSize a, PictureSize b) {
 }
 
 // The rows of `decoder`, scaled to `size` unless they have it, to `sink`.
-void ReadScaled(PictureDecoder& decoder, PictureSize size, RowSink& sink) {
+void ReadScaled(PictureDecoder& decoder, PictureSize size, RowSink& sink, FitLight light) {
   if (size == decoder.size) {
     decoder.ReadRows(sink);
     return;
   }
-  Resampler resampler(decoder.size, size, sink);
+  Resampler resampler(decoder.size, size, sink, light);
   decoder.ReadRows(resampler);
 }
 
@@ -92,19 +92,25 @@ class RowFanOut : public RowSink {
 
 // One screen's share of a reading: scaled, then laid on black.
 struct ScreenPipeline {
-  ScreenPipeline(PictureSize source, PictureSize scaled, PictureSize screen, PictureOutput& output)
+  ScreenPipeline(PictureSize source, PictureSize scaled, PictureSize screen, PictureOutput& output,
+                 const Treatment& treatment)
       : padder(scaled, screen, output) {
-    if (scaled != source) resampler.emplace(source, scaled, padder);
+    RowSink* next = &padder;
+    if (!treatment.adjustments.Identity()) next = &adjuster.emplace(treatment.adjustments, scaled.width_px, padder);
+    if (scaled != source) resampler.emplace(source, scaled, *next, treatment.light);
+    entry = resampler ? static_cast<RowSink*>(&*resampler) : next;
   }
-  RowSink& Entry() { return resampler ? static_cast<RowSink&>(*resampler) : padder; }
+  RowSink& Entry() { return *entry; }
   Padder padder;
+  std::optional<Adjuster> adjuster;
   std::optional<Resampler> resampler;
+  RowSink* entry;
 };
 
 }  // namespace
 
 bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts* const> screens,
-                              std::span<PictureOutput* const> outputs, bool full_decoding) {
+                              std::span<PictureOutput* const> outputs, const Treatment& treatment) {
   const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream);
   if (decoder->orientation != 1) return false;
   std::vector<PictureSize> scaled_sizes;
@@ -115,13 +121,14 @@ bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts
     scaled_sizes.push_back(ScaledSize(decoder->size, decoder->pixel_shape, fit));
     at_least = Larger(at_least, TwiceThe(scaled_sizes.back()));
   }
-  if (!full_decoding) decoder->ShrinkWhileDecoding({at_least});
+  if (!treatment.full_decoding) decoder->ShrinkWhileDecoding({at_least});
   std::vector<std::unique_ptr<ScreenPipeline>> pipelines;
   std::vector<RowSink*> entries;
   for (size_t i = 0; i < screens.size(); ++i) {
     const PictureSize screen{screens[i]->width_px, screens[i]->height_px};
     outputs[i]->Start(screen);
-    pipelines.push_back(std::make_unique<ScreenPipeline>(decoder->size, scaled_sizes[i], screen, *outputs[i]));
+    pipelines.push_back(
+        std::make_unique<ScreenPipeline>(decoder->size, scaled_sizes[i], screen, *outputs[i], treatment));
     entries.push_back(&pipelines.back()->Entry());
   }
   RowFanOut fan_out(std::move(entries));
@@ -137,7 +144,7 @@ void ConvertPicture(PictureStream& stream, const Conversion& conversion, Picture
   const PictureSize full_upright = turns ? Swapped(decoder->size) : decoder->size;
   const PictureSize scaled =
       ScaledSize(full_upright, turns ? Swapped(decoder->pixel_shape) : decoder->pixel_shape, conversion);
-  if (!conversion.full_decoding && scaled != full_upright)
+  if (!conversion.treatment.full_decoding && scaled != full_upright)
     decoder->ShrinkWhileDecoding({turns ? Swapped(TwiceThe(scaled)) : TwiceThe(scaled)});
   const PictureSize upright = turns ? Swapped(decoder->size) : decoder->size;
   const bool pads = conversion.pad && conversion.fit_screen != nullptr;
@@ -147,17 +154,21 @@ void ConvertPicture(PictureStream& stream, const Conversion& conversion, Picture
 
   std::optional<Padder> padder;
   if (pads) padder.emplace(scaled, screen, output);
-  RowSink& sink = pads ? static_cast<RowSink&>(*padder) : output;
+  RowSink* after_adjusting = pads ? static_cast<RowSink*>(&*padder) : &output;
+  std::optional<Adjuster> adjuster;
+  if (!conversion.treatment.adjustments.Identity())
+    adjuster.emplace(conversion.treatment.adjustments, scaled.width_px, *after_adjusting);
+  RowSink& sink = adjuster ? static_cast<RowSink&>(*adjuster) : *after_adjusting;
 
   if (orientation == 1) {
-    ReadScaled(*decoder, scaled, sink);
+    ReadScaled(*decoder, scaled, sink, conversion.treatment.light);
   } else if (scaled.width_px <= upright.width_px && scaled.height_px <= upright.height_px) {
     // Area averages are exact sums, so shrinking the picture as stored and
     // turning the small result gives the very pixels that turning it first
     // would: only the small result is held whole.
     const PictureSize stored_scaled = turns ? Swapped(scaled) : scaled;
     PictureCollector small(stored_scaled);
-    ReadScaled(*decoder, stored_scaled, small);
+    ReadScaled(*decoder, stored_scaled, small, conversion.treatment.light);
     ApplyOrientation(small.picture, orientation);
     ReplayRows(small.picture, sink);
   } else {
@@ -166,7 +177,7 @@ void ConvertPicture(PictureStream& stream, const Conversion& conversion, Picture
     PictureCollector whole(decoder->size);
     decoder->ReadRows(whole);
     ApplyOrientation(whole.picture, orientation);
-    Resampler resampler(upright, scaled, sink);
+    Resampler resampler(upright, scaled, sink, conversion.treatment.light);
     ReplayRows(whole.picture, resampler);
   }
   output.Finish();

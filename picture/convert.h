@@ -8,11 +8,26 @@
 #include <span>
 
 #include "format/screens.h"
+#include "picture/adjust.h"
 #include "picture/input_stream.h"
 #include "picture/picture.h"
+#include "picture/resample.h"
 #include "picture/rows.h"
 
 namespace retroview {
+
+// What is done to the picture on the way: the light the scaling averages
+// in, the adjustments (made to the scaled picture before it is laid on
+// black), and how far it is decoded.
+struct Treatment {
+  FitLight light = FitLight::linear;  // --fit-light
+  Adjustments adjustments;
+  // Decoded at the full size even where the decoder could shrink the picture
+  // on the way (see DecodeHint): for comparing, or for the last bit of
+  // sharpness.
+  bool full_decoding = false;
+  friend bool operator==(const Treatment&, const Treatment&) = default;
+};
 
 struct Conversion {
   const ScreenFacts* fit_screen = nullptr;  // fit to this screen (rgbconv --fit)
@@ -20,10 +35,7 @@ struct Conversion {
   // With fit_screen: centred on black at the screen's full size (--pad); where
   // the margin is odd, the extra pixel goes to the right or the bottom.
   bool pad = false;
-  // Decoded at the full size even where the decoder could shrink the picture
-  // on the way (see DecodeHint): for comparing, or for the last bit of
-  // sharpness.
-  bool full_decoding = false;
+  Treatment treatment;
 };
 
 // Reads the picture from `stream` and hands the converted one to `output`:
@@ -39,6 +51,6 @@ void ConvertPicture(PictureStream& stream, const Conversion& conversion, Picture
 // that Exif turns: the caller converts it screen by screen). Throws as
 // ConvertPicture.
 [[nodiscard]] bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts* const> screens,
-                                            std::span<PictureOutput* const> outputs, bool full_decoding = false);
+                                            std::span<PictureOutput* const> outputs, const Treatment& treatment = {});
 
 }  // namespace retroview

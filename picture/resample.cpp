@@ -1,6 +1,7 @@
 #include "picture/resample.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "format/rgb_header.h"
@@ -50,6 +51,36 @@ AxisPlan PlanBilinear(int source_px, int output_px) {
   return plan;
 }
 
+// A byte's linear light as a 16-bit number, and back: whole weights times
+// these still sum within 32 bits, as a row's weights add up to the source's
+// width, at most 65535 (65535 x 65535 < 2^32).
+const std::array<uint16_t, 256>& LinearWordOfByte() {
+  static const std::array<uint16_t, 256> table = [] {
+    std::array<uint16_t, 256> words{};
+    for (int v = 0; v < 256; ++v) {
+      const double c = v / 255.0;
+      const double linear = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+      words[size_t(v)] = uint16_t(std::lround(linear * 65535));
+    }
+    return words;
+  }();
+  return table;
+}
+
+// The nearest byte to a linear light given as a 16-bit number.
+const std::array<uint8_t, 65536>& ByteOfLinearWord() {
+  static const std::array<uint8_t, 65536> table = [] {
+    std::array<uint8_t, 65536> bytes{};
+    for (size_t w = 0; w < bytes.size(); ++w) {
+      const double linear = double(w) / 65535;
+      const double c = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+      bytes[w] = uint8_t(std::clamp(std::lround(c * 255), 0L, 255L));
+    }
+    return bytes;
+  }();
+  return table;
+}
+
 int LastTap(const Taps& taps) { return taps.first + int(taps.weights.size()) - 1; }
 
 void AddWeighted(std::vector<double>& sums, double weight, const std::vector<double>& row) {
@@ -62,17 +93,41 @@ AxisPlan PlanAxis(int source_px, int output_px) {
   return output_px <= source_px ? PlanAreaAverage(source_px, output_px) : PlanBilinear(source_px, output_px);
 }
 
-Resampler::Resampler(PictureSize source, PictureSize output, RowSink& next)
+Resampler::Resampler(PictureSize source, PictureSize output, RowSink& next, FitLight light)
     : source_(source),
       across_(PlanAxis(source.width_px, output.width_px)),
       down_(PlanAxis(source.height_px, output.height_px)),
       shrinking_down_(output.height_px <= source.height_px),
+      light_(light),
       next_(next),
       out_row_(RgbPixelBytes(output.width_px, 1)) {}
 
 // One source row scaled across: red, green, blue sums for every output column.
 std::vector<double> Resampler::ScaleAcross(const uint8_t* pixels) const {
   std::vector<double> row(across_.taps.size() * 3, 0.0);
+  if (light_ == FitLight::linear) {
+    const std::array<uint16_t, 256>& word = LinearWordOfByte();
+    for (size_t x = 0; x < across_.taps.size(); ++x) {
+      const Taps& taps = across_.taps[x];
+      const uint8_t* pixel = pixels + size_t(taps.first) * 3;
+      if (across_.whole) {
+        uint32_t red = 0, green = 0, blue = 0;
+        for (const uint32_t weight : taps.whole_weights) {
+          red += weight * word[pixel[0]];
+          green += weight * word[pixel[1]];
+          blue += weight * word[pixel[2]];
+          pixel += 3;
+        }
+        row[x * 3] = red;
+        row[x * 3 + 1] = green;
+        row[x * 3 + 2] = blue;
+        continue;
+      }
+      for (size_t k = 0; k < taps.weights.size(); ++k, pixel += 3)
+        for (size_t c = 0; c < 3; ++c) row[x * 3 + c] += taps.weights[k] * word[pixel[c]];
+    }
+    return row;
+  }
   if (across_.whole) {
     // Whole weights times bytes, summed: the very sums the doubles below give
     // (every one a whole number far below 2^53), in a fraction of the time.
@@ -105,6 +160,14 @@ std::vector<double> Resampler::ScaleAcross(const uint8_t* pixels) const {
 
 void Resampler::Emit(const std::vector<double>& sums) {
   const double divisor = across_.divisor * down_.divisor;
+  if (light_ == FitLight::linear) {
+    const std::array<uint8_t, 65536>& byte = ByteOfLinearWord();
+    for (size_t i = 0; i < sums.size(); ++i)
+      out_row_[i] = byte[size_t(std::clamp(std::floor(sums[i] / divisor + 0.5), 0.0, 65535.0))];
+    next_.Row(out_row_.data());
+    ++output_y_;
+    return;
+  }
   for (size_t i = 0; i < sums.size(); ++i) {
     const double value = std::floor(sums[i] / divisor + 0.5);
     out_row_[i] = uint8_t(std::clamp(value, 0.0, 255.0));

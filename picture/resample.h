@@ -5,10 +5,12 @@
 // at most two output rows it covers and forgotten, an enlarging one kept
 // while an output row still needs it.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <vector>
 
+#include "io/option_parser.h"
 #include "picture/rows.h"
 
 namespace retroview {
@@ -27,6 +29,17 @@ struct AxisPlan {
   bool whole = false;  // every weight a whole number (an area average)
 };
 
+// The light the averages are taken in. Pixels mix on the eye as light
+// does, so a shrunk picture keeps its brightness only when its sRGB values
+// are averaged as linear light: averaged as they are stored, a fine pattern
+// of white on black comes out darker than the eye sees it, and so does fine
+// bright detail in a photo shrunk by a large factor.
+enum class FitLight : uint8_t { linear, srgb };
+
+// The words of --fit-light, retroview's and rgbconv's alike.
+inline constexpr std::array<SettingWord<FitLight>, 2> kFitLightWords = {
+    {{"linear", FitLight::linear}, {"srgb", FitLight::srgb}}};
+
 // Area average when the axis shrinks or keeps its size, bilinear when it grows.
 AxisPlan PlanAxis(int source_px, int output_px);
 
@@ -34,7 +47,7 @@ AxisPlan PlanAxis(int source_px, int output_px);
 // at least 1x1.
 class Resampler : public RowSink {
  public:
-  Resampler(PictureSize source, PictureSize output, RowSink& next);
+  Resampler(PictureSize source, PictureSize output, RowSink& next, FitLight light = FitLight::srgb);
   void Row(const uint8_t* rgb) override;
 
  private:
@@ -49,6 +62,7 @@ class Resampler : public RowSink {
   PictureSize source_;
   AxisPlan across_, down_;
   bool shrinking_down_;
+  FitLight light_;
   RowSink& next_;
   int source_y_ = 0;                      // the row Row takes next
   int output_y_ = 0;                      // the output row due next

@@ -18,7 +18,7 @@ ByteSink AppendTo(std::vector<uint8_t>& file) {
   };
 }
 
-std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen, bool full_decoding) {
+std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen, const Treatment& treatment) {
   if (Peek(stream, 1).empty()) throw PictureError("is empty, not a picture");
   const PictureKind kind = SniffPicture(stream);
   if (!CommandLineOpens(kind)) {
@@ -32,7 +32,7 @@ std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen
   Conversion fit_and_pad;
   fit_and_pad.fit_screen = &screen;
   fit_and_pad.pad = true;
-  fit_and_pad.full_decoding = full_decoding;
+  fit_and_pad.treatment = treatment;
   ConvertPicture(stream, fit_and_pad, encoder);
   return file;
 }
@@ -41,7 +41,7 @@ std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen
 
 std::vector<std::vector<uint8_t>> RgbFilesForScreens(const std::string& path,
                                                      std::span<const ScreenFacts* const> screens, int signal_fd,
-                                                     bool full_decoding) {
+                                                     const Treatment& treatment) {
   std::vector<std::vector<uint8_t>> files(screens.size());
   {
     PictureStream stream;
@@ -53,26 +53,26 @@ std::vector<std::vector<uint8_t>> RgbFilesForScreens(const std::string& path,
         encoders.push_back(std::make_unique<RgbEncoder>(AppendTo(file)));
         outputs.push_back(encoders.back().get());
       }
-      if (ConvertPictureForScreens(stream, screens, outputs, full_decoding)) return files;
+      if (ConvertPictureForScreens(stream, screens, outputs, treatment)) return files;
     }
   }
   // An RGB file, or a picture Exif turns: screen by screen.
-  for (size_t i = 0; i < screens.size(); ++i) files[i] = RgbFileForScreen(path, *screens[i], signal_fd, full_decoding);
+  for (size_t i = 0; i < screens.size(); ++i) files[i] = RgbFileForScreen(path, *screens[i], signal_fd, treatment);
   return files;
 }
 
 std::vector<uint8_t> RgbFileForScreen(std::span<const uint8_t> picture_bytes, const ScreenFacts& screen,
-                                      bool full_decoding) {
+                                      const Treatment& treatment) {
   PictureStream stream;
   OpenPictureStream(picture_bytes, stream);
-  return FromStream(stream, screen, full_decoding);
+  return FromStream(stream, screen, treatment);
 }
 
 std::vector<uint8_t> RgbFileForScreen(const std::string& path, const ScreenFacts& screen, int signal_fd,
-                                      bool full_decoding) {
+                                      const Treatment& treatment) {
   PictureStream stream;
   OpenPictureStream(path, signal_fd, stream);
-  return FromStream(stream, screen, full_decoding);
+  return FromStream(stream, screen, treatment);
 }
 
 }  // namespace retroview

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "format/screens.h"
+#include "picture/convert.h"
 
 namespace retroview {
 
@@ -18,22 +19,23 @@ namespace retroview {
 // Throws PictureError, whose message goes after the picture's name.
 // The picture is read as it comes: shrinking a large one holds a few of its
 // rows, never the whole.
-// `full_decoding`: never shrunk while decoded (Conversion::full_decoding).
+// `treatment`: the light of the fit, the adjustments, and whether the picture
+// is never shrunk while decoded (Treatment::full_decoding).
 std::vector<uint8_t> RgbFileForScreen(std::span<const uint8_t> picture_bytes, const ScreenFacts& screen,
-                                      bool full_decoding = false);
+                                      const Treatment& treatment = {});
 
 // The same for several screens at once: a picture file is read once where it
 // can be (one stored upright), and its RGB files come in the screens' order.
 // An RGB file is given back as it is for each.
 std::vector<std::vector<uint8_t>> RgbFilesForScreens(const std::string& path,
                                                      std::span<const ScreenFacts* const> screens, int signal_fd = -1,
-                                                     bool full_decoding = false);
+                                                     const Treatment& treatment = {});
 
 // The same for a picture file; "-" reads standard input (which can be read
 // only once: keep its bytes for another screen). A signal arriving on
 // `signal_fd` (-1: none) while the input keeps a read waiting, or between
 // two buffers of it, ends the reading with PictureInterrupted.
 std::vector<uint8_t> RgbFileForScreen(const std::string& path, const ScreenFacts& screen, int signal_fd = -1,
-                                      bool full_decoding = false);
+                                      const Treatment& treatment = {});
 
 }  // namespace retroview

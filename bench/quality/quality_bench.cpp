@@ -146,6 +146,7 @@ std::vector<Contender> Contenders() {
   };
   contenders.push_back({"retroview", viewer({}), false});
   contenders.push_back({"--dither diffusion", viewer({"--dither", "diffusion"}), false});
+  contenders.push_back({"--dither none", viewer({"--dither", "none"}), false});
   contenders.push_back({"--fit-light srgb", viewer({"--fit-light", "srgb"}), false});
   contenders.push_back({"--colors popular", viewer({"--colors", "popular"}), true});
   contenders.push_back(

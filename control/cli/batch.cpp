@@ -246,7 +246,8 @@ void WritePicture(BatchWork& work, const std::string& argument) {
   LoadedPicture picture;
   picture.argument = argument;
   picture.signal_fd = work.interrupts.signal_fd;
-  picture.full_decoding = work.line.full_decoding;
+  picture.treatment = work.line.treatment;
+  picture.treatment.full_decoding = work.line.full_decoding;
   if (const auto why_not = LoadPicture(picture)) {
     work.report.Failed(picture.name, *why_not);
     for (size_t i = 0; i < work.modes.size(); ++i) work.report.Step(picture.name);
@@ -289,7 +290,7 @@ void WritePicture(BatchWork& work, const std::string& argument) {
       unreadable(*why_not, work.modes.size() - mode_number);
       return;
     }
-    const DrawnScreen drawn = DrawInMode(work.settings, work.interrupts, source, *mode, work.line.background);
+    const DrawnScreen drawn = DrawInMode(work.settings, work.interrupts, source, *mode, work.line.look, work.line.background);
     // An RGB file the road cannot read, the road cannot read in any mode.
     if (!drawn.drawn && picture.is_rgb_file) {
       unreadable(drawn.failure, work.modes.size() - mode_number);

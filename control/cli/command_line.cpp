@@ -62,7 +62,7 @@ const ModeFacts* RichestMode(AdapterKind adapter) {
 // Every picture drawn without a window; the screen drawn last is the
 // screenshot.
 int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& settings, const Interrupts& interrupts,
-                 const ModeFacts& mode, int scale, int background, bool any_failed) {
+                 const ModeFacts& mode, const PictureLook& look, int background, int scale, bool any_failed) {
   std::optional<VideoAdapter> last;
   for (LoadedPicture& picture : pictures) {
     PictureSource source;
@@ -71,7 +71,7 @@ int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& se
       any_failed = true;
       continue;
     }
-    DrawnScreen drawn = DrawInMode(settings, interrupts, source, mode, background);
+    DrawnScreen drawn = DrawInMode(settings, interrupts, source, mode, look, background);
     if (!drawn.drawn) {
       SayAbout(picture.name, drawn.failure);
       any_failed = true;
@@ -140,6 +140,8 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
     return end;
   }
 
+  Treatment treatment = line.treatment;
+  treatment.full_decoding = line.full_decoding;
   try {
     bool any_failed = expanded.any_failed;
     std::vector<LoadedPicture> pictures;
@@ -147,7 +149,7 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
       LoadedPicture picture;
       picture.argument = argument;
       picture.signal_fd = interrupts.signal_fd;
-      picture.full_decoding = line.full_decoding;
+      picture.treatment = treatment;
       if (const auto why_not = LoadPicture(picture)) {
         SayAbout(picture.name, *why_not);
         picture.load_failure = *why_not;
@@ -157,7 +159,8 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
     }
     std::string why_no_window = "RETROVIEW_DISPLAY is none";
     if (settings.display == DisplayKind::window)
-      if (const std::optional<RunEnd> end = RunStudio(pictures, settings, interrupts, mode, any_failed, why_no_window))
+      if (const std::optional<RunEnd> end =
+              RunStudio(pictures, settings, interrupts, mode, line.look, treatment, any_failed, why_no_window))
         return *end;
     if (line.studio && line.pictures.empty()) {
       Say("the studio cannot be opened (" + why_no_window + ")");
@@ -170,7 +173,7 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
           "); set RETROVIEW_SCREENSHOT=picture.png to draw the screen into a file, or write it with -o");
       return {kExitFailed, 0};
     }
-    return {DrawHeadless(pictures, settings, interrupts, mode, line.scale, line.background, any_failed), 0};
+    return {DrawHeadless(pictures, settings, interrupts, mode, line.look, line.background, line.scale, any_failed), 0};
   } catch (const RunEnd& end) {
     return end;
   }

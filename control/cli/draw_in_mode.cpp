@@ -57,7 +57,7 @@ bool RegisterDrivers(Graph& graph) {
 }  // namespace
 
 DrawnScreen DrawInMode(MachineSettings settings, const Interrupts& interrupts, const PictureSource& source,
-                       const ModeFacts& mode, int background) {
+                       const ModeFacts& mode, const PictureLook& look, int background) {
   settings.display = DisplayKind::none;
   settings.screenshot_path.clear();
   DrawnScreen result;
@@ -71,6 +71,7 @@ DrawnScreen DrawInMode(MachineSettings settings, const Interrupts& interrupts, c
   viewer->image.ImageFile = source.path.empty() ? source.name : source.path;
   viewer->image.bytes = source.memory;
   viewer->choice = ChoiceOfMode(mode);
+  viewer->look = look;
   if (mode.color_select >= 0)
     viewer->background = background == kAutoBackground ? ChooseBackground(source, mode) : background & 0x0F;
   if (const ProgramEnd end = RunRoad(*viewer); !end.Done()) {

@@ -5,6 +5,7 @@
 
 #include "format/modes.h"
 #include "pc/machine.h"
+#include "render/picture_look.h"
 
 namespace retroview {
 
@@ -25,9 +26,10 @@ struct DrawnScreen {
 
 // A termination signal that arrives meanwhile ends the run: it is thrown on
 // as the RunEnd that carries it.
-// `background` is colour 0 of CGA's four-colour modes (0..15, or
+// `look` is how the road brings the picture's colours to the screen's;
+// `background` colour 0 of CGA's four-colour modes (0..15, or
 // kAutoBackground for the one that shows the picture best).
 DrawnScreen DrawInMode(MachineSettings settings, const Interrupts& interrupts, const PictureSource& source,
-                       const ModeFacts& mode, int background = 0);
+                       const ModeFacts& mode, const PictureLook& look, int background = 0);
 
 }  // namespace retroview

@@ -1,5 +1,6 @@
 #include "control/cli/load_picture.h"
 
+#include "format/rgb_header.h"
 #include "io/interrupts.h"
 #include "io/run_end.h"
 #include "picture/decode.h"
@@ -70,7 +71,7 @@ std::optional<std::string> PrepareScreens(LoadedPicture& picture, const std::vec
   if (picture.is_rgb_file || picture.argument == "-" || screens.size() < 2) return std::nullopt;
   try {
     std::vector<std::vector<uint8_t>> files =
-        RgbFilesForScreens(picture.argument, screens, picture.signal_fd, picture.full_decoding);
+        RgbFilesForScreens(picture.argument, screens, picture.signal_fd, picture.treatment);
     for (size_t i = 0; i < screens.size(); ++i)
       picture.fitted[screens[i]->screen] = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
   } catch (const PictureError& error) {
@@ -86,6 +87,32 @@ std::optional<std::string> PrepareScreens(LoadedPicture& picture, const std::vec
 std::optional<std::string> SourceForScreen(LoadedPicture& picture, const ScreenFacts& screen, PictureSource& source) {
   source = {};
   source.name = picture.name;
+  if (picture.is_rgb_file && !picture.treatment.adjustments.Identity()) {
+    // Shown unfitted as ever, but with its colours adjusted: held in memory.
+    if (picture.fitted.empty()) {
+      try {
+        std::vector<uint8_t> bytes = picture.bytes;
+        if (picture.argument != "-") {
+          PictureStream stream;
+          OpenPictureStream(picture.argument, picture.signal_fd, stream);
+          bytes = ReadToEnd(stream);
+          ThrowIfTroubled(stream);
+        }
+        if (bytes.size() > kRgbHeaderBytes)
+          AdjustPixels(MakeAdjustTables(picture.treatment.adjustments), bytes.data() + kRgbHeaderBytes,
+                       (bytes.size() - kRgbHeaderBytes) / 3);
+        picture.fitted[screen.screen] = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+      } catch (const PictureError& error) {
+        return error.what();
+      } catch (const PictureInterrupted&) {
+        EndForSignal(picture.signal_fd);
+      } catch (const std::bad_alloc&) {
+        return "not enough memory to read it";
+      }
+    }
+    source.memory = picture.fitted.begin()->second;
+    return std::nullopt;
+  }
   if (picture.is_rgb_file) {
     if (picture.argument == "-") {
       // Held once: the bytes move into the file every screen shows.
@@ -101,9 +128,8 @@ std::optional<std::string> SourceForScreen(LoadedPicture& picture, const ScreenF
   if (fitted == nullptr) {
     try {
       fitted = std::make_shared<const std::vector<uint8_t>>(
-          picture.argument == "-"
-              ? RgbFileForScreen(std::span<const uint8_t>(picture.bytes), screen, picture.full_decoding)
-              : RgbFileForScreen(picture.argument, screen, picture.signal_fd, picture.full_decoding));
+          picture.argument == "-" ? RgbFileForScreen(std::span<const uint8_t>(picture.bytes), screen, picture.treatment)
+                                  : RgbFileForScreen(picture.argument, screen, picture.signal_fd, picture.treatment));
     } catch (const PictureError& error) {
       picture.fitted.erase(screen.screen);
       return error.what();

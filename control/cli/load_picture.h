@@ -8,6 +8,7 @@
 
 #include "control/cli/draw_in_mode.h"
 #include "format/screens.h"
+#include "picture/convert.h"
 
 namespace retroview {
 
@@ -20,7 +21,7 @@ struct LoadedPicture {
   std::vector<uint8_t> bytes;
   std::map<Screen, MemoryFile> fitted;  // made on first use
   int signal_fd = -1;                   // a signal ends a read that waits
-  bool full_decoding = false;           // never shrunk while decoded (--full-decoding)
+  Treatment treatment;                  // the light the fit averages in, the adjustments
   std::string load_failure;             // why it could not be read; empty: it could
 };
 

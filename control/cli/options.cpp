@@ -32,6 +32,11 @@ constexpr std::array<SettingWord<ExportFormat>, 4> kFormatWords = {
 constexpr std::array<SettingWord<PaletteFile>, 4> kPaletteWords = {
     {{"gpl", PaletteFile::gpl}, {"hex", PaletteFile::hex}, {"pal", PaletteFile::pal}, {"act", PaletteFile::act}}};
 
+constexpr std::array<SettingWord<PaletteRule>, 2> kColorsWords = {
+    {{"best", PaletteRule::picked}, {"popular", PaletteRule::popular}}};
+constexpr std::array<SettingWord<Dither>, 3> kDitherWords = {
+    {{"ordered", Dither::ordered}, {"diffusion", Dither::diffusion}, {"none", Dither::none}}};
+
 // What -m takes besides the modes' names and keys: every mode, or the seven
 // of the dialogue's menu.
 constexpr std::string_view kAllModes = "all";
@@ -116,6 +121,47 @@ void ApplyPalette(CommandLine& line, std::string_view option, std::optional<std:
   line.palette = WordValue(option, *value, kPaletteWords);
 }
 
+void ApplyColors(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.look.colors = WordValue(option, *value, kColorsWords);
+}
+
+void ApplyDither(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.look.dither = WordValue(option, *value, kDitherWords);
+}
+
+void ApplyFitLight(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.treatment.light = WordValue(option, *value, kFitLightWords);
+}
+
+// --brightness, --contrast, --saturation: a percentage, 100 changing nothing.
+template <int Adjustments::*Field>
+void ApplyPercent(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.treatment.adjustments.*Field = ParseCount(option, *value, 0, kMaxAdjustment);
+}
+
+// --gamma: a decimal number from 0.1 to 4, kept in hundredths.
+void ApplyGamma(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  int hundredths = 0, digits_after_point = -1;
+  bool any_digit = false;
+  for (const char c : *value) {
+    if (c == '.' && digits_after_point < 0) {
+      digits_after_point = 0;
+    } else if (c >= '0' && c <= '9' && hundredths <= kMaxAdjustment && digits_after_point < 2) {
+      hundredths = hundredths * 10 + (c - '0');
+      any_digit = true;
+      if (digits_after_point >= 0) ++digits_after_point;
+    } else {
+      hundredths = -1;
+      break;
+    }
+  }
+  for (int i = std::max(digits_after_point, 0); i < 2 && hundredths >= 0; ++i) hundredths *= 10;
+  if (!any_digit || hundredths < kMinGamma || hundredths > kMaxAdjustment)
+    throw UsageError{std::string(option) + ": '" + ShownText(*value) +
+                     "' is not a gamma from 0.1 to 4 (1 changes nothing)"};
+  line.treatment.adjustments.gamma = hundredths;
+}
+
 template <auto Field>
 void ApplyFlag(CommandLine& line, std::string_view, std::optional<std::string_view>) {
   line.*Field = true;
@@ -145,6 +191,41 @@ constexpr Option<CommandLine> kOptions[] = {
      "sixteen RGBI colours, 0 to 15 (default 0, black), or\n"
      "auto for the one that shows the picture best",
      BackgroundWords, C::words, ApplyBackground},
+    {0, "colors", V::required, "C",
+     "the palette of the modes that take their colours from\n"
+     "the picture: best (default) chooses it for the picture\n"
+     "within the adapter's own colours (any of the VGA DAC's\n"
+     "262,144, sixteen of the EGA's 64), keeping small areas\n"
+     "of a strongly different colour; popular is the\n"
+     "dialogue's rule, the most frequent cells of a coarse\n"
+     "grid (with --fit-light srgb: the dialogue's picture)",
+     WordList<kColorsWords>, C::words, ApplyColors},
+    {0, "dither", V::required, "D",
+     "ordered (default; the 8x8 Bayer texture of the period),\n"
+     "diffusion (Floyd-Steinberg in linear light; black and\n"
+     "white on Hercules and CGA) or none (nearest colour);\n"
+     "the stripe modes are always ordered, their stripes\n"
+     "being the dither",
+     WordList<kDitherWords>, C::words, ApplyDither},
+    {0, "fit-light", V::required, "L",
+     "the light a picture is fitted to the screen in: linear\n"
+     "(default; as pixels mix on the eye, so fine bright\n"
+     "detail keeps its brightness) or srgb (the stored\n"
+     "values averaged as they are)",
+     WordList<kFitLightWords>, C::words, ApplyFitLight},
+    {0, "brightness", V::required, "P", "the picture's colours scaled to P percent (100: as is)", nullptr, C::nothing,
+     ApplyPercent<&Adjustments::brightness>},
+    {0, "contrast", V::required, "P", "steeper (over 100) or flatter about the middle grey", nullptr, C::nothing,
+     ApplyPercent<&Adjustments::contrast>},
+    {0, "saturation", V::required, "P",
+     "stronger (over 100) or paler colours, 0 grey, in linear\n"
+     "light at the same luminance",
+     nullptr, C::nothing, ApplyPercent<&Adjustments::saturation>},
+    {0, "gamma", V::required, "G",
+     "middle tones lighter (over 1) or darker (under 1), 0.1\n"
+     "to 4; all four are applied to the fitted picture, in\n"
+     "the order gamma, brightness, contrast, saturation",
+     nullptr, C::nothing, ApplyGamma},
     {0, "adapter", V::required, "A", "graphics adapter: @words@", WordList<kAdapterWords>, C::words,
      ApplySetting<&CommandLine::adapter, kAdapterWords>},
     {0, "monitor", V::required, "M",

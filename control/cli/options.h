@@ -9,6 +9,8 @@
 
 #include "format/modes.h"
 #include "io/option_parser.h"
+#include "picture/convert.h"
+#include "render/picture_look.h"
 
 namespace retroview {
 
@@ -30,6 +32,10 @@ struct CommandLine {
   int scale = 0;                       // --scale N: enlarged screens (0: at the mode's own size)
   PaletteFile palette = PaletteFile::none;
   bool full_decoding = false;  // --full-decoding: never shrunk while decoded
+  // The palette chosen for the picture and the period's ordered dither,
+  // unless asked for otherwise (the dialogue's palette: --colors popular).
+  PictureLook look = {PaletteRule::picked, Dither::ordered};
+  Treatment treatment;  // --fit-light, --brightness, --contrast, --saturation, --gamma
   bool no_overwrite = false;
   bool force = false;
   bool recursive = false;  // -r: a folder's subfolders too

@@ -48,6 +48,8 @@ struct Studio {
   StudioView view;
   StudioFonts fonts;
   bool any_failed = false;
+  PictureLook look;     // how the roads bring the picture's colours to the screen's
+  Treatment treatment;  // how a picture dropped or opened is fitted and adjusted
   // Screens already drawn, by picture and mode: a mode switch back is at once.
   std::map<std::pair<size_t, size_t>, DrawnMode> drawn;
   std::chrono::steady_clock::time_point message_until{};
@@ -82,7 +84,7 @@ const DrawnMode& Drawn(Studio& studio, size_t picture_index, const ModeFacts& mo
     if (const auto why_not = SourceForScreen(picture, FactsOf(mode.screen), source)) {
       result.failure = *why_not;
     } else {
-      DrawnScreen screen = DrawInMode(studio.settings, studio.interrupts, source, mode);
+      DrawnScreen screen = DrawInMode(studio.settings, studio.interrupts, source, mode, studio.look);
       if (screen.drawn)
         result.screen = std::move(screen.screen);
       else
@@ -208,8 +210,8 @@ void OpenDropped(Studio& studio, const std::string& path) {
   LoadedPicture picture;
   picture.argument = path;
   picture.signal_fd = studio.interrupts.signal_fd;
-  // Decoded as the pictures of the command line are.
-  picture.full_decoding = !studio.pictures.empty() && studio.pictures.front().full_decoding;
+  // Decoded, fitted and adjusted as the pictures of the command line are.
+  picture.treatment = studio.treatment;
   if (const auto why_not = LoadPicture(picture)) {
     Tell(studio, ShownText(picture.name) + ": " + *why_not);
     picture.load_failure = *why_not;
@@ -290,8 +292,8 @@ void WaitAFrame(const Interrupts& interrupts) {
 }  // namespace
 
 std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
-                                const Interrupts& interrupts, const ModeFacts& first_mode, bool any_failed,
-                                std::string& why_not) {
+                                const Interrupts& interrupts, const ModeFacts& first_mode, const PictureLook& look,
+                                const Treatment& treatment, bool any_failed, std::string& why_not) {
   const ModeFacts& shown_first = pictures.empty() ? *FindMode("vga") : first_mode;
   WindowHandle window = PrepareWindow(why_not, &FactsOf(shown_first.screen));
   if (window == nullptr) return std::nullopt;
@@ -300,8 +302,9 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
   first.mode = ModeIndex(first_mode);
   first.tint = settings.tint;
   first.scaling = settings.scaling;
-  Studio studio{pictures, settings, interrupts, std::move(window), first, LoadStudioFonts(), any_failed, {},
-                {},       {},       {}};
+  Studio studio{
+      pictures, settings, interrupts, std::move(window), first, LoadStudioFonts(), any_failed, look, treatment, {},
+      {},       {},       {}};
   SetWindowScaling(*studio.window, studio.view.scaling);
   if (!ShowWindow(*studio.window, Title(studio), why_not)) return std::nullopt;
   ShowFrame(studio);

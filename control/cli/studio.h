@@ -17,7 +17,7 @@ namespace retroview {
 // can be opened (with the reason in `why_not`), so that the caller can go
 // on without one; otherwise the exit status, or the RunEnd of a signal.
 std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
-                                const Interrupts& interrupts, const ModeFacts& first_mode, bool any_failed,
-                                std::string& why_not);
+                                const Interrupts& interrupts, const ModeFacts& first_mode, const PictureLook& look,
+                                const Treatment& treatment, bool any_failed, std::string& why_not);
 
 }  // namespace retroview

@@ -23,8 +23,17 @@ void OpenPaletteRoad(Viewer& viewer) {
   FillColorCube(viewer.palette.cube, 0);
 }
 
-void CountPaletteColors(Viewer& viewer, const PaletteGrid& grid) {
+void CountPaletteColors(Viewer& viewer, const PaletteGrid& grid, PaletteSpace space, int colors) {
   PaletteStages& stages = viewer.palette;
+  if (viewer.look.colors == PaletteRule::picked) {
+    ColorHistogram histogram;
+    ForEachImageRow(viewer.pc, viewer.image,
+                    [&](int, const uint8_t* rgb, int num_pixels) { CountHistogramRow(histogram, rgb, num_pixels); });
+    CloseImageFile(viewer.image);
+    stages.picked = PickPalette(histogram, space, colors);
+    FillColorCube(stages.cube, -1);
+    return;
+  }
   const CubeIndexTable index = MakeCubeIndexTable(grid.count_divisor);
   ColorTally tally;
   ForEachImageRow(viewer.pc, viewer.image, [&](int, const uint8_t* rgb, int num_pixels) {

@@ -4,6 +4,10 @@
 #include "image/image_pixels.h"
 #include "render/direct/channel_stripes.h"
 #include "render/direct/mono_dither.h"
+#include "render/palette/palette_mapping.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace retroview {
 namespace {
@@ -32,6 +36,23 @@ void DrawEveryPixel(Viewer& viewer, PixelReach reach) {
   });
 }
 
+// Black and white by error diffusion, or each pixel the nearer of the two:
+// a row at a time, since the diffusion carries each pixel's error on to its
+// neighbours. White is the lit colour the ordered dither draws with.
+void DrawMonoRows(Viewer& viewer, PixelReach reach) {
+  const uint32_t black_and_white[2] = {0x000000, 0xFFFFFF};
+  const int columns = std::min(PixelsPerRow(viewer.image.ImageWidth), reach.columns);
+  PaletteMapping mapping = MakePaletteMapping(MakeScreenColors(black_and_white, 2), viewer.look.dither, columns);
+  std::vector<uint8_t> lit(static_cast<size_t>(std::max(columns, 0)));
+  ForEachImageRow(viewer.pc, viewer.image, [&](int y, const uint8_t* rgb, int) {
+    if (y >= reach.rows) return;
+    MapRow(mapping, y, rgb, columns, lit.data());
+    for (int x = 0; x < columns; ++x)
+      if (lit[static_cast<size_t>(x)] != 0)
+        PutPixel(viewer.graph, viewer.pc, static_cast<int16_t>(x), static_cast<int16_t>(y), kLitColor);
+  });
+}
+
 // The pixel dispatch: the renderer follows the driver code, and every code
 // without one draws nothing (the file is read all the same). Chosen once for
 // the whole picture, not once a pixel.
@@ -40,9 +61,11 @@ void PlotPixels(Viewer& viewer, int16_t driver_code) {
   switch (driver_code) {
     case kHercMonoDriver:
     case kCgaDriver:
+      if (viewer.look.dither != Dither::ordered) return DrawMonoRows(viewer, reach);
       return DrawEveryPixel<MonoRenderer>(viewer, reach);
     case kEgaDriver:
     case kVgaDriver:
+      // The stripes are the dither: each column shows one channel.
       return DrawEveryPixel<StripeRenderer>(viewer, reach);
     default:
       return ForEachImageRow(viewer.pc, viewer.image, [](int, const uint8_t*, int) {});

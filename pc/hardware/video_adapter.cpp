@@ -18,17 +18,18 @@ void RefreshScreenColors(VideoAdapter& adapter) {
       break;
     }
     case 16:
+      // The VGA's sixteen-colour mode reaches the monitor through the DAC as
+      // well: a palette register names a DAC entry. The EGA's registers drive
+      // the monitor's colour lines themselves, in the 200-line modes as RGBI.
       for (int i = 0; i < 16; ++i)
-        adapter.screen_colors[i] = DrivesRgbiMonitor(adapter.mode)
+        adapter.screen_colors[i] = adapter.mode == VideoMode::vga_640x480
+                                       ? DacEntryRgb(adapter.dac[adapter.palette_registers[i]])
+                                   : DrivesRgbiMonitor(adapter.mode)
                                        ? RgbiColorRgb(RgbiOfRegister(adapter.palette_registers[i]))
                                        : EgaColorRgb(adapter.palette_registers[i]);
       break;
     case 256:
-      for (int i = 0; i < 256; ++i) {
-        const DacEntry& e = adapter.dac[i];
-        adapter.screen_colors[i] =
-            uint32_t{DacLevelTo8Bit(e.red)} << 16 | uint32_t{DacLevelTo8Bit(e.green)} << 8 | DacLevelTo8Bit(e.blue);
-      }
+      for (int i = 0; i < 256; ++i) adapter.screen_colors[i] = DacEntryRgb(adapter.dac[i]);
       break;
     default:
       break;
@@ -36,6 +37,21 @@ void RefreshScreenColors(VideoAdapter& adapter) {
 }
 
 }  // namespace
+
+std::array<DacEntry, 256> PowerOnDac(VideoMode mode) {
+  // After the sixteen-colour mode set the DAC's first 64 entries hold the 64
+  // EGA colours, so that the registers' colour values show as on an EGA.
+  // After mode 13h its first sixteen entries show the default colours; the
+  // rest are black until a program loads them.
+  std::array<DacEntry, 256> dac{};
+  const bool sixteen = mode == VideoMode::vga_640x480;
+  for (int i = 0; i < (sixteen ? 64 : 16); ++i) {
+    const uint32_t rgb = EgaColorRgb(sixteen ? static_cast<uint8_t>(i) : kDefaultPaletteRegisters[i]);
+    dac[i] = {static_cast<uint8_t>((rgb >> 18) & 63), static_cast<uint8_t>((rgb >> 10) & 63),
+              static_cast<uint8_t>((rgb >> 2) & 63)};
+  }
+  return dac;
+}
 
 void SetAdapterMode(VideoAdapter& adapter, VideoMode mode) {
   const ScreenFacts* format = FindScreenOfMode(mode);
@@ -50,14 +66,7 @@ void SetAdapterMode(VideoAdapter& adapter, VideoMode mode) {
   // palette 1 in high intensity on black.
   adapter.cga_mode_control = adapter.mode == VideoMode::cga_320x200_alt ? 0x2E : 0x2A;
   adapter.cga_color_select = 0x30;
-  // After a mode set the DAC's first sixteen entries show the default colours;
-  // the rest are black until a program loads them.
-  adapter.dac = {};
-  for (int i = 0; i < 16; ++i) {
-    const uint32_t rgb = EgaColorRgb(kDefaultPaletteRegisters[i]);
-    adapter.dac[i] = {static_cast<uint8_t>((rgb >> 18) & 63), static_cast<uint8_t>((rgb >> 10) & 63),
-                      static_cast<uint8_t>((rgb >> 2) & 63)};
-  }
+  adapter.dac = PowerOnDac(adapter.mode);
   RefreshScreenColors(adapter);
 }
 

@@ -3,11 +3,13 @@
 //
 //   memory            one colour number per pixel, row by row
 //   palette_registers the sixteen 6-bit EGA colour values (sixteen-colour modes;
-//                     in the 200-line modes read as RGBI, bit 4 the intensity)
+//                     in the 200-line modes read as RGBI, bit 4 the intensity;
+//                     on the VGA each names the DAC entry it shows)
 //   cga_mode_control, cga_color_select
 //                     the CGA's registers at ports 3D8h and 3D9h, which give the
 //                     four colours of modes 4 and 5
-//   dac               the 256 DAC entries, 6 bits a channel (mode 13h)
+//   dac               the 256 DAC entries, 6 bits a channel (mode 13h, VESA
+//                     101h and the VGA's sixteen-colour mode)
 //   screen_colours    what each colour number shows now, as 0xRRGGBB; refreshed
 //                     whenever a register is written, so a frame is one look-up
 //                     a pixel
@@ -95,6 +97,13 @@ constexpr std::array<uint8_t, 4> CgaFourColors(uint8_t mode_control, uint8_t col
 
 // A 6-bit DAC value widened to 8 bits so that 63 becomes 255.
 constexpr uint8_t DacLevelTo8Bit(uint8_t level) { return static_cast<uint8_t>((level << 2) | (level >> 4)); }
+
+constexpr uint32_t DacEntryRgb(const DacEntry& e) {
+  return uint32_t{DacLevelTo8Bit(e.red)} << 16 | uint32_t{DacLevelTo8Bit(e.green)} << 8 | DacLevelTo8Bit(e.blue);
+}
+
+// The DAC as a mode set leaves it.
+std::array<DacEntry, 256> PowerOnDac(VideoMode mode);
 
 constexpr bool InGraphicsMode(const VideoAdapter& adapter) { return adapter.mode != VideoMode::text_80x25; }
 

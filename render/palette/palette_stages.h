@@ -8,6 +8,7 @@
 #include "render/palette/nearest_color.h"
 #include "render/palette/palette_dither.h"
 #include "render/palette/palette_table.h"
+#include "render/palette/picked_palette.h"
 #include "render/palette/popular_list.h"
 
 namespace retroview {
@@ -17,6 +18,7 @@ struct PaletteStages {
   PopularList popular;
   PaletteTable palette;
   PopularPoints points;  // the list's cells as the nearest-colour search reads them
+  PickedPalette picked;  // the palette chosen for the picture, where the look asks for one
 };
 
 // The two grids of a palette road: the one it counts on, the one it draws on,

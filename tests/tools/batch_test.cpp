@@ -32,7 +32,8 @@ TEST(Batch, EveryModeOfEveryPictureIsTheDialoguesScreenshot) {
   WriteFile(dir + "/tall.jpg", JpegBytes({.width = 33, .height = 70, .samples = Pattern(33, 70, 40)}));
   for (const char* jobs : {"1", "3"}) {
     std::filesystem::remove_all(dir + "/out");
-    const auto run = RunViewerArgs(dir, {"-o", "out/", "-m", "all", "-j", jobs, "wide.png", "tall.jpg"});
+    const auto run =
+        RunViewerArgs(dir, {"--colors", "popular", "-o", "out/", "-m", "all", "-j", jobs, "wide.png", "tall.jpg"});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");  // no progress line: standard error is no terminal
@@ -45,8 +46,9 @@ TEST(Batch, EveryModeOfEveryPictureIsTheDialoguesScreenshot) {
       const std::string source = std::string(picture) + (std::string(picture) == "wide" ? ".png" : ".jpg");
       // The menu's modes as the dialogue draws them; the others as the
       // command line draws them into its screenshot.
-      EXPECT_TRUE(ReadFile(dir + "/out/" + file) ==
-                  (mode.key != 0 ? DialogueScreen(dir, source, mode) : HeadlessScreen(dir, source, mode)));
+      EXPECT_TRUE(ReadFile(dir + "/out/" + file) == (mode.key != 0
+                                                         ? DialogueScreen(dir, source, mode)
+                                                         : HeadlessScreen(dir, source, mode, {"--colors", "popular"})));
     }
 }
 
@@ -55,10 +57,10 @@ TEST(Batch, OneFileOrStandardOutputForOnePictureInOneMode) {
   WriteFile(dir + "/pic.png", RgbPngBytes(40, 30, Pattern(40, 30, 9)));
   const retroview::ModeFacts& ega = *retroview::FindMode("ega");
   const std::string expected = DialogueScreen(dir, "pic.png", ega);
-  const auto to_file = RunViewerArgs(dir, {"-o", "screen.png", "-m", "3", "pic.png"});
+  const auto to_file = RunViewerArgs(dir, {"--colors", "popular", "-o", "screen.png", "-m", "3", "pic.png"});
   EXPECT_EQ(to_file.exit_status, 0) << to_file.err;
   EXPECT_TRUE(ReadFile(dir + "/screen.png") == expected);
-  const auto to_stdout = RunViewerArgs(dir, {"-m", "ega", "-o", "-", "pic.png"});
+  const auto to_stdout = RunViewerArgs(dir, {"--colors", "popular", "-m", "ega", "-o", "-", "pic.png"});
   EXPECT_EQ(to_stdout.exit_status, 0) << to_stdout.err;
   EXPECT_TRUE(to_stdout.out == expected);
 }
@@ -291,7 +293,7 @@ TEST(Batch, EveryFormatHoldsTheDialoguesScreen) {
     std::filesystem::remove_all(dir + "/out");
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--format", "pcx", "--palette", "act"}, {"--scale", "2"}, {"--format", "vram", "--palette", "gpl"}}) {
-      std::vector<std::string> all = {"-o", "out/", "-m", mode_name};
+      std::vector<std::string> all = {"--colors", "popular", "-o", "out/", "-m", mode_name};
       all.insert(all.end(), args.begin(), args.end());
       all.push_back("pic.png");
       const auto run = RunViewerArgs(dir, all);

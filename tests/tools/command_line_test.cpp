@@ -26,28 +26,32 @@ RunResult RunCommandLine(const std::string& dir, const std::vector<std::string>&
   return RunViewerArgs(dir, args, std::move(env), input);
 }
 
-// The identity the command line promises: for every mode, a picture wider
-// and one taller than 4:3 and one of exactly 4:3 give the very screenshot the
-// dialogue gives for the converted file.
+// The identity the command line promises: with the dialogue's palette rule,
+// for every mode, a picture wider and one taller than 4:3 and one of exactly
+// 4:3 give the very screenshot the dialogue gives for the converted file, in
+// either light of the fit.
 TEST(CommandLine, EveryModeShowsWhatTheDialogueShowsForTheConvertedPicture) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/wide.png", RgbPngBytes(203, 61, Pattern(203, 61)));
   WriteFile(dir + "/tall.jpg", JpegBytes({.width = 45, .height = 101, .samples = Pattern(45, 101)}));
   const std::vector<uint8_t> square = Pattern(64, 48);
   WriteFile(dir + "/even.ppm", "P6\n64 48\n255\n" + std::string(square.begin(), square.end()));
-  for (const char* picture : {"wide.png", "tall.jpg", "even.ppm"}) {
-    for (const retroview::ModeFacts& mode : retroview::kModes) {
-      if (mode.key == 0) continue;  // the dialogue's menu does not offer it
-      SCOPED_TRACE(std::string(picture) + " in " + std::string(mode.name));
-      const std::string expected = DialogueScreen(dir, picture, mode);
-      const auto run =
-          RunCommandLine(dir, {"-m", std::string(mode.name), picture}, {{"RETROVIEW_SCREENSHOT", dir + "/line.png"}});
-      EXPECT_EQ(run.exit_status, 0) << run.err;
-      EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err, "");
-      EXPECT_TRUE(ReadFile(dir + "/line.png") == expected) << "screens differ";
+  for (const std::vector<std::string>& light : {std::vector<std::string>{}, {"--fit-light", "srgb"}})
+    for (const char* picture : {"wide.png", "tall.jpg", "even.ppm"}) {
+      for (const retroview::ModeFacts& mode : retroview::kModes) {
+        if (mode.key == 0) continue;  // the dialogue's menu does not offer it
+        SCOPED_TRACE(std::string(picture) + " in " + std::string(mode.name) + (light.empty() ? "" : " in sRGB"));
+        const std::string expected = DialogueScreen(dir, picture, mode, light);
+        std::vector<std::string> args = {"--colors", "popular", "-m", std::string(mode.name)};
+        args.insert(args.end(), light.begin(), light.end());
+        args.push_back(picture);
+        const auto run = RunCommandLine(dir, args, {{"RETROVIEW_SCREENSHOT", dir + "/line.png"}});
+        EXPECT_EQ(run.exit_status, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(ReadFile(dir + "/line.png") == expected) << "screens differ";
+      }
     }
-  }
 }
 
 // An RGB file is shown as it is, as the dialogue shows it: here at the
@@ -60,7 +64,7 @@ TEST(CommandLine, AnRgbFileIsShownAsTheDialogueShowsIt) {
     const auto dialogue = retroview::testing::RunDialogue(dir, std::string("small.rgb\n") + mode.key + "\n\n",
                                                           {{"RETROVIEW_SCREENSHOT", dir + "/dialogue.png"}});
     ASSERT_EQ(dialogue.exit_status, 0);
-    const auto run = RunCommandLine(dir, {"--mode", std::string(1, mode.key), "small.rgb"},
+    const auto run = RunCommandLine(dir, {"--colors", "popular", "--mode", std::string(1, mode.key), "small.rgb"},
                                     {{"RETROVIEW_SCREENSHOT", dir + "/line.png"}});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_TRUE(ReadFile(dir + "/line.png") == ReadFile(dir + "/dialogue.png"));

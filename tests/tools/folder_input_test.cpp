@@ -65,7 +65,7 @@ TEST(FolderInput, AFolderIsThePicturesInIt) {
 TEST(FolderInput, PicturesComeInNameOrder) {
   const std::string dir = PictureFolder();
   const retroview::ModeFacts& mode = *retroview::FindMode("vga256");
-  const RunResult run = RunViewerArgs(dir, {"-m", "vga256", "-r", "photos"},
+  const RunResult run = RunViewerArgs(dir, {"--colors", "popular", "-m", "vga256", "-r", "photos"},
                                       {{"RETROVIEW_DISPLAY", "none"}, {"RETROVIEW_SCREENSHOT", dir + "/last.png"}});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_TRUE(ReadFile(dir + "/last.png") == DialogueScreen(dir, "photos/sub/f.png", mode));
@@ -99,8 +99,8 @@ TEST(FolderInput, OutputNamesThatWouldClashKeepBothPictures) {
   WriteFile(dir + "/a/photo.png", RgbPngBytes(12, 9, Pattern(12, 9, 3)));
   WriteFile(dir + "/b/photo.png", RgbPngBytes(12, 9, Pattern(12, 9, 4)));
   ASSERT_EQ(symlink("photo.png", (dir + "/link.png").c_str()), 0);
-  const RunResult run = RunViewerArgs(dir, {"-o", "out/", "-m", "ega", "photo.jpg", "photo.png", "a/photo.png",
-                                            "b/photo.png", "./photo.png", "link.png"});
+  const RunResult run = RunViewerArgs(dir, {"--colors", "popular", "-o", "out/", "-m", "ega", "photo.jpg", "photo.png",
+                                            "a/photo.png", "b/photo.png", "./photo.png", "link.png"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err,
             "retroview: ./photo.png: the same file as photo.png, given again; taken once\n"

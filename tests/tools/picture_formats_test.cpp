@@ -352,7 +352,7 @@ TEST(PictureFormats, CommandLineScreensAreTheDialoguesOfTheFittedFile) {
   for (const char* file : {"big.gif", "big.bmp", "big.tif", "big.webp", "big.pcx", "big.heic", "big.jpg"}) {
     SCOPED_TRACE(file);
     Shell(dir, std::string("convert big.ppm ") + file);
-    ASSERT_EQ(RunViewerArgs(dir, {"-m", "vga256", "-o", "cli.png", file}).exit_status, 0);
+    ASSERT_EQ(RunViewerArgs(dir, {"--colors", "popular", "-m", "vga256", "-o", "cli.png", file}).exit_status, 0);
     EXPECT_EQ(ReadFile(dir + "/cli.png"), DialogueScreen(dir, file, mode));
   }
 }

@@ -200,7 +200,7 @@ TEST(RgbconvFit, BigPhotoIsShrunkByAveraging) {
     for (int x = 0; x < 1280; ++x)
       for (int c = 0; c < 3; ++c) board.push_back((x + y) % 2 ? 200 : 0);
   WriteFile(dir + "/board.png", RgbPngBytes(1280, 960, board));
-  const RgbPicture out = Convert(dir, {"--fit", "vga", "board.png", "out.rgb"});
+  const RgbPicture out = Convert(dir, {"--fit-light", "srgb", "--fit", "vga", "board.png", "out.rgb"});
   EXPECT_EQ(out.width, 640);
   EXPECT_EQ(out.height, 480);
   EXPECT_EQ(out.rgb, Solid(640, 480, 100));
@@ -215,7 +215,7 @@ TEST(RgbconvSize, ShrinkingAveragesTheCoveredPixels) {
     for (int x = 0; x < 4; ++x)
       for (int c = 0; c < 3; ++c) blocks[size_t((y * 4 + x) * 3 + c)] = uint8_t(10 * (x + 1) + 40 * y + 7 * c);
   WriteFile(dir + "/blocks.rgb", RgbFile(4, 4, blocks));
-  const RgbPicture half = Convert(dir, {"--size", "2x2", "blocks.rgb", "half.rgb"});
+  const RgbPicture half = Convert(dir, {"--fit-light", "srgb", "--size", "2x2", "blocks.rgb", "half.rgb"});
   ASSERT_EQ(half.rgb.size(), 12u);
   for (int by = 0; by < 2; ++by) {
     for (int bx = 0; bx < 2; ++bx) {
@@ -231,14 +231,15 @@ TEST(RgbconvSize, ShrinkingAveragesTheCoveredPixels) {
   // Three pixels into two: each output pixel covers one and a half source
   // pixels, the middle one shared half and half.
   WriteFile(dir + "/three.rgb", RgbFile(3, 1, {30, 30, 30, 60, 60, 60, 90, 90, 90}));
-  const RgbPicture two = Convert(dir, {"--size", "2x1", "three.rgb", "two.rgb"});
+  const RgbPicture two = Convert(dir, {"--fit-light", "srgb", "--size", "2x1", "three.rgb", "two.rgb"});
   const double left = (30 * 1.0 + 60 * 0.5) / 1.5, right = (60 * 0.5 + 90 * 1.0) / 1.5;
   EXPECT_EQ(two.rgb, (std::vector<uint8_t>{uint8_t(left), uint8_t(left), uint8_t(left), uint8_t(right), uint8_t(right),
                                            uint8_t(right)}));
 
   // Shrinking one way and not the other: 4x1 to 1x1 is the mean of the row.
   WriteFile(dir + "/row.rgb", RgbFile(4, 1, {0, 0, 0, 40, 40, 40, 80, 80, 80, 120, 120, 120}));
-  EXPECT_EQ(Convert(dir, {"--size=1x1", "row.rgb", "one.rgb"}).rgb, (std::vector<uint8_t>{60, 60, 60}));
+  EXPECT_EQ(Convert(dir, {"--fit-light", "srgb", "--size=1x1", "row.rgb", "one.rgb"}).rgb,
+            (std::vector<uint8_t>{60, 60, 60}));
 }
 
 TEST(RgbconvSize, EnlargingIsBilinearAndTheSameSizeChangesNothing) {
@@ -247,7 +248,7 @@ TEST(RgbconvSize, EnlargingIsBilinearAndTheSameSizeChangesNothing) {
   // positions (i + 0.5) / 2 - 0.5 = -0.25, 0.25, 0.75, 1.25; those outside the
   // source take the edge pixel.
   WriteFile(dir + "/two.rgb", RgbFile(2, 1, {0, 0, 0, 200, 200, 200}));
-  const RgbPicture four = Convert(dir, {"--size", "4x1", "two.rgb", "four.rgb"});
+  const RgbPicture four = Convert(dir, {"--fit-light", "srgb", "--size", "4x1", "two.rgb", "four.rgb"});
   std::vector<uint8_t> expected;
   for (double position : {-0.25, 0.25, 0.75, 1.25}) {
     const double t = std::clamp(position, 0.0, 1.0);
@@ -256,7 +257,7 @@ TEST(RgbconvSize, EnlargingIsBilinearAndTheSameSizeChangesNothing) {
   EXPECT_EQ(four.rgb, expected);
 
   // Down as well as across.
-  const RgbPicture tall = Convert(dir, {"--size", "2x3", "two.rgb", "tall.rgb"});
+  const RgbPicture tall = Convert(dir, {"--fit-light", "srgb", "--size", "2x3", "two.rgb", "tall.rgb"});
   EXPECT_EQ(tall.height, 3);
   for (int y = 0; y < 3; ++y) {
     EXPECT_EQ(tall.rgb[size_t(y * 6)], 0);
@@ -266,7 +267,29 @@ TEST(RgbconvSize, EnlargingIsBilinearAndTheSameSizeChangesNothing) {
   std::vector<uint8_t> pattern;
   for (int i = 0; i < 5 * 3 * 3; ++i) pattern.push_back(uint8_t(i * 41));
   WriteFile(dir + "/same.rgb", RgbFile(5, 3, pattern));
-  EXPECT_EQ(Convert(dir, {"--size", "5x3", "same.rgb", "out.rgb"}).rgb, pattern);
+  EXPECT_EQ(Convert(dir, {"--fit-light", "srgb", "--size", "5x3", "same.rgb", "out.rgb"}).rgb, pattern);
+}
+
+// Black and white averaged: as linear light, half of white's light is byte
+// 188 (1.055 * 0.5^(1/2.4) - 0.055 = 0.7354); as stored values, 127.5
+// rounded up to 128. Linear is the default, of --size and --fit alike.
+TEST(RgbconvFitLight, AveragesAsLightUnlessAskedForTheStoredValues) {
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/pair.rgb", RgbFile(2, 1, {0, 0, 0, 255, 255, 255}));
+  struct Case {
+    std::vector<std::string> light;
+    uint8_t average;
+  };
+  for (const Case& c : {Case{{}, 188}, Case{{"--fit-light", "linear"}, 188}, Case{{"--fit-light", "srgb"}, 128}}) {
+    SCOPED_TRACE(c.light.empty() ? "default" : c.light[1]);
+    std::vector<std::string> args = {"--size", "1x1"};
+    args.insert(args.end(), c.light.begin(), c.light.end());
+    args.insert(args.end(), {"pair.rgb", "one.rgb"});
+    EXPECT_EQ(Convert(dir, args).rgb, (std::vector<uint8_t>{c.average, c.average, c.average}));
+  }
+  const auto run = RunRgbconv(dir, {"--fit-light", "dim", "--size", "1x1", "pair.rgb", "one.rgb"});
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_NE(run.err.find("--fit-light: unknown light 'dim'; use linear or srgb"), std::string::npos) << run.err;
 }
 
 }  // namespace

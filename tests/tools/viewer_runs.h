@@ -38,9 +38,13 @@ inline retroview::testing::RunResult RunViewerArgs(const std::string& dir, const
 
 // The dialogue's screenshot of the RGB file `rgbconv --fit SCREEN --pad`
 // makes of the picture, shown in the mode (left in dir/dialogue.png).
-inline std::string DialogueScreen(const std::string& dir, const std::string& picture,
-                                  const retroview::ModeFacts& mode) {
-  const auto convert = RunRgbconv(dir, {"--fit", std::string(FactsOf(mode.screen).name), "--pad", picture, "fit.rgb"});
+// `fit_options` go to rgbconv before the picture (--fit-light srgb, say).
+inline std::string DialogueScreen(const std::string& dir, const std::string& picture, const retroview::ModeFacts& mode,
+                                  const std::vector<std::string>& fit_options = {}) {
+  std::vector<std::string> args = {"--fit", std::string(FactsOf(mode.screen).name), "--pad"};
+  args.insert(args.end(), fit_options.begin(), fit_options.end());
+  args.insert(args.end(), {picture, "fit.rgb"});
+  const auto convert = RunRgbconv(dir, args);
   EXPECT_EQ(convert.exit_status, 0) << convert.err;
   const auto run = retroview::testing::RunDialogue(dir, std::string("fit.rgb\n") + mode.key + "\n\n",
                                                    {{"RETROVIEW_SCREENSHOT", dir + "/dialogue.png"}});
@@ -50,10 +54,11 @@ inline std::string DialogueScreen(const std::string& dir, const std::string& pic
 
 // The screen the command line draws without a window, for the modes the
 // dialogue does not offer.
-inline std::string HeadlessScreen(const std::string& dir, const std::string& picture,
-                                  const retroview::ModeFacts& mode) {
-  const auto run = RunViewerArgs(dir, {"-m", std::string(mode.name), picture},
-                                 {{"RETROVIEW_SCREENSHOT", dir + "/headless.png"}, {"RETROVIEW_DISPLAY", "none"}});
+inline std::string HeadlessScreen(const std::string& dir, const std::string& picture, const retroview::ModeFacts& mode,
+                                  std::vector<std::string> options = {}) {
+  options.insert(options.end(), {"-m", std::string(mode.name), picture});
+  const auto run =
+      RunViewerArgs(dir, options, {{"RETROVIEW_SCREENSHOT", dir + "/headless.png"}, {"RETROVIEW_DISPLAY", "none"}});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   return retroview::testing::ReadFile(dir + "/headless.png");
 }

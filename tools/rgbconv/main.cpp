@@ -150,6 +150,16 @@ std::vector<std::string> ScreenNames() {
 }
 
 std::vector<std::string> FormatNames() { return WordsOf(kFormatWords); }
+std::vector<std::string> FitLightNames() { return WordsOf(kFitLightWords); }
+
+void ApplyFitLight(Options& options, std::string_view, std::optional<std::string_view> value) {
+  for (const SettingWord<FitLight>& word : kFitLightWords)
+    if (*value == word.word) {
+      options.conversion.treatment.light = word.kind;
+      return;
+    }
+  throw UsageError{"--fit-light: unknown light '" + ShownText(*value) + "'; use linear or srgb"};
+}
 
 template <auto Field>
 void ApplyFlag(Options& options, std::string_view, std::optional<std::string_view>) {
@@ -159,7 +169,7 @@ void ApplyFlag(Options& options, std::string_view, std::optional<std::string_vie
 void ApplyPad(Options& options, std::string_view, std::optional<std::string_view>) { options.conversion.pad = true; }
 
 void ApplyFullDecoding(Options& options, std::string_view, std::optional<std::string_view>) {
-  options.conversion.full_decoding = true;
+  options.conversion.treatment.full_decoding = true;
 }
 
 void ApplyCompletion(Options& options, std::string_view, std::optional<std::string_view> value) {
@@ -183,6 +193,12 @@ constexpr Option<Options> kOptions[] = {
      nullptr, Completes::nothing, ApplyPad},
     {0, "size", OptionValue::required, "WxH", "scale to exactly W x H pixels (at most 32767x32767)", nullptr,
      Completes::nothing, ApplySize},
+    {0, "fit-light", OptionValue::required, "L",
+     "the light the scaling averages in: linear (default),\n"
+     "as pixels mix on the eye, so that fine bright detail\n"
+     "keeps its brightness; or srgb, the stored values\n"
+     "averaged as they are, as before",
+     FitLightNames, Completes::words, ApplyFitLight},
     {0, "full-decoding", OptionValue::none, "",
      "decode a JPEG or WebP at its full size before\n"
      "scaling down (by default at 1/2, 1/4 or 1/8 of it, the\n"

@@ -1,0 +1,60 @@
+#pragma once
+// The colour number each pixel of the picture is drawn with, for a palette of
+// any colours: the colours the screen shows for its colour numbers, and one of
+// three ways of mixing them.
+//
+//   ordered    the 8x8 Bayer thresholds of the period pick, at each pixel, one
+//              of a set of palette colours whose average in linear light is
+//              the pixel's colour (a pattern dither in Knoll's way): the
+//              texture stays that of the period, and a colour between two
+//              entries shows both in proportion
+//   diffusion  Floyd-Steinberg error diffusion, serpentine (every other row
+//              right to left), in linear light, where neighbouring pixels mix
+//              as the eye mixes them: the error and the nearest colour are
+//              both reckoned there
+//   none       the nearest colour (Oklab)
+//
+// Results are kept for each colour met (on a grid of 6 bits a channel), so
+// that a picture costs about one search for each of its distinct colours.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "render/palette/color_space.h"
+#include "render/picture_look.h"
+
+namespace retroview {
+
+struct ScreenColors {
+  int size = 0;
+  std::array<Linear, 256> linear{};
+  std::array<Lab, 256> lab{};
+  std::array<int, 256> by_lightness{};  // the entries in order of Oklab lightness
+};
+
+// `rgb` holds `size` colours (1..256) as 0xRRGGBB.
+ScreenColors MakeScreenColors(const uint32_t* rgb, int size);
+
+struct PaletteMapping {
+  ScreenColors colors;
+  Dither dither = Dither::ordered;
+  int width_px = 0;
+  std::vector<int16_t> nearest;   // by grid cell; -1 not yet known
+  std::vector<uint8_t> patterns;  // kPatternSteps entries a grid cell
+  std::vector<uint8_t> pattern_known;
+  std::vector<Linear> errors;  // diffusion: this row's and the next row's, two pixels wider
+};
+
+inline constexpr int kPatternSteps = 16;
+
+PaletteMapping MakePaletteMapping(const ScreenColors& colors, Dither dither, int width_px);
+
+// The colour numbers (indices into the screen colours) of row y, whose
+// `num_pixels` pixels (at most the mapping's width) are in `rgb`, into `out`.
+// Rows must come in order, from row 0, for the diffusion.
+void MapRow(PaletteMapping& mapping, int y, const uint8_t* rgb, int num_pixels, uint8_t* out);
+
+// The entry nearest to a colour in Oklab; ties to the lower index.
+int NearestScreenColor(const ScreenColors& colors, const Lab& color);
+
+}  // namespace retroview
