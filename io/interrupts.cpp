@@ -60,6 +60,8 @@ int TakePendingTermination(const Interrupts& interrupts) {
 
 bool IsQuitSignal(int signal_number) { return signal_number == SIGQUIT; }
 
+void EndByPendingTermination(const Interrupts& interrupts) { EndBySignal(TakePendingTermination(interrupts)); }
+
 void ActOnPendingSignals(const Interrupts& interrupts, const TerminalHold& terminal) {
   for (int signal_number; (signal_number = TakePendingSignal(interrupts)) != 0;) {
     if (IsQuitSignal(signal_number)) {

@@ -39,6 +39,10 @@ struct TerminalHold {
 // thrown. Never blocks but for the stop.
 void ActOnPendingSignals(const Interrupts& interrupts, const TerminalHold& terminal = {});
 
+// Ends the run as the termination signal that has arrived does (its RunEnd
+// is thrown): for a read or write that gave way to one.
+[[noreturn]] void EndByPendingTermination(const Interrupts& interrupts);
+
 // The number of a signal that has arrived, or 0. Never blocks.
 int TakePendingSignal(const Interrupts& interrupts);
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "format/utf8.h"
+
 namespace retroview {
 namespace {
 
@@ -13,26 +15,17 @@ void AppendEscaped(std::string& out, uint8_t byte) {
 }
 
 // The length of the well-formed UTF-8 sequence at the start of `text`, or 0.
+// Stricter than the console's walk (Utf8Walk), which counts characters as
+// typed: only a character a terminal shows as itself may reach it unescaped.
 size_t Utf8SequenceLength(std::string_view text) {
   const auto lead = static_cast<uint8_t>(text[0]);
-  size_t length = 0;
-  uint32_t code_point = 0;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-    code_point = lead & 0x1fu;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    code_point = lead & 0x0fu;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    code_point = lead & 0x07u;
-  } else {
-    return 0;
-  }
+  const size_t length = Utf8Length(lead);
+  if (length == 1) return 0;
+  uint32_t code_point = lead & (0x7fu >> length);
   if (text.size() < length) return 0;
   for (size_t i = 1; i < length; ++i) {
     const auto next = static_cast<uint8_t>(text[i]);
-    if ((next & 0xc0) != 0x80) return 0;
+    if (!IsUtf8Continuation(next)) return 0;
     code_point = code_point << 6 | (next & 0x3fu);
   }
   const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};

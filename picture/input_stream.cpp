@@ -23,11 +23,12 @@ constexpr size_t kBufferBytes = size_t(64) << 10;
 
 const char* const kTooLarge = "input is larger than any picture of at most 32767x32767 pixels";
 
-// Reads more of the file into the buffer after what it holds; the number of
-// bytes read, 0 at the end of the input or on trouble.
-size_t FillMore(PictureStream& stream) noexcept {
+// Reads up to `size` bytes of the file to `out`; the number read, 0 at the
+// end of the input or on trouble. `ahead`: bytes read already but not yet
+// taken, which count towards the input's size.
+size_t ReadInto(PictureStream& stream, uint8_t* out, size_t size, size_t ahead = 0) noexcept {
   if (stream.trouble != PictureStream::Trouble::none) return 0;
-  if (stream.taken + (stream.buffer_end - stream.buffer_start) > kMaxInputBytes) {
+  if (stream.taken + ahead > kMaxInputBytes) {
     stream.trouble = PictureStream::Trouble::too_large;
     return 0;
   }
@@ -39,15 +40,23 @@ size_t FillMore(PictureStream& stream) noexcept {
   }
   ssize_t got;
   do {
-    got = read(stream.fd, stream.buffer.data() + stream.buffer_end, stream.buffer.size() - stream.buffer_end);
+    got = read(stream.fd, out, size);
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     stream.trouble = PictureStream::Trouble::read_error;
     stream.error_number = errno;
     return 0;
   }
-  stream.buffer_end += static_cast<size_t>(got);
   return static_cast<size_t>(got);
+}
+
+// Reads more of the file into the buffer after what it holds; the number of
+// bytes read, 0 at the end of the input or on trouble.
+size_t FillMore(PictureStream& stream) noexcept {
+  const size_t got = ReadInto(stream, stream.buffer.data() + stream.buffer_end,
+                              stream.buffer.size() - stream.buffer_end, stream.buffer_end - stream.buffer_start);
+  stream.buffer_end += got;
+  return got;
 }
 
 }  // namespace
@@ -95,6 +104,14 @@ size_t ReadSome(PictureStream& stream, uint8_t* out, size_t size) noexcept {
   while (done < size) {
     if (stream.buffer_start == stream.buffer_end) {
       stream.buffer_start = stream.buffer_end = 0;
+      // A read of a buffer's size or more goes straight to its place: a
+      // picture read whole is not copied through the buffer on the way.
+      if (size - done >= stream.buffer.size()) {
+        const size_t got = ReadInto(stream, out + done, size - done);
+        if (got == 0) break;
+        done += got;
+        continue;
+      }
       if (FillMore(stream) == 0) break;
     }
     const size_t piece = std::min(size - done, stream.buffer_end - stream.buffer_start);
@@ -157,10 +174,17 @@ uint64_t SkipToEnd(PictureStream& stream) {
 std::vector<uint8_t> ReadToEnd(PictureStream& stream) {
   std::vector<uint8_t> bytes;
   try {
-    if (stream.known_size) bytes.reserve(static_cast<size_t>(*stream.known_size - stream.taken));
-    std::vector<uint8_t> piece(kBufferBytes);
-    for (size_t got; (got = ReadUpTo(stream, piece.data(), piece.size())) > 0;)
-      bytes.insert(bytes.end(), piece.begin(), piece.begin() + static_cast<ptrdiff_t>(got));
+    // Read in place: as much as the input is known to hold, then, for an
+    // input that grows or whose size is not known, a buffer more at a time.
+    size_t filled = 0;
+    bytes.resize(stream.known_size ? static_cast<size_t>(*stream.known_size - stream.taken) : 0);
+    for (;;) {
+      if (filled == bytes.size()) bytes.resize(bytes.size() + kBufferBytes);
+      const size_t got = ReadUpTo(stream, bytes.data() + filled, bytes.size() - filled);
+      if (got == 0) break;
+      filled += got;
+    }
+    bytes.resize(filled);
   } catch (const std::bad_alloc&) {
     throw PictureError("not enough memory to read the input");
   }

@@ -13,6 +13,7 @@
 
 #include "control/cli/batch_memory.h"
 #include "control/cli/draw_in_mode.h"
+#include "control/cli/exit_status.h"
 #include "control/cli/export_screen.h"
 #include "control/cli/load_picture.h"
 #include "control/cli/picture_list.h"
@@ -23,9 +24,6 @@
 
 namespace retroview {
 namespace {
-
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 // Where the files go: a folder that gets NAME.MODE.EXT for every picture and
 // mode, or one file, or standard output.
@@ -178,12 +176,6 @@ std::filesystem::path PathOf(const OutputPlan& plan, const std::string& argument
   return plan.target / (NameOfOutput(plan, argument) + "." + std::string(mode.name) + suffix);
 }
 
-// Ends the run as the termination signal that has arrived would.
-[[noreturn]] void EndRunForSignal(const Interrupts& interrupts) {
-  const int signal_number = TakePendingTermination(interrupts);
-  throw RunEnd{128 + signal_number, signal_number};
-}
-
 // A file's identity as a key: two names with the same key are one file.
 std::string KeyOf(const FileIdentity& identity) {
   if (identity.exists) return "inode " + std::to_string(identity.device) + ":" + std::to_string(identity.inode);
@@ -234,7 +226,7 @@ bool WriteWhole(const BatchWork& work, const std::filesystem::path& path, const 
     return file.failure.exists;
   }
   if (!WriteOutputFile(file, bytes.data(), bytes.size()) || !CommitOutputFile(file)) {
-    if (file.failure.interrupted) EndRunForSignal(work.interrupts);
+    if (file.failure.interrupted) EndByPendingTermination(work.interrupts);
     why_not = DescribeFailure(file.failure);
     return file.failure.exists;
   }
@@ -248,8 +240,8 @@ void WritePicture(BatchWork& work, const std::string& argument) {
   picture.signal_fd = work.interrupts.signal_fd;
   picture.treatment = work.line.treatment;
   picture.treatment.full_decoding = work.line.full_decoding;
-  if (const auto why_not = LoadPicture(picture)) {
-    work.report.Failed(picture.name, *why_not);
+  if (const Result<Done> loaded = LoadPicture(picture); !loaded) {
+    work.report.Failed(picture.name, loaded.why());
     for (size_t i = 0; i < work.modes.size(); ++i) work.report.Step(picture.name);
     return;
   }
@@ -265,10 +257,10 @@ void WritePicture(BatchWork& work, const std::string& argument) {
   for (const ModeFacts* mode : work.modes)
     if (std::find(screens.begin(), screens.end(), &FactsOf(mode->screen)) == screens.end())
       screens.push_back(&FactsOf(mode->screen));
-  if (const auto why_not = PrepareScreens(picture, screens)) {
+  if (const Result<Done> prepared = PrepareScreens(picture, screens); !prepared) {
     picture.fitted.clear();
-    if (!why_not->starts_with("not enough memory")) {
-      unreadable(*why_not, work.modes.size());
+    if (!prepared.why().starts_with("not enough memory")) {
+      unreadable(prepared.why(), work.modes.size());
       return;
     }
   }
@@ -285,25 +277,26 @@ void WritePicture(BatchWork& work, const std::string& argument) {
       work.report.Step(what);
       continue;
     }
-    PictureSource source;
-    if (const auto why_not = SourceForScreen(picture, FactsOf(mode->screen), source)) {
-      unreadable(*why_not, work.modes.size() - mode_number);
+    const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode->screen));
+    if (!source) {
+      unreadable(source.why(), work.modes.size() - mode_number);
       return;
     }
-    const DrawnScreen drawn = DrawInMode(work.settings, work.interrupts, source, *mode, work.line.look, work.line.background);
+    const Result<VideoAdapter> drawn =
+        DrawInMode(work.settings, work.interrupts, *source, *mode, work.line.look, work.line.background);
     // An RGB file the road cannot read, the road cannot read in any mode.
-    if (!drawn.drawn && picture.is_rgb_file) {
-      unreadable(drawn.failure, work.modes.size() - mode_number);
+    if (!drawn && picture.is_rgb_file) {
+      unreadable(drawn.why(), work.modes.size() - mode_number);
       return;
     }
-    if (!drawn.drawn) {
-      work.report.Failed(what, drawn.failure);
+    if (!drawn) {
+      work.report.Failed(what, drawn.why());
       work.report.Step(what);
       continue;
     }
     std::vector<ExportFile> files;
     try {
-      files = ExportScreen(drawn.screen, work.plan.format, work.line.scale, work.line.palette,
+      files = ExportScreen(*drawn, work.plan.format, work.line.scale, work.line.palette,
                            NameOfOutput(work.plan, argument) + "." + std::string(mode->name), OutputTint(work.line));
     } catch (const std::exception& error) {
       work.report.Failed(what, error.what());

@@ -6,6 +6,7 @@
 #include "capture/screenshot.h"
 #include "control/cli/batch.h"
 #include "control/cli/draw_in_mode.h"
+#include "control/cli/exit_status.h"
 #include "control/cli/load_picture.h"
 #include "control/cli/options.h"
 #include "control/cli/picture_list.h"
@@ -21,9 +22,6 @@
 
 namespace retroview {
 namespace {
-
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 void Say(std::string_view line) { WriteHostLine(STDERR_FILENO, "retroview: " + std::string(line)); }
 
@@ -65,19 +63,19 @@ int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& se
                  const ModeFacts& mode, const PictureLook& look, int background, int scale, bool any_failed) {
   std::optional<VideoAdapter> last;
   for (LoadedPicture& picture : pictures) {
-    PictureSource source;
-    if (const auto why_not = SourceForScreen(picture, FactsOf(mode.screen), source)) {
-      SayAbout(picture.name, *why_not);
+    const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode.screen));
+    if (!source) {
+      SayAbout(picture.name, source.why());
       any_failed = true;
       continue;
     }
-    DrawnScreen drawn = DrawInMode(settings, interrupts, source, mode, look, background);
-    if (!drawn.drawn) {
-      SayAbout(picture.name, drawn.failure);
+    Result<VideoAdapter> drawn = DrawInMode(settings, interrupts, *source, mode, look, background);
+    if (!drawn) {
+      SayAbout(picture.name, drawn.why());
       any_failed = true;
       continue;
     }
-    last = std::move(drawn.screen);
+    last = std::move(*drawn);
   }
   if (last) {
     std::string error;
@@ -85,8 +83,7 @@ int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& se
                          scale != 0 ? scale : settings.screenshot_scale)) {
       // A write that waited for a FIFO or a pipe gave up for a signal: the
       // run ends by it, as anywhere else.
-      if (const int signal_number = TakePendingTermination(interrupts); signal_number != 0)
-        throw RunEnd{128 + signal_number, signal_number};
+      if (const int signal_number = TakePendingTermination(interrupts); signal_number != 0) EndBySignal(signal_number);
       Say("cannot write the screenshot " + ShownText(settings.screenshot_path) + ": " + error);
       any_failed = true;
     }
@@ -150,9 +147,9 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
       picture.argument = argument;
       picture.signal_fd = interrupts.signal_fd;
       picture.treatment = treatment;
-      if (const auto why_not = LoadPicture(picture)) {
-        SayAbout(picture.name, *why_not);
-        picture.load_failure = *why_not;
+      if (const Result<Done> loaded = LoadPicture(picture); !loaded) {
+        SayAbout(picture.name, loaded.why());
+        picture.load_failure = loaded.why();
         any_failed = true;
       }
       pictures.push_back(std::move(picture));

@@ -56,35 +56,23 @@ bool RegisterDrivers(Graph& graph) {
 
 }  // namespace
 
-DrawnScreen DrawInMode(MachineSettings settings, const Interrupts& interrupts, const PictureSource& source,
-                       const ModeFacts& mode, const PictureLook& look, int background) {
+Result<VideoAdapter> DrawInMode(MachineSettings settings, const Interrupts& interrupts, const PictureSource& source,
+                                const ModeFacts& mode, const PictureLook& look, int background) {
   settings.display = DisplayKind::none;
   settings.screenshot_path.clear();
-  DrawnScreen result;
   // The roads say nothing on the console, and read nothing from it.
   Pc pc(settings, std::make_unique<MemoryHost>(std::string(), interrupts));
   const auto viewer = std::make_unique<Viewer>(pc);
-  if (!RegisterDrivers(viewer->graph)) {
-    result.failure = "a graphics driver was refused";
-    return result;
-  }
+  if (!RegisterDrivers(viewer->graph)) return Failure{"a graphics driver was refused"};
   viewer->image.ImageFile = source.path.empty() ? source.name : source.path;
   viewer->image.bytes = source.memory;
   viewer->choice = ChoiceOfMode(mode);
   viewer->look = look;
   if (mode.color_select >= 0)
     viewer->background = background == kAutoBackground ? ChooseBackground(source, mode) : background & 0x0F;
-  if (const ProgramEnd end = RunRoad(*viewer); !end.Done()) {
-    result.failure = FailureOfEnd(end);
-    return result;
-  }
-  if (!InGraphicsMode(pc.video)) {
-    result.failure = "the machine has no graphics adapter (the adapter setting is none)";
-    return result;
-  }
-  result.drawn = true;
-  result.screen = pc.video;
-  return result;
+  if (const ProgramEnd end = RunRoad(*viewer); !end.Done()) return Failure{FailureOfEnd(end)};
+  if (!InGraphicsMode(pc.video)) return Failure{"the machine has no graphics adapter (the adapter setting is none)"};
+  return std::move(pc.video);
 }
 
 }  // namespace retroview

@@ -3,6 +3,7 @@
 // the same roads the dialogue takes, the screen they leave kept.
 #include <string>
 
+#include "control/cli/result.h"
 #include "format/modes.h"
 #include "pc/machine.h"
 #include "render/picture_look.h"
@@ -18,18 +19,13 @@ struct PictureSource {
   MemoryFile memory;
 };
 
-struct DrawnScreen {
-  bool drawn = false;
-  VideoAdapter screen;  // the adapter as the road left it
-  std::string failure;  // when not drawn: why, in a few words, without the name
-};
-
 // A termination signal that arrives meanwhile ends the run: it is thrown on
 // as the RunEnd that carries it.
+// The adapter as the road left it, or why the picture could not be drawn.
 // `look` is how the road brings the picture's colours to the screen's;
 // `background` colour 0 of CGA's four-colour modes (0..15, or
 // kAutoBackground for the one that shows the picture best).
-DrawnScreen DrawInMode(MachineSettings settings, const Interrupts& interrupts, const PictureSource& source,
-                       const ModeFacts& mode, const PictureLook& look, int background = 0);
+Result<VideoAdapter> DrawInMode(MachineSettings settings, const Interrupts& interrupts, const PictureSource& source,
+                                const ModeFacts& mode, const PictureLook& look, int background = 0);
 
 }  // namespace retroview

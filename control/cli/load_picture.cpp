@@ -14,10 +14,7 @@
 namespace retroview {
 namespace {
 
-[[noreturn]] void EndForSignal(int signal_fd) {
-  const int signal_number = TakePendingTermination(Interrupts{signal_fd});
-  throw RunEnd{128 + signal_number, signal_number};
-}
+[[noreturn]] void EndForSignal(int signal_fd) { EndByPendingTermination(Interrupts{signal_fd}); }
 
 // Standard input's bytes, which can be read only once. An RGB file's header
 // says how many bytes the picture has: those are held, in one piece made
@@ -39,14 +36,14 @@ std::vector<uint8_t> ReadStandardInput(PictureStream& stream) {
 
 }  // namespace
 
-std::optional<std::string> LoadPicture(LoadedPicture& picture) {
+Result<Done> LoadPicture(LoadedPicture& picture) {
   picture.name = picture.argument == "-" ? "standard input" : picture.argument;
   try {
     PictureStream stream;
     OpenPictureStream(picture.argument, picture.signal_fd, stream);
     if (picture.argument == "-") {
       picture.bytes = ReadStandardInput(stream);
-      if (picture.bytes.empty()) return "is empty, not a picture";
+      if (picture.bytes.empty()) return Failure{"is empty, not a picture"};
     }
     const PictureKind kind =
         picture.argument == "-"
@@ -58,34 +55,34 @@ std::optional<std::string> LoadPicture(LoadedPicture& picture) {
     // reads it; from standard input it can only be held in memory.
     picture.is_rgb_file = kind == PictureKind::rgb;
   } catch (const PictureError& error) {
-    return error.what();
+    return Failure{error.what()};
   } catch (const PictureInterrupted&) {
     EndForSignal(picture.signal_fd);
   } catch (const std::bad_alloc&) {
-    return "not enough memory to read it";
+    return Failure{"not enough memory to read it"};
   }
-  return std::nullopt;
+  return Done{};
 }
 
-std::optional<std::string> PrepareScreens(LoadedPicture& picture, const std::vector<const ScreenFacts*>& screens) {
-  if (picture.is_rgb_file || picture.argument == "-" || screens.size() < 2) return std::nullopt;
+Result<Done> PrepareScreens(LoadedPicture& picture, const std::vector<const ScreenFacts*>& screens) {
+  if (picture.is_rgb_file || picture.argument == "-" || screens.size() < 2) return Done{};
   try {
     std::vector<std::vector<uint8_t>> files =
         RgbFilesForScreens(picture.argument, screens, picture.signal_fd, picture.treatment);
     for (size_t i = 0; i < screens.size(); ++i)
       picture.fitted[screens[i]->screen] = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
   } catch (const PictureError& error) {
-    return error.what();
+    return Failure{error.what()};
   } catch (const PictureInterrupted&) {
     EndForSignal(picture.signal_fd);
   } catch (const std::bad_alloc&) {
-    return "not enough memory to fit it to the screens";
+    return Failure{"not enough memory to fit it to the screens"};
   }
-  return std::nullopt;
+  return Done{};
 }
 
-std::optional<std::string> SourceForScreen(LoadedPicture& picture, const ScreenFacts& screen, PictureSource& source) {
-  source = {};
+Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts& screen) {
+  PictureSource source;
   source.name = picture.name;
   if (picture.is_rgb_file && !picture.treatment.adjustments.Identity()) {
     // Shown unfitted as ever, but with its colours adjusted: held in memory.
@@ -103,15 +100,15 @@ std::optional<std::string> SourceForScreen(LoadedPicture& picture, const ScreenF
                        (bytes.size() - kRgbHeaderBytes) / 3);
         picture.fitted[screen.screen] = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
       } catch (const PictureError& error) {
-        return error.what();
+        return Failure{error.what()};
       } catch (const PictureInterrupted&) {
         EndForSignal(picture.signal_fd);
       } catch (const std::bad_alloc&) {
-        return "not enough memory to read it";
+        return Failure{"not enough memory to read it"};
       }
     }
     source.memory = picture.fitted.begin()->second;
-    return std::nullopt;
+    return source;
   }
   if (picture.is_rgb_file) {
     if (picture.argument == "-") {
@@ -122,7 +119,7 @@ std::optional<std::string> SourceForScreen(LoadedPicture& picture, const ScreenF
     } else {
       source.path = picture.argument;
     }
-    return std::nullopt;
+    return source;
   }
   MemoryFile& fitted = picture.fitted[screen.screen];
   if (fitted == nullptr) {
@@ -132,17 +129,17 @@ std::optional<std::string> SourceForScreen(LoadedPicture& picture, const ScreenF
                                   : RgbFileForScreen(picture.argument, screen, picture.signal_fd, picture.treatment));
     } catch (const PictureError& error) {
       picture.fitted.erase(screen.screen);
-      return error.what();
+      return Failure{error.what()};
     } catch (const PictureInterrupted&) {
       picture.fitted.erase(screen.screen);
       EndForSignal(picture.signal_fd);
     } catch (const std::bad_alloc&) {
       picture.fitted.erase(screen.screen);
-      return "not enough memory to fit it to the screen";
+      return Failure{"not enough memory to fit it to the screen"};
     }
   }
   source.memory = fitted;
-  return std::nullopt;
+  return source;
 }
 
 }  // namespace retroview

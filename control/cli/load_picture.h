@@ -25,17 +25,17 @@ struct LoadedPicture {
   std::string load_failure;             // why it could not be read; empty: it could
 };
 
-// Looks at the picture's first bytes (reads standard input whole for "-").
-// Returns the reason when it cannot be read.
-std::optional<std::string> LoadPicture(LoadedPicture& picture);
+// Looks at the picture's first bytes (reads standard input whole for "-"),
+// or says why it cannot be read.
+Result<Done> LoadPicture(LoadedPicture& picture);
 
 // Makes the RGB files of several screens in one reading of the picture,
 // where that saves reading it again for each; the reason when it cannot be.
 // Throws the RunEnd of a termination signal that ended the reading.
-std::optional<std::string> PrepareScreens(LoadedPicture& picture, const std::vector<const ScreenFacts*>& screens);
+Result<Done> PrepareScreens(LoadedPicture& picture, const std::vector<const ScreenFacts*>& screens);
 
 // The RGB file that shows the picture on the screen, or the reason why not.
 // Throws the RunEnd of a termination signal that ended the reading.
-std::optional<std::string> SourceForScreen(LoadedPicture& picture, const ScreenFacts& screen, PictureSource& source);
+Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts& screen);
 
 }  // namespace retroview

@@ -9,6 +9,7 @@
 #include <set>
 #include <system_error>
 
+#include "control/cli/output_name.h"
 #include "format/picture_kinds.h"
 #include "io/same_file.h"
 #include "io/shown_text.h"
@@ -112,9 +113,8 @@ std::vector<std::string> OutputNames(const std::vector<std::string>& pictures) {
   std::vector<std::string> names;
   for (const std::string& picture : pictures) {
     const fs::path path(picture);
-    const std::string file_name = picture == "-" ? "stdin" : path.filename().string();
-    const std::string stem = picture == "-" ? "stdin" : path.stem().string();
-    std::string name = stem.empty() ? file_name : stem;
+    std::string name = OutputNameOf(picture);
+    const std::string file_name = picture == "-" || path.filename().empty() ? name : path.filename().string();
     if (taken.count(name)) name = file_name;
     for (int number = 2; taken.count(name); ++number) name = file_name + "-" + std::to_string(number);
     taken.insert(name);

@@ -12,6 +12,7 @@
 #include "capture/screenshot.h"
 #include "control/cli/canvas.h"
 #include "control/cli/canvas_png.h"
+#include "control/cli/exit_status.h"
 #include "control/cli/file_dialog.h"
 #include "control/cli/studio_frames.h"
 #include "control/cli/studio_save.h"
@@ -26,8 +27,6 @@
 
 namespace retroview {
 namespace {
-
-constexpr int kExitFailed = 1;
 
 void Say(const std::string& line) { WriteHostLine(STDERR_FILENO, "retroview: " + line); }
 
@@ -80,15 +79,14 @@ const DrawnMode& Drawn(Studio& studio, size_t picture_index, const ModeFacts& mo
   if (!picture.load_failure.empty()) {
     result.failure = picture.load_failure;
   } else {
-    PictureSource source;
-    if (const auto why_not = SourceForScreen(picture, FactsOf(mode.screen), source)) {
-      result.failure = *why_not;
+    const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode.screen));
+    if (!source) {
+      result.failure = source.why();
+    } else if (Result<VideoAdapter> screen =
+                   DrawInMode(studio.settings, studio.interrupts, *source, mode, studio.look)) {
+      result.screen = std::move(*screen);
     } else {
-      DrawnScreen screen = DrawInMode(studio.settings, studio.interrupts, source, mode, studio.look);
-      if (screen.drawn)
-        result.screen = std::move(screen.screen);
-      else
-        result.failure = screen.failure;
+      result.failure = screen.why();
     }
     if (!result.screen) {
       Tell(studio, ShownText(picture.name) + " (" + std::string(mode.name) + "): " + result.failure);
@@ -103,14 +101,14 @@ std::optional<Canvas> OriginalOf(Studio& studio, const ModeFacts& mode) {
   LoadedPicture& picture = studio.pictures[studio.view.picture];
   if (!picture.load_failure.empty()) return std::nullopt;
   const ScreenFacts& screen = FactsOf(mode.screen);
-  PictureSource source;
-  if (SourceForScreen(picture, screen, source)) return std::nullopt;
-  if (source.memory != nullptr) return OriginalCanvas(*source.memory, screen.width_px, screen.height_px);
+  const Result<PictureSource> source = SourceForScreen(picture, screen);
+  if (!source) return std::nullopt;
+  if (source->memory != nullptr) return OriginalCanvas(*source->memory, screen.width_px, screen.height_px);
   // An RGB file on the disk: its first rows, as many as the screen shows.
   std::vector<uint8_t> bytes;
   PictureStream stream;
   try {
-    OpenPictureStream(source.path, studio.interrupts.signal_fd, stream);
+    OpenPictureStream(source->path, studio.interrupts.signal_fd, stream);
     bytes = ReadToEnd(stream);
   } catch (...) {
     return std::nullopt;
@@ -212,9 +210,9 @@ void OpenDropped(Studio& studio, const std::string& path) {
   picture.signal_fd = studio.interrupts.signal_fd;
   // Decoded, fitted and adjusted as the pictures of the command line are.
   picture.treatment = studio.treatment;
-  if (const auto why_not = LoadPicture(picture)) {
-    Tell(studio, ShownText(picture.name) + ": " + *why_not);
-    picture.load_failure = *why_not;
+  if (const Result<Done> loaded = LoadPicture(picture); !loaded) {
+    Tell(studio, ShownText(picture.name) + ": " + loaded.why());
+    picture.load_failure = loaded.why();
   }
   studio.pictures.push_back(std::move(picture));
 }
@@ -279,14 +277,7 @@ void Show(Studio& studio, const StudioView& shown) {
 void WaitAFrame(const Interrupts& interrupts) {
   pollfd ready{interrupts.signal_fd, POLLIN, 0};
   if (poll(&ready, interrupts.signal_fd >= 0 ? 1 : 0, static_cast<int>(kFrameInterval.count())) <= 0) return;
-  for (int signal_number; (signal_number = TakePendingSignal(interrupts)) != 0;) {
-    if (IsStopSignal(signal_number))
-      StopAsCtrlZDoes();
-    else if (IsQuitSignal(signal_number))
-      DieOfSignal(signal_number);
-    else if (!IsContinueSignal(signal_number))
-      throw RunEnd{128 + signal_number, signal_number};
-  }
+  ActOnPendingSignals(interrupts);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "capture/screenshot.h"
+#include "control/cli/output_name.h"
 #include "io/output_file.h"
 
 namespace retroview {
@@ -27,9 +28,7 @@ std::string PicturesFolderOf(const std::string& home, const std::string& config_
 
 // NAME.WHAT.png for the first, NAME.WHAT-N.png for the Nth.
 std::string SaveName(const std::string& folder, const std::string& picture, std::string_view what, int number) {
-  std::string name = picture == "-" ? "stdin" : std::filesystem::path(picture).stem().string();
-  if (name.empty()) name = "picture";
-  const std::string base = (std::filesystem::path(folder) / (name + "." + std::string(what))).string();
+  const std::string base = (std::filesystem::path(folder) / (OutputNameOf(picture) + "." + std::string(what))).string();
   return number < 2 ? base + ".png" : base + "-" + std::to_string(number) + ".png";
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "pc/hardware/terminal_keys.h"
-#include "pc/hardware/utf8.h"
+#include "format/utf8.h"
 
 namespace retroview {
 namespace {

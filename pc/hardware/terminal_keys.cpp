@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pc/hardware/utf8.h"
+#include "format/utf8.h"
 
 namespace retroview {
 namespace {

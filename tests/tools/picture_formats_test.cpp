@@ -359,3 +359,50 @@ TEST(PictureFormats, CommandLineScreensAreTheDialoguesOfTheFittedFile) {
 
 }  // namespace
 }  // namespace rgbconv_testing
+
+namespace rgbconv_testing {
+namespace {
+
+// The RGB file rgbconv writes with `args`, as a picture.
+RgbPicture Converted(const std::string& dir, std::vector<std::string> args) {
+  args.push_back("fitted.rgb");
+  const RunResult run = RunRgbconv(dir, args);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  const std::string bytes = ReadFile(dir + "/fitted.rgb");
+  RgbPicture picture;
+  if (bytes.size() < 4) return picture;
+  const auto header =
+      retroview::DecodeRgbHeader({uint8_t(bytes[0]), uint8_t(bytes[1]), uint8_t(bytes[2]), uint8_t(bytes[3])});
+  picture.width = header.width_px;
+  picture.height = header.height_px;
+  for (size_t at = 4; at + 3 <= bytes.size(); at += 3)
+    picture.pixels.push_back({uint8_t(bytes[at]), uint8_t(bytes[at + 1]), uint8_t(bytes[at + 2])});
+  return picture;
+}
+
+// A large JPEG or WebP is decoded at a half, a quarter or an eighth of its
+// size where that leaves twice the fitted size, then fitted: the fitted
+// picture stays within a mean of 1 and at most 32 (of 255) of the one fitted
+// from the full decoding, and is not the same (the shrinking happens).
+TEST(PictureFormats, ShrinkingWhileDecodingStaysCloseToFullDecoding) {
+  const std::string dir = ScratchDir();
+  Shell(dir,
+        "convert -size 2600x1800 gradient:'#204080-#f0c060' \\( -size 2600x1800 pattern:checkerboard -blur 0x3 \\) "
+        "-compose multiply -composite -swirl 120 big.ppm");
+  Shell(dir, "cjpeg -quality 90 -outfile big.jpg big.ppm || convert big.ppm -quality 90 big.jpg");
+  Shell(dir, "convert big.ppm -quality 90 big.webp");
+  for (const char* file : {"big.jpg", "big.webp"}) {
+    bool any_differs = false;
+    for (const retroview::ScreenFacts& screen : retroview::kScreens) {
+      SCOPED_TRACE(std::string(file) + " on " + std::string(screen.name));
+      const RgbPicture shrunk = Converted(dir, {"--fit", std::string(screen.name), file});
+      const RgbPicture full = Converted(dir, {"--full-decoding", "--fit", std::string(screen.name), file});
+      ExpectClose(shrunk, full, 32, 1.0);
+      any_differs = any_differs || shrunk.pixels != full.pixels;
+    }
+    EXPECT_TRUE(any_differs) << file << " was decoded at full size for every screen";
+  }
+}
+
+}  // namespace
+}  // namespace rgbconv_testing

@@ -1,8 +1,8 @@
 #pragma once
-// Telling UTF-8 characters apart in console input. Input is taken as it
-// comes, malformed or not: a byte that cannot be part of the character
-// before it is a character of its own, so no character is ever longer than
-// four bytes.
+// Telling UTF-8 characters apart: the one rule for how many bytes a lead
+// byte starts. Console input is walked as it comes, malformed or not: a byte
+// that cannot be part of the character before it is a character of its own,
+// so no character is ever longer than four bytes.
 #include <cstddef>
 #include <cstdint>
 
