@@ -43,10 +43,13 @@ struct Contender {
   long peak_rss_kib = 0;
 };
 
+// The measured programs' standard error, kept beside the pictures.
+std::string ErrorFile() { return std::string(BENCH_PICTURE_DIR) + "/formats-bench-stderr.txt"; }
+
 void Alternate(std::vector<Contender>& contenders, int rounds) {
   for (int round = 0; round <= rounds; ++round)  // round 0 warms the caches
     for (Contender& contender : contenders) {
-      const TimedResult result = RunTimed(contender.job, "formats-bench-stderr.txt");
+      const TimedResult result = RunTimed(contender.job, ErrorFile());
       if (!result.succeeded) throw std::runtime_error(contender.label + " failed: " + result.failure);
       if (round == 0) continue;
       contender.wall_ms.push_back(result.wall_ms);
@@ -75,7 +78,7 @@ TimedJob Job(std::vector<std::string> argv) {
 
 void Shell(const std::string& command) {
   TimedJob job = Job({"/bin/sh", "-c", command});
-  const TimedResult made = RunTimed(job, "formats-bench-stderr.txt");
+  const TimedResult made = RunTimed(job, ErrorFile());
   if (!made.succeeded) throw std::runtime_error("cannot run " + command + ": " + made.failure);
 }
 

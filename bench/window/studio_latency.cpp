@@ -120,7 +120,8 @@ std::optional<Sample> AwaitScreen(DisplayWatch& watch, unsigned long window, con
   return std::nullopt;
 }
 
-// One studio: opened in the first mode, then each switch timed.
+// One studio: opened in the first mode (its first complete picture, from
+// the start, the first sample), then each switch timed.
 std::vector<Sample> MeasureRound(DisplayWatch& watch, const std::string& picture,
                                  const std::map<char, Screen>& expected, int think_ms) {
   const std::vector<std::string> environment =
@@ -131,9 +132,10 @@ std::vector<Sample> MeasureRound(DisplayWatch& watch, const std::string& picture
   const Clock::time_point opened = Clock::now();
   const std::optional<unsigned long> window = AwaitMappedWindow(watch, opened + std::chrono::milliseconds(kTimeoutMs));
   if (!window) throw std::runtime_error("no window appeared; the viewer said: " + ErrorOutput(kErrorFile));
-  if (!AwaitScreen(watch, *window, expected.at(kFirstMode), opened, opened + std::chrono::milliseconds(kTimeoutMs)))
-    throw std::runtime_error(std::string("the window never showed mode ") + kFirstMode);
-  std::vector<Sample> samples;
+  const std::optional<Sample> first =
+      AwaitScreen(watch, *window, expected.at(kFirstMode), opened, opened + std::chrono::milliseconds(kTimeoutMs));
+  if (!first) throw std::runtime_error(std::string("the window never showed mode ") + kFirstMode);
+  std::vector<Sample> samples{*first};
   for (const char* key = kSwitches; *key != '\0'; ++key) {
     std::this_thread::sleep_for(std::chrono::milliseconds(think_ms));
     const Clock::time_point start = Clock::now();
@@ -152,17 +154,21 @@ std::vector<Sample> MeasureRound(DisplayWatch& watch, const std::string& picture
 void PrintTable(const std::vector<std::vector<Sample>>& rounds, const Options& options) {
   std::cout << "| switch | complete picture ms | IQR % | ms between looks |\n|---|--:|--:|--:|\n";
   char from = kFirstMode;
-  for (size_t i = 0; kSwitches[i] != '\0'; ++i) {
+  for (size_t i = 0; i <= std::char_traits<char>::length(kSwitches); ++i) {
     std::vector<double> complete, between;
     for (const std::vector<Sample>& round : rounds) {
       complete.push_back(round[i].complete_ms);
       between.push_back(round[i].complete_ms / std::max(1, round[i].looks));
     }
-    std::cout << "| " << from << " to " << kSwitches[i] << " | " << Significant(Median(complete)) << " | "
+    const std::string what =
+        i == 0 ? std::string("start to ") + kFirstMode : std::string(1, from) + " to " + kSwitches[i - 1];
+    std::cout << "| " << what << " | " << Significant(Median(complete)) << " | "
               << Fixed(100 * RelativeSpread(complete), 0) << " | " << Significant(Median(between)) << " |\n";
-    from = kSwitches[i];
+    if (i > 0) from = kSwitches[i - 1];
   }
-  std::cout << "\nMedians of " << options.rounds << " rounds, each a studio of its own; each key sent "
+  std::cout << "\nMedians of " << options.rounds
+            << " rounds, each a studio of its own; the first row from the viewer's start to its first picture "
+               "complete in the window; each key sent "
             << options.think_ms
             << " ms after the window showed the last picture whole; IQR: the spread of the middle half, in per cent "
                "of the median. A look at the window shows what the display server had when it took it, so each "
