@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -51,6 +52,7 @@ struct Studio {
   Treatment treatment;  // how a picture dropped or opened is fitted and adjusted
   // Screens already drawn, by picture and mode: a mode switch back is at once.
   std::map<std::pair<size_t, size_t>, DrawnMode> drawn;
+  std::deque<size_t> recent_pictures;  // whose screens are kept, the one shown last first
   std::chrono::steady_clock::time_point message_until{};
   std::string overlay_shown;  // the message the window lays over the frame now
   FileDialog dialog;
@@ -71,7 +73,29 @@ size_t ModeIndex(const ModeFacts& mode) { return IndexOfMode(mode); }
 // The screen of a picture in a mode, drawn by its road on a PC of its own the
 // first time it is asked for. A picture that cannot be shown is said once
 // on standard error.
+// Screens are kept for this many pictures, the one shown and those shown
+// just before it, for going back and forth: each picture costs some
+// megabytes (its files fitted to each screen, and every mode's screen), and
+// going through a folder of hundreds must not hold them all.
+constexpr size_t kKeptPictures = 4;
+
+// Forgets the screens and fitted files of pictures not shown for a while;
+// their failures stay, so that each is said once. Standard input's fitted
+// file stays too: it cannot be read again.
+void KeepRecentPictures(Studio& studio, size_t picture_index) {
+  std::deque<size_t>& recent = studio.recent_pictures;
+  std::erase(recent, picture_index);
+  recent.push_front(picture_index);
+  while (recent.size() > kKeptPictures) {
+    const size_t gone = recent.back();
+    recent.pop_back();
+    std::erase_if(studio.drawn, [gone](const auto& entry) { return entry.first.first == gone && entry.second.screen; });
+    if (studio.pictures[gone].argument != "-") studio.pictures[gone].fitted.clear();
+  }
+}
+
 const DrawnMode& Drawn(Studio& studio, size_t picture_index, const ModeFacts& mode) {
+  KeepRecentPictures(studio, picture_index);
   const auto key = std::make_pair(picture_index, ModeIndex(mode));
   if (const auto found = studio.drawn.find(key); found != studio.drawn.end()) return found->second;
   LoadedPicture& picture = studio.pictures[picture_index];
@@ -294,7 +318,7 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
   first.tint = settings.tint;
   first.scaling = settings.scaling;
   Studio studio{
-      pictures, settings, interrupts, std::move(window), first, LoadStudioFonts(), any_failed, look, treatment, {},
+      pictures, settings, interrupts, std::move(window), first, LoadStudioFonts(), any_failed, look, treatment, {}, {},
       {},       {},       {}};
   SetWindowScaling(*studio.window, studio.view.scaling);
   if (!ShowWindow(*studio.window, Title(studio), why_not)) return std::nullopt;

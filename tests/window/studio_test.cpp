@@ -9,6 +9,7 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include <png.h>
@@ -401,6 +402,52 @@ TEST_F(StudioTest, ContactSheetShowsEveryModeAndOpensOne) {
       window, "retroview \u2014 pic.png \u2014 all modes", [](const Capture&) { return ""; }, "sheet_again");
   PressKey(display, window, "6");
   ExpectScreen(window, TitleOf("pic.png", '6'), tiles[5], "key_6");
+  EndWithEscape(window);
+}
+
+// Going through many pictures on the contact sheet keeps the screens of the
+// last few only: after the first ten the memory held grows no more, where
+// every picture seen used to add its fitted files and seven screens (some
+// 5 MB each, 150 MB for the thirty after them).
+TEST_F(StudioTest, GoingThroughManyPicturesHoldsTheScreensOfAFewOnly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer keeps freed memory aside, so what is held does not shrink";
+#endif
+  constexpr int kPictures = 40;
+  std::vector<std::string> args = {"-m", "5"};
+  for (int i = 0; i < kPictures; ++i) {
+    std::string name = "p00.png";
+    name[1] = char('0' + i / 10);
+    name[2] = char('0' + i % 10);
+    WritePicture(dir + "/" + name, 200, 120);
+    args.push_back(name);
+  }
+  const std::string window = OpenStudio(args);
+  ASSERT_FALSE(window.empty());
+  MakeSheetSized(window);
+  PressKey(display, window, "Tab");
+  const auto resident_kib = [this] {
+    std::ifstream status("/proc/" + std::to_string(viewer->pid()) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0L;
+  };
+  long after_ten = 0;
+  for (int i = 0; i < kPictures; ++i) {
+    const std::string name = args[static_cast<size_t>(i) + 2];
+    const std::string title = "retroview \u2014 " + name + " (" + std::to_string(i + 1) + "/" +
+                              std::to_string(kPictures) + ") \u2014 all modes";
+    ExpectWindow(
+        window, title, [](const Capture&) { return ""; }, "sheet_" + name);
+    if (i == 9) after_ten = resident_kib();
+    PressKey(display, window, "Right");
+  }
+  const long at_end = resident_kib();
+  ASSERT_GT(after_ten, 0);
+  EXPECT_LT(at_end, after_ten + 30 * 1024) << "KiB held after ten pictures: " << after_ten;
+  PressKey(display, window, "Tab");  // back from the sheet to the mode
+  ExpectWindow(
+      window, TitleOf("p00.png (1/40)", '5'), [](const Capture&) { return ""; }, "mode_again");
   EndWithEscape(window);
 }
 
