@@ -355,12 +355,13 @@ std::string HelpText(std::string_view sample_folder) {
          "\n" +
          FilledOptionsHelp() +
          "\n"
-         "In the window: " +
+         "In the window: the mode keys above switch the mode (" +
          StudioModeKeys() +
-         " switch the mode, Tab shows all modes side by side, Space\n"
-         "shows the original while held, Left/Right the previous/next picture, S saves\n"
-         "the screen, M the monitor tint, I whole-number scaling, F11 or Alt+Enter\n"
-         "fullscreen, F1 or ? the keys, Esc or q ends.\n"
+         "),\n"
+         "N the next mode, Tab shows all modes side by side, Space the original while\n"
+         "held, Left/Right the previous/next picture, S saves the screen, M the\n"
+         "monitor tint, I whole-number scaling, F11 or Alt+Enter fullscreen, F1 or ?\n"
+         "the keys, Esc or q ends.\n"
          "\n"
          "Settings (environment): RETROVIEW_ADAPTER, RETROVIEW_MONITOR,\n"
          "RETROVIEW_SCALING, RETROVIEW_DISPLAY (none: no window), RETROVIEW_SCREENSHOT\n"

@@ -165,6 +165,12 @@ TEST(StudioView, KeySequences) {
          v.window_height = 1080;
          v.mode = ega;
        }},
+      {"N shows the next mode of the table", {Down('n')}, [&](StudioView& v) { v.mode = ModeIndexOf('5') + 1; }},
+      {"N on the sheet shows the next mode",
+       {Down(kKeyTab), Down('n')},
+       [&](StudioView& v) { v.mode = ModeIndexOf('5') + 1; }},
+      {"N as often as there are modes comes round to the first", std::vector<WindowEvent>(kModes.size(), Down('n')),
+       [](StudioView&) {}},
       {"Ctrl+O asks for a picture", {Down('o', kModCtrl)}, [](StudioView&) {}, {StudioAction::ask_for_picture}},
   };
   for (const Sequence& sequence : sequences) {
