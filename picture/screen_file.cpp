@@ -1,5 +1,6 @@
 #include "picture/screen_file.h"
 
+#include <functional>
 #include <memory>
 
 #include "format/rgb_header.h"
@@ -37,15 +38,16 @@ std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen
   return file;
 }
 
-}  // namespace
-
-std::vector<std::vector<uint8_t>> RgbFilesForScreens(const std::string& path,
-                                                     std::span<const ScreenFacts* const> screens, int signal_fd,
-                                                     const Treatment& treatment) {
+// Every screen's file in one reading where the picture allows it; else
+// `each` makes them screen by screen.
+std::vector<std::vector<uint8_t>> FilesForScreens(const std::function<void(PictureStream&)>& open,
+                                                  std::span<const ScreenFacts* const> screens,
+                                                  const Treatment& treatment,
+                                                  const std::function<std::vector<uint8_t>(const ScreenFacts&)>& each) {
   std::vector<std::vector<uint8_t>> files(screens.size());
   {
     PictureStream stream;
-    OpenPictureStream(path, signal_fd, stream);
+    open(stream);
     if (!Peek(stream, 1).empty() && CommandLineOpens(SniffPicture(stream))) {
       std::vector<std::unique_ptr<RgbEncoder>> encoders;
       std::vector<PictureOutput*> outputs;
@@ -57,8 +59,25 @@ std::vector<std::vector<uint8_t>> RgbFilesForScreens(const std::string& path,
     }
   }
   // An RGB file, or a picture Exif turns: screen by screen.
-  for (size_t i = 0; i < screens.size(); ++i) files[i] = RgbFileForScreen(path, *screens[i], signal_fd, treatment);
+  for (size_t i = 0; i < screens.size(); ++i) files[i] = each(*screens[i]);
   return files;
+}
+
+}  // namespace
+
+std::vector<std::vector<uint8_t>> RgbFilesForScreens(const std::string& path,
+                                                     std::span<const ScreenFacts* const> screens, int signal_fd,
+                                                     const Treatment& treatment) {
+  return FilesForScreens(
+      [&](PictureStream& stream) { OpenPictureStream(path, signal_fd, stream); }, screens, treatment,
+      [&](const ScreenFacts& screen) { return RgbFileForScreen(path, screen, signal_fd, treatment); });
+}
+
+std::vector<std::vector<uint8_t>> RgbFilesForScreens(std::span<const uint8_t> picture_bytes,
+                                                     std::span<const ScreenFacts* const> screens,
+                                                     const Treatment& treatment) {
+  return FilesForScreens([&](PictureStream& stream) { OpenPictureStream(picture_bytes, stream); }, screens, treatment,
+                         [&](const ScreenFacts& screen) { return RgbFileForScreen(picture_bytes, screen, treatment); });
 }
 
 std::vector<uint8_t> RgbFileForScreen(std::span<const uint8_t> picture_bytes, const ScreenFacts& screen,

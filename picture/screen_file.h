@@ -30,6 +30,10 @@ std::vector<uint8_t> RgbFileForScreen(std::span<const uint8_t> picture_bytes, co
 std::vector<std::vector<uint8_t>> RgbFilesForScreens(const std::string& path,
                                                      std::span<const ScreenFacts* const> screens, int signal_fd = -1,
                                                      const Treatment& treatment = {});
+// The same for a picture in memory.
+std::vector<std::vector<uint8_t>> RgbFilesForScreens(std::span<const uint8_t> picture_bytes,
+                                                     std::span<const ScreenFacts* const> screens,
+                                                     const Treatment& treatment = {});
 
 // The same for a picture file; "-" reads standard input (which can be read
 // only once: keep its bytes for another screen). A signal arriving on

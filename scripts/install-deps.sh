@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are missing,
 # so that a second run starts at once. `--tests` adds what the test suite uses,
-# `--bench` the peers and photographs of the quality benchmark.
+# `--bench` the peers and photographs of the quality benchmark, `--web`
+# emscripten, which builds the browser page (`--tests` brings it too).
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libjpeg62-turbo-dev libx11-dev libgif-dev libtiff-dev
   libwebp-dev libheif-dev zlib1g-dev xfonts-terminus)
 for group in "$@"; do
   case "$group" in
-    --tests | --bench) ;;
-    *) echo "install-deps.sh: unknown group $group (--tests, --bench)" >&2; exit 2 ;;
+    --tests | --bench | --web) ;;
+    *) echo "install-deps.sh: unknown group $group (--tests, --bench, --web)" >&2; exit 2 ;;
   esac
 done
+if [[ " $* " == *" --web "* || " $* " == *" --tests "* ]]; then
+  packages+=(emscripten)
+fi
 if [[ " $* " == *" --tests "* ]]; then
+  # The page's test drives a headless Chromium.
+  packages+=(chromium)
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool x11-apps evilwm clang libclang-rt-14-dev clang-format-14 netpbm
     imagemagick webp)
   # The installation tests: man pages formatted with warnings (man-db brings

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pc/hardware/terminal_keys.h"
 #include "format/utf8.h"
+#include "pc/hardware/terminal_keys.h"
 
 namespace retroview {
 namespace {

@@ -4,7 +4,8 @@
 # Environment: BUILD_DIR (the build folder), SOURCE_DIR (the checkout),
 # SCRATCH (this test's own folder), VERSION (the project's version), ROOT (the
 # staged install tree made by install_tree_test.sh, prefix /usr),
-# WINDOW_MODULE (the window module's file name; empty when there is none).
+# WINDOW_MODULE (the window module's file name; empty when there is none),
+# WEB_PAGE (not empty when the build makes the browser page).
 set -euo pipefail
 export LC_ALL=C.UTF-8
 # The viewer's settings left in the shell that runs the tests reach no run
@@ -51,6 +52,9 @@ expected_install_files() {
     done
     # The window module, once the build makes it.
     [[ -n ${WINDOW_MODULE:-} ]] && echo "libexec/retroview/$WINDOW_MODULE"
+    # The browser page, where emscripten was there to build it.
+    [[ -n ${WEB_PAGE:-} ]] &&
+      printf 'share/retroview/web/%s\n' index.html page.css page.js worker.js retroview-core.js retroview-core.wasm serve.mjs
     true
   } | sort
 }

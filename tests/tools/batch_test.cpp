@@ -14,6 +14,7 @@
 #include "support/external_reader.h"
 #include "support/png_file.h"
 #include "support/pty_session.h"
+#include "support/sanitizers.h"
 #include "viewer_runs.h"
 
 namespace rgbconv_testing {
@@ -155,9 +156,8 @@ TEST(Batch, AnOutputThatIsAPictureOrAnotherOutputIsRefusedBeforeAnyWork) {
 // Each worker's stack (the stack limit, 2 GB) is more than the address space
 // left (1.5 GB), so no worker can be made: the calling thread draws them all.
 TEST(Batch, WorkersThatCannotBeMadeLeaveTheWorkToTheCallingThread) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
-#endif
+  if (retroview::testing::kUnderAddressSanitizer)
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
   const std::string dir = ScratchDir();
   const std::vector<std::string> names = {"p0.png", "p1.png", "p2.png", "p3.png", "p4.png"};
   for (size_t i = 0; i < names.size(); ++i) {
@@ -197,12 +197,17 @@ TEST(Batch, StandardInputIsHeldOnceAndNoMoreThanThePictureNeeds) {
       options);
   EXPECT_EQ(big.exit_status, 0) << big.err;
   EXPECT_EQ(ReadFile(dir + "/big.png").substr(1, 3), "PNG");
-  EXPECT_LT(big.peak_rss_kib, kPixelKib + 40 * 1024) << "KiB";  // held twice it would be 117 MiB and more
+  // (Memory is not measured under the sanitizers, whose own book-keeping dwarfs it.)
+  if (!retroview::testing::kUnderAddressSanitizer) {
+    EXPECT_LT(big.peak_rss_kib, kPixelKib + 40 * 1024) << "KiB";  // held twice it would be 117 MiB and more
+  }
   const RunResult endless =
       RunProgram("/bin/sh", {"-c", "yes | exec \"$0\" -o y.png -m 1 -", RETROVIEW_BINARY}, options);
   EXPECT_EQ(endless.exit_status, 1);
   EXPECT_EQ(endless.err, "retroview: standard input: input is larger than any picture of at most 32767x32767 pixels\n");
-  EXPECT_LT(endless.peak_rss_kib, 64 * 1024) << "KiB";  // "y\ny\n" as a header: 2681x2681 pixels, 21 MB
+  if (!retroview::testing::kUnderAddressSanitizer) {
+    EXPECT_LT(endless.peak_rss_kib, 64 * 1024) << "KiB";  // "y\ny\n" as a header: 2681x2681 pixels, 21 MB
+  }
   EXPECT_EQ(Listing(dir), std::vector<std::string>{"big.png"});
 }
 
@@ -212,9 +217,8 @@ TEST(Batch, StandardInputIsHeldOnceAndNoMoreThanThePictureNeeds) {
 // rest of the program; all six at once would not fit, and some would fail for
 // want of memory.
 TEST(Batch, PicturesDrawnAtOnceStayWithinHalfTheMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
-#endif
+  if (retroview::testing::kUnderAddressSanitizer)
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
   const std::string dir = ScratchDir();
   std::string script = "ulimit -v 500000 && MALLOC_ARENA_MAX=1 exec \"$0\" -o out/ -m cga -j 6";
   {

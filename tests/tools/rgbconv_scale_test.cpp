@@ -7,6 +7,7 @@
 
 #include "picture_fixtures.h"
 #include "rgbconv_run.h"
+#include "support/sanitizers.h"
 
 namespace rgbconv_testing {
 namespace {
@@ -158,13 +159,7 @@ TEST(RgbconvScale, APictureWithoutPixelsIsRefusedForFittingAndSizing) {
 // 72 MB decoded, is fitted within 48 MB for the formats that can be read
 // row by row. (Not under the sanitizers, whose own book-keeping dwarfs it.)
 TEST(RgbconvFit, ShrinkingALargePictureHoldsFarLessThanThePicture) {
-#if defined(__SANITIZE_ADDRESS__)  // g++
-  GTEST_SKIP() << "memory is not measured under AddressSanitizer";
-#elif defined(__has_feature)  // clang
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "memory is not measured under AddressSanitizer";
-#endif
-#endif
+  if (retroview::testing::kUnderAddressSanitizer) GTEST_SKIP() << "memory is not measured under AddressSanitizer";
   const std::string dir = ScratchDir();
   {
     // Made and let go before rgbconv runs: the memory a child holds counts

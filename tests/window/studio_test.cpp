@@ -608,7 +608,8 @@ TEST_F(StudioTest, CtrlOWithoutAFileDialogSaysSo) {
 // With whole-number scaling every mode keeps within 3 % of 4:3 and every
 // screen row on whole window rows, in windows from 640x480 up: a white
 // picture of 4:3 lights its whole screen, so the lit rectangle is the
-// picture's.
+// picture's. One studio, its window resized, the modes switched by their
+// keys.
 TEST_F(StudioTest, WholeNumberScalingKeepsTheShapeInEveryWindow) {
   Capture white{400, 300, std::vector<uint32_t>(400 * 300, kWhite)};
   WritePng(dir + "/white.png", white);
@@ -616,20 +617,26 @@ TEST_F(StudioTest, WholeNumberScalingKeepsTheShapeInEveryWindow) {
     int width, height;
   };
   const Size sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1600, 1200}};
-  for (const char key : {'1', '2', '3', '5', '7'}) {
-    const std::string label = std::string("mode_") + key;
-    SCOPED_TRACE(label);
-    viewer.emplace(dir, Environment(),
-                   std::vector<std::string>{"--scaling", "integer", "-m", std::string(1, key), "white.png"});
-    const std::string window = AwaitViewerWindow(display, *viewer);
-    ASSERT_FALSE(window.empty());
-    MoveWindow(display, window, 0, 0);
-    const int screen_height = key == '1' ? 348 : key == '2' ? 200 : key == '3' ? 350 : key == '5' ? 480 : 200;
-    for (const Size& size : sizes) {
-      SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
-      ResizeWindow(display, window, size.width, size.height);
+  struct Shown {
+    char key;
+    int screen_height;
+  };
+  const Shown modes[] = {{'1', 348}, {'2', 200}, {'3', 350}, {'5', 480}, {'7', 200}};
+  const std::string window = OpenStudio({"--scaling", "integer", "-m", "1", "white.png"});
+  ASSERT_FALSE(window.empty());
+  MoveWindow(display, window, 0, 0);
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
+    ResizeWindow(display, window, size.width, size.height);
+    for (const Shown& mode : modes) {
+      SCOPED_TRACE(std::string("mode ") + mode.key);
+      PressKey(display, window, std::string(1, mode.key));
       std::string wrong = "no look";
       WaitUntil([&] {
+        if (WindowTitle(display, window) != TitleOf("white.png", mode.key)) {
+          wrong = "the title is " + WindowTitle(display, window);
+          return false;
+        }
         std::string why;
         const std::optional<Capture> look = TryCaptureWindow(display, window, why);
         if (!look || look->width != size.width || look->height != size.height) return false;
@@ -643,22 +650,20 @@ TEST_F(StudioTest, WholeNumberScalingKeepsTheShapeInEveryWindow) {
               bottom = std::max(bottom, y);
             }
         const int w = right - left + 1, h = bottom - top + 1;
-        if (right < 0) {
+        if (right < 0)
           wrong = "nothing lit";
-        } else if (std::abs(3.0 * w - 4.0 * h) > 0.03 * 4.0 * h) {
+        else if (std::abs(3.0 * w - 4.0 * h) > 0.03 * 4.0 * h)
           wrong = std::to_string(w) + "x" + std::to_string(h) + " is more than 3 % off 4:3";
-        } else if (h % screen_height != 0) {
-          wrong = std::to_string(h) + " rows are not whole rows of " + std::to_string(screen_height);
-        } else {
+        else if (h % mode.screen_height != 0)
+          wrong = std::to_string(h) + " rows are not whole rows of " + std::to_string(mode.screen_height);
+        else
           wrong = "";
-        }
         return wrong.empty();
       });
       EXPECT_EQ(wrong, "");
     }
-    PressKey(display, window, "Escape");
-    ExpectEnd(0);
   }
+  EndWithEscape(window);
 }
 
 // Right and Left go to the next and the previous picture, in the mode shown.

@@ -1,0 +1,335 @@
+// The page's core: the command line's own fitting, roads and screen files,
+// called by the page's worker. One picture at a time lives in a Session; the
+// page ends the whole worker for the next picture, so that the memory the
+// last one took goes back to the browser (WebAssembly memory only grows).
+//
+// Everything crosses as plain numbers and byte buffers: the worker copies a
+// picture in, calls, and copies the result out of `Session::out`.
+#include <emscripten/emscripten.h>
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control/cli/draw_in_mode.h"
+#include "control/cli/export_screen.h"
+#include "control/cli/options.h"
+#include "control/cli/studio_frames.h"
+#include "format/modes.h"
+#include "format/picture_kinds.h"
+#include "format/screens.h"
+#include "pc/host/window_scaling.h"
+#include "picture/picture.h"
+#include "picture/sample_math.h"
+#include "picture/screen_file.h"
+
+namespace retroview {
+namespace {
+
+struct DrawnMode {
+  std::optional<VideoAdapter> screen;
+  std::string failure;
+};
+
+struct Session {
+  std::string name;
+  std::vector<uint8_t> bytes;  // the picture as opened; dropped once fitted
+  bool fitted = false;
+  std::string fit_failure;
+  std::map<Screen, MemoryFile> screen_files;  // the RGB file each screen's road reads
+  // The command line's look and treatment unless the page chooses: the
+  // page shows what `retroview -o` writes.
+  PictureLook look = CommandLine{}.look;
+  std::map<std::pair<const ModeFacts*, std::pair<PaletteRule, Dither>>, DrawnMode> drawn;
+  std::vector<uint8_t> out;  // what the last call gives back
+  std::string text;          // its message
+  std::optional<StudioFonts> fonts;
+
+  const StudioFonts& Fonts() {
+    if (!fonts) fonts = LoadStudioFonts();
+    return *fonts;
+  }
+};
+
+// Every screen's RGB file in one reading of the picture, as the batch does.
+// The browser decodes its pictures at their full size, so the core never
+// shrinks them while decoding either: the screens are the command line's
+// with --full-decoding (which only a large JPEG would tell apart).
+void FitToEveryScreen(Session& session) {
+  session.fitted = true;
+  try {
+    std::vector<const ScreenFacts*> screens;
+    for (const ScreenFacts& screen : kScreens) screens.push_back(&screen);
+    Treatment treatment = CommandLine{}.treatment;
+    treatment.full_decoding = true;
+    std::vector<std::vector<uint8_t>> files =
+        RgbFilesForScreens(std::span<const uint8_t>(session.bytes), screens, treatment);
+    for (size_t i = 0; i < screens.size(); ++i)
+      session.screen_files[screens[i]->screen] = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
+  } catch (const PictureError& error) {
+    session.fit_failure = error.what();
+  } catch (const std::bad_alloc&) {
+    session.fit_failure = "not enough memory to fit it to the screens";
+  }
+  session.bytes = {};
+  session.bytes.shrink_to_fit();
+}
+
+const DrawnMode& Drawn(Session& session, const ModeFacts& mode) {
+  const auto key = std::pair(&mode, std::pair(session.look.colors, session.look.dither));
+  if (auto found = session.drawn.find(key); found != session.drawn.end()) return found->second;
+  if (!session.fitted) FitToEveryScreen(session);
+  DrawnMode result;
+  if (!session.fit_failure.empty()) {
+    result.failure = session.fit_failure;
+  } else {
+    PictureSource source;
+    source.name = session.name.empty() ? "picture" : session.name;  // an empty name would be standard input
+    source.memory = session.screen_files[mode.screen];
+    Result<VideoAdapter> drawn = DrawInMode(MachineSettings{}, Interrupts{}, source, mode, session.look);
+    if (drawn)
+      result.screen = std::move(*drawn);
+    else
+      result.failure = drawn.why();
+  }
+  return session.drawn.emplace(key, std::move(result)).first->second;
+}
+
+void PutRgba(std::vector<uint8_t>& out, uint32_t rgb) {
+  out.push_back(static_cast<uint8_t>(rgb >> 16));
+  out.push_back(static_cast<uint8_t>(rgb >> 8));
+  out.push_back(static_cast<uint8_t>(rgb));
+  out.push_back(255);
+}
+
+void CanvasToOut(Session& session, const Canvas& canvas) {
+  session.out.clear();
+  session.out.reserve(canvas.rgb.size() * 4);
+  for (const uint32_t rgb : canvas.rgb) PutRgba(session.out, rgb);
+}
+
+// A new picture: nothing of the last one's screens stays.
+void Forget(Session& session) {
+  session.fitted = false;
+  session.fit_failure.clear();
+  session.screen_files.clear();
+  session.drawn.clear();
+}
+
+const ModeFacts* ModeAt(int index) {
+  return index >= 0 && static_cast<size_t>(index) < kModes.size() ? &kModes[static_cast<size_t>(index)] : nullptr;
+}
+
+std::string JsonString(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+}  // namespace retroview
+
+using retroview::Session;
+
+extern "C" {
+
+// The modes as the page lists them, in key order, and the one it opens in.
+EMSCRIPTEN_KEEPALIVE const char* rv_modes_json() {
+  using namespace retroview;
+  static const std::string json = [] {
+    std::string text = "{\"first\":" + std::to_string(FindMode("vga256") - kModes.data()) + ",\"modes\":[";
+    for (const ModeFacts& mode : kModes) {
+      const ScreenFacts& screen = FactsOf(mode.screen);
+      if (&mode != kModes.data()) text += ",";
+      text += "{\"key\":" + JsonString(std::string(1, mode.key)) + ",\"name\":" + JsonString(mode.name) +
+              ",\"adapter\":" + JsonString(screen.adapter) + ",\"width\":" + std::to_string(screen.width_px) +
+              ",\"height\":" + std::to_string(screen.height_px) + ",\"looks\":" + JsonString(mode.looks) + "}";
+    }
+    return text + "]}";
+  }();
+  return json.c_str();
+}
+
+// What a file's first bytes (up to 128) say it is, for a file of `size`
+// bytes: the page has the browser decode the kinds it reads itself.
+EMSCRIPTEN_KEEPALIVE const char* rv_kind(const uint8_t* first, size_t count, double size) {
+  using namespace retroview;
+  switch (PictureKindOf(std::span<const uint8_t>(first, count), static_cast<uint64_t>(size))) {
+    case PictureKind::png:
+      return "image/png";
+    case PictureKind::jpeg:
+      return "image/jpeg";
+    case PictureKind::gif:
+      return "image/gif";
+    case PictureKind::webp:
+      return "image/webp";
+    case PictureKind::avif:
+      return "image/avif";
+    default:
+      return "";
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE Session* rv_session_new() { return new Session; }
+EMSCRIPTEN_KEEPALIVE void rv_session_delete(Session* session) { delete session; }
+
+EMSCRIPTEN_KEEPALIVE uint8_t* rv_alloc(size_t size) { return new uint8_t[size]; }
+EMSCRIPTEN_KEEPALIVE void rv_free(uint8_t* bytes) { delete[] bytes; }
+
+// The palette rule (0 picked for the picture, 1 the dialogue's most
+// frequent colours) and the dither (0 ordered, 1 diffusion, 2 none) of the
+// screens drawn from now on; those drawn before are kept for coming back.
+EMSCRIPTEN_KEEPALIVE void rv_set_look(Session* session, int colors, int dither) {
+  using namespace retroview;
+  session->look.colors = colors == 1 ? PaletteRule::popular : PaletteRule::picked;
+  session->look.dither = dither == 1 ? Dither::diffusion : dither == 2 ? Dither::none : Dither::ordered;
+}
+
+EMSCRIPTEN_KEEPALIVE void rv_set_name(Session* session, const char* name) { session->name = name; }
+
+// The file's bytes as they are: RGB files and PPM/PGM are read by the core.
+EMSCRIPTEN_KEEPALIVE void rv_set_file(Session* session, const uint8_t* bytes, size_t size) {
+  Forget(*session);
+  session->bytes.assign(bytes, bytes + size);
+}
+
+// A picture the browser decoded (PNG, JPEG), straight RGBA, handed in a few
+// rows at a time so that the whole RGBA never sits in this memory beside the
+// picture. It is composited over black as the core's own PNG reader does,
+// and read as a binary PPM.
+EMSCRIPTEN_KEEPALIVE void rv_begin_rgba(Session* session, int width, int height) {
+  Forget(*session);
+  const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  session->bytes.assign(header.begin(), header.end());
+  session->bytes.reserve(header.size() + static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+}
+
+EMSCRIPTEN_KEEPALIVE void rv_add_rgba(Session* session, const uint8_t* rgba, size_t pixels) {
+  using namespace retroview;
+  std::vector<uint8_t>& bytes = session->bytes;
+  for (size_t i = 0; i < pixels; ++i, rgba += 4)
+    for (int c = 0; c < 3; ++c) bytes.push_back(rgba[3] == 255 ? rgba[c] : CompositeOverBlack(rgba[c], rgba[3], 255));
+}
+
+// Draws the mode (cached); 1 when drawn, else 0 with the reason in rv_text.
+// The screen's RGBA is then in rv_out, rv_width x rv_height.
+EMSCRIPTEN_KEEPALIVE int rv_screen(Session* session, int mode_index, int* size) {
+  using namespace retroview;
+  const ModeFacts* mode = ModeAt(mode_index);
+  if (mode == nullptr) return 0;
+  const DrawnMode& drawn = Drawn(*session, *mode);
+  if (!drawn.screen) {
+    session->text = drawn.failure;
+    return 0;
+  }
+  const VideoAdapter& screen = *drawn.screen;
+  session->out.clear();
+  session->out.reserve(screen.memory.size() * 4);
+  const size_t pixels = static_cast<size_t>(screen.width_px) * static_cast<size_t>(screen.height_px);
+  for (size_t i = 0; i < pixels; ++i) PutRgba(session->out, screen.screen_colors[screen.memory[i]]);
+  size[0] = screen.width_px;
+  size[1] = screen.height_px;
+  return 1;
+}
+
+// The picture as the mode's road was given it, on the screen's pixels.
+EMSCRIPTEN_KEEPALIVE int rv_original(Session* session, int mode_index, int* size) {
+  using namespace retroview;
+  const ModeFacts* mode = ModeAt(mode_index);
+  if (mode == nullptr || Drawn(*session, *mode).screen == std::nullopt) return 0;
+  const ScreenFacts& screen = FactsOf(mode->screen);
+  const Canvas canvas = OriginalCanvas(*session->screen_files[mode->screen], screen.width_px, screen.height_px);
+  CanvasToOut(*session, canvas);
+  size[0] = canvas.width;
+  size[1] = canvas.height;
+  return 1;
+}
+
+// All modes side by side, with the original, as the studio's Tab shows
+// them, made for a view of `width` x `height` and shown pixel for pixel.
+EMSCRIPTEN_KEEPALIVE int rv_sheet(Session* session, int width, int height) {
+  using namespace retroview;
+  std::vector<SheetTileContent> tiles(kModes.size() + 1);
+  for (size_t i = 0; i < kModes.size(); ++i) {
+    const DrawnMode& drawn = Drawn(*session, kModes[i]);
+    if (drawn.screen)
+      tiles[i].picture = ScreenColors(*drawn.screen, MonitorTint::white);
+    else
+      tiles[i].failure = drawn.failure;
+  }
+  if (const DrawnMode& vga = Drawn(*session, *FindMode("vga")); vga.screen) {
+    const ScreenFacts& screen = FactsOf(Screen::vga);
+    tiles.back().picture = OriginalCanvas(*session->screen_files[Screen::vga], screen.width_px, screen.height_px);
+  } else {
+    tiles.back().failure = vga.failure;
+  }
+  const StudioFonts& fonts = session->Fonts();
+  const SheetGeometry sheet = PlanSheet(width, height, static_cast<int>(tiles.size()), fonts);
+  CanvasToOut(*session, ContactSheet(sheet, tiles, fonts, width, height));
+  return 1;
+}
+
+// The tile at a point of a sheet of `width` x `height`: a mode's index, the
+// number of modes for the original, or -1.
+EMSCRIPTEN_KEEPALIVE int rv_sheet_tile_at(Session* session, int width, int height, int x, int y) {
+  using namespace retroview;
+  const SheetGeometry sheet = PlanSheet(width, height, static_cast<int>(kModes.size() + 1), session->Fonts());
+  return SheetTileAt(sheet, x, y);
+}
+
+// The screen as the batch writes it: 0 the indexed PNG, 1 PCX. The bytes in
+// rv_out and the file's name in rv_text; 0 with the reason in rv_text when
+// it cannot be.
+EMSCRIPTEN_KEEPALIVE int rv_export(Session* session, int mode_index, int format) {
+  using namespace retroview;
+  const ModeFacts* mode = ModeAt(mode_index);
+  if (mode == nullptr) return 0;
+  const DrawnMode& drawn = Drawn(*session, *mode);
+  if (!drawn.screen) {
+    session->text = drawn.failure;
+    return 0;
+  }
+  try {
+    std::vector<ExportFile> files = ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png, 0,
+                                                 PaletteFile::none, "", MonitorTint::white);
+    session->out = std::move(files.front().bytes);
+    // Named as the batch names it: NAME.MODE.png.
+    const std::filesystem::path path(session->name);
+    const std::string stem = path.stem().string();
+    session->text =
+        (stem.empty() ? path.filename().string() : stem) + "." + std::string(mode->name) + files.front().suffix;
+  } catch (const std::exception& error) {
+    session->text = error.what();
+    return 0;
+  }
+  return 1;
+}
+
+// The window's sharp scaling of a screen into the 4:3 rectangle of an area:
+// x, y, width, height of the rectangle, the two whole factors, and whether
+// the last step smooths.
+EMSCRIPTEN_KEEPALIVE void rv_plan(int screen_width, int screen_height, int area_width, int area_height,
+                                  int max_texture_px, int* plan) {
+  using namespace retroview;
+  const PixelRect rect = FitFourByThree(area_width, area_height);
+  const SharpScale scale = PlanSharpScale(screen_width, screen_height, rect.width, rect.height, max_texture_px);
+  const int values[] = {rect.x, rect.y, rect.width, rect.height, scale.factor_x, scale.factor_y, scale.smooth ? 1 : 0};
+  for (int i = 0; i < 7; ++i) plan[i] = values[i];
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* rv_out(Session* session) { return session->out.data(); }
+EMSCRIPTEN_KEEPALIVE size_t rv_out_size(Session* session) { return session->out.size(); }
+EMSCRIPTEN_KEEPALIVE void rv_out_release(Session* session) {
+  session->out = {};
+  session->out.shrink_to_fit();
+}
+EMSCRIPTEN_KEEPALIVE const char* rv_text(Session* session) { return session->text.c_str(); }
+
+}  // extern "C"

@@ -1,0 +1,38 @@
+# The browser page in the viewer's own build: web/ is a project of its own,
+# compiled to WebAssembly by Debian's emscripten, configured and built here
+# as an external project so that `cmake --build build` makes it too. Its
+# files land in build/web/page/ and are installed under share/retroview/web/.
+option(RETROVIEW_WEB "Build the browser page (needs emscripten)" ON)
+# Debian's emscripten runs its JavaScript optimiser with node, which finds
+# Debian's acorn only here.
+set(RETROVIEW_EMSCRIPTEN_NODE_PATH /usr/share/nodejs CACHE PATH "Where emscripten's node finds its modules")
+
+if(RETROVIEW_WEB AND NOT RETROVIEW_SANITIZE AND NOT RETROVIEW_FUZZ)
+  find_program(RETROVIEW_EMCMAKE emcmake)
+  find_program(RETROVIEW_NODE NAMES node nodejs)
+  if(NOT RETROVIEW_EMCMAKE OR NOT RETROVIEW_NODE)
+    message(STATUS "The browser page is not built: no emscripten (scripts/install-deps.sh --web installs it)")
+  else()
+    include(ExternalProject)
+    include(ProcessorCount)
+    ProcessorCount(web_jobs)
+    set(web_env ${CMAKE_COMMAND} -E env NODE_PATH=${RETROVIEW_EMSCRIPTEN_NODE_PATH})
+    ExternalProject_Add(retroview_web
+      SOURCE_DIR ${CMAKE_SOURCE_DIR}/web
+      BINARY_DIR ${CMAKE_BINARY_DIR}/web
+      CONFIGURE_COMMAND ${web_env} ${RETROVIEW_EMCMAKE} ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR>
+                        -DCMAKE_BUILD_TYPE=Release
+      BUILD_COMMAND ${web_env} ${CMAKE_COMMAND} --build <BINARY_DIR> --parallel ${web_jobs}
+      INSTALL_COMMAND ""
+      BUILD_ALWAYS ON
+      USES_TERMINAL_BUILD OFF)
+    include(GNUInstallDirs)
+    install(DIRECTORY ${CMAKE_BINARY_DIR}/web/page/ DESTINATION ${CMAKE_INSTALL_DATADIR}/retroview/web)
+    if(RETROVIEW_TESTS)
+      add_test(NAME web.page
+               COMMAND ${RETROVIEW_NODE} ${CMAKE_SOURCE_DIR}/web/test/page_test.mjs --viewer $<TARGET_FILE:retroview>
+                       --page ${CMAKE_BINARY_DIR}/web/page --out ${CMAKE_BINARY_DIR}/test-output/web)
+      set_tests_properties(web.page PROPERTIES LABELS browser TIMEOUT 300)
+    endif()
+  endif()
+endif()

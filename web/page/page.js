@@ -1,0 +1,443 @@
+// The page: one canvas, the screens the worker draws, the keys of the
+// studio window. The WebAssembly module is compiled and the worker's script
+// fetched once, at load; after that nothing leaves the page.
+'use strict';
+
+(() => {
+  const $ = (id) => document.getElementById(id);
+  const view = $('view'), stage = $('stage'), screenCanvas = $('screen');
+  // The longest side of the enlarged screen before the last, smoothing step.
+  const kMaxTexture = 16384;
+
+  const state = {
+    modes: [],
+    mode: -1,          // index into modes
+    sheet: false,      // all modes side by side
+    original: false,   // Space held
+    files: [],         // the pictures opened, Left and Right step through them
+    current: -1,
+    opened: false,     // the current picture is in the worker
+    name: '',
+    failure: '',       // why the picture cannot be read at all
+    screens: new Map(),   // mode -> { width, height, image, bitmap } or { failure }
+    originals: new Map(),
+    sheetItem: null,
+    plans: new Map(),
+    generation: 0,
+    lastSwitchMs: NaN,    // from a key to its frame drawn
+    colors: 0,            // 0 picked for the picture, 1 the dialogue's
+    dither: 0,            // 0 ordered, 1 diffusion, 2 none
+  };
+
+  const loaded = (async () => {
+    const [glue, workerText, module] = await Promise.all([
+      fetch('retroview-core.js').then((r) => r.text()),
+      fetch('worker.js').then((r) => r.text()),
+      fetch('retroview-core.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)),
+    ]);
+    const url = URL.createObjectURL(new Blob([glue, '\n', workerText], { type: 'text/javascript' }));
+    return { url, module };
+  })();
+
+  let worker = null;
+  let workerFresh = false;  // started, and no picture given to it yet
+  let nextId = 1;
+  const pending = new Map();
+
+  function call(type, args = {}, transfer = []) {
+    const id = nextId++;
+    return new Promise((resolve, reject) => {
+      pending.set(id, { resolve, reject });
+      worker.postMessage({ type, id, ...args }, transfer);
+    });
+  }
+
+  // A new picture gets a new worker: the old one's memory goes with it.
+  async function startWorker() {
+    const { url, module } = await loaded;
+    if (workerFresh) {
+      workerFresh = false;
+      return null;
+    }
+    if (worker) worker.terminate();
+    for (const { reject } of pending.values()) reject(new Error('superseded'));
+    pending.clear();
+    worker = new Worker(url);
+    worker.onmessage = ({ data }) => {
+      const waiting = pending.get(data.id);
+      if (!waiting) return;
+      pending.delete(data.id);
+      waiting.resolve(data);
+    };
+    const { modes } = await call('start', { module });
+    return modes;
+  }
+
+  function forget() {
+    for (const cache of [state.screens, state.originals])
+      for (const item of cache.values()) if (item.bitmap) item.bitmap.close();
+    state.screens.clear();
+    state.originals.clear();
+    if (state.sheetItem && state.sheetItem.bitmap) state.sheetItem.bitmap.close();
+    state.sheetItem = null;
+  }
+
+  async function itemOf(reply) {
+    if (reply.failure !== undefined) return { failure: reply.failure };
+    const image = new ImageData(new Uint8ClampedArray(reply.rgba), reply.width, reply.height);
+    const bitmap = await createImageBitmap(image);
+    return { width: reply.width, height: reply.height, image, bitmap };
+  }
+
+  async function cached(cache, key, fetchReply) {
+    if (!cache.has(key)) {
+      const generation = state.generation;
+      const item = await itemOf(await fetchReply());
+      if (generation !== state.generation) throw new Error('superseded');
+      cache.set(key, item);
+    }
+    return cache.get(key);
+  }
+
+  async function planFor(width, height, areaWidth, areaHeight) {
+    const key = [width, height, areaWidth, areaHeight].join('x');
+    if (!state.plans.has(key))
+      state.plans.set(key, await call('plan', { width, height, areaWidth, areaHeight, maxTexture: kMaxTexture }));
+    return state.plans.get(key);
+  }
+
+  function modeLabel(mode) {
+    return `${mode.key} ${mode.name}: ${mode.adapter} ${mode.width}x${mode.height}, ${mode.looks}`;
+  }
+
+  function say(status, message = '') {
+    $('status').textContent = status;
+    $('message').textContent = message;
+  }
+
+  function pressButtons() {
+    for (const [i, button] of [...$('modes').children].entries())
+      button.setAttribute('aria-pressed', String(!state.sheet && i === state.mode));
+    $('sheet').setAttribute('aria-pressed', String(state.sheet));
+    $('original').setAttribute('aria-pressed', String(state.original));
+    const none = state.current < 0;
+    for (const id of ['sheet', 'original', 'save-png', 'save-pcx']) $(id).disabled = none;
+  }
+
+  const prescaled = document.createElement('canvas');
+
+  // The view's size in device pixels, so that one canvas pixel is one
+  // pixel of the screen the page is shown on.
+  function viewSize() {
+    const ratio = window.devicePixelRatio || 1;
+    return {
+      width: Math.max(1, Math.round(stage.clientWidth * ratio)),
+      height: Math.max(1, Math.round(stage.clientHeight * ratio)),
+    };
+  }
+
+  function sizeView({ width, height }) {
+    if (view.width !== width || view.height !== height) {
+      view.width = width;
+      view.height = height;
+    }
+  }
+
+  // The sheet is made at the view's size and shown as it is.
+  function drawWhole(item) {
+    sizeView(item);
+    view.getContext('2d').drawImage(item.bitmap, 0, 0);
+  }
+
+  // The window's sharp scaling: whole-number blocks first (every screen
+  // pixel the same size, so no dither pattern beats), then at most a light
+  // linear step to the 4:3 rectangle.
+  async function drawItem(item) {
+    const { width, height } = viewSize();
+    const plan = await planFor(item.width, item.height, width, height);
+    sizeView({ width, height });
+    const context = view.getContext('2d');
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, width, height);
+    prescaled.width = item.width * plan.factorX;
+    prescaled.height = item.height * plan.factorY;
+    const enlarge = prescaled.getContext('2d');
+    enlarge.imageSmoothingEnabled = false;
+    enlarge.drawImage(item.bitmap, 0, 0, prescaled.width, prescaled.height);
+    context.imageSmoothingEnabled = plan.smooth;
+    context.imageSmoothingQuality = 'low';
+    context.drawImage(prescaled, plan.rect.x, plan.rect.y, plan.rect.width, plan.rect.height);
+  }
+
+  function clearView() {
+    view.getContext('2d').clearRect(0, 0, view.width, view.height);
+  }
+
+  // The screen shown, at its own size, in the page's hidden canvas: what
+  // the screen is, pixel for pixel, whatever the scaling makes of it.
+  function keepScreen(item) {
+    screenCanvas.width = item.width;
+    screenCanvas.height = item.height;
+    screenCanvas.getContext('2d').putImageData(item.image, 0, 0);
+  }
+
+  // Work under way, for whenShown.
+  let busy = 0;
+  let idle = [];
+  async function tracked(work) {
+    ++busy;
+    try {
+      return await work();
+    } finally {
+      if (--busy === 0) for (const resolve of idle.splice(0)) resolve();
+    }
+  }
+
+  // Resolves once the picture of that name is shown and nothing is left to do.
+  async function whenShown(name) {
+    for (;;) {
+      if (busy === 0 && state.name === name) return;
+      await new Promise((resolve) => (busy === 0 ? setTimeout(resolve, 10) : idle.push(resolve)));
+    }
+  }
+
+  function render() { return tracked(renderNow); }
+
+  async function renderNow() {
+    if (!state.opened) return;
+    $('hint').hidden = true;
+    pressButtons();
+    const mode = state.modes[state.mode];
+    const picture = state.files.length > 1 ? ` (${state.current + 1}/${state.files.length})` : '';
+    const title = `${state.name}${picture}`;
+    try {
+      let item;
+      if (state.sheet) {
+        const size = viewSize();
+        const look = `${state.colors} ${state.dither}`;
+        if (!state.sheetItem || state.sheetItem.width !== size.width || state.sheetItem.height !== size.height ||
+            state.sheetItem.look !== look) {
+          say(`${title}: drawing every mode`);
+          const generation = state.generation;
+          await call('look', { colors: state.colors, dither: state.dither });
+          const sheet = await itemOf(await call('sheet', size));
+          if (generation !== state.generation) return;
+          if (state.sheetItem) state.sheetItem.bitmap.close();
+          state.sheetItem = { ...sheet, look };
+        }
+        item = state.sheetItem;
+        say(`${title} \u2014 all modes (a click opens one)`);
+      } else {
+        const key = `${state.mode} ${state.colors} ${state.dither}`;
+        item = state.openFailure ? { failure: state.openFailure } : await cached(state.screens, key, async () => {
+          await call('look', { colors: state.colors, dither: state.dither });
+          return call('screen', { mode: state.mode });
+        });
+        if (item.failure !== undefined) {
+          clearView();
+          screenCanvas.width = 0;
+          say(`${title} \u2014 ${modeLabel(mode)}`, `${state.name}: ${item.failure}`);
+          return;
+        }
+        keepScreen(item);
+        if (state.original) {
+          const original = await cached(state.originals, state.mode, () => call('original', { mode: state.mode }));
+          if (original.failure === undefined) item = original;
+        }
+        say(`${title} \u2014 ${modeLabel(mode)}${state.original ? ' (original)' : ''}`);
+      }
+      document.title = `retroview \u2014 ${title}`;
+      if (state.sheet) drawWhole(item);
+      else await drawItem(item);
+    } catch (error) {
+      if (error.message !== 'superseded') say(title, String(error.message || error));
+    }
+  }
+
+  function openPicture(index) { return tracked(() => openPictureNow(index)); }
+
+  async function openPictureNow(index) {
+    const file = state.files[index];
+    state.current = index;
+    state.opened = false;  // nothing is drawn until the new picture is in the worker
+    state.openFailure = '';
+    state.generation++;
+    forget();
+    state.name = file.name;
+    say(`${file.name}: reading`);
+    try {
+      await started;
+      await startWorker();
+      const bytes = await file.arrayBuffer();
+      const opened = await call('open', { fileName: file.name, bytes }, [bytes]);
+      state.opened = true;
+      if (opened.failure) {
+        state.screens.clear();
+        state.openFailure = opened.failure;
+      }
+      await renderNow();
+    } catch (error) {
+      if (error.message !== 'superseded') say(file.name, String(error.message || error));
+    }
+  }
+
+  function openFiles(files) {
+    if (files.length === 0) return;
+    state.files = [...files];
+    openPicture(0);
+  }
+
+  function setModes({ first, modes }) {
+    state.modes = modes;
+    if (state.mode < 0) state.mode = first;
+    const nav = $('modes');
+    nav.replaceChildren();
+    modes.forEach((mode, i) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = `${mode.key} ${mode.name}`;
+      button.title = modeLabel(mode);
+      button.addEventListener('click', () => chooseMode(i));
+      nav.append(button);
+    });
+    pressButtons();
+  }
+
+  async function timed(work) {
+    const start = performance.now();
+    await work();
+    state.lastSwitchMs = performance.now() - start;
+  }
+
+  function chooseMode(index) {
+    state.mode = index;
+    state.sheet = false;
+    return timed(render);
+  }
+
+  function toggleSheet() {
+    state.sheet = !state.sheet;
+    return timed(render);
+  }
+
+  function setOriginal(on) {
+    if (state.original === on) return;
+    state.original = on;
+    render();
+  }
+
+  function save(format) { return tracked(() => saveNow(format)); }
+
+  async function saveNow(format) {
+    if (state.current < 0) return;
+    await call('look', { colors: state.colors, dither: state.dither });
+    const reply = await call('save', { mode: state.mode, format });
+    if (reply.failure) {
+      say($('status').textContent, `${state.name}: ${reply.failure}`);
+      return;
+    }
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([reply.bytes], { type: format === 'pcx' ? 'image/x-pcx' : 'image/png' }));
+    link.download = reply.fileName;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+    say($('status').textContent, '');
+    $('status').textContent += ` \u2014 saved ${reply.fileName}`;
+  }
+
+  function step(by) {
+    if (state.files.length < 2) return;
+    openPicture((state.current + by + state.files.length) % state.files.length);
+  }
+
+  window.addEventListener('keydown', (event) => {
+    if (event.ctrlKey || event.altKey || event.metaKey) return;
+    if (state.originalLatched) {
+      state.originalLatched = false;
+      state.original = false;
+      if (event.key !== ' ') render();
+    }
+    const mode = state.modes.findIndex((m) => m.key === event.key);
+    if (mode >= 0) {
+      event.preventDefault();
+      chooseMode(mode);
+    } else if (event.key === 'Tab') {
+      event.preventDefault();
+      toggleSheet();
+    } else if (event.key === ' ') {
+      event.preventDefault();
+      if (!state.sheet) setOriginal(true);
+    } else if (event.key === 'Escape' && state.sheet) {
+      toggleSheet();
+    } else if (event.key === 'c' || event.key === 'C') {
+      setLook((state.colors + 1) % 2, state.dither);
+    } else if (event.key === 'd' || event.key === 'D') {
+      setLook(state.colors, (state.dither + 1) % 3);
+    } else if (event.key === 's' || event.key === 'S') {
+      save('png');
+    } else if (event.key === 'p' || event.key === 'P') {
+      save('pcx');
+    } else if (event.key === 'ArrowRight' || event.key === 'PageDown') {
+      step(1);
+    } else if (event.key === 'ArrowLeft' || event.key === 'PageUp') {
+      step(-1);
+    }
+  });
+  window.addEventListener('keyup', (event) => { if (event.key === ' ') setOriginal(false); });
+  window.addEventListener('blur', () => setOriginal(false));
+
+  $('file').addEventListener('change', (event) => openFiles(event.target.files));
+  $('sheet').addEventListener('click', toggleSheet);
+  $('original').addEventListener('pointerdown', () => setOriginal(true));
+  for (const ending of ['pointerup', 'pointerleave']) $('original').addEventListener(ending, () => setOriginal(false));
+  $('save-png').addEventListener('click', () => save('png'));
+  function setLook(colors, dither) {
+    state.colors = colors;
+    state.dither = dither;
+    $('colors').value = String(colors);
+    $('dither').value = String(dither);
+    return timed(render);
+  }
+  $('colors').addEventListener('change', () => setLook(Number($('colors').value), state.dither));
+  $('dither').addEventListener('change', () => setLook(state.colors, Number($('dither').value)));
+  $('save-pcx').addEventListener('click', () => save('pcx'));
+
+  stage.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    stage.classList.add('dropping');
+  });
+  stage.addEventListener('dragleave', () => stage.classList.remove('dropping'));
+  stage.addEventListener('drop', (event) => {
+    event.preventDefault();
+    stage.classList.remove('dropping');
+    openFiles(event.dataTransfer.files);
+  });
+
+  view.addEventListener('click', async (event) => {
+    if (!state.sheet || !state.sheetItem) return;
+    const ratio = window.devicePixelRatio || 1;
+    const { width, height } = state.sheetItem;
+    const x = Math.floor(event.offsetX * ratio), y = Math.floor(event.offsetY * ratio);
+    const { tile } = await call('sheetTileAt', { width, height, x, y });
+    if (tile >= 0 && tile < state.modes.length) {
+      chooseMode(tile);
+    } else if (tile === state.modes.length) {
+      // The original's tile: the original, until a key.
+      state.sheet = false;
+      state.original = true;
+      state.originalLatched = true;
+      render();
+    }
+  });
+
+  new ResizeObserver(() => render()).observe(stage);
+
+  const started = startWorker().then((modes) => {
+    setModes(modes);
+    workerFresh = true;
+  });
+
+  // For the page's own tests and benchmarks.
+  window.retroview = { state, started, whenShown, chooseMode, toggleSheet, setLook };
+  pressButtons();
+})();

@@ -1,0 +1,294 @@
+// The page in a real browser: pictures opened through its file input, every
+// mode key pressed, each screen read back from the page and compared byte for
+// byte with the viewer's own `-o` screen of the same file; the screens saved
+// from the page compared with the batch's files; bad files named on the page
+// with their reason; nothing fetched once the page has loaded.
+//   node page_test.mjs --viewer build/retroview --page build/web/page --out DIR
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { basename, dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { Browser } from './browser.mjs';
+
+const args = Object.fromEntries(
+  process.argv.slice(2).reduce((pairs, arg, i, all) => (i % 2 === 0 ? [...pairs, [arg.replace(/^--/, ''), all[i + 1]]] : pairs), []));
+const viewer = resolve(args.viewer);
+const page = resolve(args.page);
+const out = resolve(args.out);
+const here = dirname(fileURLToPath(import.meta.url));
+
+let passed = 0, failed = 0;
+function check(ok, what, detail = '') {
+  if (ok) {
+    ++passed;
+  } else {
+    ++failed;
+    console.log(`FAILED: ${what}${detail ? `\n  ${detail}` : ''}`);
+  }
+}
+
+// --- The pictures, made here with their rules in view -------------------
+
+rmSync(out, { recursive: true, force: true });
+const pictures = join(out, 'pictures'), native = join(out, 'native'), downloads = join(out, 'downloads');
+for (const dir of [pictures, native, downloads]) mkdirSync(dir, { recursive: true });
+
+// A colour field with smooth ramps, a few strongly coloured spots (which the
+// palette modes must keep or lose alike) and fine detail for the dither.
+function colourField(width, height) {
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) {
+      const i = 3 * (y * width + x);
+      let r = Math.floor((255 * x) / (width - 1)), g = Math.floor((255 * y) / (height - 1)), b = (x * 7 + y * 3) % 256;
+      if ((x - width / 3) ** 2 + (y - height / 2) ** 2 < (height / 8) ** 2) [r, g, b] = [230, 20, 40];
+      if (x > width * 0.7 && x < width * 0.8 && y > height * 0.2 && y < height * 0.3) [r, g, b] = [250, 240, 20];
+      if ((x + y) % 9 === 0 && y > height * 0.8) [r, g, b] = [255, 255, 255];
+      rgb[i] = r; rgb[i + 1] = g; rgb[i + 2] = b;
+    }
+  return rgb;
+}
+
+const ppm = (w, h, rgb) => Buffer.concat([Buffer.from(`P6\n${w} ${h}\n255\n`), rgb]);
+const rgbFile = (w, h, rgb) => Buffer.concat([Buffer.from([w & 255, w >> 8, h & 255, h >> 8]), rgb]);
+
+function convert(from, to, ...options) {
+  const run = spawnSync('convert', [from, ...options, to]);
+  if (run.status !== 0) throw new Error(`convert ${to}: ${run.stderr}`);
+}
+
+const field = colourField(333, 250);
+writeFileSync(join(pictures, 'field.ppm'), ppm(333, 250, field));
+writeFileSync(join(pictures, 'wide.rgb'), rgbFile(400, 180, colourField(400, 180)));
+writeFileSync(join(pictures, 'screen.rgb'), rgbFile(640, 480, colourField(640, 480)));
+const grey = Buffer.alloc(210 * 160);
+for (let i = 0; i < grey.length; ++i) grey[i] = (i % 210) + ((i / 210) | 0) % 40;
+writeFileSync(join(pictures, 'grey.pgm'), Buffer.concat([Buffer.from('P5\n210 160\n255\n'), grey]));
+convert(join(pictures, 'field.ppm'), join(pictures, 'colours.png'), '-depth', '8', '-define', 'png:color-type=2');
+convert(join(pictures, 'field.ppm'), join(pictures, 'baseline.jpg'), '-quality', '90');
+convert(join(pictures, 'field.ppm'), join(pictures, 'progressive.jpg'), '-quality', '85', '-interlace', 'JPEG');
+convert(join(pictures, 'grey.pgm'), join(pictures, 'grey-photo.jpg'), '-quality', '90');
+convert(join(pictures, 'field.ppm'), join(pictures, 'indexed.gif'));
+convert(join(pictures, 'field.ppm'), join(pictures, 'bitmap.bmp'), '-type', 'TrueColor');
+// Larger than twice every screen: the viewer would shrink it while decoding,
+// where the browser decodes it whole (so it is compared with --full-decoding).
+writeFileSync(join(pictures, 'big.ppm'), ppm(1600, 1250, colourField(1600, 1250)));
+convert(join(pictures, 'big.ppm'), join(pictures, 'large.jpg'), '-quality', '92');
+const good = ['field.ppm', 'wide.rgb', 'screen.rgb', 'grey.pgm', 'colours.png', 'baseline.jpg',
+              'progressive.jpg', 'grey-photo.jpg', 'indexed.gif', 'bitmap.bmp', 'large.jpg'];
+const fullDecoding = new Set(['large.jpg']);
+
+// Files that cannot be shown, and how each must be named.
+writeFileSync(join(pictures, 'anim.gif'), Buffer.concat([Buffer.from('GIF89a'), Buffer.alloc(40, 7)]));
+writeFileSync(join(pictures, 'broken.png'), Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), Buffer.alloc(30, 1)]));
+writeFileSync(join(pictures, 'short.ppm'), Buffer.concat([Buffer.from('P6\n100 100\n255\n'), Buffer.alloc(500, 9)]));
+writeFileSync(join(pictures, 'empty.rgb'), Buffer.alloc(0));
+const bad = {
+  'anim.gif': (m) => m === 'anim.gif: not a readable GIF',
+  'broken.png': (m) => m.startsWith('broken.png: not a readable PNG'),
+  'short.ppm': (m) => m.startsWith('short.ppm: ') && /ends|truncated/.test(m),
+  'empty.rgb': (m) => m === 'empty.rgb: is empty, not a picture',
+};
+
+// --- The viewer's own screens ----------------------------------------------
+
+function run(command, argv, options = {}) {
+  const result = spawnSync(command, argv, { env: { ...process.env, RETROVIEW_DISPLAY: 'none' }, ...options });
+  if (result.error) throw result.error;
+  return result;
+}
+for (const format of ['png', 'pcx']) {
+  const made = run(viewer, ['-o', `${native}/`, '-m', 'all', '--format', format,
+                            ...good.filter((p) => !fullDecoding.has(p)).map((p) => join(pictures, p))]);
+  check(made.status === 0, `the viewer writes every screen as ${format}`, String(made.stderr));
+}
+// The palette choice and the dither, chosen on the page with C and D.
+const nativeLook = join(out, 'native-look');
+mkdirSync(nativeLook);
+const lookRun = run(viewer, ['-o', `${nativeLook}/`, '-m', 'all', '--colors', 'popular', '--dither', 'diffusion',
+                             join(pictures, 'colours.png')]);
+check(lookRun.status === 0, 'the viewer writes every screen with --colors popular --dither diffusion', String(lookRun.stderr));
+const full = run(viewer, ['-o', `${native}/`, '-m', 'all', '--full-decoding', ...[...fullDecoding].map((p) => join(pictures, p))]);
+check(full.status === 0, 'the viewer writes every screen with --full-decoding', String(full.stderr));
+
+// The screen's pixels as RGB bytes, read by netpbm.
+function pixelsOfPng(file) {
+  const pnm = run('sh', ['-c', 'pngtopnm "$1" | ppmtoppm', 'sh', file], { maxBuffer: 1 << 28 });
+  if (pnm.status !== 0) throw new Error(`pngtopnm ${file}: ${pnm.stderr}`);
+  const bytes = pnm.stdout;
+  // P6 header: magic, width, height, maxval, each followed by one white space.
+  let at = 0;
+  const fields = [];
+  while (fields.length < 4) {
+    while (/\s/.test(String.fromCharCode(bytes[at]))) ++at;
+    let start = at;
+    while (!/\s/.test(String.fromCharCode(bytes[at]))) ++at;
+    fields.push(bytes.subarray(start, at).toString());
+  }
+  return { width: Number(fields[1]), height: Number(fields[2]), rgb: bytes.subarray(at + 1) };
+}
+
+// The chunks that make a PNG an indexed screen: header, palette, aspect.
+function pngChunks(file) {
+  const bytes = readFileSync(file);
+  const chunks = {};
+  for (let at = 8; at + 8 <= bytes.length;) {
+    const length = bytes.readUInt32BE(at), type = bytes.subarray(at + 4, at + 8).toString('latin1');
+    if (type !== 'IDAT') chunks[type] = bytes.subarray(at + 8, at + 8 + length).toString('hex');
+    at += 12 + length;
+  }
+  return chunks;
+}
+
+function firstDifference(screen, rgba, width) {
+  for (let i = 0; i * 3 < screen.length; ++i)
+    for (let c = 0; c < 3; ++c)
+      if (screen[3 * i + c] !== rgba[4 * i + c])
+        return `first at (${i % width}, ${Math.floor(i / width)}): page ${[...rgba.subarray(4 * i, 4 * i + 3)]}, viewer ${[...screen.subarray(3 * i, 3 * i + 3)]}`;
+  return null;
+}
+
+// --- The page ---------------------------------------------------------------
+
+const server = spawn(process.execPath, [join(here, '..', 'serve.mjs'), page, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+const url = await new Promise((resolve, reject) => {
+  server.stdout.once('data', (chunk) => resolve(String(chunk).trim()));
+  server.once('exit', () => reject(new Error('the server did not start')));
+});
+
+const browser = await Browser.launch({ width: 1024, height: 768 });
+const requests = [];
+try {
+  await browser.send('Network.enable');
+  await browser.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true }, null);
+  const failures = [];
+  browser.on((message) => {
+    if (message.method === 'Network.requestWillBeSent') requests.push(message.params.request.url);
+    if (message.method === 'Runtime.exceptionThrown') failures.push(message.params.exceptionDetails);
+  });
+  await browser.navigate(url);
+  await browser.evaluate('retroview.started');
+  let afterLoad = requests.length;
+  const modes = await browser.evaluate('retroview.state.modes');
+  check(modes.length >= 7, 'the page lists the modes of the mode table', JSON.stringify(modes));
+
+  const screenOfPage = () => browser.evaluate(`(() => {
+    const canvas = document.getElementById('screen');
+    if (canvas.width === 0) return null;
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    return { width: canvas.width, height: canvas.height, rgba: btoa(text) };
+  })()`);
+  const open = async (name) => {
+    await browser.setFiles('#file', [join(pictures, name)]);
+    await browser.evaluate(`retroview.whenShown(${JSON.stringify(name)})`);
+  };
+  const shown = (name) => browser.evaluate(`retroview.whenShown(${JSON.stringify(name)})`);
+  const keyOf = (mode) => ({ code: `Digit${mode.key}`, keyCode: mode.key.charCodeAt(0), text: mode.key });
+
+  const compareEveryMode = async (name, nativeDir, how = '') => {
+    const stem = name.replace(/\.[^.]*$/, '');
+    for (const mode of modes) {
+      await browser.press(mode.key, keyOf(mode));
+      await shown(name);
+      const what = `${name} in ${mode.name}${how}`;
+      const screen = await screenOfPage();
+      const nativeFile = join(nativeDir, `${stem}.${mode.name}.png`);
+      if (!screen || !existsSync(nativeFile)) {
+        check(false, what, screen ? 'the viewer wrote no screen' : 'the page shows no screen: ' + await browser.evaluate("document.getElementById('status').textContent + ' / ' + document.getElementById('message').textContent"));
+        continue;
+      }
+      const expected = pixelsOfPng(nativeFile);
+      const rgba = Buffer.from(screen.rgba, 'base64');
+      const sameSize = screen.width === expected.width && screen.height === expected.height;
+      check(sameSize, `${what}: the screen's size`, `page ${screen.width}x${screen.height}, viewer ${expected.width}x${expected.height}`);
+      if (sameSize) {
+        const difference = firstDifference(expected.rgb, rgba, expected.width);
+        check(difference === null, `${what}: the screen byte for byte`, difference);
+      }
+    }
+  };
+  for (const name of good) {
+    await open(name);
+    await compareEveryMode(name, native);
+  }
+  // C: the dialogue's colours; D: error diffusion. Then back to the defaults.
+  await open('colours.png');
+  await browser.press('c', { code: 'KeyC', keyCode: 67, text: 'c' });
+  await browser.press('d', { code: 'KeyD', keyCode: 68, text: 'd' });
+  await shown('colours.png');
+  await compareEveryMode('colours.png', nativeLook, ' (popular colours, diffusion)');
+  await browser.evaluate('retroview.setLook(0, 0)');
+
+  // Saving: the indexed PNG with the batch's palette, depth and aspect and
+  // the same pixels; the PCX the same bytes.
+  const saved = async (key, code, fileName) => {
+    const file = join(downloads, fileName);
+    await browser.press(key, { code, keyCode: key.toUpperCase().charCodeAt(0), text: key });
+    for (let i = 0; i < 250 && !existsSync(file); ++i) await new Promise((r) => setTimeout(r, 20));
+    return existsSync(file) ? file : null;
+  };
+  for (const mode of modes) {
+    // Headless Chromium holds back the eleventh download one page starts
+    // (and lets the twelfth through): each mode's pair from a page loaded anew.
+    await browser.navigate(url);
+    await browser.evaluate('retroview.started');
+    await open('colours.png');
+    await browser.press(mode.key, keyOf(mode));
+    const png = await saved('s', 'KeyS', `colours.${mode.name}.png`);
+    const pcx = await saved('p', 'KeyP', `colours.${mode.name}.pcx`);
+    const nativePng = join(native, `colours.${mode.name}.png`), nativePcx = join(native, `colours.${mode.name}.pcx`);
+    check(png !== null, `S saves colours.${mode.name}.png`);
+    check(pcx !== null, `P saves colours.${mode.name}.pcx`);
+    if (png) {
+      const chunks = pngChunks(png), expected = pngChunks(nativePng);
+      for (const type of ['IHDR', 'PLTE', 'pHYs'])
+        check(chunks[type] === expected[type], `the saved ${mode.name} PNG's ${type}`, `page ${chunks[type]}, viewer ${expected[type]}`);
+      check(pixelsOfPng(png).rgb.equals(pixelsOfPng(nativePng).rgb), `the saved ${mode.name} PNG's pixels`);
+    }
+    if (pcx) check(readFileSync(pcx).equals(readFileSync(nativePcx)), `the saved ${mode.name} PCX byte for byte`);
+  }
+
+  afterLoad = requests.length;
+
+  // Tab: every mode side by side; a click on a tile opens its mode.
+  await browser.press('Tab', { code: 'Tab', keyCode: 9 });
+  await shown('colours.png');
+  check(await browser.evaluate('retroview.state.sheet'), 'Tab shows every mode');
+  writeFileSync(join(out, 'sheet.png'), await browser.screenshot());
+  await browser.press('Tab', { code: 'Tab', keyCode: 9 });
+  await shown('colours.png');
+  check(!(await browser.evaluate('retroview.state.sheet')), 'Tab again goes back to the mode');
+
+  // Space held: the original in the view, the screen itself unchanged.
+  const viewPixels = `(() => { const c = document.getElementById('view'); return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data.filter((v, i) => i % 4 === 0 && i % 4003 === 0)).join(','); })()`;
+  const before = await browser.evaluate(viewPixels);
+  await browser.keyDown(' ', { code: 'Space', keyCode: 32 });
+  await shown('colours.png');
+  const during = await browser.evaluate(viewPixels);
+  await browser.keyUp(' ', { code: 'Space', keyCode: 32 });
+  await shown('colours.png');
+  const after = await browser.evaluate(viewPixels);
+  check(during !== before && after === before, 'Space shows the original while held, the screen again after');
+
+  for (const [name, expected] of Object.entries(bad)) {
+    await open(name);
+    const message = await browser.evaluate(`document.getElementById('message').textContent`);
+    check(expected(message), `${name} is named on the page with its reason`, `the page says: ${message}`);
+  }
+
+  await open('baseline.jpg');
+  writeFileSync(join(out, 'page.png'), await browser.screenshot());
+
+  const fetched = requests.slice(afterLoad).filter((u) => /^https?:/.test(u));
+  check(fetched.length === 0, 'nothing is fetched once the page has loaded', fetched.join(', '));
+  check(failures.length === 0, 'no script error in the page', JSON.stringify(failures[0]));
+} finally {
+  await browser.close();
+  server.kill();
+}
+
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
