@@ -153,9 +153,9 @@ void CheckScaled(const Picture& source, const Picture& scaled, PictureSize size)
   }
 }
 
-Picture Scaled(const Picture& picture, PictureSize size) {
+Picture Scaled(const Picture& picture, PictureSize size, FitLight light) {
   PictureCollector collector(size);
-  Resampler resampler(SizeOf(picture), size, collector);
+  Resampler resampler(SizeOf(picture), size, collector, light);
   ReplayRows(picture, resampler);
   return std::move(collector.picture);
 }
@@ -180,7 +180,7 @@ std::optional<Picture> Expected(Picture whole, PictureSize pixel_shape, const Co
   if (scales && (whole.width_px == 0 || whole.height_px == 0)) return std::nullopt;
   const PictureSize size = ScaledSize(whole, pixel_shape, conversion);
   if (size != SizeOf(whole)) {
-    Picture scaled = Scaled(whole, size);
+    Picture scaled = Scaled(whole, size, conversion.treatment.light);
     CheckScaled(whole, scaled, size);
     whole = std::move(scaled);
   }
@@ -275,7 +275,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Decoded at full size the conversion must match the picture decoded
   // whole; shrunk while decoded (the default), see below.
   Conversion conversion = ConversionAskedFor(data);
-  conversion.full_decoding = true;
+  conversion.treatment.full_decoding = true;
 
   std::optional<Picture> expected;
   PictureSize pixel_shape{1, 1};
@@ -303,7 +303,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Its pixels are the reduced decoding's, which a decoder's own IDCT or
   // filter makes; they are compared with nothing.
   Conversion shrinking = conversion;
-  shrinking.full_decoding = false;
+  shrinking.treatment.full_decoding = false;
   EncodingOutput shrunk;
   if (!ConvertStreamed(file, shrinking, shrunk)) Fail("shrinking while decoding refuses the picture", SizeOf(picture));
   CheckWhole(shrunk.picture);

@@ -174,17 +174,10 @@ uint64_t SkipToEnd(PictureStream& stream) {
 std::vector<uint8_t> ReadToEnd(PictureStream& stream) {
   std::vector<uint8_t> bytes;
   try {
-    // Read in place: as much as the input is known to hold, then, for an
-    // input that grows or whose size is not known, a buffer more at a time.
-    size_t filled = 0;
-    bytes.resize(stream.known_size ? static_cast<size_t>(*stream.known_size - stream.taken) : 0);
-    for (;;) {
-      if (filled == bytes.size()) bytes.resize(bytes.size() + kBufferBytes);
-      const size_t got = ReadUpTo(stream, bytes.data() + filled, bytes.size() - filled);
-      if (got == 0) break;
-      filled += got;
-    }
-    bytes.resize(filled);
+    if (stream.known_size) bytes.reserve(static_cast<size_t>(*stream.known_size - stream.taken));
+    std::vector<uint8_t> piece(kBufferBytes);
+    for (size_t got; (got = ReadUpTo(stream, piece.data(), piece.size())) > 0;)
+      bytes.insert(bytes.end(), piece.begin(), piece.begin() + static_cast<ptrdiff_t>(got));
   } catch (const std::bad_alloc&) {
     throw PictureError("not enough memory to read the input");
   }

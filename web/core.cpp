@@ -5,7 +5,13 @@
 //
 // Everything crosses as plain numbers and byte buffers: the worker copies a
 // picture in, calls, and copies the result out of `Session::out`.
+#ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
+#else
+// Built natively too, by the benchmark that sets the core's speed in the
+// browser beside its speed here.
+#define EMSCRIPTEN_KEEPALIVE
+#endif
 
 #include <array>
 #include <filesystem>

@@ -7,9 +7,9 @@
 //      viewer picks and at full size.
 //   2. A folder of 100 photos of 12 megapixels, -o out/ -m all -j 1, shrunk
 //      and at full size, with the peak memory beside one decoded picture.
-//   3. WebP, GIF, BMP and TIFF of 12 megapixels to raw pixels (rgbconv to an
-//      RGB file on standard output) beside dwebp, giftopnm, bmptopnm and
-//      tifftopnm to a PPM.
+//   3. WebP, GIF, BMP and TIFF of 12 megapixels to raw pixels in a file
+//      (rgbconv to an RGB file) beside dwebp, giftopnm, bmptopnm and
+//      tifftopnm to a PPM file.
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -165,21 +165,28 @@ int Run(int argc, char** argv) {
     const char* name;
     const char* file;
     const char* make;
-    std::vector<std::string> peer;  // the file is added last
+    std::vector<std::string> peer;  // the picture and the output file follow (the shell's $0 and $1)
   };
+  // Both sides write their raw pixels to a file of the scratch folder: a
+  // stream (standard output) is written by rgbconv a pipe's atomic piece at
+  // a time, which would measure the writing instead of the decoding.
+  const std::string raw = scratch + "/raw";
   const std::vector<Format> formats = {
-      {"WebP", "photo12.webp", "convert PPM -quality 90 FILE", {"/bin/sh", "-c", "dwebp -quiet -ppm -o - \"$0\""}},
-      {"GIF", "photo12.gif", "convert PPM FILE", {"/usr/bin/giftopnm"}},
-      {"BMP", "photo12.bmp", "convert PPM BMP3:FILE", {"/usr/bin/bmptopnm"}},
-      {"TIFF", "photo12.tif", "convert PPM -compress none FILE", {"/usr/bin/tifftopnm"}},
+      {"WebP", "photo12.webp", "convert PPM -quality 90 FILE", {"/bin/sh", "-c", "dwebp -quiet -ppm -o \"$1\" \"$0\""}},
+      {"GIF", "photo12.gif", "convert PPM FILE", {"/bin/sh", "-c", "giftopnm \"$0\" > \"$1\""}},
+      {"BMP", "photo12.bmp", "convert PPM BMP3:FILE", {"/bin/sh", "-c", "bmptopnm \"$0\" > \"$1\""}},
+      {"TIFF", "photo12.tif", "convert PPM -compress none FILE", {"/bin/sh", "-c", "tifftopnm \"$0\" > \"$1\""}},
   };
-  for (const Format& format : formats) {
+  const char* const peer_names[] = {"dwebp -ppm", "giftopnm", "bmptopnm", "tifftopnm"};
+  for (size_t i = 0; i < formats.size(); ++i) {
+    const Format& format = formats[i];
     const std::string path = Made(dir, 4000, 3000, format.file, format.make);
     std::vector<std::string> peer = format.peer;
     peer.push_back(path);
+    peer.push_back(raw + ".ppm");
     std::vector<Contender> decode = {
-        {std::string("rgbconv ") + format.file + " -", Job({rgbconv, path, "-"}), {}, 0},
-        {peer[0] == "/bin/sh" ? "dwebp -ppm" : fs::path(peer[0]).filename().string(), Job(peer), {}, 0},
+        {std::string("rgbconv ") + format.file + " raw.rgb", Job({rgbconv, path, raw + ".rgb"}), {}, 0},
+        {std::string(peer_names[i]) + " > raw.ppm", Job(peer), {}, 0},
     };
     Alternate(decode, rounds);
     Table(std::string(format.name) + " of 12 megapixels to raw pixels", decode, "Target: at most 1.3x the peer.");

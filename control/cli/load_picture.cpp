@@ -1,5 +1,6 @@
 #include "control/cli/load_picture.h"
 
+#include "format/picture_kinds.h"
 #include "format/rgb_header.h"
 #include "io/interrupts.h"
 #include "io/run_end.h"
@@ -8,13 +9,24 @@
 #include "picture/picture.h"
 #include "picture/screen_file.h"
 
-#include "format/picture_kinds.h"
-#include "format/rgb_header.h"
-
 namespace retroview {
 namespace {
 
-[[noreturn]] void EndForSignal(int signal_fd) { EndByPendingTermination(Interrupts{signal_fd}); }
+// One reading of the picture: its failure in the command line's words
+// (`short_of_memory` where memory ran out), and a signal that ended it
+// thrown on as its RunEnd.
+template <typename Read>
+Result<Done> Reading(const LoadedPicture& picture, const char* short_of_memory, Read&& read) {
+  try {
+    return read();
+  } catch (const PictureError& error) {
+    return Failure{error.what()};
+  } catch (const PictureInterrupted&) {
+    EndByPendingTermination(Interrupts{picture.signal_fd});
+  } catch (const std::bad_alloc&) {
+    return Failure{short_of_memory};
+  }
+}
 
 // Standard input's bytes, which can be read only once. An RGB file's header
 // says how many bytes the picture has: those are held, in one piece made
@@ -38,7 +50,7 @@ std::vector<uint8_t> ReadStandardInput(PictureStream& stream) {
 
 Result<Done> LoadPicture(LoadedPicture& picture) {
   picture.name = picture.argument == "-" ? "standard input" : picture.argument;
-  try {
+  return Reading(picture, "not enough memory to read it", [&picture]() -> Result<Done> {
     PictureStream stream;
     OpenPictureStream(picture.argument, picture.signal_fd, stream);
     if (picture.argument == "-") {
@@ -54,31 +66,19 @@ Result<Done> LoadPicture(LoadedPicture& picture) {
     // An RGB file from the disk is read by the road itself, as the dialogue
     // reads it; from standard input it can only be held in memory.
     picture.is_rgb_file = kind == PictureKind::rgb;
-  } catch (const PictureError& error) {
-    return Failure{error.what()};
-  } catch (const PictureInterrupted&) {
-    EndForSignal(picture.signal_fd);
-  } catch (const std::bad_alloc&) {
-    return Failure{"not enough memory to read it"};
-  }
-  return Done{};
+    return Done{};
+  });
 }
 
 Result<Done> PrepareScreens(LoadedPicture& picture, const std::vector<const ScreenFacts*>& screens) {
   if (picture.is_rgb_file || picture.argument == "-" || screens.size() < 2) return Done{};
-  try {
+  return Reading(picture, "not enough memory to fit it to the screens", [&]() -> Result<Done> {
     std::vector<std::vector<uint8_t>> files =
         RgbFilesForScreens(picture.argument, screens, picture.signal_fd, picture.treatment);
     for (size_t i = 0; i < screens.size(); ++i)
       picture.fitted[screens[i]->screen] = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
-  } catch (const PictureError& error) {
-    return Failure{error.what()};
-  } catch (const PictureInterrupted&) {
-    EndForSignal(picture.signal_fd);
-  } catch (const std::bad_alloc&) {
-    return Failure{"not enough memory to fit it to the screens"};
-  }
-  return Done{};
+    return Done{};
+  });
 }
 
 Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts& screen) {
@@ -87,7 +87,7 @@ Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts&
   if (picture.is_rgb_file && !picture.treatment.adjustments.Identity()) {
     // Shown unfitted as ever, but with its colours adjusted: held in memory.
     if (picture.fitted.empty()) {
-      try {
+      const Result<Done> adjusted = Reading(picture, "not enough memory to read it", [&]() -> Result<Done> {
         std::vector<uint8_t> bytes = picture.bytes;
         if (picture.argument != "-") {
           PictureStream stream;
@@ -99,13 +99,9 @@ Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts&
           AdjustPixels(MakeAdjustTables(picture.treatment.adjustments), bytes.data() + kRgbHeaderBytes,
                        (bytes.size() - kRgbHeaderBytes) / 3);
         picture.fitted[screen.screen] = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-      } catch (const PictureError& error) {
-        return Failure{error.what()};
-      } catch (const PictureInterrupted&) {
-        EndForSignal(picture.signal_fd);
-      } catch (const std::bad_alloc&) {
-        return Failure{"not enough memory to read it"};
-      }
+        return Done{};
+      });
+      if (!adjusted) return Failure{adjusted.why()};
     }
     source.memory = picture.fitted.begin()->second;
     return source;
@@ -123,19 +119,15 @@ Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts&
   }
   MemoryFile& fitted = picture.fitted[screen.screen];
   if (fitted == nullptr) {
-    try {
+    const Result<Done> made = Reading(picture, "not enough memory to fit it to the screen", [&]() -> Result<Done> {
       fitted = std::make_shared<const std::vector<uint8_t>>(
           picture.argument == "-" ? RgbFileForScreen(std::span<const uint8_t>(picture.bytes), screen, picture.treatment)
                                   : RgbFileForScreen(picture.argument, screen, picture.signal_fd, picture.treatment));
-    } catch (const PictureError& error) {
+      return Done{};
+    });
+    if (!made) {
       picture.fitted.erase(screen.screen);
-      return Failure{error.what()};
-    } catch (const PictureInterrupted&) {
-      picture.fitted.erase(screen.screen);
-      EndForSignal(picture.signal_fd);
-    } catch (const std::bad_alloc&) {
-      picture.fitted.erase(screen.screen);
-      return Failure{"not enough memory to fit it to the screen"};
+      return Failure{made.why()};
     }
   }
   source.memory = fitted;

@@ -41,7 +41,8 @@ files_under() {
 # The files `cmake --install` is expected to put under the prefix.
 expected_install_files() {
   {
-    printf '%s\n' bin/retroview bin/rgbconv \
+    printf '%s\n' bin/retroview bin/rgbconv bin/retroview-thumbnail \
+      share/thumbnailers/retroview.thumbnailer share/mime/packages/retroview.xml \
       share/man/man1/retroview.1.gz share/man/man1/rgbconv.1.gz \
       share/doc/retroview/copyright share/doc/retroview/changelog.gz \
       share/bash-completion/completions/retroview share/bash-completion/completions/rgbconv \

@@ -24,7 +24,7 @@ struct Colour {
 ColorHistogram HistogramOf(const std::vector<std::pair<Colour, int>>& colours) {
   ColorHistogram histogram;
   for (const auto& [colour, count] : colours) {
-    const std::vector<uint8_t> row = [&] {
+    const std::vector<uint8_t> row = [&, colour = colour, count = count] {
       std::vector<uint8_t> bytes;
       for (int i = 0; i < count; ++i) bytes.insert(bytes.end(), {colour.r, colour.g, colour.b});
       return bytes;
