@@ -59,7 +59,6 @@ std::vector<uint8_t> DacBytes(const VideoAdapter& adapter) {
   return bytes;
 }
 
-
 // The 640x480 frame as the card's 64 KB window at A000h shows it, bank after
 // bank. A BSAVE length holds at most 65535 bytes, one short of a bank, so
 // each bank comes as its two halves: A000:0000 and A000:8000.

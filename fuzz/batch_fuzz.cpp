@@ -106,6 +106,8 @@ bool ReadsBack(const std::string& suffix, const std::string& bytes) {
   if (suffix.ends_with(".bsv")) return BsaveReadsBack(bytes);
   if (suffix == ".palette") return SixBitValues(bytes, 16);
   if (suffix == ".dac") return SixBitValues(bytes, 768);
+  // The CGA's mode control and colour select values, as a program writes them to 3D8h and 3D9h.
+  if (suffix == ".ports") return bytes.size() == 2;
   if (suffix == ".gpl") return bytes.starts_with("GIMP Palette\n") && bytes.ends_with("\n");
   if (suffix == ".pal") return bytes.starts_with("JASC-PAL\r\n0100\r\n");
   if (suffix == ".act") return bytes.size() == 772;

@@ -22,11 +22,10 @@ void RefreshScreenColors(VideoAdapter& adapter) {
       // well: a palette register names a DAC entry. The EGA's registers drive
       // the monitor's colour lines themselves, in the 200-line modes as RGBI.
       for (int i = 0; i < 16; ++i)
-        adapter.screen_colors[i] = adapter.mode == VideoMode::vga_640x480
-                                       ? DacEntryRgb(adapter.dac[adapter.palette_registers[i]])
-                                   : DrivesRgbiMonitor(adapter.mode)
-                                       ? RgbiColorRgb(RgbiOfRegister(adapter.palette_registers[i]))
-                                       : EgaColorRgb(adapter.palette_registers[i]);
+        adapter.screen_colors[i] =
+            adapter.mode == VideoMode::vga_640x480 ? DacEntryRgb(adapter.dac[adapter.palette_registers[i]])
+            : DrivesRgbiMonitor(adapter.mode)      ? RgbiColorRgb(RgbiOfRegister(adapter.palette_registers[i]))
+                                                   : EgaColorRgb(adapter.palette_registers[i]);
       break;
     case 256:
       for (int i = 0; i < 256; ++i) adapter.screen_colors[i] = DacEntryRgb(adapter.dac[i]);
