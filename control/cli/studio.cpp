@@ -48,7 +48,6 @@ struct Studio {
   StudioView view;
   StudioFonts fonts;
   bool any_failed = false;
-  PictureLook look;     // how the roads bring the picture's colours to the screen's
   Treatment treatment;  // how a picture dropped or opened is fitted and adjusted
   // Screens already drawn, by picture and mode: a mode switch back is at once.
   std::map<std::pair<size_t, size_t>, DrawnMode> drawn;
@@ -107,7 +106,7 @@ const DrawnMode& Drawn(Studio& studio, size_t picture_index, const ModeFacts& mo
     if (!source) {
       result.failure = source.why();
     } else if (Result<VideoAdapter> screen =
-                   DrawInMode(studio.settings, studio.interrupts, *source, mode, studio.look)) {
+                   DrawInMode(studio.settings, studio.interrupts, *source, mode, studio.view.look)) {
       result.screen = std::move(*screen);
     } else {
       result.failure = screen.why();
@@ -147,10 +146,12 @@ std::string Title(const Studio& studio) {
   // The place in the list, where it holds more than this one animation.
   if (studio.pictures.size() > size_t(picture.frames))
     named += " (" + std::to_string(studio.view.picture + 1) + "/" + std::to_string(studio.pictures.size()) + ")";
-  if (studio.view.page != StudioPage::screen) return WindowTitle({named, "all modes"});
+  if (studio.view.page != StudioPage::screen) return WindowTitle({named, "all modes", LookShown(studio.view)});
   const ModeFacts& mode = studio.Mode();
-  return WindowTitle({named, std::string(1, mode.studio_key) + " " + std::string(mode.name) + ": " +
-                                 ScreenOfTitle(FactsOf(mode.screen)) + ", " + std::string(mode.looks)});
+  return WindowTitle({named,
+                      std::string(1, mode.studio_key) + " " + std::string(mode.name) + ": " +
+                          ScreenOfTitle(FactsOf(mode.screen)) + ", " + std::string(mode.looks),
+                      LookShown(studio.view)});
 }
 
 // A frame of the studio's own making over the whole window, with the key
@@ -251,6 +252,24 @@ void TakeDialogAnswer(Studio& studio) {
   OpenDropped(studio, *answer);
 }
 
+// A new palette rule or dither draws every screen anew; new brightness or
+// contrast fits every picture anew as well, since the adjustments are made to
+// the fitted picture, before it is laid on black.
+void TakeLook(Studio& studio, const StudioView& next) {
+  const StudioView& now = studio.view;
+  if (next.brightness != now.brightness || next.contrast != now.contrast) {
+    studio.treatment.adjustments.brightness = next.brightness;
+    studio.treatment.adjustments.contrast = next.contrast;
+    for (LoadedPicture& picture : studio.pictures) {
+      picture.treatment.adjustments = studio.treatment.adjustments;
+      picture.fitted.clear();
+    }
+    studio.drawn.clear();
+  } else if (next.look != now.look) {
+    studio.drawn.clear();
+  }
+}
+
 // Answers what the user did, in the order done; false once the studio is to
 // end.
 bool Answer(Studio& studio, const WindowInput& input) {
@@ -261,6 +280,7 @@ bool Answer(Studio& studio, const WindowInput& input) {
   }
   for (const WindowEvent& event : input.events) {
     StudioStep step = NextView(studio.view, event, studio.fonts);
+    TakeLook(studio, step.view);
     studio.view = step.view;
     switch (step.action) {
       case StudioAction::none:
@@ -325,9 +345,11 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
   first.mode = ModeIndex(first_mode);
   first.tint = settings.tint;
   first.scaling = settings.scaling;
-  Studio studio{
-      pictures, settings, interrupts, std::move(window), first, LoadStudioFonts(), any_failed, look, treatment, {}, {},
-      {},       {},       {}};
+  first.look = look;
+  first.brightness = treatment.adjustments.brightness;
+  first.contrast = treatment.adjustments.contrast;
+  Studio studio{pictures, settings, interrupts, std::move(window), first, LoadStudioFonts(), any_failed, treatment, {},
+                {},       {},       {},       {}};
   SetWindowScaling(*studio.window, studio.view.scaling);
   if (!ShowWindow(*studio.window, Title(studio), why_not)) {
     // Drawn without a window instead: each picture once, as given.

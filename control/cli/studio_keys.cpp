@@ -16,6 +16,14 @@ constexpr StudioKey kStudioKeys[] = {
     {StudioCommand::save, {{{'s', 0}}}, "S", "save this screen (or all modes) as a PNG"},
     {StudioCommand::tint, {{{'m', 0}}}, "M", "monitor tint (black and white modes)"},
     {StudioCommand::scaling, {{{'i', 0}}}, "I", "whole-number scaling"},
+    // One line for the look, so that the help still fits the window in
+    // its largest letters.
+    {StudioCommand::colors, {{{'c', 0}}}, "C D - + [ ]", "palette; dither; brightness, contrast down/up"},
+    {StudioCommand::dither, {{{'d', 0}}}, "", ""},
+    {StudioCommand::darker, {{{'-', 0}}}, "", ""},
+    {StudioCommand::brighter, {{{'=', 0}, {'+', 0}}}, "", ""},
+    {StudioCommand::less_contrast, {{{'[', 0}}}, "", ""},
+    {StudioCommand::more_contrast, {{{']', 0}}}, "", ""},
     {StudioCommand::fullscreen, {{{FunctionKey(11), 0}, {kKeyEnter, kModAlt}}}, "F11", "fullscreen (also Alt+Enter)"},
     {StudioCommand::open, {{{'o', kModCtrl}}}, "Ctrl+O", "open a picture (or drop one onto the window)"},
     {StudioCommand::help, {{{kKeyF1, 0}, {'?', 0}}}, "F1, ?", "these keys"},

@@ -12,19 +12,25 @@
 namespace retroview {
 
 enum class StudioCommand : uint8_t {
-  mode,        // the mode of the key (the mode table's keys)
-  sheet,       // all modes side by side, or back to the one
-  original,    // the original picture, while the key is held
-  previous,    // picture
-  next,        // picture
-  save,        // what is shown, as a PNG
-  tint,        // the next monitor tint
-  scaling,     // sharp or whole-number scaling
-  fullscreen,  // on or off
-  help,        // the key help, on or off
-  back,        // out of the help or the sheet, else out of the studio
-  quit,        // out of the studio
-  open,        // a picture, chosen in a file dialog
+  mode,           // the mode of the key (the mode table's keys)
+  sheet,          // all modes side by side, or back to the one
+  original,       // the original picture, while the key is held
+  previous,       // picture
+  next,           // picture
+  save,           // what is shown, as a PNG
+  tint,           // the next monitor tint
+  scaling,        // sharp or whole-number scaling
+  fullscreen,     // on or off
+  help,           // the key help, on or off
+  back,           // out of the help or the sheet, else out of the studio
+  quit,           // out of the studio
+  open,           // a picture, chosen in a file dialog
+  colors,         // the chosen palette or the dialogue's popularity rule
+  dither,         // ordered, diffusion, none in turn
+  darker,         // brightness a step down
+  brighter,       // a step up
+  less_contrast,  // contrast a step down
+  more_contrast,  // a step up
 };
 
 // A key and the modifiers among Ctrl, Alt and the Windows key held with it

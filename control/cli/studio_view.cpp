@@ -1,5 +1,7 @@
 #include "control/cli/studio_view.h"
 
+#include <algorithm>
+
 #include "control/cli/studio_keys.h"
 #include "format/modes.h"
 #include "pc/host/monitor.h"
@@ -7,6 +9,16 @@
 
 namespace retroview {
 namespace {
+
+// One step up or down, held within kLookSteps steps of 100; a value the
+// command line gave off the steps comes onto them with the first press.
+int Stepped(int percent, bool up) {
+  const int low = 100 - kLookStep * kLookSteps, high = 100 + kLookStep * kLookSteps;
+  const int on_step = 100 + (percent - 100) / kLookStep * kLookStep;
+  const int next =
+      up ? (on_step > percent ? on_step : on_step + kLookStep) : (on_step < percent ? on_step : on_step - kLookStep);
+  return std::clamp(next, std::min(low, percent), std::max(high, percent));
+}
 
 StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
   if (view.page == StudioPage::original) {
@@ -62,6 +74,22 @@ StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
       break;
     case StudioCommand::quit:
       view.ended = true;
+      break;
+    case StudioCommand::colors:
+      view.look.colors = view.look.colors == PaletteRule::picked ? PaletteRule::popular : PaletteRule::picked;
+      break;
+    case StudioCommand::dither:
+      view.look.dither = view.look.dither == Dither::ordered     ? Dither::diffusion
+                         : view.look.dither == Dither::diffusion ? Dither::none
+                                                                 : Dither::ordered;
+      break;
+    case StudioCommand::darker:
+    case StudioCommand::brighter:
+      view.brightness = Stepped(view.brightness, row->command == StudioCommand::brighter);
+      break;
+    case StudioCommand::less_contrast:
+    case StudioCommand::more_contrast:
+      view.contrast = Stepped(view.contrast, row->command == StudioCommand::more_contrast);
       break;
   }
   return {view};
@@ -127,6 +155,16 @@ bool SameFrame(const StudioView& a, const StudioView& b) {
   a_framed.fullscreen = b.fullscreen;
   a_framed.message = b.message;
   return a_framed == b;
+}
+
+std::string LookShown(const StudioView& view) {
+  std::string shown = view.look.colors == PaletteRule::picked ? "best palette" : "popular palette";
+  shown += view.look.dither == Dither::ordered     ? ", ordered dither"
+           : view.look.dither == Dither::diffusion ? ", diffusion"
+                                                   : ", no dither";
+  if (view.brightness != 100) shown += ", brightness " + std::to_string(view.brightness) + " %";
+  if (view.contrast != 100) shown += ", contrast " + std::to_string(view.contrast) + " %";
+  return shown;
 }
 
 }  // namespace retroview

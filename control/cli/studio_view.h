@@ -10,6 +10,7 @@
 #include "control/cli/studio_frames.h"
 #include "pc/host/settings.h"
 #include "pc/host/window.h"
+#include "render/picture_look.h"
 
 namespace retroview {
 
@@ -29,12 +30,24 @@ struct StudioView {
   MonitorTint tint = MonitorTint::white;
   WindowScaling scaling = WindowScaling::sharp;
   bool fullscreen = false;
+  PictureLook look = {PaletteRule::picked, Dither::ordered};  // what the roads draw with
+  int brightness = 100;                                       // percent, in steps of kLookStep
+  int contrast = 100;
   int window_width = 0, window_height = 0;  // the window's drawing area; 0 until it says
   std::string message;                      // over the picture for a while ("" none)
   bool ended = false;
 
   bool operator==(const StudioView&) const = default;
 };
+
+// How far one press of a brightness or contrast key goes, and how far they
+// go in all, either way of 100.
+inline constexpr int kLookStep = 10;
+inline constexpr int kLookSteps = 5;
+
+// "best palette, ordered dither, brightness 110 %": what the look is, for
+// the title; the adjustments only where they are not 100.
+std::string LookShown(const StudioView& view);
 
 enum class StudioAction : uint8_t {
   none,

@@ -77,11 +77,15 @@ constexpr size_t kSheetTiles = kTitledModes.size() + 1;
 
 const TitledMode& ModeOfKey(char key) { return kTitledModes.at(static_cast<size_t>(key - '1')); }
 
-// "retroview — a.png (1/2) — 5 vga: VGA 640x480, 16 colours from the picture"
-std::string TitleOf(const std::string& picture_and_number, char key) {
+// The look the studio opens with, last in every title.
+constexpr const char* kDefaultLook = "best palette, ordered dither";
+
+// "retroview — a.png (1/2) — 5 vga: VGA 640x480, 16 colours from the picture
+// — best palette, ordered dither"
+std::string TitleOf(const std::string& picture_and_number, char key, const std::string& look = kDefaultLook) {
   const TitledMode& mode = ModeOfKey(key);
   return "retroview \u2014 " + picture_and_number + " \u2014 " + std::string(1, key) + " " + mode.name + ": " +
-         mode.shown;
+         mode.shown + " \u2014 " + look;
 }
 
 // A picture wider or taller than 4:3 in many colours, as a PNG.
@@ -240,21 +244,26 @@ class StudioTest : public ::testing::Test {
 
   // The screenshot of the picture in the mode drawn without a window: where
   // it was written.
-  std::string HeadlessScreenshot(const std::string& picture, char key) {
+  std::string HeadlessScreenshot(const std::string& picture, char key, const std::vector<std::string>& look = {}) {
     std::filesystem::create_directories(dir + "/expected");
-    const std::string shot =
-        dir + "/expected/" + std::filesystem::path(picture).filename().string() + "." + std::string(1, key) + ".png";
+    std::string look_name;
+    for (const std::string& word : look) look_name += word;
+    const std::string shot = dir + "/expected/" + std::filesystem::path(picture).filename().string() + "." +
+                             std::string(1, key) + look_name + ".png";
     RunOptions options;
     options.working_dir = dir;
     options.env = {{"RETROVIEW_DISPLAY", "none"}, {"RETROVIEW_SCREENSHOT", shot}};
-    const RunResult run = RunProgram(RETROVIEW_BINARY, {"-m", std::string(1, key), picture}, options);
+    std::vector<std::string> args = {"-m", std::string(1, key)};
+    args.insert(args.end(), look.begin(), look.end());
+    args.push_back(picture);
+    const RunResult run = RunProgram(RETROVIEW_BINARY, args, options);
     EXPECT_EQ(run.exit_status, 0) << run.err;
     return shot;
   }
 
   // The screen the window must show for the picture in the mode.
-  Capture ScreenOf(const std::string& picture, char key) {
-    return ShownColors(ReadIndexedPng(HeadlessScreenshot(picture, key)));
+  Capture ScreenOf(const std::string& picture, char key, const std::vector<std::string>& look = {}) {
+    return ShownColors(ReadIndexedPng(HeadlessScreenshot(picture, key, look)));
   }
 
   // The picture as it is fitted for the mode's screen: the RGB file rgbconv
@@ -354,6 +363,36 @@ TEST_F(StudioTest, DigitKeysSwitchTheMode) {
   EndWithEscape(window);
 }
 
+// C, D and the brightness and contrast keys change the look at once: the
+// title says it, and the window shows the screen the command line draws with
+// the same options.
+TEST_F(StudioTest, LookKeysRedrawWithThePaletteDitherAndAdjustments) {
+  WritePicture(dir + "/pic.png", 200, 120);
+  const std::string window = OpenStudio({"-m", "7", "pic.png"});
+  ASSERT_FALSE(window.empty());
+  ExpectScreen(window, TitleOf("pic.png", '7'), ScreenOf("pic.png", '7'), "best");
+  struct Step {
+    const char* key;
+    const char* look;
+    std::vector<std::string> options;
+  };
+  const Step steps[] = {
+      {"c", "popular palette, ordered dither", {"--colors", "popular"}},
+      {"d", "popular palette, diffusion", {"--colors", "popular", "--dither", "diffusion"}},
+      {"c", "best palette, diffusion", {"--dither", "diffusion"}},
+      {"equal", "best palette, diffusion, brightness 110 %", {"--dither", "diffusion", "--brightness", "110"}},
+      {"bracketleft",
+       "best palette, diffusion, brightness 110 %, contrast 90 %",
+       {"--dither", "diffusion", "--brightness", "110", "--contrast", "90"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.look);
+    PressKey(display, window, step.key);
+    ExpectScreen(window, TitleOf("pic.png", '7', step.look), ScreenOf("pic.png", '7', step.options), step.look);
+  }
+  EndWithEscape(window);
+}
+
 // A mode key and I pressed together: the new mode is drawn and named, and
 // I again brings the sharp scaling back over that mode's screen.
 TEST_F(StudioTest, AModeKeyAndScalingAtOnceShowTheMode) {
@@ -385,7 +424,7 @@ TEST_F(StudioTest, ContactSheetShowsEveryModeAndOpensOne) {
 
   PressKey(display, window, "Tab");
   ExpectWindow(
-      window, "retroview \u2014 pic.png \u2014 all modes",
+      window, std::string("retroview \u2014 pic.png \u2014 all modes \u2014 ") + kDefaultLook,
       [&](const Capture& capture) { return SheetMismatch(capture, tiles); }, "sheet");
 
   const TilePlace ega = SheetTilePlace(2);
@@ -393,7 +432,8 @@ TEST_F(StudioTest, ContactSheetShowsEveryModeAndOpensOne) {
   ExpectScreen(window, TitleOf("pic.png", '3'), tiles[2], "clicked_3");
   PressKey(display, window, "Tab");
   ExpectWindow(
-      window, "retroview \u2014 pic.png \u2014 all modes", [](const Capture&) { return ""; }, "sheet_again");
+      window, std::string("retroview \u2014 pic.png \u2014 all modes \u2014 ") + kDefaultLook,
+      [](const Capture&) { return ""; }, "sheet_again");
   PressKey(display, window, "6");
   ExpectScreen(window, TitleOf("pic.png", '6'), tiles[5], "key_6");
   EndWithEscape(window);
@@ -430,7 +470,7 @@ TEST_F(StudioTest, GoingThroughManyPicturesHoldsTheScreensOfAFewOnly) {
   for (int i = 0; i < kPictures; ++i) {
     const std::string name = args[static_cast<size_t>(i) + 2];
     const std::string title = "retroview \u2014 " + name + " (" + std::to_string(i + 1) + "/" +
-                              std::to_string(kPictures) + ") \u2014 all modes";
+                              std::to_string(kPictures) + ") \u2014 all modes \u2014 " + kDefaultLook;
     ExpectWindow(
         window, title, [](const Capture&) { return ""; }, "sheet_" + name);
     if (i == 9) after_ten = resident_kib();
@@ -457,7 +497,7 @@ TEST_F(StudioTest, TheOriginalsTileAndSavingTheSheet) {
   PressKey(display, window, "Tab");
   Capture sheet;
   ExpectWindow(
-      window, "retroview \u2014 pic.png \u2014 all modes",
+      window, std::string("retroview \u2014 pic.png \u2014 all modes \u2014 ") + kDefaultLook,
       [&](const Capture& capture) {
         // The sheet at the window's size: the original's tile where it lies.
         if (capture.width != kSheetWindowWidth) return std::string("not yet resized");
@@ -473,10 +513,11 @@ TEST_F(StudioTest, TheOriginalsTileAndSavingTheSheet) {
       "sheet");
   const TilePlace place = SheetTilePlace(kSheetTiles - 1);
   ClickAt(display, window, place.x + kTileWidth / 2, place.y + kTileHeight / 2, 1);
-  ExpectScreen(window, "retroview \u2014 pic.png \u2014 all modes", original, "original");
+  ExpectScreen(window, std::string("retroview \u2014 pic.png \u2014 all modes \u2014 ") + kDefaultLook, original,
+               "original");
   PressKey(display, window, "Escape");
   ExpectWindow(
-      window, "retroview \u2014 pic.png \u2014 all modes",
+      window, std::string("retroview \u2014 pic.png \u2014 all modes \u2014 ") + kDefaultLook,
       [&](const Capture& capture) { return capture.rgb == sheet.rgb ? "" : "not the sheet again"; }, "sheet_again");
   PressKey(display, window, "s");
   EXPECT_TRUE(WaitUntil([&] { return viewer->Err().find("pic.sheet.png") != std::string::npos; })) << viewer->Err();
@@ -501,7 +542,7 @@ TEST_F(StudioTest, EscBacksOutStepByStep) {
   ASSERT_FALSE(window.empty());
   const Capture screen = ScreenOf("pic.png", '5');
   ExpectScreen(window, TitleOf("pic.png", '5'), screen, "mode_5");
-  const std::string sheet_title = "retroview \u2014 pic.png \u2014 all modes";
+  const std::string sheet_title = std::string("retroview \u2014 pic.png \u2014 all modes \u2014 ") + kDefaultLook;
   PressKey(display, window, "Tab");
   Capture sheet;
   ExpectWindow(
