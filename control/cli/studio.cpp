@@ -348,8 +348,9 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
   first.look = look;
   first.brightness = treatment.adjustments.brightness;
   first.contrast = treatment.adjustments.contrast;
-  Studio studio{pictures, settings, interrupts, std::move(window), first, LoadStudioFonts(), any_failed, treatment, {},
-                {},       {},       {},       {}};
+  Studio studio{
+      pictures, settings, interrupts, std::move(window), first, LoadStudioFonts(), any_failed, treatment, {}, {},
+      {},       {},       {}};
   SetWindowScaling(*studio.window, studio.view.scaling);
   if (!ShowWindow(*studio.window, Title(studio), why_not)) {
     // Drawn without a window instead: each picture once, as given.
