@@ -51,7 +51,8 @@ size_t ReadInto(PictureStream& stream, uint8_t* out, size_t size, size_t ahead =
 }
 
 // Reads more of the file into the buffer after what it holds; the number of
-// bytes read, 0 at the end of the input or on trouble.
+// bytes read, 0 at the end of the input or on trouble. Not the console's
+// reader: no machine is running here, so a wait watches the signal alone.
 size_t FillMore(PictureStream& stream) noexcept {
   const size_t got = ReadInto(stream, stream.buffer.data() + stream.buffer_end,
                               stream.buffer.size() - stream.buffer_end, stream.buffer_end - stream.buffer_start);

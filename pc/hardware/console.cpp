@@ -16,7 +16,10 @@ constexpr int kEscapeWaitMs = 50;  // a lone ESC is one that nothing follows wit
 using Awaited = HostPort::Awaited;
 using Woken = HostPort::Woken;
 
-// Refills the input buffer; false at the end of input.
+// Refills the input buffer; false at the end of input. Not the picture
+// stream's reader (picture/input_stream.h): a wait here goes through the host,
+// which also keeps the window going and lets it answer, and the buffer is
+// shared by line, key and picture reads of the same input.
 bool FillInput(Console& console) {
   console.input_pos = 0;
   console.input_len = 0;

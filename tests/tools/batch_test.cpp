@@ -184,6 +184,11 @@ TEST(Batch, StandardInputIsHeldOnceAndNoMoreThanThePictureNeeds) {
   RunOptions options;
   options.working_dir = dir;
   options.env = {{"RETROVIEW_DISPLAY", std::nullopt}, {"RETROVIEW_ADAPTER", std::nullopt}};
+  // What a run holds with a picture of one pixel, the program itself.
+  const RunResult small = RunProgram(
+      "/bin/sh", {"-c", "printf '\\001\\000\\001\\000abc' | exec \"$0\" -o small.png -m 7 -", RETROVIEW_BINARY},
+      options);
+  ASSERT_EQ(small.exit_status, 0) << small.err;
   // 5000x4000 pixels: 60 MB after the header (0x1388, 0x0FA0 little-endian).
   constexpr long kPixelKib = 5000L * 4000 * 3 / 1024;
   const RunResult big = RunProgram(
@@ -193,18 +198,15 @@ TEST(Batch, StandardInputIsHeldOnceAndNoMoreThanThePictureNeeds) {
       options);
   EXPECT_EQ(big.exit_status, 0) << big.err;
   EXPECT_EQ(ReadFile(dir + "/big.png").substr(1, 3), "PNG");
-  // (Memory is not measured under the sanitizers, whose own book-keeping dwarfs it.)
-  if (!retroview::testing::kUnderAddressSanitizer) {
-    EXPECT_LT(big.peak_rss_kib, kPixelKib + 40 * 1024) << "KiB";  // held twice it would be 117 MiB and more
-  }
+  // Held twice it would be 117 MiB more than the program itself.
+  EXPECT_LT(big.peak_rss_kib, small.peak_rss_kib + kPixelKib + 20 * 1024) << "KiB, " << small.peak_rss_kib << " alone";
   const RunResult endless =
       RunProgram("/bin/sh", {"-c", "yes | exec \"$0\" -o y.png -m 1 -", RETROVIEW_BINARY}, options);
   EXPECT_EQ(endless.exit_status, 1);
   EXPECT_EQ(endless.err, "retroview: standard input: input is larger than any picture of at most 32767x32767 pixels\n");
-  if (!retroview::testing::kUnderAddressSanitizer) {
-    EXPECT_LT(endless.peak_rss_kib, 64 * 1024) << "KiB";  // "y\ny\n" as a header: 2681x2681 pixels, 21 MB
-  }
-  EXPECT_EQ(Listing(dir), std::vector<std::string>{"big.png"});
+  EXPECT_LT(endless.peak_rss_kib, small.peak_rss_kib + 40 * 1024)
+      << "KiB";  // "y\ny\n" as a header: 2681x2681 pixels, 21 MB
+  EXPECT_EQ(Listing(dir), (std::vector<std::string>{"big.png", "small.png"}));
 }
 
 // A progressive JPEG is held whole while decoded, two bytes a sample: six

@@ -209,6 +209,10 @@ TEST(WriteTargets, TooFewDescriptorsAreToldAsSuch) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadFile(dir + "/out.png").substr(1, 3), "PNG");
   }
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime needs a pipe of its own to look at memory.
+  GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
   // Standard input, output and error, and the signal descriptor: no room for
   // the picture. Run with no other descriptor than those three, whatever the
   // test itself was given.
