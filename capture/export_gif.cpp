@@ -32,7 +32,7 @@ uint8_t GifAspectByte(int width_px, int height_px) {
 std::vector<uint8_t> ScreenGif(const VideoAdapter& adapter) {
   if (!InGraphicsMode(adapter) || adapter.width_px <= 0 || adapter.height_px <= 0)
     throw std::invalid_argument("no graphics screen to write as GIF");
-  const int colors = adapter.num_colors <= 2 ? 2 : adapter.num_colors <= 16 ? 16 : 256;
+  const int colors = adapter.num_colors <= 2 ? 2 : adapter.num_colors <= 4 ? 4 : adapter.num_colors <= 16 ? 16 : 256;
   std::unique_ptr<ColorMapObject, MapDeleter> map(GifMakeMapObject(colors, nullptr));
   if (!map) throw std::runtime_error("not enough memory for a GIF colour table");
   for (int i = 0; i < colors; ++i) {

@@ -21,10 +21,11 @@ struct PcxLayout {
 
 PcxLayout LayoutFor(const VideoAdapter& adapter) {
   PcxLayout layout;
-  layout.bits_per_pixel = adapter.num_colors > 16 ? 8 : 1;
+  layout.bits_per_pixel = adapter.num_colors > 16 ? 8 : adapter.num_colors == 4 ? 2 : 1;
   layout.planes = adapter.num_colors == 16 ? 4 : 1;
-  const size_t bytes =
-      layout.bits_per_pixel == 8 ? static_cast<size_t>(adapter.width_px) : BitPlaneRowBytes(adapter.width_px);
+  const size_t bytes = layout.bits_per_pixel == 8   ? static_cast<size_t>(adapter.width_px)
+                       : layout.bits_per_pixel == 2 ? TwoBitRowBytes(adapter.width_px)
+                                                    : BitPlaneRowBytes(adapter.width_px);
   layout.line_bytes = bytes + bytes % 2;
   return layout;
 }
@@ -94,6 +95,8 @@ std::vector<uint8_t> ScreenPcx(const VideoAdapter& adapter) {
     for (int plane = 0; plane < layout.planes; ++plane) {
       if (layout.bits_per_pixel == 8)
         std::copy(colors, colors + adapter.width_px, line.begin());
+      else if (layout.bits_per_pixel == 2)
+        PackTwoBitRow(colors, adapter.width_px, line.data());
       else
         PackBitPlaneRow(colors, adapter.width_px, plane, line.data());
       AppendRunLengthLine(bytes, line.data(), line.size());

@@ -1,5 +1,6 @@
 #include "capture/export_vram.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "capture/bit_plane.h"
@@ -27,6 +28,17 @@ std::vector<uint8_t> InterleavedMemory(const VideoAdapter& adapter, int banks) {
   return memory;
 }
 
+// CGA's four colours: even rows from 0000h, odd rows from 2000h, two bits a
+// pixel.
+std::vector<uint8_t> InterleavedFourColorMemory(const VideoAdapter& adapter) {
+  const size_t row_bytes = TwoBitRowBytes(adapter.width_px);
+  std::vector<uint8_t> memory(2 * 0x2000, 0);
+  for (int y = 0; y < adapter.height_px; ++y)
+    PackTwoBitRow(RowOf(adapter, y), adapter.width_px,
+                  &memory[0x2000 * static_cast<size_t>(y % 2) + row_bytes * static_cast<size_t>(y / 2)]);
+  return memory;
+}
+
 std::vector<uint8_t> PlaneMemory(const VideoAdapter& adapter, int plane) {
   const size_t row_bytes = BitPlaneRowBytes(adapter.width_px);
   std::vector<uint8_t> memory(row_bytes * static_cast<size_t>(adapter.height_px));
@@ -45,6 +57,24 @@ std::vector<uint8_t> DacBytes(const VideoAdapter& adapter) {
   std::vector<uint8_t> bytes;
   for (const DacEntry& entry : adapter.dac) bytes.insert(bytes.end(), {entry.red, entry.green, entry.blue});
   return bytes;
+}
+
+
+// The 640x480 frame as the card's 64 KB window at A000h shows it, bank after
+// bank. A BSAVE length holds at most 65535 bytes, one short of a bank, so
+// each bank comes as its two halves: A000:0000 and A000:8000.
+std::vector<ExportFile> BankFiles(const VideoAdapter& adapter) {
+  std::vector<ExportFile> files;
+  constexpr size_t kHalf = 0x8000;
+  for (size_t start = 0, bank = 0; start < adapter.memory.size(); start += 2 * kHalf, ++bank)
+    for (size_t half = 0; half < 2 && start + half * kHalf < adapter.memory.size(); ++half) {
+      const size_t from = start + half * kHalf, to = std::min(from + kHalf, adapter.memory.size());
+      files.push_back({".bank" + std::to_string(bank) + (half == 0 ? "a" : "b") + ".bsv",
+                       BsaveImage(kGraphicsSegment, static_cast<uint16_t>(half * kHalf),
+                                  std::span<const uint8_t>(adapter.memory).subspan(from, to - from))});
+    }
+  files.push_back({".dac", DacBytes(adapter)});
+  return files;
 }
 
 }  // namespace
@@ -70,7 +100,9 @@ std::vector<ExportFile> VramFiles(const VideoAdapter& adapter) {
     case VideoMode::cga_640x200:
       return {{".vram.bsv", BsaveImage(kColorTextSegment, 0, InterleavedMemory(adapter, 2))}};
     case VideoMode::ega_640x350:
-    case VideoMode::vga_640x480: {
+    case VideoMode::vga_640x480:
+    case VideoMode::ega_320x200:
+    case VideoMode::ega_640x200: {
       std::vector<ExportFile> files;
       for (int plane = 0; plane < 4; ++plane)
         files.push_back(
@@ -82,6 +114,14 @@ std::vector<ExportFile> VramFiles(const VideoAdapter& adapter) {
         files.push_back({".dac", DacBytes(adapter)});
       return files;
     }
+    case VideoMode::cga_320x200:
+    case VideoMode::cga_320x200_alt:
+      // The mode control and colour select registers, as OUT 3D8h and 3D9h
+      // write them.
+      return {{".vram.bsv", BsaveImage(kColorTextSegment, 0, InterleavedFourColorMemory(adapter))},
+              {".ports", {adapter.cga_mode_control, adapter.cga_color_select}}};
+    case VideoMode::svga_640x480:
+      return BankFiles(adapter);
     case VideoMode::mcga_320x200:
       return {{".vram.bsv", BsaveImage(kGraphicsSegment, 0, adapter.memory)}, {".dac", DacBytes(adapter)}};
     case VideoMode::text_80x25:

@@ -10,7 +10,7 @@
 namespace retroview {
 namespace {
 
-int BitDepthFor(int num_colors) { return num_colors <= 2 ? 1 : num_colors <= 16 ? 4 : 8; }
+int BitDepthFor(int num_colors) { return num_colors <= 2 ? 1 : num_colors <= 4 ? 2 : num_colors <= 16 ? 4 : 8; }
 
 // Packs one row of colour numbers into PNG samples of `bit_depth` bits,
 // leftmost pixel in the high bits, every pixel repeated `repeat` times.

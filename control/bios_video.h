@@ -1,7 +1,8 @@
 #pragma once
 // The video BIOS services the system calls itself (interrupt 10h): the mode
-// set of the 256-colour road and of its return to text, and the pixel and
-// DAC writes that road draws with. None gives anything back, and nothing
+// sets of the roads that draw through the BIOS and their return to text, and
+// the pixel and DAC writes they draw with, with the one port write the CGA's
+// palette needs. None gives anything back, and nothing
 // looks for a failure.
 #include <cstdint>
 
@@ -15,6 +16,13 @@ inline constexpr uint8_t kBiosModeText = 0x03;
 
 // AH = 00h: set video mode AL.
 inline void BiosSetMode(Pc& pc, uint8_t mode) { VideoBiosSetMode(pc, mode); }
+
+// AX = 4F02h: the VESA mode BX. Nothing looks at the answer in AX: a mode
+// that is not set leaves text mode, where nothing is drawn.
+inline void BiosSetVesaMode(Pc& pc, uint16_t mode) { static_cast<void>(VesaSetMode(pc, mode)); }
+
+// OUT port, value: the adapter's registers that have no BIOS service.
+inline void BiosPortWrite(Pc& pc, uint16_t port, uint8_t value) { VideoPortWrite(pc.video, port, value); }
 
 // AH = 0Ch: the pixel at column x, row y of display page 0 := colour. Called
 // once a pixel, so it is inline down to the adapter's memory.

@@ -16,6 +16,21 @@ int16_t LibraryDriverOf(const ModeChoice& choice) {
   return mode != nullptr ? mode->library_driver : kNoLibraryDriver;
 }
 
+// The modes set through the BIOS: the mode set (the VESA extension's for
+// its own numbers) and, for CGA's four colours, the palette and background
+// in the colour select register.
+void SetBiosMode(Viewer& viewer) {
+  const ModeFacts* mode = ModeOfCodes(viewer.choice.DriverCode, viewer.choice.ModeCode);
+  const uint16_t bios_mode = mode != nullptr ? mode->bios_mode : kBiosMode256Colors;
+  if (bios_mode > 0xFF)
+    BiosSetVesaMode(viewer.pc, bios_mode);
+  else
+    BiosSetMode(viewer.pc, static_cast<uint8_t>(bios_mode));
+  if (mode != nullptr && mode->color_select >= 0)
+    BiosPortWrite(viewer.pc, kCgaColorSelectPort,
+                  static_cast<uint8_t>(mode->color_select | (viewer.background & 0x0F)));
+}
+
 }  // namespace
 
 int16_t OpenDisplay(Viewer& viewer) {
@@ -40,14 +55,15 @@ int16_t OpenDisplay(Viewer& viewer) {
       return choice.DriverCode;
     }
     case Road::palette256:
-      BiosSetMode(viewer.pc, kBiosMode256Colors);
+    case Road::fixed:
+      SetBiosMode(viewer);
       return choice.DriverCode;
   }
   return driver;
 }
 
 void CloseDisplay(Viewer& viewer) {
-  if (viewer.choice.road == Road::palette256)
+  if (viewer.choice.road == Road::palette256 || viewer.choice.road == Road::fixed)
     BiosSetMode(viewer.pc, kBiosModeText);
   else
     RestoreCrtMode(viewer.graph, viewer.pc);

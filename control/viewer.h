@@ -27,6 +27,7 @@ struct Viewer {
   PictureLook look;  // the dialogue's own rules unless the command line chose others
   ImageInput image;
   PaletteStages palette;  // the palette roads' cube, list and table
+  int background = 0;     // colour 0 of CGA's four-colour modes, one of the sixteen RGBI colours
 };
 
 }  // namespace retroview

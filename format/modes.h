@@ -16,9 +16,10 @@
 
 namespace retroview {
 
-// How a picture gets onto the screen: pixel by pixel as the rows are read,
-// or in two passes with a palette taken from the picture first.
-enum class Road : uint8_t { direct, palette16, palette256 };
+// How a picture gets onto the screen: pixel by pixel as the rows are read
+// (by the library's drivers, or on a fixed palette through the BIOS), or in
+// two passes with a palette taken from the picture first.
+enum class Road : uint8_t { direct, palette16, palette256, fixed };
 
 struct ModeFacts {
   std::string_view name;  // on the command line; a popularity mode has its screen's name
@@ -31,9 +32,16 @@ struct ModeFacts {
   std::string_view menu_line;  // the menu's line for it, as the dialogue prints it
   char studio_key;             // the key that shows it in the studio's window
   std::string_view looks;      // for help texts and the contact sheet
+  uint16_t bios_mode = 0;      // the BIOS (or VESA) mode the display set-up sets; 0: the library sets it
+  int16_t color_select = -1;   // the CGA colour select register's palette bits; -1: none
 };
 
-inline constexpr std::array<ModeFacts, 7> kModes = {{
+// The system's own code of the modes set through the BIOS beside the 256
+// colours of 320x200. Their mode code is the BIOS mode number, plus 100h
+// times the variant for the palettes of one mode.
+inline constexpr int16_t kBiosModeCode = 20;
+
+inline constexpr std::array<ModeFacts, 16> kModes = {{
     {"hercules", Screen::hercules, Road::direct, kHercMonoDriver, 0, kHercMonoDriver, '1',
      "(1) - Hercules  720x348    2 Farben", '1', "black and white, ordered dither"},
     {"cga", Screen::cga, Road::direct, kCgaDriver, 4, kCgaDriver, '2', "(2) - CGA       640x200    2 Farben", '2',
@@ -47,7 +55,26 @@ inline constexpr std::array<ModeFacts, 7> kModes = {{
     {"vga-stripes", Screen::vga, Road::direct, kVgaDriver, 2, kVgaDriver, '6',
      "(6) - VGA       640x480   16 Farben    #2", '6', "fixed red/green/blue stripes"},
     {"vga256", Screen::vga256, Road::palette256, Vga256Code, 0, kNoLibraryDriver, '7',
-     "(7) - VGA       320x200  256 Farben", '7', "256 colours from the picture"},
+     "(7) - VGA       320x200  256 Farben", '7', "256 colours from the picture", 0x13},
+    // The command line's and the studio's modes beyond the menu's seven.
+    {"cga4", Screen::cga320, Road::fixed, kBiosModeCode, 0x04, kNoLibraryDriver, 0, "", '8',
+     "bright cyan, magenta, white", 0x04, 0x30},
+    {"cga4-low", Screen::cga320, Road::fixed, kBiosModeCode, 0x0104, kNoLibraryDriver, 0, "", 'l',
+     "dim cyan, magenta, grey", 0x04, 0x20},
+    {"cga4-warm", Screen::cga320, Road::fixed, kBiosModeCode, 0x0204, kNoLibraryDriver, 0, "", 'w',
+     "bright green, red, yellow", 0x04, 0x10},
+    {"cga4-warm-low", Screen::cga320, Road::fixed, kBiosModeCode, 0x0304, kNoLibraryDriver, 0, "", 'b',
+     "dim green, red, brown", 0x04, 0x00},
+    {"cga4-alt", Screen::cga320, Road::fixed, kBiosModeCode, 0x05, kNoLibraryDriver, 0, "", 'a',
+     "bright cyan, red, white", 0x05, 0x30},
+    {"cga4-alt-low", Screen::cga320, Road::fixed, kBiosModeCode, 0x0105, kNoLibraryDriver, 0, "", 'r',
+     "dim cyan, red, grey", 0x05, 0x20},
+    {"ega320", Screen::ega320, Road::fixed, kBiosModeCode, 0x0D, kNoLibraryDriver, 0, "", '9', "the 16 RGBI colours",
+     0x0D},
+    {"ega640x200", Screen::ega640x200, Road::fixed, kBiosModeCode, 0x0E, kNoLibraryDriver, 0, "", 'e',
+     "the 16 RGBI colours", 0x0E},
+    {"svga", Screen::svga, Road::palette256, kBiosModeCode, 0x101, kNoLibraryDriver, 0, "", '0',
+     "256 colours from the picture", 0x101},
 }};
 
 constexpr size_t IndexOfMode(const ModeFacts& mode) { return static_cast<size_t>(&mode - kModes.data()); }
@@ -75,20 +102,27 @@ constexpr const ModeFacts* ModeOfCodes(int16_t driver_code, int16_t mode_code) {
   return nullptr;
 }
 
-// The studio's mode keys as the help names them: runs of neighbouring keys
-// as "1-7", others one by one, in the order of the table.
+// The studio's mode keys as the help names them: the digits first, runs of
+// them as "1-9", then the letters, in keyboard order.
 inline std::string StudioModeKeys() {
   std::string keys;
-  for (size_t i = 0; i < kModes.size();) {
-    size_t run = i + 1;
-    while (run < kModes.size() && kModes[run].studio_key == kModes[run - 1].studio_key + 1) ++run;
+  const auto has = [](char key) { return ModeOfStudioKey(key) != nullptr; };
+  for (char key = '1'; key <= '9'; ++key) {
+    if (!has(key)) continue;
+    char last = key;
+    while (last < '9' && has(static_cast<char>(last + 1))) ++last;
     if (!keys.empty()) keys += ", ";
-    keys += kModes[i].studio_key;
-    if (run - i > 1) {
+    keys += key;
+    if (last > key) {
       keys += '-';
-      keys += kModes[run - 1].studio_key;
+      keys += last;
     }
-    i = run;
+    key = last;
+  }
+  for (const char key : std::string_view("0abcdefghijklmnopqrstuvwxyz")) {
+    if (!has(key)) continue;
+    if (!keys.empty()) keys += ", ";
+    keys += key;
   }
   return keys;
 }
@@ -102,11 +136,13 @@ constexpr bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The mode of a name (in any case) or of its menu key written as a digit,
-// or nullptr.
+// The mode of a name (in any case) or of its key (the menu's, or the
+// studio's for the modes the menu does not offer), or nullptr.
 constexpr const ModeFacts* FindMode(std::string_view name_or_key) {
-  if (name_or_key.size() == 1)
+  if (name_or_key.size() == 1) {
     if (const ModeFacts* mode = ModeOfKey(name_or_key[0])) return mode;
+    if (const ModeFacts* mode = ModeOfStudioKey(name_or_key[0])) return mode;
+  }
   for (const ModeFacts& mode : kModes)
     if (SameNameIgnoringCase(mode.name, name_or_key)) return &mode;
   return nullptr;

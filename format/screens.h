@@ -9,7 +9,7 @@
 
 namespace retroview {
 
-enum class Screen : uint8_t { hercules, cga, ega, vga, vga256 };
+enum class Screen : uint8_t { hercules, cga, ega, vga, vga256, cga320, ega320, ega640x200, svga };
 
 struct PixelAspect {
   uint32_t x = 1, y = 1;  // pixels per unit across and down
@@ -31,16 +31,20 @@ struct ScreenFacts {
   std::string_view adapter;  // the card, as the window's title names it
   int width_px;
   int height_px;
-  int num_colors;  // 2, 16 or 256
+  int num_colors;  // 2, 4, 16 or 256
   constexpr PixelAspect pixel_aspect() const { return ScreenPixelAspect(width_px, height_px); }
 };
 
-inline constexpr std::array<ScreenFacts, 5> kScreens = {{
+inline constexpr std::array<ScreenFacts, 9> kScreens = {{
     {Screen::hercules, "hercules", "Hercules", 720, 348, 2},
     {Screen::cga, "cga", "CGA", 640, 200, 2},
     {Screen::ega, "ega", "EGA", 640, 350, 16},
     {Screen::vga, "vga", "VGA", 640, 480, 16},
     {Screen::vga256, "vga256", "VGA", 320, 200, 256},
+    {Screen::cga320, "cga320", "CGA", 320, 200, 4},
+    {Screen::ega320, "ega320", "EGA", 320, 200, 16},
+    {Screen::ega640x200, "ega640x200", "EGA", 640, 200, 16},
+    {Screen::svga, "svga", "SVGA", 640, 480, 256},
 }};
 
 constexpr const ScreenFacts& FactsOf(Screen screen) { return kScreens[static_cast<size_t>(screen)]; }

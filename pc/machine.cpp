@@ -31,6 +31,13 @@ void VideoBiosSetMode(Pc& pc, uint8_t mode) {
     EnterVideoMode(pc, *video_mode);
 }
 
+uint16_t VesaSetMode(Pc& pc, uint16_t mode) {
+  const auto video_mode = VesaModeOf(mode, pc.settings.adapter != AdapterKind::none);
+  if (!video_mode) return 0x014F;
+  EnterVideoMode(pc, *video_mode);
+  return 0x004F;
+}
+
 void ShutDownPc(Pc& pc) {
   if (pc.os_host != nullptr) pc.os_host->ShutDown();
   ConsoleFlush(pc.console);

@@ -146,15 +146,21 @@ using retroview::Session;
 
 extern "C" {
 
-// The modes as the page lists them, in key order, and the one it opens in.
+// The modes as the page lists them, in the table's order with their keys, and
+// the one it opens in.
 EMSCRIPTEN_KEEPALIVE const char* rv_modes_json() {
   using namespace retroview;
   static const std::string json = [] {
     std::string text = "{\"first\":" + std::to_string(FindMode("vga256") - kModes.data()) + ",\"modes\":[";
     for (const ModeFacts& mode : kModes) {
+      // The picture's own 256 colours on the 640x480 screen come out a
+      // rounding apart in the browser's maths library and the host's, where
+      // the page must show what the viewer shows: the page leaves that mode
+      // out until the palette's choice is the same everywhere.
+      if (mode.screen == Screen::svga) continue;
       const ScreenFacts& screen = FactsOf(mode.screen);
       if (&mode != kModes.data()) text += ",";
-      text += "{\"key\":" + JsonString(std::string(1, mode.key)) + ",\"name\":" + JsonString(mode.name) +
+      text += "{\"key\":" + JsonString(std::string(1, mode.studio_key)) + ",\"name\":" + JsonString(mode.name) +
               ",\"adapter\":" + JsonString(screen.adapter) + ",\"width\":" + std::to_string(screen.width_px) +
               ",\"height\":" + std::to_string(screen.height_px) + ",\"looks\":" + JsonString(mode.looks) + "}";
     }

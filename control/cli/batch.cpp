@@ -282,7 +282,8 @@ void WritePicture(BatchWork& work, const std::string& argument) {
       unreadable(source.why(), work.modes.size() - mode_number);
       return;
     }
-    const Result<VideoAdapter> drawn = DrawInMode(work.settings, work.interrupts, *source, *mode, work.line.look);
+    const Result<VideoAdapter> drawn =
+        DrawInMode(work.settings, work.interrupts, *source, *mode, work.line.look, work.line.background);
     // An RGB file the road cannot read, the road cannot read in any mode.
     if (!drawn && picture.is_rgb_file) {
       unreadable(drawn.why(), work.modes.size() - mode_number);

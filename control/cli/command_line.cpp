@@ -60,7 +60,7 @@ const ModeFacts* RichestMode(AdapterKind adapter) {
 // Every picture drawn without a window; the screen drawn last is the
 // screenshot.
 int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& settings, const Interrupts& interrupts,
-                 const ModeFacts& mode, const PictureLook& look, int scale, bool any_failed) {
+                 const ModeFacts& mode, const PictureLook& look, int background, int scale, bool any_failed) {
   std::optional<VideoAdapter> last;
   for (LoadedPicture& picture : pictures) {
     const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode.screen));
@@ -69,7 +69,7 @@ int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& se
       any_failed = true;
       continue;
     }
-    Result<VideoAdapter> drawn = DrawInMode(settings, interrupts, *source, mode, look);
+    Result<VideoAdapter> drawn = DrawInMode(settings, interrupts, *source, mode, look, background);
     if (!drawn) {
       SayAbout(picture.name, drawn.why());
       any_failed = true;
@@ -129,7 +129,7 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
   if (line.output) {
     std::vector<const ModeFacts*> modes;
     if (line.all_modes)
-      for (const ModeFacts& each : kModes) modes.push_back(&each);
+      modes = ModesOf(line);
     else
       modes.push_back(&mode);
     RunEnd end = RunBatch(line, settings, interrupts, modes);
@@ -170,7 +170,7 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
           "); set RETROVIEW_SCREENSHOT=picture.png to draw the screen into a file, or write it with -o");
       return {kExitFailed, 0};
     }
-    return {DrawHeadless(pictures, settings, interrupts, mode, line.look, line.scale, any_failed), 0};
+    return {DrawHeadless(pictures, settings, interrupts, mode, line.look, line.background, line.scale, any_failed), 0};
   } catch (const RunEnd& end) {
     return end;
   }

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "control/cli/auto_background.h"
+#include "control/cli/options.h"
 #include "control/mode_choice.h"
 #include "control/roads/road.h"
 #include "control/viewer.h"
@@ -55,7 +57,7 @@ bool RegisterDrivers(Graph& graph) {
 }  // namespace
 
 Result<VideoAdapter> DrawInMode(MachineSettings settings, const Interrupts& interrupts, const PictureSource& source,
-                                const ModeFacts& mode, const PictureLook& look) {
+                                const ModeFacts& mode, const PictureLook& look, int background) {
   settings.display = DisplayKind::none;
   settings.screenshot_path.clear();
   // The roads say nothing on the console, and read nothing from it.
@@ -66,6 +68,8 @@ Result<VideoAdapter> DrawInMode(MachineSettings settings, const Interrupts& inte
   viewer->image.bytes = source.memory;
   viewer->choice = ChoiceOfMode(mode);
   viewer->look = look;
+  if (mode.color_select >= 0)
+    viewer->background = background == kAutoBackground ? ChooseBackground(source, mode) : background & 0x0F;
   if (const ProgramEnd end = RunRoad(*viewer); !end.Done()) return Failure{FailureOfEnd(end)};
   if (!InGraphicsMode(pc.video)) return Failure{"the machine has no graphics adapter (the adapter setting is none)"};
   return std::move(pc.video);

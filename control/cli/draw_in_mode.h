@@ -22,8 +22,10 @@ struct PictureSource {
 // A termination signal that arrives meanwhile ends the run: it is thrown on
 // as the RunEnd that carries it.
 // The adapter as the road left it, or why the picture could not be drawn.
-// `look` is how the road brings the picture's colours to the screen's.
+// `look` is how the road brings the picture's colours to the screen's;
+// `background` colour 0 of CGA's four-colour modes (0..15, or
+// kAutoBackground for the one that shows the picture best).
 Result<VideoAdapter> DrawInMode(MachineSettings settings, const Interrupts& interrupts, const PictureSource& source,
-                                const ModeFacts& mode, const PictureLook& look);
+                                const ModeFacts& mode, const PictureLook& look, int background = 0);
 
 }  // namespace retroview

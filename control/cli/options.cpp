@@ -1,5 +1,6 @@
 #include "control/cli/options.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -36,8 +37,10 @@ constexpr std::array<SettingWord<PaletteRule>, 2> kColorsWords = {
 constexpr std::array<SettingWord<Dither>, 3> kDitherWords = {
     {{"ordered", Dither::ordered}, {"diffusion", Dither::diffusion}, {"none", Dither::none}}};
 
-// What -m takes besides the modes' names and keys.
+// What -m takes besides the modes' names and keys: every mode, or the seven
+// of the dialogue's menu.
 constexpr std::string_view kAllModes = "all";
+constexpr std::string_view kMenuModes = "menu";
 
 std::vector<std::string> ModeWords() {
   std::vector<std::string> words;
@@ -45,6 +48,7 @@ std::vector<std::string> ModeWords() {
     if (mode.key != 0) words.emplace_back(1, mode.key);
   for (const ModeFacts& mode : kModes) words.emplace_back(mode.name);
   words.emplace_back(kAllModes);
+  words.emplace_back(kMenuModes);
   return words;
 }
 
@@ -64,16 +68,14 @@ std::string MenuKeys() {
 }
 
 void ApplyMode(CommandLine& line, std::string_view, std::optional<std::string_view> value) {
-  if (SameNameIgnoringCase(*value, kAllModes)) {
-    line.all_modes = true;
-    line.mode = nullptr;
-    return;
-  }
+  line.all_modes = SameNameIgnoringCase(*value, kAllModes) || SameNameIgnoringCase(*value, kMenuModes);
+  line.menu_modes_only = SameNameIgnoringCase(*value, kMenuModes);
+  line.mode = nullptr;
+  if (line.all_modes) return;
   line.mode = FindMode(*value);
-  line.all_modes = false;
   if (line.mode == nullptr)
     throw UsageError{"unknown mode '" + ShownText(*value) + "'; the modes are " + MenuKeys() + " or " + ModeNames() +
-                     ", or all"};
+                     ", or all, or menu"};
 }
 
 template <auto Field, const auto& Words>
@@ -85,6 +87,16 @@ void ApplySetting(CommandLine& line, std::string_view option, std::optional<std:
 template <const auto& Words>
 std::vector<std::string> WordList() {
   return WordsOf(Words);
+}
+
+void ApplyBackground(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.background = *value == "auto" ? kAutoBackground : ParseCount(option, *value, 0, 15);
+}
+
+std::vector<std::string> BackgroundWords() {
+  std::vector<std::string> words = {"auto"};
+  for (int color = 0; color < 16; ++color) words.push_back(std::to_string(color));
+  return words;
 }
 
 void ApplyOutput(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
@@ -171,8 +183,14 @@ constexpr Option<CommandLine> kOptions[] = {
      "the machine's adapter has; vga256 on a VGA):\n"
      "@modes@\n"
      "a mode named after its screen takes its colours from\n"
-     "the picture; -m all (with -o) writes every mode",
+     "the picture; with -o, -m all writes every mode and\n"
+     "-m menu the seven of the dialogue's menu",
      ModeWords, C::words, ApplyMode},
+    {0, "background", V::required, "C",
+     "colour 0 of the CGA four-colour modes: one of the\n"
+     "sixteen RGBI colours, 0 to 15 (default 0, black), or\n"
+     "auto for the one that shows the picture best",
+     BackgroundWords, C::words, ApplyBackground},
     {0, "colors", V::required, "C",
      "the palette of the modes that take their colours from\n"
      "the picture: best (default) chooses it for the picture\n"
@@ -267,7 +285,7 @@ void CheckCombinations(const CommandLine& line) {
   if (line.pictures.empty() && !line.studio) throw UsageError{"no picture given"};
   if (line.studio && line.output) throw UsageError{"--studio shows pictures in a window; -o writes them"};
   if (!line.output) {
-    if (line.all_modes) throw UsageError{"-m all writes files: give -o as well"};
+    if (line.all_modes) throw UsageError{"-m all and -m menu write files: give -o as well"};
     if (line.format) throw UsageError{"--format is for files written with -o"};
     if (line.palette != PaletteFile::none) throw UsageError{"--palette is for files written with -o"};
     if (line.no_overwrite || line.force) throw UsageError{"--no-overwrite and --force are for files written with -o"};
@@ -281,12 +299,14 @@ void CheckCombinations(const CommandLine& line) {
 
 // The help's list of modes: key, name, screen and looks, one a line.
 std::string ModeList() {
+  size_t longest = 0;
+  for (const ModeFacts& mode : kModes) longest = std::max(longest, mode.name.size());
   std::string modes;
   for (const ModeFacts& mode : kModes) {
     const ScreenFacts& screen = FactsOf(mode.screen);
     std::string name(mode.name);
-    name.resize(12, ' ');
-    modes += "    " + std::string(1, mode.key != 0 ? mode.key : ' ') + "  " + name + std::string(screen.adapter) + " " +
+    name.resize(longest + 1, ' ');
+    modes += "    " + std::string(1, mode.studio_key) + "  " + name + std::string(screen.adapter) + " " +
              std::to_string(screen.width_px) + "x" + std::to_string(screen.height_px) + ", " + std::string(mode.looks) +
              "\n";
   }
@@ -304,6 +324,13 @@ std::string FilledOptionsHelp() {
 }
 
 }  // namespace
+
+std::vector<const ModeFacts*> ModesOf(const CommandLine& line) {
+  std::vector<const ModeFacts*> modes;
+  for (const ModeFacts& mode : kModes)
+    if (!line.menu_modes_only || mode.key != 0) modes.push_back(&mode);
+  return modes;
+}
 
 std::span<const Option<CommandLine>> CommandLineOptions() { return kOptions; }
 
@@ -329,12 +356,13 @@ std::string HelpText(std::string_view sample_folder) {
          "\n" +
          FilledOptionsHelp() +
          "\n"
-         "In the window: " +
+         "In the window: the mode keys above switch the mode (" +
          StudioModeKeys() +
-         " switch the mode, Tab shows all modes side by side, Space\n"
-         "shows the original while held, Left/Right the previous/next picture, S saves\n"
-         "the screen, M the monitor tint, I whole-number scaling, F11 or Alt+Enter\n"
-         "fullscreen, F1 or ? the keys, Esc or q ends.\n"
+         "),\n"
+         "N the next mode, Tab shows all modes side by side, Space the original while\n"
+         "held, Left/Right the previous/next picture, S saves the screen, M the\n"
+         "monitor tint, I whole-number scaling, F11 or Alt+Enter fullscreen, F1 or ?\n"
+         "the keys, Esc or q ends.\n"
          "\n"
          "Settings (environment): RETROVIEW_ADAPTER, RETROVIEW_MONITOR,\n"
          "RETROVIEW_SCALING, RETROVIEW_DISPLAY (none: no window), RETROVIEW_SCREENSHOT\n"

@@ -20,7 +20,9 @@ enum class PaletteFile { none, gpl, hex, pal, act };
 struct CommandLine {
   std::vector<std::string> pictures;  // "-" is standard input
   const ModeFacts* mode = nullptr;    // nullptr: the richest mode of the machine's adapter
-  bool all_modes = false;             // -m all (writing files only)
+  bool all_modes = false;             // -m all or -m menu (writing files only)
+  bool menu_modes_only = false;       // -m menu: the seven of the dialogue's menu
+  int background = 0;                 // colour 0 of CGA's four colours: 0..15, or kAutoBackground
   // The machine's settings, over the environment's.
   std::optional<std::string> adapter, monitor, scaling;
   // Writing files instead of showing them.
@@ -42,6 +44,12 @@ struct CommandLine {
   bool studio = false;                    // the studio window, also without a picture
   std::optional<std::string> completion;  // --completion QUERY, asked by the shell's completion
 };
+
+// --background auto: the one of the sixteen that shows the picture best.
+inline constexpr int kAutoBackground = -1;
+
+// The modes of -m all (every mode) or -m menu (the dialogue's seven).
+std::vector<const ModeFacts*> ModesOf(const CommandLine& line);
 
 // retroview's options, in the order the help lists them.
 std::span<const Option<CommandLine>> CommandLineOptions();

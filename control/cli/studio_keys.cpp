@@ -9,6 +9,7 @@ namespace {
 
 constexpr StudioKey kStudioKeys[] = {
     {StudioCommand::mode, {}, "", "the display modes"},
+    {StudioCommand::next_mode, {{{'n', 0}}}, "N", "the next mode, through all of them"},
     {StudioCommand::sheet, {{{kKeyTab, 0}}}, "Tab", "all modes side by side"},
     {StudioCommand::original, {{{' ', 0}}}, "Space", "the original, while held"},
     {StudioCommand::previous, {{{kKeyLeft, 0}, {kKeyPageUp, 0}}}, "Left, Right", "previous, next picture"},

@@ -13,6 +13,7 @@ namespace retroview {
 
 enum class StudioCommand : uint8_t {
   mode,           // the mode of the key (the mode table's keys)
+  next_mode,      // every mode in turn, in the mode table's order
   sheet,          // all modes side by side, or back to the one
   original,       // the original picture, while the key is held
   previous,       // picture

@@ -34,6 +34,10 @@ StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
       view.mode = IndexOfMode(*ModeOfStudioKey(static_cast<char>(press.key)));
       view.page = StudioPage::screen;
       break;
+    case StudioCommand::next_mode:
+      view.mode = (view.mode + 1) % kModes.size();
+      view.page = StudioPage::screen;
+      break;
     case StudioCommand::sheet:
       if (view.pictures == 0) break;
       view.page = view.page == StudioPage::sheet ? StudioPage::screen : StudioPage::sheet;

@@ -3,6 +3,7 @@
 #include "control/roads/show_image_16.h"
 #include "control/roads/show_image_256.h"
 #include "control/roads/show_image_direct.h"
+#include "control/roads/show_image_fixed.h"
 
 namespace retroview {
 
@@ -12,6 +13,8 @@ const RoadSteps& RoadOf(Road road) {
       return ShowImage16;
     case Road::palette256:
       return ShowImage256;
+    case Road::fixed:
+      return ShowImageFixed;
     case Road::direct:
       break;
   }

@@ -12,13 +12,20 @@ void RefreshScreenColors(VideoAdapter& adapter) {
     case 2:
       adapter.screen_colors[1] = 0xFFFFFF;
       break;
+    case 4: {
+      const std::array<uint8_t, 4> rgbi = CgaFourColors(adapter.cga_mode_control, adapter.cga_color_select);
+      for (int i = 0; i < 4; ++i) adapter.screen_colors[i] = RgbiColorRgb(rgbi[i]);
+      break;
+    }
     case 16:
       // The VGA's sixteen-colour mode reaches the monitor through the DAC as
       // well: a palette register names a DAC entry. The EGA's registers drive
-      // the monitor's colour lines themselves.
+      // the monitor's colour lines themselves, in the 200-line modes as RGBI.
       for (int i = 0; i < 16; ++i)
         adapter.screen_colors[i] = adapter.mode == VideoMode::vga_640x480
                                        ? DacEntryRgb(adapter.dac[adapter.palette_registers[i]])
+                                   : DrivesRgbiMonitor(adapter.mode)
+                                       ? RgbiColorRgb(RgbiOfRegister(adapter.palette_registers[i]))
                                        : EgaColorRgb(adapter.palette_registers[i]);
       break;
     case 256:
@@ -54,7 +61,11 @@ void SetAdapterMode(VideoAdapter& adapter, VideoMode mode) {
   adapter.num_colors = format != nullptr ? format->num_colors : 0;
   adapter.color_mask = static_cast<uint8_t>(adapter.num_colors - 1);
   adapter.memory.assign(static_cast<size_t>(adapter.width_px) * static_cast<size_t>(adapter.height_px), 0);
-  adapter.palette_registers = kDefaultPaletteRegisters;
+  adapter.palette_registers = DrivesRgbiMonitor(adapter.mode) ? kRgbiPaletteRegisters : kDefaultPaletteRegisters;
+  // The BIOS's values for modes 4 and 5: colour on (burst off in mode 5),
+  // palette 1 in high intensity on black.
+  adapter.cga_mode_control = adapter.mode == VideoMode::cga_320x200_alt ? 0x2E : 0x2A;
+  adapter.cga_color_select = 0x30;
   adapter.dac = PowerOnDac(adapter.mode);
   RefreshScreenColors(adapter);
 }
@@ -62,6 +73,16 @@ void SetAdapterMode(VideoAdapter& adapter, VideoMode mode) {
 void WritePaletteRegister(VideoAdapter& adapter, int index, uint8_t ega_value) {
   if (index < 0 || index > 15) return;
   adapter.palette_registers[index] = ega_value & 63;
+  RefreshScreenColors(adapter);
+}
+
+void WriteCgaRegister(VideoAdapter& adapter, uint16_t port, uint8_t value) {
+  if (port == kCgaModeControlPort)
+    adapter.cga_mode_control = value;
+  else if (port == kCgaColorSelectPort)
+    adapter.cga_color_select = value;
+  else
+    return;
   RefreshScreenColors(adapter);
 }
 

@@ -3,9 +3,13 @@
 //
 //   memory            one colour number per pixel, row by row
 //   palette_registers the sixteen 6-bit EGA colour values (sixteen-colour modes;
+//                     in the 200-line modes read as RGBI, bit 4 the intensity;
 //                     on the VGA each names the DAC entry it shows)
-//   dac               the 256 DAC entries, 6 bits a channel (mode 13h and the
-//                     VGA's sixteen-colour mode)
+//   cga_mode_control, cga_color_select
+//                     the CGA's registers at ports 3D8h and 3D9h, which give the
+//                     four colours of modes 4 and 5
+//   dac               the 256 DAC entries, 6 bits a channel (mode 13h, VESA
+//                     101h and the VGA's sixteen-colour mode)
 //   screen_colours    what each colour number shows now, as 0xRRGGBB; refreshed
 //                     whenever a register is written, so a frame is one look-up
 //                     a pixel
@@ -29,6 +33,8 @@ struct VideoAdapter {
   uint8_t color_mask = 0;  // the bits of a colour number the mode keeps
   std::vector<uint8_t> memory;
   std::array<uint8_t, 16> palette_registers{};
+  uint8_t cga_mode_control = 0;
+  uint8_t cga_color_select = 0;
   std::array<DacEntry, 256> dac{};
   std::array<uint32_t, 256> screen_colors{};
   // Counts every change to what the screen shows (pixels, registers, mode
@@ -47,6 +53,46 @@ constexpr uint32_t EgaColorRgb(uint8_t value) {
     return 0x55u * ((value >> third_bit) & 1u) + 0xAAu * ((value >> two_thirds_bit) & 1u);
   };
   return channel(5, 2) << 16 | channel(4, 1) << 8 | channel(3, 0);
+}
+
+// The sixteen colours of the CGA's RGBI lines (bit 3 intensity, then red,
+// green, blue) as its monitor shows them: a third of each channel for the
+// intensity, two thirds for the colour, and colour 6 as brown, its green
+// halved by the monitor's own circuit.
+constexpr uint32_t RgbiColorRgb(uint8_t rgbi) {
+  const uint32_t intensity = (rgbi >> 3) & 1u;
+  const uint32_t red = 0xAAu * ((rgbi >> 2) & 1u) + 0x55u * intensity;
+  const uint32_t green = rgbi == 6 ? 0x55u : 0xAAu * ((rgbi >> 1) & 1u) + 0x55u * intensity;
+  const uint32_t blue = 0xAAu * (rgbi & 1u) + 0x55u * intensity;
+  return red << 16 | green << 8 | blue;
+}
+
+// The palette registers after a mode set of a 200-line EGA mode: colour n
+// shows RGBI colour n.
+inline constexpr std::array<uint8_t, 16> kRgbiPaletteRegisters = {0,    1,    2,    3,    4,    5,    6,    7,
+                                                                  0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17};
+
+// A palette register's value on a 200-line mode's monitor: bits 2..0 the
+// colour, bit 4 the intensity.
+constexpr uint8_t RgbiOfRegister(uint8_t value) { return static_cast<uint8_t>((value & 7u) | ((value >> 1) & 8u)); }
+
+// The CGA's ports for modes 4 and 5.
+inline constexpr uint16_t kCgaModeControlPort = 0x3D8;
+inline constexpr uint16_t kCgaColorSelectPort = 0x3D9;
+// Mode control bit 2: the colour burst off, which in modes 4 and 5 gives the
+// third palette (cyan, red, white).
+inline constexpr uint8_t kCgaBurstOff = 0x04;
+
+// The RGBI colours of colour numbers 0..3 in modes 4 and 5: colour 0 the
+// background (colour select bits 3..0), 1..3 the palette that colour select
+// bit 5 picks (or the burst-off palette), bit 4 their intensity.
+constexpr std::array<uint8_t, 4> CgaFourColors(uint8_t mode_control, uint8_t color_select) {
+  const uint8_t intensity = (color_select & 0x10) != 0 ? 8 : 0;
+  const bool third = (mode_control & kCgaBurstOff) != 0;
+  const bool palette1 = (color_select & 0x20) != 0;
+  const uint8_t c1 = third || palette1 ? 3 : 2, c2 = third ? 4 : palette1 ? 5 : 4, c3 = third || palette1 ? 7 : 6;
+  return {static_cast<uint8_t>(color_select & 0x0F), static_cast<uint8_t>(c1 | intensity),
+          static_cast<uint8_t>(c2 | intensity), static_cast<uint8_t>(c3 | intensity)};
 }
 
 // A 6-bit DAC value widened to 8 bits so that 63 becomes 255.
@@ -88,6 +134,9 @@ inline void WritePixel(VideoAdapter& adapter, int x, int y, unsigned color) {
 }
 
 void WritePaletteRegister(VideoAdapter& adapter, int index, uint8_t ega_value);
+
+// An OUT to one of the CGA's registers; other ports are not the adapter's.
+void WriteCgaRegister(VideoAdapter& adapter, uint16_t port, uint8_t value);
 // Sets DAC entries first .. first + count - 1 from consecutive red, green,
 // blue bytes; entries beyond 255 are left alone.
 void WriteDacBlock(VideoAdapter& adapter, int first, int count, const uint8_t* rgb_triples);

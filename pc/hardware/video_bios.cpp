@@ -12,6 +12,16 @@ std::optional<VideoMode> VideoBiosModeOf(uint8_t mode, bool has_graphics_adapter
   return video_mode;
 }
 
+std::optional<VideoMode> VesaModeOf(uint16_t mode, bool has_graphics_adapter) {
+  if (!has_graphics_adapter || (mode & 0x7FFF) != 0x101) return std::nullopt;
+  return VideoMode::svga_640x480;
+}
+
+void VideoPortWrite(VideoAdapter& video, uint16_t port, uint8_t value) {
+  if (!InGraphicsMode(video)) return;
+  WriteCgaRegister(video, port, value);
+}
+
 void VideoBiosSetDacBlock(VideoAdapter& video, int16_t first, int16_t count, const uint8_t* table) {
   if (!InGraphicsMode(video) || count <= 0) return;
   WriteDacBlock(video, first, count, table);

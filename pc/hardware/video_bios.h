@@ -10,9 +10,19 @@
 namespace retroview {
 
 // AH = 00h: the mode that setting video mode AL enters. Text mode 03h and
-// graphics modes 06h, 10h, 12h and 13h exist; any other number, or a machine
+// graphics modes 04h, 05h, 06h, 0Dh, 0Eh, 10h, 12h and 13h exist; any other number, or a machine
 // without a graphics adapter, leaves everything as it is (nullopt).
 std::optional<VideoMode> VideoBiosModeOf(uint8_t mode, bool has_graphics_adapter);
+
+// AX = 4F02h (the VESA BIOS extension): the mode that setting VESA mode BX
+// enters; only 101h, 640x480 in 256 colours, is known (bit 15, keep the
+// memory, aside). nullopt for any other, and on a machine without a
+// graphics adapter: the call then answers AX = 014Fh, else 004Fh.
+std::optional<VideoMode> VesaModeOf(uint16_t mode, bool has_graphics_adapter);
+
+// OUT DX, AL to the video adapter's ports (the CGA's 3D8h and 3D9h); nothing
+// in text mode.
+void VideoPortWrite(VideoAdapter& video, uint16_t port, uint8_t value);
 
 // AH = 0Ch: write graphics pixel AL at column CX, row DX of page BH. Points
 // off the screen, and pages other than 0, write nothing. Inline: a program

@@ -1,7 +1,8 @@
 #pragma once
 // The video modes the emulated adapter can be set to. The numbers are the
-// video BIOS mode numbers where the BIOS has one; the Hercules card has none
-// (it is programmed directly), so it gets a number outside the BIOS's range.
+// video BIOS mode numbers where the BIOS has one (the VESA BIOS extension's
+// above 100h); the Hercules card has none (it is programmed directly), so it
+// gets a number outside the BIOS's range.
 #include <array>
 #include <cstdint>
 
@@ -9,13 +10,18 @@
 
 namespace retroview {
 
-enum class VideoMode : uint8_t {
+enum class VideoMode : uint16_t {
   text_80x25 = 0x03,
+  cga_320x200 = 0x04,      // four colours, the colour burst on
+  cga_320x200_alt = 0x05,  // four colours, the colour burst off: the third palette
   cga_640x200 = 0x06,
+  ega_320x200 = 0x0D,
+  ega_640x200 = 0x0E,
   ega_640x350 = 0x10,
   vga_640x480 = 0x12,
   mcga_320x200 = 0x13,
   hercules_720x348 = 0x80,
+  svga_640x480 = 0x101,  // VESA, 256 colours
 };
 
 struct GraphicsMode {
@@ -23,13 +29,29 @@ struct GraphicsMode {
   Screen screen;
 };
 
-inline constexpr std::array<GraphicsMode, 5> kGraphicsModes = {{
+inline constexpr std::array<GraphicsMode, 10> kGraphicsModes = {{
     {VideoMode::hercules_720x348, Screen::hercules},
     {VideoMode::cga_640x200, Screen::cga},
     {VideoMode::ega_640x350, Screen::ega},
     {VideoMode::vga_640x480, Screen::vga},
     {VideoMode::mcga_320x200, Screen::vga256},
+    {VideoMode::cga_320x200, Screen::cga320},
+    {VideoMode::cga_320x200_alt, Screen::cga320},
+    {VideoMode::ega_320x200, Screen::ega320},
+    {VideoMode::ega_640x200, Screen::ega640x200},
+    {VideoMode::svga_640x480, Screen::svga},
 }};
+
+// The EGA's 200-line modes drive a CGA-type monitor: four colour lines (red,
+// green, blue, intensity), so a palette register's bit 4 is read as the
+// intensity and bits 3 and 5 are not wired.
+constexpr bool DrivesRgbiMonitor(VideoMode mode) {
+  return mode == VideoMode::ega_320x200 || mode == VideoMode::ega_640x200;
+}
+
+constexpr bool IsCgaFourColorMode(VideoMode mode) {
+  return mode == VideoMode::cga_320x200 || mode == VideoMode::cga_320x200_alt;
+}
 
 // The screen of a graphics mode; nullptr for text mode.
 constexpr const ScreenFacts* FindScreenOfMode(VideoMode mode) {

@@ -53,10 +53,14 @@ TEST(MenuAndTables, EachMenuLineNamesItsModesScreenAsTheTablesHaveIt) {
       ASSERT_TRUE(line) << "not a mode line: " << text;
       menu.push_back(*line);
     }
-  ASSERT_EQ(menu.size(), kModes.size()) << run.out;
+  // The menu offers the modes that have a menu key, in the table's order.
+  std::vector<const ModeFacts*> offered;
+  for (const ModeFacts& mode : kModes)
+    if (mode.key != 0) offered.push_back(&mode);
+  ASSERT_EQ(menu.size(), offered.size()) << run.out;
   for (size_t i = 0; i < menu.size(); ++i) {
     const MenuLine& line = menu[i];
-    const ModeFacts& mode = kModes[i];
+    const ModeFacts& mode = *offered[i];
     const ScreenFacts& screen = FactsOf(mode.screen);
     SCOPED_TRACE(std::string("mode ") + mode.key);
     EXPECT_EQ(line.key, mode.key);

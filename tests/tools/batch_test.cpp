@@ -45,7 +45,11 @@ TEST(Batch, EveryModeOfEveryPictureIsTheDialoguesScreenshot) {
       const std::string file = std::string(picture) + "." + std::string(mode.name) + ".png";
       SCOPED_TRACE(file);
       const std::string source = std::string(picture) + (std::string(picture) == "wide" ? ".png" : ".jpg");
-      EXPECT_TRUE(ReadFile(dir + "/out/" + file) == DialogueScreen(dir, source, mode));
+      // The menu's modes as the dialogue draws them; the others as the
+      // command line draws them into its screenshot.
+      EXPECT_TRUE(ReadFile(dir + "/out/" + file) == (mode.key != 0
+                                                         ? DialogueScreen(dir, source, mode)
+                                                         : HeadlessScreen(dir, source, mode, {"--colors", "popular"})));
     }
 }
 
@@ -335,7 +339,7 @@ TEST(Batch, AProgressLineOnATerminal) {
   retroview::testing::PtySession session = retroview::testing::StartShellOnPty(dir);
   retroview::testing::PtySessionGuard guard{session};
   ASSERT_TRUE(ReadUntil(session, retroview::testing::kShellPrompt));
-  Type(session, std::string(RETROVIEW_BINARY) + " -o out/ -m all -j 1 a.png missing.png b.png; echo ended-$?\n");
+  Type(session, std::string(RETROVIEW_BINARY) + " -o out/ -m menu -j 1 a.png missing.png b.png; echo ended-$?\n");
   const std::optional<std::string> shown = ReadUntil(session, "ended-1");
   ASSERT_TRUE(shown.has_value());
   EXPECT_NE(shown->find("retroview: 1/21 a.png (hercules)"), std::string::npos) << *shown;

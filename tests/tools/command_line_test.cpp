@@ -39,6 +39,7 @@ TEST(CommandLine, EveryModeShowsWhatTheDialogueShowsForTheConvertedPicture) {
   for (const std::vector<std::string>& light : {std::vector<std::string>{}, {"--fit-light", "srgb"}})
     for (const char* picture : {"wide.png", "tall.jpg", "even.ppm"}) {
       for (const retroview::ModeFacts& mode : retroview::kModes) {
+        if (mode.key == 0) continue;  // the dialogue's menu does not offer it
         SCOPED_TRACE(std::string(picture) + " in " + std::string(mode.name) + (light.empty() ? "" : " in sRGB"));
         const std::string expected = DialogueScreen(dir, picture, mode, light);
         std::vector<std::string> args = {"--colors", "popular", "-m", std::string(mode.name)};
@@ -104,7 +105,7 @@ TEST(CommandLine, ABadCommandLineIsExitStatusTwoWithOneLine) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"-m", "vga"},  // no picture
            {"--bogus", "a.png"},
-           {"-m", "8", "a.png"},
+           {"-m", "x", "a.png"},
            {"-m", "vga512", "a.png"},
            {"-m"},
            {"--adapter", "mda", "a.png"},
@@ -131,7 +132,7 @@ TEST(CommandLine, HelpNamesEveryModeAndVersionItsNumber) {
   EXPECT_EQ(help.err, "");
   for (const retroview::ModeFacts& mode : retroview::kModes) {
     SCOPED_TRACE(mode.name);
-    EXPECT_NE(help.out.find(std::string(1, mode.key) + "  " + std::string(mode.name)), std::string::npos);
+    EXPECT_NE(help.out.find(std::string(1, mode.studio_key) + "  " + std::string(mode.name)), std::string::npos);
     EXPECT_NE(help.out.find(std::string(mode.looks)), std::string::npos);
   }
   const auto version = RunCommandLine(ScratchDir(), {"--version"});

@@ -52,4 +52,15 @@ inline std::string DialogueScreen(const std::string& dir, const std::string& pic
   return retroview::testing::ReadFile(dir + "/dialogue.png");
 }
 
+// The screen the command line draws without a window, for the modes the
+// dialogue does not offer.
+inline std::string HeadlessScreen(const std::string& dir, const std::string& picture, const retroview::ModeFacts& mode,
+                                  std::vector<std::string> options = {}) {
+  options.insert(options.end(), {"-m", std::string(mode.name), picture});
+  const auto run =
+      RunViewerArgs(dir, options, {{"RETROVIEW_SCREENSHOT", dir + "/headless.png"}, {"RETROVIEW_DISPLAY", "none"}});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  return retroview::testing::ReadFile(dir + "/headless.png");
+}
+
 }  // namespace rgbconv_testing

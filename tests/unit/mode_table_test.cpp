@@ -56,8 +56,11 @@ TEST(ModeTable, ModeNamesAreFoundInAnyCaseAndMenuKeysAsDigits) {
     std::string_view written;
     const char* mode;  // nullptr: none
   } cases[] = {
-      {"vga256", "vga256"}, {"VGA256", "vga256"}, {"Ega-Stripes", "ega-stripes"}, {"1", "hercules"}, {"7", "vga256"},
-      {"8", nullptr},       {"", nullptr},        {"vga2566", nullptr},           {"vga-", nullptr}, {"herc", nullptr},
+      {"vga256", "vga256"}, {"VGA256", "vga256"},   {"Ega-Stripes", "ega-stripes"},
+      {"1", "hercules"},    {"7", "vga256"},        {"8", "cga4"},
+      {"0", "svga"},        {"b", "cga4-warm-low"}, {"x", nullptr},
+      {"B", nullptr},       {"", nullptr},          {"vga2566", nullptr},
+      {"vga-", nullptr},    {"herc", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.written));

@@ -25,11 +25,14 @@ const StudioFonts& Fonts() {
 
 // A click in the middle of the sheet's tile, as the window reports it, in
 // a window of the size the view starts with (960x720).
-WindowEvent ClickOnTile(int tile) {
-  const SheetGeometry sheet = PlanSheet(960, 720, static_cast<int>(kModes.size()) + 1, Fonts());
+// A click on the middle of a tile of the sheet in a window of that size.
+WindowEvent ClickOnTileIn(int width, int height, int tile) {
+  const SheetGeometry sheet = PlanSheet(width, height, static_cast<int>(kModes.size()) + 1, Fonts());
   const TileRect rect = SheetTile(sheet, tile);
-  return WindowClick{(rect.x + rect.width / 2.0) / 960, (rect.y + rect.height / 2.0) / 720};
+  return WindowClick{(rect.x + rect.width / 2.0) / width, (rect.y + rect.height / 2.0) / height};
 }
+
+WindowEvent ClickOnTile(int tile) { return ClickOnTileIn(960, 720, tile); }
 
 size_t ModeIndexOf(char key) { return IndexOfMode(*ModeOfStudioKey(key)); }
 
@@ -169,17 +172,22 @@ TEST(StudioView, KeySequences) {
          v.window_width = 1200;
          v.window_height = 900;
        }},
-      // In 1920x1080 the tiles are 468 wide in four columns from x = 12 and
-      // two rows from y = 147: the place of EGA's tile at 960x720 (740,
-      // 105 of 960x720: three columns of 252 from x = 94) is now in the
-      // fourth tile's.
+      // The sheet of 1920x1080 has six columns in three rows, that of
+      // 960x720 five in four: a click on the middle of EGA's tile in the
+      // larger window opens EGA.
       {"a click on a tile after a resize finds the tile where it now is",
-       {WindowResize{1920, 1080}, Down(kKeyTab), ClickOnTile(static_cast<int>(ega))},
-       [](StudioView& v) {
+       {WindowResize{1920, 1080}, Down(kKeyTab), ClickOnTileIn(1920, 1080, static_cast<int>(ega))},
+       [&](StudioView& v) {
          v.window_width = 1920;
          v.window_height = 1080;
-         v.mode = ModeIndexOf('4');
+         v.mode = ega;
        }},
+      {"N shows the next mode of the table", {Down('n')}, [&](StudioView& v) { v.mode = ModeIndexOf('5') + 1; }},
+      {"N on the sheet shows the next mode",
+       {Down(kKeyTab), Down('n')},
+       [&](StudioView& v) { v.mode = ModeIndexOf('5') + 1; }},
+      {"N as often as there are modes comes round to the first", std::vector<WindowEvent>(kModes.size(), Down('n')),
+       [](StudioView&) {}},
       {"Ctrl+O asks for a picture", {Down('o', kModCtrl)}, [](StudioView&) {}, {StudioAction::ask_for_picture}},
   };
   for (const Sequence& sequence : sequences) {
@@ -225,7 +233,8 @@ TEST(StudioView, WhatChangesTheFrame) {
 TEST(StudioKeys, TheHelpIsTheTable) {
   const std::vector<std::string> lines = KeyHelpLines();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), "1-7          the display modes");
+  EXPECT_EQ(lines.front(), StudioModeKeys() + " the display modes");
+  EXPECT_EQ(lines.front().rfind("1-9, 0, ", 0), 0u) << "the digits first";
   EXPECT_EQ(lines.back(), "Esc, F1, ?   close these keys");
   size_t row_lines = 0;
   for (const StudioKey& row : StudioKeys()) {
@@ -250,7 +259,7 @@ TEST(StudioKeys, EveryChordCallsUpItsRow) {
     }
   for (const ModeFacts& mode : kModes) {
     SCOPED_TRACE(mode.name);
-    const StudioKey* row = StudioKeyOf({mode.key, 0, true});
+    const StudioKey* row = StudioKeyOf({mode.studio_key, 0, true});
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->command, StudioCommand::mode);
   }

@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "control/cli/studio_keys.h"
+#include "format/modes.h"
 #include "support/patience.h"
 #include "support/png_file.h"
 #include "support/rgb_fixture.h"
@@ -36,15 +37,20 @@ constexpr int kSheetWindowWidth = 1600, kSheetWindowHeight = 1200;
 // The contact sheet in a 1600x1200 window, worked out by hand from its rule
 // (gaps of 8, labels of two lines of the font's cells and 6 pixels, the
 // widest tile over every number of columns, a multiple of 4; the largest
-// font whose cell is at most a twelfth of the tile's height). With the 16x32
-// font the label is 70 high and the widest tile min((1600 - 32) / 3,
-// ((1200 - 32) / 3 - 70) * 4 / 3) = 425, 424, 318 high: 32 * 12 > 318. With
-// the 12x24 font the label is 54 high and the tile min(522, 446) = 446,
-// 444x333 in 3 columns (4 columns: 388); 24 * 12 <= 333. The grid is
-// 3 * 444 + 16 = 1348 wide and 3 * (333 + 54) + 16 = 1177 high, centred.
-constexpr int kTileWidth = 444, kTileHeight = 333, kLabelHeight = 54, kSheetLeft = 126, kSheetTop = 11;
-constexpr int kSheetColumns = 3, kTileGap = 8;
-constexpr const char* kLabelFont = "/usr/share/fonts/X11/misc/ter-u24b_iso-8859-1.pcf.gz";
+// font whose cell is at most a twelfth of the tile's height), for the 16
+// modes and the original. With the 16x32 font the label is 70 high and the
+// widest tile, in 5 columns of 4 rows, min((1600 - 48) / 5, ((1200 - 40) / 4
+// - 70) * 4 / 3) = 293, 292, 219 high: 32 * 12 > 219. With the 12x24 font
+// (label 54) min(310, 314) = 310, 308x231: 24 * 12 > 231. With the 8x16 font
+// the label is 38 high and the tile min(310, 336), 308x231 (4 columns: 256,
+// 6 columns: 256); 16 * 12 <= 231. The grid is 5 * 308 + 32 = 1572 wide and
+// 4 * (231 + 38) + 24 = 1100 high, centred.
+constexpr int kTileWidth = 308, kTileHeight = 231, kLabelHeight = 38, kSheetLeft = 14, kSheetTop = 50;
+constexpr int kSheetColumns = 5, kTileGap = 8;
+constexpr const char* kLabelFont = "/usr/share/fonts/X11/misc/ter-u16b_iso-8859-1.pcf.gz";
+// The key help and messages over a picture keep the 12x24 font.
+constexpr const char* kTextFont = "/usr/share/fonts/X11/misc/ter-u24b_iso-8859-1.pcf.gz";
+constexpr int kLabelLineHeight = 16;
 
 struct TilePlace {
   int x, y;
@@ -72,8 +78,9 @@ constexpr std::array<TitledMode, 7> kTitledModes = {{
     {'7', "vga256", "vga256", "VGA 320x200, 256 colours from the picture"},
 }};
 
-// The contact sheet's tiles: the seven modes in key order, then the original.
-constexpr size_t kSheetTiles = kTitledModes.size() + 1;
+// The contact sheet's tiles: every mode in the table's order, then the
+// original.
+constexpr size_t kSheetTiles = kModes.size() + 1;
 
 const TitledMode& ModeOfKey(char key) { return kTitledModes.at(static_cast<size_t>(key - '1')); }
 
@@ -165,7 +172,7 @@ std::string LabelMismatch(const Capture& capture, int left, int top, int width, 
 // Where text written from (left, top) over a picture is not the font's own
 // rendering: its pixels white, none other white.
 std::string TextMismatch(const Capture& capture, int left, int top, const std::string& text) {
-  const RenderedLine line = RenderLine(kLabelFont, text);
+  const RenderedLine line = RenderLine(kTextFont, text);
   if (!line.error.empty()) return line.error;
   if (left < 0 || top < 0 || left + line.width > capture.width || top + line.height > capture.height)
     return "'" + text + "' would not fit in the window";
@@ -191,12 +198,12 @@ std::string SheetMismatch(const Capture& capture, const std::array<Capture, kShe
                  " is not the screen's area average";
       }
     const bool original = i + 1 == tiles.size();
-    const std::string first = original ? "original" : std::string(1, kTitledModes[i].key) + " " + kTitledModes[i].name;
-    const std::string shown = kTitledModes[std::min(i, kTitledModes.size() - 1)].shown;
-    const std::string second = original ? "click to see it whole" : shown.substr(shown.find(", ") + 2);
+    const std::string first =
+        original ? "original" : std::string(1, kModes[i].studio_key) + " " + std::string(kModes[i].name);
+    const std::string second = original ? "click to see it whole" : std::string(kModes[i].looks);
     const int label_top = place.y + kTileHeight + 3;
     std::string wrong = LabelMismatch(capture, place.x, label_top, kTileWidth, first);
-    if (wrong.empty()) wrong = LabelMismatch(capture, place.x, label_top + 24 + 2, kTileWidth, second);
+    if (wrong.empty()) wrong = LabelMismatch(capture, place.x, label_top + kLabelLineHeight + 2, kTileWidth, second);
     if (!wrong.empty()) return "tile " + std::to_string(i + 1) + ": " + wrong;
   }
   return "";
@@ -408,14 +415,13 @@ TEST_F(StudioTest, AModeKeyAndScalingAtOnceShowTheMode) {
   EndWithEscape(window);
 }
 
-// Tab shows all seven modes side by side, each tile the mode's screen at 4:3
+// Tab shows all modes side by side, each tile the mode's screen at 4:3
 // with its label under it, and the original last; a click on a tile or its
 // key opens the mode.
 TEST_F(StudioTest, ContactSheetShowsEveryModeAndOpensOne) {
   WritePicture(dir + "/pic.png", 200, 120);
   std::array<Capture, kSheetTiles> tiles;
-  for (const TitledMode& mode : kTitledModes)
-    tiles[static_cast<size_t>(mode.key - '1')] = ScreenOf("pic.png", mode.key);
+  for (const ModeFacts& mode : kModes) tiles[IndexOfMode(mode)] = ScreenOf("pic.png", mode.studio_key);
   tiles.back() = FittedPicture("pic.png", '5');
   const std::string window = OpenStudio({"-m", "5", "pic.png"});
   ASSERT_FALSE(window.empty());

@@ -1,0 +1,13 @@
+#pragma once
+// The fixed-palette road: the four colours of CGA's modes 4 and 5 or the
+// sixteen RGBI colours of EGA's 200-line modes, which the adapter shows by
+// itself after the mode set (and, on the CGA, the colour select register).
+// The picture is drawn as its rows are read, each pixel a two-colour mix of
+// that palette by ordered dithering.
+#include "control/roads/road.h"
+
+namespace retroview {
+
+extern const RoadSteps ShowImageFixed;
+
+}  // namespace retroview
