@@ -26,6 +26,8 @@ if [[ " $* " == *" --tests "* ]]; then
   packages+=(man-db desktop-file-utils dpkg-dev lintian)
   # The studio's lettering compared with the font as FreeType renders it.
   packages+=(libfreetype-dev)
+  # The terminal pictures decoded by a sixel reader that is not ours.
+  packages+=(libsixel-bin)
 fi
 if [[ " $* " == *" --bench "* ]]; then
   # The quality benchmark's peers and photographs.

@@ -1,0 +1,74 @@
+#include "capture/kitty_graphics.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace retroview {
+namespace {
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Base64(const std::vector<uint8_t>& bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const uint32_t triple = uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
+    for (const int shift : {18, 12, 6, 0}) out += kBase64[(triple >> shift) & 63];
+  }
+  if (const size_t left = bytes.size() - i; left > 0) {
+    uint32_t triple = uint32_t{bytes[i]} << 16;
+    if (left == 2) triple |= uint32_t{bytes[i + 1]} << 8;
+    out += kBase64[(triple >> 18) & 63];
+    out += kBase64[(triple >> 12) & 63];
+    out += left == 2 ? kBase64[(triple >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string KittyScreen(const VideoAdapter& adapter, BlockFactors block) {
+  const int width = adapter.width_px, height = adapter.height_px;
+  if (width <= 0 || height <= 0 || adapter.memory.size() < static_cast<size_t>(width) * height)
+    throw std::invalid_argument("a kitty image needs a graphics mode");
+  if (block.x < 1 || block.y < 1) throw std::invalid_argument("kitty blocks must be at least one pixel");
+  const size_t shown_width = static_cast<size_t>(width) * static_cast<size_t>(block.x);
+  const size_t shown_height = static_cast<size_t>(height) * static_cast<size_t>(block.y);
+
+  std::vector<uint8_t> rgb;
+  rgb.reserve(shown_width * shown_height * 3);
+  std::vector<uint8_t> row;
+  row.reserve(shown_width * 3);
+  for (int y = 0; y < height; ++y) {
+    row.clear();
+    for (int x = 0; x < width; ++x) {
+      const uint32_t color = adapter.screen_colors[adapter.memory[static_cast<size_t>(y) * width + x]];
+      for (int k = 0; k < block.x; ++k) {
+        row.push_back(static_cast<uint8_t>(color >> 16));
+        row.push_back(static_cast<uint8_t>(color >> 8));
+        row.push_back(static_cast<uint8_t>(color));
+      }
+    }
+    for (int k = 0; k < block.y; ++k) rgb.insert(rgb.end(), row.begin(), row.end());
+  }
+
+  const std::string data = Base64(rgb);
+  std::string out;
+  out.reserve(data.size() + data.size() / kKittyChunkBytes * 16 + 64);
+  for (size_t at = 0; at < data.size() || at == 0; at += kKittyChunkBytes) {
+    const bool more = at + kKittyChunkBytes < data.size();
+    out += "\x1b_G";
+    if (at == 0)
+      out += "a=T,f=24,s=" + std::to_string(shown_width) + ",v=" + std::to_string(shown_height) + ",q=2,C=1,";
+    out += more ? "m=1;" : "m=0;";
+    out.append(data, at, kKittyChunkBytes);
+    out += "\x1b\\";
+    if (data.empty()) break;
+  }
+  return out;
+}
+
+}  // namespace retroview
