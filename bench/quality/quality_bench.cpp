@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "bench/quality/screen_distance.h"
+#include "format/modes.h"
 #include "format/screens.h"
+#include "pc/hardware/video_adapter.h"
 #include "picture/decode.h"
 #include "picture/encode.h"
 #include "picture/input_stream.h"
@@ -40,7 +42,8 @@ constexpr const char* kUsage =
     "picture already fitted, with the default palette against the popularity\n"
     "rule, in alternated rounds.\n"
     "\n"
-    "  --modes LIST       the modes measured (default vga256,vga,ega)\n"
+    "  --modes LIST       the modes measured (default: the palette modes and\n"
+    "                     the fixed-palette ones)\n"
     "  --pictures LIST    the pictures (default: the photographs of\n"
     "                     python3-skimage's data folder and two of the samples)\n"
     "  --rounds N         timed rounds of the speed part (default 11)\n"
@@ -51,7 +54,8 @@ constexpr const char* kSkimagePictures[] = {"astronaut.png",       "coffee.png",
                                             "motorcycle_left.png", "ihc.png",    "hubble_deep_field.jpg", "retina.jpg"};
 
 struct Options {
-  std::vector<std::string> modes = {"vga256", "vga", "ega"};
+  std::vector<std::string> modes = {"vga256",    "vga",           "ega",      "svga",         "cga4",   "cga4-low",
+                                    "cga4-warm", "cga4-warm-low", "cga4-alt", "cga4-alt-low", "ega320", "ega640x200"};
   std::vector<std::string> pictures;
   int rounds = 11;
   bool speed = true;
@@ -122,62 +126,111 @@ std::optional<std::string> Which(const std::string& program) {
   return std::nullopt;
 }
 
+// The modes a contender is for: every one, those that take their colours
+// from the picture, or those whose colours are fixed by the adapter.
+enum class ModeKind { any, picked, fixed };
+
 // One way of drawing a screen: the viewer with some options, or a peer.
 // `command` gets the original picture, the fitted picture as a PNG, the
-// screen's facts and the output path, and gives the argv.
+// screen's facts, the mode, the output path and, for a fixed-palette mode, a
+// PNG of its colours, and gives the argv.
 struct Contender {
   std::string label;
   std::function<std::vector<std::string>(const std::string& original, const std::string& fitted_png,
-                                         const ScreenFacts& screen, const std::string& mode, const std::string& output)>
+                                         const ScreenFacts& screen, const std::string& mode, const std::string& output,
+                                         const std::string& palette_png)>
       command;
-  bool for_picked_colours = true;  // only where the mode takes its colours from the picture
+  ModeKind for_modes = ModeKind::picked;
 };
 
 std::vector<Contender> Contenders() {
   std::vector<Contender> contenders;
   auto viewer = [](std::vector<std::string> options) {
     return [options](const std::string& original, const std::string&, const ScreenFacts&, const std::string& mode,
-                     const std::string& output) {
+                     const std::string& output, const std::string&) {
       std::vector<std::string> argv = {RETROVIEW_BINARY, "-m", mode, "-o", output};
       argv.insert(argv.end(), options.begin(), options.end());
       argv.push_back(original);
       return argv;
     };
   };
-  contenders.push_back({"retroview", viewer({}), false});
-  contenders.push_back({"--dither diffusion", viewer({"--dither", "diffusion"}), false});
-  contenders.push_back({"--dither none", viewer({"--dither", "none"}), false});
-  contenders.push_back({"--fit-light srgb", viewer({"--fit-light", "srgb"}), false});
-  contenders.push_back({"--colors popular", viewer({"--colors", "popular"}), true});
+  contenders.push_back({"retroview", viewer({}), ModeKind::any});
+  contenders.push_back({"--dither diffusion", viewer({"--dither", "diffusion"}), ModeKind::any});
+  contenders.push_back({"--dither none", viewer({"--dither", "none"}), ModeKind::any});
+  contenders.push_back({"--fit-light srgb", viewer({"--fit-light", "srgb"}), ModeKind::any});
+  contenders.push_back({"--colors popular", viewer({"--colors", "popular"}), ModeKind::picked});
   contenders.push_back(
-      {"--colors popular --fit-light srgb", viewer({"--colors", "popular", "--fit-light", "srgb"}), true});
+      {"--colors popular --fit-light srgb", viewer({"--colors", "popular", "--fit-light", "srgb"}), ModeKind::picked});
   if (const auto pngquant = Which("pngquant"))
     contenders.push_back({"pngquant",
                           [pngquant](const std::string&, const std::string& fitted, const ScreenFacts& screen,
-                                     const std::string&, const std::string& output) {
+                                     const std::string&, const std::string& output, const std::string&) {
                             return std::vector<std::string>{
                                 *pngquant, "--force", "--output", output, std::to_string(screen.num_colors), fitted};
                           },
-                          true});
-  if (const auto convert = Which("convert-im6.q16") ? Which("convert-im6.q16") : Which("convert"))
+                          ModeKind::picked});
+  if (const auto convert = Which("convert-im6.q16") ? Which("convert-im6.q16") : Which("convert")) {
     contenders.push_back(
         {"ImageMagick -colors",
          [convert](const std::string&, const std::string& fitted, const ScreenFacts& screen, const std::string&,
-                   const std::string& output) {
+                   const std::string& output, const std::string&) {
            return std::vector<std::string>{*convert, fitted, "-colors", std::to_string(screen.num_colors), output};
          },
-         true});
+         ModeKind::picked});
+    // Floyd-Steinberg named, as it is ImageMagick's default for -remap, so
+    // that a site's own default cannot change what is compared.
+    contenders.push_back({"ImageMagick -remap",
+                          [convert](const std::string&, const std::string& fitted, const ScreenFacts&,
+                                    const std::string&, const std::string& output, const std::string& palette) {
+                            return std::vector<std::string>{*convert, fitted,  "-dither", "FloydSteinberg",
+                                                            "-remap", palette, output};
+                          },
+                          ModeKind::fixed});
+  }
   return contenders;
 }
 
+const ModeFacts* FactsOfMode(const std::string& mode) {
+  for (const ModeFacts& facts : kModes)
+    if (facts.name == mode) return &facts;
+  return nullptr;
+}
+
 const ScreenFacts* ScreenOfMode(const std::string& mode) {
-  // The palette modes are named after their screens; the others are found
-  // by the screen their name begins with.
+  if (const ModeFacts* facts = FactsOfMode(mode)) return &FactsOf(facts->screen);
+  // Otherwise the screen the name is, or begins with.
   for (const ScreenFacts& screen : kScreens)
     if (mode == screen.name) return &screen;
   for (const ScreenFacts& screen : kScreens)
     if (mode.starts_with(std::string(screen.name) + "-")) return &screen;
   return nullptr;
+}
+
+// The colours a fixed-palette mode shows, as the adapter shows them after
+// its mode set (and the colour select register): none for the others.
+std::vector<uint32_t> FixedColors(const std::string& mode) {
+  const ModeFacts* facts = FactsOfMode(mode);
+  if (facts == nullptr || facts->road != Road::fixed) return {};
+  std::vector<uint32_t> colors;
+  if (facts->color_select >= 0) {
+    const uint8_t mode_control = facts->bios_mode == 0x05 ? kCgaBurstOff : 0;
+    for (const uint8_t rgbi : CgaFourColors(mode_control, static_cast<uint8_t>(facts->color_select)))
+      colors.push_back(RgbiColorRgb(rgbi));
+  } else {
+    for (uint8_t rgbi = 0; rgbi < 16; ++rgbi) colors.push_back(RgbiColorRgb(rgbi));
+  }
+  return colors;
+}
+
+// The palette as a picture of one row, a pixel a colour, for -remap.
+void WritePalettePng(const std::vector<uint32_t>& colors, const std::string& path) {
+  Picture palette;
+  palette.width_px = static_cast<int>(colors.size());
+  palette.height_px = 1;
+  for (const uint32_t color : colors)
+    palette.rgb.insert(palette.rgb.end(), {static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
+                                           static_cast<uint8_t>(color)});
+  WritePng(palette, path);
 }
 
 struct Cell {
@@ -201,10 +254,18 @@ ModeResult MeasureMode(const std::string& mode, const std::vector<std::string>& 
                        const std::vector<Contender>& contenders, const fs::path& work) {
   const ScreenFacts* screen = ScreenOfMode(mode);
   if (screen == nullptr) throw std::runtime_error("no screen known for mode " + mode);
-  const bool picked = screen->num_colors >= 16 && mode == screen->name;
+  const std::vector<uint32_t> fixed_colors = FixedColors(mode);
+  const ModeKind kind = !fixed_colors.empty()                              ? ModeKind::fixed
+                        : screen->num_colors >= 16 && mode == screen->name ? ModeKind::picked
+                                                                           : ModeKind::any;
+  const auto takes_part = [kind](const Contender& contender) {
+    return contender.for_modes == ModeKind::any || contender.for_modes == kind;
+  };
+  const std::string palette_png = (work / "palette.png").string();
+  if (!fixed_colors.empty()) WritePalettePng(fixed_colors, palette_png);
   ModeResult result;
   for (const Contender& contender : contenders)
-    if (picked || !contender.for_picked_colours) result.labels.push_back(contender.label);
+    if (takes_part(contender)) result.labels.push_back(contender.label);
   for (size_t p = 0; p < pictures.size(); ++p) {
     const Picture original = ReadPicture(pictures[p]);
     ScreenArea area;
@@ -212,11 +273,11 @@ ModeResult MeasureMode(const std::string& mode, const std::vector<std::string>& 
     const std::string fitted_png = (work / "fitted.png").string();
     WritePng(ToSrgb(reference), fitted_png);
     for (const Contender& contender : contenders) {
-      if (!picked && contender.for_picked_colours) continue;
+      if (!takes_part(contender)) continue;
       const std::string output = (work / "screen.png").string();
       fs::remove(output);
       TimedJob job;
-      job.stages = {contender.command(pictures[p], fitted_png, *screen, mode, output)};
+      job.stages = {contender.command(pictures[p], fitted_png, *screen, mode, output, palette_png)};
       job.environment = HeadlessEnvironment();
       const TimedResult run = RunTimed(job);
       Cell cell;
@@ -278,11 +339,15 @@ void PrintTargets(const std::map<std::string, ModeResult>& results) {
     double mean_factor;
     bool p99_too;
   };
-  const std::vector<Target> targets = {
+  std::vector<Target> targets = {
       {"vga256", "retroview", "pngquant", 0.9, true},
+      {"svga", "retroview", "pngquant", 0.9, true},
       {"vga", "retroview", "pngquant", 1.1, false},
       {"ega", "retroview", "--colors popular", 0.75, false},
   };
+  for (const ModeFacts& facts : kModes)
+    if (facts.road == Road::fixed)
+      targets.push_back({std::string(facts.name), "retroview", "ImageMagick -remap", 1.0, false});
   std::cout << "\n### Targets\n\n| mode | measured | target | met |\n|---|---|---|---|\n";
   for (const Target& target : targets) {
     const auto mode = results.find(target.mode);

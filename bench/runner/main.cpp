@@ -136,6 +136,14 @@ int Run(int argc, char** argv) {
     TimeRounds(report.measurements, options.rounds, picture.Name());
     PrintPictureTable(std::cout, report);
     if (picture.width == 1 && picture.height == 1) PrintSinglePixelLine(std::cout, report);
+    if (picture.width == 640 && picture.height == 480 && picture.kind == "photo") {
+      PictureReport modes{picture, report.file_bytes, options.rounds, {}};
+      for (Contender& contender : ModeContendersFor(files, RETROVIEW_BINARY, environment))
+        modes.measurements.push_back({std::move(contender), {}, ""});
+      WarmUp(modes.measurements, options);
+      TimeRounds(modes.measurements, options.rounds, picture.Name() + " modes");
+      PrintModeTable(std::cout, modes);
+    }
     std::cout << std::flush;
   }
   std::cout << "Load average at the end: " << LoadAverage() << ".\n\n";

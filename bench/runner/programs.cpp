@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "format/modes.h"
+
 namespace retroview::bench {
 namespace {
 
@@ -91,6 +93,20 @@ std::vector<Contender> ContendersFor(const PictureFiles& picture, const std::str
                   "with RETROVIEW_DISPLAY=none and no RETROVIEW_SCREENSHOT"};
     run.job.input = picture.rgb + "\n" + key + "\n\n";
     contenders.push_back(std::move(run));
+  }
+  return contenders;
+}
+
+std::vector<Contender> ModeContendersFor(const PictureFiles& picture, const std::string& viewer,
+                                         const std::vector<std::string>& environment) {
+  std::vector<Contender> contenders;
+  for (const ModeFacts& mode : kModes) {
+    if (mode.key != 0 && mode.name != "vga256") continue;
+    const std::string name(mode.name);
+    // vga256 is what the others are held to, so it stands where a floor would.
+    contenders.push_back({"-m " + name, mode.key != 0 ? Role::floor : Role::viewer,
+                          Job({{viewer, "-m", name, "-o", "/dev/null", picture.rgb}}, environment),
+                          "with RETROVIEW_DISPLAY=none"});
   }
   return contenders;
 }

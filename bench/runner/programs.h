@@ -41,4 +41,10 @@ std::vector<Contender> ContendersFor(const PictureFiles& picture, const std::str
                                      const std::vector<std::string>& floors, const PeerSet& peers,
                                      const std::vector<std::string>& environment);
 
+// The command line drawing the picture in vga256 and in each mode the
+// dialogue's menu does not offer, its screen written as a PNG to /dev/null:
+// what the modes beyond the menu cost beside the 256 colours of 320x200.
+std::vector<Contender> ModeContendersFor(const PictureFiles& picture, const std::string& viewer,
+                                         const std::vector<std::string>& environment);
+
 }  // namespace retroview::bench

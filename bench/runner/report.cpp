@@ -109,6 +109,37 @@ void PrintCommands(std::ostream& out, const std::vector<Measurement>& measuremen
   out << "\n";
 }
 
+void PrintModeTable(std::ostream& out, const PictureReport& report) {
+  const Measurement* reference = nullptr;
+  for (const Measurement& m : report.measurements)
+    if (m.contender.role != Role::viewer && Timed(m)) reference = &m;
+  out << "### The command line's modes, " << report.picture.kind << " " << report.picture.Size() << ", "
+      << report.rounds << (report.rounds == 1 ? " round\n\n" : " rounds\n\n");
+  if (!report.measurements.empty()) {
+    const Measurement& first = report.measurements.front();
+    out << "Each run as `" << CommandLine(first.contender.job, "") << "`, with the row's mode in place of "
+        << first.contender.label.substr(3) << (first.contender.note.empty() ? "" : ", " + first.contender.note)
+        << ".\n\n";
+  }
+  out << "| run | median ms | IQR % | peak RSS MiB |"
+      << (reference != nullptr ? " / " + reference->contender.label + " | no slower |" : "") << "\n|---|--:|--:|--:|"
+      << (reference != nullptr ? "--:|:-:|" : "") << "\n";
+  for (const Measurement& m : report.measurements) {
+    if (!Timed(m)) {
+      out << "| " << m.contender.label << " | - | - | - |" << (reference != nullptr ? " - | - |" : "") << "\n";
+      continue;
+    }
+    out << "| " << m.contender.label << " | " << Significant(MedianMs(m)) << " | " << Fixed(SpreadPercent(m), 0)
+        << " | " << Fixed(MedianRssMib(m), 1) << " |";
+    if (reference != nullptr) {
+      const double ratio = MedianMs(m) / MedianMs(*reference);
+      out << " " << Fixed(ratio, 2) << " | " << (&m == reference ? "" : ratio <= 1 ? "yes" : "no") << " |";
+    }
+    out << "\n";
+  }
+  out << "\n";
+}
+
 void PrintPictureTable(std::ostream& out, const PictureReport& report) {
   const BenchPicture& picture = report.picture;
   out << "### " << picture.kind << " " << picture.Size() << " (" << FileSize(report.file_bytes) << "), "

@@ -39,6 +39,11 @@ void PrintCommands(std::ostream& out, const std::vector<Measurement>& measuremen
 // for each key of the viewer its time divided by each floor's and peer's.
 void PrintPictureTable(std::ostream& out, const PictureReport& report);
 
+// The modes beyond the menu on one picture: each one's median wall time
+// and peak RSS, and its time divided by that of the reference (the floor
+// among them, vga256), which it should not exceed.
+void PrintModeTable(std::ostream& out, const PictureReport& report);
+
 // The dialogue on the single pixel, against the C program that reads that
 // file: start-up is all either of them does.
 void PrintSinglePixelLine(std::ostream& out, const PictureReport& report);
