@@ -124,6 +124,27 @@ std::optional<Picture> DecodeWhole(std::span<const uint8_t> file, PictureSize* p
   }
 }
 
+// An animated GIF's last frame as the studio composes it, over all those
+// before it: refused, or the whole logical screen, the first frame's size.
+void CheckLastFrame(std::span<const uint8_t> file, PictureSize first) {
+  PictureStream counting;
+  OpenPictureStream(file, counting);
+  if (SniffPicture(counting) != PictureKind::gif) return;
+  const int frames = CountGifFrames(counting);
+  if (frames < 2) return;
+  PictureStream stream;
+  OpenPictureStream(file, stream);
+  try {
+    const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream, frames - 1);
+    if (decoder->size != first) Fail("a later frame of another size than the first", decoder->size);
+    PictureCollector collector(decoder->size);
+    decoder->ReadRows(collector);
+    CheckWhole(collector.picture);
+  } catch (const PictureError& error) {
+    Show("last frame refused: %s\n", error.what());
+  }
+}
+
 // The size the conversion gives the picture (before any padding).
 PictureSize ScaledSize(const Picture& picture, PictureSize pixel_shape, const Conversion& conversion) {
   if (const ScreenFacts* screen = conversion.fit_screen) {
@@ -281,6 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PictureSize pixel_shape{1, 1};
   if (std::optional<Picture> whole = DecodeWhole(file, &pixel_shape)) {
     Show("decoded %dx%d\n", whole->width_px, whole->height_px);
+    CheckLastFrame(file, SizeOf(*whole));
     expected = Expected(std::move(*whole), pixel_shape, conversion);
   }
   EncodingOutput streamed;

@@ -111,7 +111,7 @@ struct ScreenPipeline {
 
 bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts* const> screens,
                               std::span<PictureOutput* const> outputs, const Treatment& treatment) {
-  const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream);
+  const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream, treatment.frame);
   if (decoder->orientation != 1) return false;
   std::vector<PictureSize> scaled_sizes;
   PictureSize at_least{0, 0};
@@ -138,7 +138,7 @@ bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts
 }
 
 void ConvertPicture(PictureStream& stream, const Conversion& conversion, PictureOutput& output) {
-  const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream);
+  const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream, conversion.treatment.frame);
   const int orientation = decoder->orientation;
   const bool turns = OrientationSwapsSides(orientation);
   const PictureSize full_upright = turns ? Swapped(decoder->size) : decoder->size;

@@ -26,6 +26,8 @@ struct Treatment {
   // on the way (see DecodeHint): for comparing, or for the last bit of
   // sharpness.
   bool full_decoding = false;
+  // Of an animation, the frame taken (0 the first), as a player shows it.
+  int frame = 0;
   friend bool operator==(const Treatment&, const Treatment&) = default;
 };
 

@@ -33,7 +33,7 @@ PictureError UnreadKindError(PictureKind kind, std::string_view reader) {
                       " and RGB files");
 }
 
-std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream) {
+std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream, int frame) {
   if (Peek(stream, 1).empty()) throw PictureError("is empty, not a picture");
   std::unique_ptr<PictureDecoder> decoder;
   const PictureKind kind = SniffPicture(stream);
@@ -48,7 +48,7 @@ std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream) {
       decoder = OpenPnm(stream);
       break;
     case PictureKind::gif:
-      decoder = OpenGif(stream);
+      decoder = OpenGif(stream, frame);
       break;
     case PictureKind::bmp:
       decoder = OpenBmp(stream);

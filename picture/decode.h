@@ -59,12 +59,18 @@ struct PictureDecoder {
 
 // Reads the header. Throws PictureError for an empty input, an unreadable
 // header, or a picture larger than an RGB file holds.
-std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream);
+// `frame`: of an animation, the frame to be read (0 the first), composed
+// over those before it as a player shows it; other formats have only 0.
+std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream, int frame = 0);
 
 std::unique_ptr<PictureDecoder> OpenPng(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenJpeg(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenPnm(PictureStream& stream);
-std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream);
+std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream, int frame = 0);
+// How many frames a GIF holds, read without unpacking their pixels: those
+// whose pixels are there before any damage; 0 for no readable GIF. Throws
+// PictureInterrupted.
+int CountGifFrames(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenBmp(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenTiff(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenWebp(PictureStream& stream);

@@ -2,7 +2,10 @@
 // wherever that frame leaves the screen open or marks a pixel transparent.
 // A frame that is not interlaced comes row by row as the file comes in; an
 // interlaced one, whose passes fill rows in out of order, is held whole as
-// colour numbers.
+// colour numbers. A later frame of an animation is composed as a player
+// shows it: each frame drawn over what the one before left, as that one's
+// disposal says, on a screen that starts black; only that screen is held,
+// and one copy of it where a frame is to be undone.
 
 #include <gif_lib.h>
 
@@ -44,21 +47,26 @@ struct GifDecoder : PictureDecoder {
 
   [[noreturn]] void Fail() const { Fail(gif->Error); }
 
-  // Reads records up to the first frame's pixels, noting its transparent
-  // colour on the way.
-  void ReadToFirstFrame() {
+  // Reads records up to the next frame's pixels, noting its transparent
+  // colour and disposal on the way; false at the end of the file.
+  bool ReadToNextFrame() {
+    // A graphics control block speaks for the one frame after it.
+    transparent = NO_TRANSPARENT_COLOR;
+    disposal = DISPOSAL_UNSPECIFIED;
     for (;;) {
       GifRecordType record = UNDEFINED_RECORD_TYPE;
       if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) Fail();
-      if (record == TERMINATE_RECORD_TYPE)
-        throw PictureError("not a readable GIF: it holds no picture, only its header");
+      if (record == TERMINATE_RECORD_TYPE) return false;
       if (record == EXTENSION_RECORD_TYPE) {
         int code = 0;
         GifByteType* block = nullptr;
         if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) Fail();
         if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
           GraphicsControlBlock control{};
-          if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) transparent = control.TransparentColor;
+          if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) {
+            transparent = control.TransparentColor;
+            disposal = control.DisposalMode;
+          }
         }
         while (block != nullptr)
           if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) Fail();
@@ -66,17 +74,20 @@ struct GifDecoder : PictureDecoder {
       }
       if (record == IMAGE_DESC_RECORD_TYPE) {
         if (DGifGetImageDesc(gif.get()) == GIF_ERROR) Fail();
-        return;
+        return true;
       }
     }
   }
 
-  void ReadRows(RowSink& sink) override {
-    const GifImageDesc& frame = gif->Image;
-    const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
+  void ReadToFirstFrame() {
+    if (!ReadToNextFrame()) throw PictureError("not a readable GIF: it holds no picture, only its header");
+  }
+
+  // Every colour number's RGB for the frame just begun; those the table
+  // does not reach, and the transparent one, black.
+  std::vector<uint8_t> FrameColors() const {
+    const ColorMapObject* map = gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap;
     if (map == nullptr) throw PictureError("not a readable GIF: the picture has no colour table");
-    // Every colour number's RGB; those the table does not reach, and the
-    // transparent one, black.
     std::vector<uint8_t> colors(256 * 3, 0);
     for (int i = 0; i < std::min(map->ColorCount, 256); ++i) {
       colors[3 * size_t(i)] = map->Colors[i].Red;
@@ -84,23 +95,91 @@ struct GifDecoder : PictureDecoder {
       colors[3 * size_t(i) + 2] = map->Colors[i].Blue;
     }
     if (transparent >= 0 && transparent < 256) std::memset(&colors[3 * size_t(transparent)], 0, 3);
+    return colors;
+  }
 
-    const int frame_width = std::max(frame.Width, 0), frame_height = std::max(frame.Height, 0);
-    // The part of the frame that lies on the screen.
+  // The part of the frame just begun that lies on the screen.
+  struct Area {
+    int left, top, right, bottom;
+  };
+  Area OnScreen() const {
+    const GifImageDesc& frame = gif->Image;
     const int left = std::clamp(frame.Left, 0, size.width_px), top = std::clamp(frame.Top, 0, size.height_px);
-    const int right = std::clamp(frame.Left + frame_width, left, size.width_px);
-    const int bottom = std::clamp(frame.Top + frame_height, top, size.height_px);
+    return {left, top, std::clamp(frame.Left + std::max(frame.Width, 0), left, size.width_px),
+            std::clamp(frame.Top + std::max(frame.Height, 0), top, size.height_px)};
+  }
+
+  // The colour numbers of the frame just begun, row after row, its
+  // interlaced passes put in their places.
+  std::vector<GifPixelType> ReadWholeFrame() {
+    const GifImageDesc& frame = gif->Image;
+    std::vector<GifPixelType> indices(size_t(frame.Width) * size_t(frame.Height));
+    const int interlaced_starts[] = {0, 4, 2, 1}, interlaced_steps[] = {8, 8, 4, 2};
+    const int passes = frame.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+      const int start = frame.Interlace ? interlaced_starts[pass] : 0,
+                step = frame.Interlace ? interlaced_steps[pass] : 1;
+      for (int y = start; y < frame.Height; y += step)
+        if (DGifGetLine(gif.get(), &indices[size_t(y) * size_t(frame.Width)], frame.Width) == GIF_ERROR) Fail();
+    }
+    return indices;
+  }
+
+  // The frames up to `wanted` (0: the first), each over what the one before
+  // left: the screen `composed` then holds frame `wanted` as shown. Starts
+  // with the first frame's descriptor read.
+  void Compose(int wanted) {
+    composed.assign(RgbPixelBytes(size.width_px, size.height_px), 0);
+    const size_t row_bytes = RgbPixelBytes(size.width_px, 1);
+    std::vector<uint8_t> before;
+    for (int number = 0;; ++number) {
+      const GifImageDesc& frame = gif->Image;
+      CheckSideLimits(frame.Width, frame.Height, "a frame");
+      if (frame.Width <= 0 || frame.Height <= 0)
+        throw PictureError("not a readable GIF: its frame " + std::to_string(number + 1) + " has no pixels");
+      const int frame_disposal = disposal;
+      if (number < wanted && frame_disposal == DISPOSE_PREVIOUS) before = composed;
+      const Area area = OnScreen();
+      const std::vector<uint8_t> colors = FrameColors();
+      const std::vector<GifPixelType> indices = ReadWholeFrame();
+      // Transparent pixels leave what is under them.
+      for (int y = area.top; y < area.bottom; ++y) {
+        const GifPixelType* line = &indices[size_t(y - frame.Top) * size_t(frame.Width)];
+        uint8_t* out = &composed[size_t(y) * row_bytes];
+        for (int x = area.left; x < area.right; ++x)
+          if (line[x - frame.Left] != transparent)
+            std::memcpy(&out[3 * size_t(x)], &colors[3 * size_t(line[x - frame.Left])], 3);
+      }
+      if (number == wanted) return;
+      if (frame_disposal == DISPOSE_BACKGROUND) {
+        // Cleared to the background, which a player shows through: black.
+        for (int y = area.top; y < area.bottom; ++y)
+          std::fill_n(&composed[size_t(y) * row_bytes + 3 * size_t(area.left)], 3 * size_t(area.right - area.left), 0);
+      } else if (frame_disposal == DISPOSE_PREVIOUS) {
+        composed.swap(before);
+      }
+      if (!ReadToNextFrame())
+        throw PictureError("not a readable GIF: it has no frame " + std::to_string(wanted + 1) + ", only " +
+                           std::to_string(number + 1));
+    }
+  }
+
+  void ReadRows(RowSink& sink) override {
+    if (!composed.empty()) {
+      const size_t row_bytes = RgbPixelBytes(size.width_px, 1);
+      for (int y = 0; y < size.height_px; ++y) sink.Row(&composed[size_t(y) * row_bytes]);
+      return;
+    }
+    const GifImageDesc& frame = gif->Image;
+    const std::vector<uint8_t> colors = FrameColors();
+    const int frame_width = std::max(frame.Width, 0), frame_height = std::max(frame.Height, 0);
+    const Area area = OnScreen();
 
     std::vector<GifPixelType> indices;
-    if (frame.Interlace) {
-      indices.resize(size_t(frame_width) * size_t(frame_height));
-      const int starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
-      for (int pass = 0; pass < 4; ++pass)
-        for (int y = starts[pass]; y < frame_height; y += steps[pass])
-          if (DGifGetLine(gif.get(), &indices[size_t(y) * size_t(frame_width)], frame_width) == GIF_ERROR) Fail();
-    } else {
+    if (frame.Interlace)
+      indices = ReadWholeFrame();
+    else
       indices.resize(size_t(frame_width));
-    }
 
     std::vector<uint8_t> rgb(RgbPixelBytes(size.width_px, 1), 0);
     for (int y = 0; y < size.height_px; ++y) {
@@ -113,8 +192,8 @@ struct GifDecoder : PictureDecoder {
         } else if (DGifGetLine(gif.get(), indices.data(), frame_width) == GIF_ERROR) {
           Fail();
         }
-        if (y >= top && y < bottom)
-          for (int x = left; x < right; ++x)
+        if (y >= area.top && y < area.bottom)
+          for (int x = area.left; x < area.right; ++x)
             std::memcpy(&rgb[3 * size_t(x)], &colors[3 * size_t(line[x - frame.Left])], 3);
       }
       sink.Row(rgb.data());
@@ -126,11 +205,13 @@ struct GifDecoder : PictureDecoder {
   PictureStream& stream;
   std::unique_ptr<GifFileType, GifCloser> gif;
   int transparent = NO_TRANSPARENT_COLOR;
+  int disposal = DISPOSAL_UNSPECIFIED;
+  std::vector<uint8_t> composed;  // a later frame, composed whole; empty for the first
 };
 
 }  // namespace
 
-std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream) {
+std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream, int frame_number) {
   auto decoder = std::make_unique<GifDecoder>(stream);
   int error = 0;
   decoder->gif.reset(DGifOpen(&stream, ReadFromStream, &error));
@@ -148,7 +229,31 @@ std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream) {
   if (frame.Width <= 0 || frame.Height <= 0 || frame.Left < 0 || frame.Top < 0)
     throw PictureError("not a readable GIF: its first frame has no pixels");
   decoder->size = {width, height};
+  if (frame_number > 0) decoder->Compose(frame_number);
   return decoder;
+}
+
+int CountGifFrames(PictureStream& stream) {
+  GifDecoder decoder(stream);
+  int error = 0;
+  decoder.gif.reset(DGifOpen(&stream, ReadFromStream, &error));
+  if (!decoder.gif) return 0;
+  int frames = 0;
+  try {
+    while (decoder.ReadToNextFrame()) {
+      // The pixels are passed over as they are packed, never unpacked; a
+      // frame counts once they are there to the end.
+      int code_size = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetCode(decoder.gif.get(), &code_size, &block) == GIF_ERROR) return frames;
+      while (block != nullptr)
+        if (DGifGetCodeNext(decoder.gif.get(), &block) == GIF_ERROR) return frames;
+      ++frames;
+    }
+  } catch (const PictureError&) {
+    // A damaged record ends the count: the frames before it can be shown.
+  }
+  return frames;
 }
 
 }  // namespace retroview

@@ -66,8 +66,38 @@ Result<Done> LoadPicture(LoadedPicture& picture) {
     // An RGB file from the disk is read by the road itself, as the dialogue
     // reads it; from standard input it can only be held in memory.
     picture.is_rgb_file = kind == PictureKind::rgb;
+    picture.kind = kind;
     return Done{};
   });
+}
+
+std::vector<LoadedPicture> FramesAsPictures(LoadedPicture picture) {
+  int frames = 1;
+  if (picture.kind == PictureKind::gif && picture.argument != "-" && picture.load_failure.empty()) {
+    try {
+      PictureStream stream;
+      OpenPictureStream(picture.argument, picture.signal_fd, stream);
+      frames = std::max(CountGifFrames(stream), 1);
+    } catch (const PictureError&) {
+      // Said when the picture is shown.
+    } catch (const PictureInterrupted&) {
+      EndByPendingTermination(Interrupts{picture.signal_fd});
+    }
+  }
+  std::vector<LoadedPicture> pictures;
+  for (int frame = 1; frame < frames; ++frame) {
+    LoadedPicture& taken = pictures.emplace_back(picture);
+    taken.treatment.frame = frame;
+    taken.frames = frames;
+  }
+  picture.frames = frames;
+  pictures.insert(pictures.begin(), std::move(picture));
+  return pictures;
+}
+
+std::string NameWithFrame(const LoadedPicture& picture) {
+  if (picture.frames < 2) return picture.name;
+  return picture.name + " frame " + std::to_string(picture.treatment.frame + 1) + "/" + std::to_string(picture.frames);
 }
 
 Result<Done> PrepareScreens(LoadedPicture& picture, const std::vector<const ScreenFacts*>& screens) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control/cli/draw_in_mode.h"
+#include "format/picture_kinds.h"
 #include "format/screens.h"
 #include "picture/convert.h"
 
@@ -23,11 +24,23 @@ struct LoadedPicture {
   int signal_fd = -1;                   // a signal ends a read that waits
   Treatment treatment;                  // the light the fit averages in, the adjustments
   std::string load_failure;             // why it could not be read; empty: it could
+  PictureKind kind = PictureKind::rgb;  // as its first bytes say
+  int frames = 1;                       // of the animation whose frame treatment.frame it is
 };
 
 // Looks at the picture's first bytes (reads standard input whole for "-"),
 // or says why it cannot be read.
 Result<Done> LoadPicture(LoadedPicture& picture);
+
+// An animated GIF from a file as one picture for each of its frames; any
+// other picture, and one from standard input (held in memory, and not held
+// again for every frame), as it is. Throws the RunEnd of a termination
+// signal that ended the counting.
+std::vector<LoadedPicture> FramesAsPictures(LoadedPicture picture);
+
+// The picture's name with its frame where it is one of an animation's:
+// "dance.gif frame 2/12".
+std::string NameWithFrame(const LoadedPicture& picture);
 
 // Makes the RGB files of several screens in one reading of the picture,
 // where that saves reading it again for each; the reason when it cannot be.

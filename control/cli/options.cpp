@@ -351,7 +351,8 @@ std::string HelpText(std::string_view sample_folder) {
          "bytes; \"-\" reads standard input. A picture that is not an RGB file is\n"
          "fitted to the mode's screen, keeping its shape on the 4:3 tube, and centred\n"
          "on black; an RGB file is shown as it is. A folder stands for the pictures\n"
-         "in it, in name order (-r: its subfolders' too).\n"
+         "in it, in name order (-r: its subfolders' too). The window shows each frame\n"
+         "of an animated GIF as a picture of its own.\n"
          "\n" +
          FilledOptionsHelp() +
          "\n"

@@ -112,7 +112,7 @@ const DrawnMode& Drawn(Studio& studio, size_t picture_index, const ModeFacts& mo
       result.failure = screen.why();
     }
     if (!result.screen) {
-      Tell(studio, ShownText(picture.name) + " (" + std::string(mode.name) + "): " + result.failure);
+      Tell(studio, ShownText(NameWithFrame(picture)) + " (" + std::string(mode.name) + "): " + result.failure);
       studio.any_failed = true;
     }
   }
@@ -142,8 +142,9 @@ std::optional<Canvas> OriginalOf(Studio& studio, const ModeFacts& mode) {
 std::string Title(const Studio& studio) {
   if (studio.pictures.empty()) return WindowTitle({"open a picture"});
   const LoadedPicture& picture = studio.pictures[studio.view.picture];
-  std::string named = picture.name;
-  if (studio.pictures.size() > 1)
+  std::string named = NameWithFrame(picture);
+  // The place in the list, where it holds more than this one animation.
+  if (studio.pictures.size() > size_t(picture.frames))
     named += " (" + std::to_string(studio.view.picture + 1) + "/" + std::to_string(studio.pictures.size()) + ")";
   if (studio.view.page != StudioPage::screen) return WindowTitle({named, "all modes", LookShown(studio.view)});
   const ModeFacts& mode = studio.Mode();
@@ -199,7 +200,7 @@ void ShowFrame(Studio& studio) {
   }
   const DrawnMode& drawn = Drawn(studio, view.picture, studio.Mode());
   if (!drawn.screen)
-    return ShowWhole(studio, MessageCanvas({"cannot show " + ShownText(studio.pictures[view.picture].name),
+    return ShowWhole(studio, MessageCanvas({"cannot show " + ShownText(NameWithFrame(studio.pictures[view.picture])),
                                             ShownText(drawn.failure)},
                                            studio.fonts, width, height));
   if (view.holding_original) {
@@ -239,7 +240,8 @@ void OpenDropped(Studio& studio, const std::string& path) {
     Tell(studio, ShownText(picture.name) + ": " + loaded.why());
     picture.load_failure = loaded.why();
   }
-  studio.pictures.push_back(std::move(picture));
+  for (LoadedPicture& frame : FramesAsPictures(std::move(picture))) studio.pictures.push_back(std::move(frame));
+  studio.view.pictures = studio.pictures.size();
 }
 
 // A picture chosen in the file dialog opens as a dropped one does.
@@ -332,6 +334,12 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
   const ModeFacts& shown_first = pictures.empty() ? *FindMode("vga") : first_mode;
   WindowHandle window = PrepareWindow(why_not, &FactsOf(shown_first.screen));
   if (window == nullptr) return std::nullopt;
+  // An animation's frames are pictures of their own, stepped through as
+  // the others are; each is decoded only when it is shown.
+  std::vector<LoadedPicture> given = std::move(pictures);
+  pictures.clear();
+  for (LoadedPicture& picture : given)
+    for (LoadedPicture& frame : FramesAsPictures(std::move(picture))) pictures.push_back(std::move(frame));
   StudioView first;
   first.pictures = pictures.size();
   first.mode = ModeIndex(first_mode);
@@ -344,7 +352,11 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
       pictures, settings, interrupts, std::move(window), first, LoadStudioFonts(), any_failed, treatment, {}, {},
       {},       {},       {}};
   SetWindowScaling(*studio.window, studio.view.scaling);
-  if (!ShowWindow(*studio.window, Title(studio), why_not)) return std::nullopt;
+  if (!ShowWindow(*studio.window, Title(studio), why_not)) {
+    // Drawn without a window instead: each picture once, as given.
+    std::erase_if(pictures, [](const LoadedPicture& picture) { return picture.treatment.frame > 0; });
+    return std::nullopt;
+  }
   ShowFrame(studio);
   Show(studio, studio.view);
   try {

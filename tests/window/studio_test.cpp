@@ -722,6 +722,33 @@ TEST_F(StudioTest, RightAndLeftGoThroughThePictures) {
   EndWithEscape(window);
 }
 
+// An animated GIF's frames are pictures of their own, each composed as a
+// player shows it (ImageMagick's coalesced frames, on black, as PNGs are the
+// pictures each frame's screen is drawn from without a window); Right and
+// Page Down step from frame to frame and on to the next file.
+TEST_F(StudioTest, AnAnimationsFramesArePicturesOfTheirOwn) {
+  WritePicture(dir + "/other.png", 200, 120);
+  RunOptions options;
+  options.working_dir = dir;
+  const std::string make =
+      "convert -delay 20 -dispose none \\( -size 160x120 gradient:orange-navy \\)"
+      " -dispose background \\( -size 60x40 xc:lime -repage 160x120+20+30 \\)"
+      " -dispose none \\( -size 160x120 xc:none -fill red -draw 'circle 100,60 100,20' -repage 160x120+0+0 \\)"
+      " anim.gif && convert anim.gif -coalesce -background black -alpha remove frame-%d.png";
+  const RunResult made = RunProgram("/bin/sh", {"-c", make}, options);
+  ASSERT_EQ(made.exit_status, 0) << made.err;
+  const std::string window = OpenStudio({"-m", "5", "anim.gif", "other.png"});
+  ASSERT_FALSE(window.empty());
+  ExpectScreen(window, TitleOf("anim.gif frame 1/3 (1/4)", '5'), ScreenOf("frame-0.png", '5'), "frame_1");
+  PressKey(display, window, "Right");
+  ExpectScreen(window, TitleOf("anim.gif frame 2/3 (2/4)", '5'), ScreenOf("frame-1.png", '5'), "frame_2");
+  PressKey(display, window, "Next");
+  ExpectScreen(window, TitleOf("anim.gif frame 3/3 (3/4)", '5'), ScreenOf("frame-2.png", '5'), "frame_3");
+  PressKey(display, window, "Right");
+  ExpectScreen(window, TitleOf("other.png (4/4)", '5'), ScreenOf("other.png", '5'), "next_file");
+  EndWithEscape(window);
+}
+
 // Space held shows the picture as it was fitted for the mode's screen, at the
 // screen's size; let go, the screen again.
 TEST_F(StudioTest, SpaceHeldShowsTheOriginal) {

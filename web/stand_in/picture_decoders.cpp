@@ -8,7 +8,9 @@ namespace retroview {
 
 std::unique_ptr<PictureDecoder> OpenPng(PictureStream&) { throw PictureError("is a PNG the browser could not read"); }
 std::unique_ptr<PictureDecoder> OpenJpeg(PictureStream&) { throw PictureError("is a JPEG the browser could not read"); }
-std::unique_ptr<PictureDecoder> OpenGif(PictureStream&) { throw PictureError("is a GIF the browser could not read"); }
+std::unique_ptr<PictureDecoder> OpenGif(PictureStream&, int) {
+  throw PictureError("is a GIF the browser could not read");
+}
 std::unique_ptr<PictureDecoder> OpenWebp(PictureStream&) { throw PictureError("is a WebP the browser could not read"); }
 std::unique_ptr<PictureDecoder> OpenTiff(PictureStream&) {
   throw PictureError("is a TIFF picture, which the page does not read (the viewer itself does)");

@@ -1,0 +1,115 @@
+// An animated GIF's later frames, composed as a player shows them: each over
+// what the frame before left, as that frame's disposal says, transparency
+// on black. ImageMagick writes the animation and, coalesced, the frames as
+// it shows them; each must decode to the same pixels.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "picture/decode.h"
+#include "picture/input_stream.h"
+#include "picture/rows.h"
+#include "support/external_reader.h"
+#include "support/rgb_fixture.h"
+#include "support/run_program.h"
+
+namespace retroview::testing {
+namespace {
+
+// `command` run by the shell in `dir`; the test fails with its complaint.
+void Shell(const std::string& dir, const std::string& command) {
+  RunOptions options;
+  options.working_dir = dir;
+  const RunResult run = RunProgram("/bin/sh", {"-c", command}, options);
+  ASSERT_EQ(run.exit_status, 0) << command << ": " << run.err;
+}
+
+Picture DecodedFrame(const std::string& path, int frame) {
+  PictureStream stream;
+  OpenPictureStream(path, -1, stream);
+  const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream, frame);
+  PictureCollector collector(decoder->size);
+  decoder->ReadRows(collector);
+  return collector.picture;
+}
+
+// Five frames on a 16x10 screen: a gradient with a transparent hole; a blue
+// box at +2+1 cleared to the background after it; a yellow one at +5+4 with
+// a transparent column, undone after it (to what the blue box's clearing
+// left); a lime half over everything, the other half transparent, left in
+// place; a small magenta box at the bottom right corner.
+constexpr const char* kFrames =
+    " -dispose none \\( -size 16x10 gradient:red-blue \\( -size 16x10 xc:white -fill black"
+    " -draw 'rectangle 3,2 6,5' \\) -alpha off -compose CopyOpacity -composite -repage 16x10+0+0 \\)"
+    " -dispose background \\( -size 5x4 xc:blue -repage 16x10+2+1 \\)"
+    " -dispose previous \\( -size 6x3 xc:yellow \\( -size 6x3 xc:white -fill black -draw 'line 2,0 2,2' \\) -alpha off "
+    "-compose CopyOpacity -composite"
+    " -repage 16x10+5+4 \\)"
+    " -dispose none \\( -size 16x10 xc:none -fill lime -draw 'rectangle 0,0 7,9' -repage 16x10+0+0 \\)"
+    " \\( -size 3x2 xc:magenta -repage 16x10+13+8 \\)";
+constexpr int kFrameCount = 5;
+
+TEST(GifFrames, EachFrameComposedAsAPlayerShowsIt) {
+  struct Case {
+    const char* what;
+    const char* options;
+  };
+  const Case cases[] = {{"rows in order", ""}, {"interlaced", "-interlace GIF"}};
+  const std::string dir = ScratchDir();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Shell(dir, "rm -f frame-*.ppm && convert -delay 10" + std::string(kFrames) + " " + c.options +
+                   " anim.gif && convert anim.gif -coalesce -background black -alpha remove frame-%d.ppm");
+    const std::string path = dir + "/anim.gif";
+    {
+      PictureStream stream;
+      OpenPictureStream(path, -1, stream);
+      EXPECT_EQ(CountGifFrames(stream), kFrameCount);
+    }
+    for (int frame = 0; frame < kFrameCount; ++frame) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      const RgbPicture expected = ReadPpmFrom("cat", {dir + "/frame-" + std::to_string(frame) + ".ppm"});
+      const Picture got = DecodedFrame(path, frame);
+      ASSERT_EQ(got.width_px, expected.width);
+      ASSERT_EQ(got.height_px, expected.height);
+      std::vector<uint8_t> expected_rgb;
+      for (const Rgb& pixel : expected.pixels) expected_rgb.insert(expected_rgb.end(), pixel.begin(), pixel.end());
+      EXPECT_EQ(got.rgb, expected_rgb);
+    }
+    // The frames are told apart: a decoder that always gave the first would
+    // pass the comparison only if ImageMagick's frames were all alike.
+    EXPECT_NE(DecodedFrame(path, 1).rgb, DecodedFrame(path, 0).rgb);
+    EXPECT_NE(DecodedFrame(path, 3).rgb, DecodedFrame(path, 2).rgb);
+    try {
+      DecodedFrame(path, kFrameCount);
+      ADD_FAILURE() << "a frame past the last was read";
+    } catch (const PictureError& error) {
+      EXPECT_STREQ(error.what(), "not a readable GIF: it has no frame 6, only 5");
+    }
+  }
+}
+
+// Counting stops at damage, keeping the frames before it; what is no GIF
+// has none.
+TEST(GifFrames, CountedUpToDamage) {
+  const std::string dir = ScratchDir();
+  Shell(dir, "convert -delay 10" + std::string(kFrames) + " anim.gif");
+  const std::string whole = ReadFile(dir + "/anim.gif");
+  // Cut inside the last frame's pixels: the trailer and a few bytes before it.
+  WriteFile(dir + "/cut.gif", whole.substr(0, whole.size() - 3));
+  WriteFile(dir + "/not.gif", "GIF89a");
+  struct Case {
+    const char* file;
+    int frames;
+  };
+  for (const Case& c : {Case{"cut.gif", kFrameCount - 1}, Case{"not.gif", 0}}) {
+    SCOPED_TRACE(c.file);
+    PictureStream stream;
+    OpenPictureStream(dir + "/" + c.file, -1, stream);
+    EXPECT_EQ(CountGifFrames(stream), c.frames);
+  }
+}
+
+}  // namespace
+}  // namespace retroview::testing
