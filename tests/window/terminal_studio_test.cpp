@@ -54,11 +54,14 @@ BlockFactors ExpectedBlocks(int width, int height, int area_width, int area_heig
   return best;
 }
 
-// A sixel colour register holds whole percentages of full intensity: the
-// viewer gives each channel the percentage nearest to it, and xterm widens
-// that back to 8 bits in its own rounding. Of 256 levels 101 survive, so a
-// channel may come back one level off; never more.
-constexpr int kSixelLevels = 1;
+// A sixel colour register holds whole percentages of full intensity, 101
+// levels where a channel has 256: the viewer gives each channel the
+// percentage that, widened back with rounding (p * 255 / 100), is nearest to
+// it, never more than one level off. xterm widens it by truncating instead
+// (p * 65535 / 100 in 16 bits, of which the display keeps the top byte), so
+// 25 % for a channel of 65 comes back as 63: one level more. A wrong colour
+// register, or a pixel of another colour, is off by far more.
+constexpr int kSixelLevels = 2;
 
 bool Near(uint32_t shown, uint32_t wanted) {
   for (const int shift : {16, 8, 0}) {
@@ -143,6 +146,9 @@ const CellSizeCase kCellSizeCases[] = {
     {"WindowPixelsShared",
      {"XTerm*disallowedWindowOps: 1,2,3,4,5,6,7,8,9,11,13,18,19,20,21,GetSelection,SetSelection,SetWinLines,"
       "SetXprop"}},
+    // xterm as it comes, answering neither: the pixels the terminal driver
+    // holds beside the cells (TIOCGWINSZ), which xterm keeps up to date.
+    {"DriverPixels", {}},
 };
 
 class TerminalStudioTest : public ::testing::TestWithParam<CellSizeCase> {
