@@ -93,6 +93,15 @@ AxisPlan PlanAxis(int source_px, int output_px) {
   return output_px <= source_px ? PlanAreaAverage(source_px, output_px) : PlanBilinear(source_px, output_px);
 }
 
+void SamplesInLight(FitLight light, const uint8_t* rgb, size_t samples, uint16_t* values) {
+  if (light == FitLight::srgb) {
+    for (size_t i = 0; i < samples; ++i) values[i] = rgb[i];
+    return;
+  }
+  const std::array<uint16_t, 256>& word = LinearWordOfByte();
+  for (size_t i = 0; i < samples; ++i) values[i] = word[rgb[i]];
+}
+
 Resampler::Resampler(PictureSize source, PictureSize output, RowSink& next, FitLight light)
     : source_(source),
       across_(PlanAxis(source.width_px, output.width_px)),
@@ -100,7 +109,21 @@ Resampler::Resampler(PictureSize source, PictureSize output, RowSink& next, FitL
       shrinking_down_(output.height_px <= source.height_px),
       light_(light),
       next_(next),
-      out_row_(RgbPixelBytes(output.width_px, 1)) {}
+      out_row_(RgbPixelBytes(output.width_px, 1)) {
+  // A weight down is at most the source's height, and the weights of an
+  // output row add up to it: up to 65535 rows, each weight fits 16 bits and
+  // the sums down a column 32 (65535 x 65535 < 2^32).
+  area_ = across_.whole && down_.whole && source.height_px <= 65535;
+  if (!area_) return;
+  for (const Taps& taps : across_.taps) {
+    across_first_.push_back(uint32_t(taps.first));
+    across_weights_.insert(across_weights_.end(), taps.whole_weights.begin(), taps.whole_weights.end());
+    across_end_.push_back(uint32_t(across_weights_.size()));
+  }
+  const size_t samples = RgbPixelBytes(source.width_px, 1);
+  for (std::vector<uint32_t>& sums : column_sums_) sums.assign(samples, 0);
+  values_.resize(samples);
+}
 
 // One source row scaled across: red, green, blue sums for every output column.
 std::vector<double> Resampler::ScaleAcross(const uint8_t* pixels) const {
@@ -176,7 +199,74 @@ void Resampler::Emit(const std::vector<double>& sums) {
   ++output_y_;
 }
 
+namespace {
+
+// sums += weight * values, sample by sample: one weight for the whole row,
+// which the compiler makes a few wide multiplications.
+void AddWeightedRow(uint32_t* __restrict sums, uint16_t weight, const uint16_t* __restrict values, size_t samples) {
+  for (size_t i = 0; i < samples; ++i) sums[i] += uint32_t(weight) * uint32_t(values[i]);
+}
+
+}  // namespace
+
+void Resampler::LightRow(const uint16_t* values) {
+  const int y = source_y_++;
+  const int output_rows = int(down_.taps.size());
+  // A source row lies in at most two output rows: the one begun, and the
+  // next where their border falls inside it.
+  for (int k = 0; k < 2 && output_y_ + k < output_rows; ++k) {
+    const Taps& taps = down_.taps[size_t(output_y_ + k)];
+    if (y < taps.first || y > LastTap(taps)) continue;
+    AddWeightedRow(column_sums_[size_t(k)].data(), uint16_t(taps.whole_weights[size_t(y - taps.first)]), values,
+                   column_sums_[size_t(k)].size());
+  }
+  while (output_y_ < output_rows && LastTap(down_.taps[size_t(output_y_)]) <= y) {
+    EmitArea();
+    std::swap(column_sums_[0], column_sums_[1]);
+    std::fill(column_sums_[1].begin(), column_sums_[1].end(), 0u);
+  }
+}
+
+// The output row from the sums down the columns: each output pixel's whole
+// sum of weight times sample, divided by the weights' sum and rounded half
+// up, the very value the sums in doubles give.
+void Resampler::EmitArea() {
+  const uint64_t divisor = uint64_t(across_.divisor) * uint64_t(down_.divisor);
+  const double reciprocal = 1.0 / double(divisor);
+  const std::array<uint8_t, 65536>& byte = ByteOfLinearWord();
+  const uint32_t* sums = column_sums_[0].data();
+  for (size_t x = 0; x < across_first_.size(); ++x) {
+    const uint32_t* column = sums + size_t(across_first_[x]) * 3;
+    uint64_t red = 0, green = 0, blue = 0;
+    for (uint32_t k = x == 0 ? 0 : across_end_[x - 1]; k < across_end_[x]; ++k, column += 3) {
+      const uint64_t weight = across_weights_[k];
+      red += weight * column[0];
+      green += weight * column[1];
+      blue += weight * column[2];
+    }
+    const uint64_t totals[3] = {red, green, blue};
+    for (size_t c = 0; c < 3; ++c) {
+      // round(total / divisor), halves up: the quotient from the reciprocal,
+      // put right where it is one off.
+      const uint64_t twice = 2 * totals[c] + divisor;
+      auto value = uint64_t(double(totals[c]) * reciprocal + 0.5);
+      if (value * 2 * divisor > twice)
+        --value;
+      else if ((value + 1) * 2 * divisor <= twice)
+        ++value;
+      out_row_[x * 3 + c] = light_ == FitLight::linear ? byte[size_t(value)] : uint8_t(value);
+    }
+  }
+  next_.Row(out_row_.data());
+  ++output_y_;
+}
+
 void Resampler::Row(const uint8_t* rgb) {
+  if (area_) {
+    SamplesInLight(light_, rgb, values_.size(), values_.data());
+    LightRow(values_.data());
+    return;
+  }
   const int y = source_y_++;
   const int output_rows = int(down_.taps.size());
   if (output_y_ >= output_rows || y < down_.taps[size_t(output_y_)].first) return;  // no output row needs it
