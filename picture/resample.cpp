@@ -68,14 +68,32 @@ const std::array<uint16_t, 256>& LinearWordOfByte() {
 }
 
 // The nearest byte to a linear light given as a 16-bit number.
+uint8_t NearestByte(size_t word) {
+  const double linear = double(word) / 65535;
+  const double c = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+  return uint8_t(std::clamp(std::lround(c * 255), 0L, 255L));
+}
+
+// NearestByte of every word. The bytes rise with the words, so each byte's
+// first word is found by halving, some 4,000 powers instead of 65,536: a
+// millisecond or two of every run that fits a picture.
 const std::array<uint8_t, 65536>& ByteOfLinearWord() {
   static const std::array<uint8_t, 65536> table = [] {
     std::array<uint8_t, 65536> bytes{};
-    for (size_t w = 0; w < bytes.size(); ++w) {
-      const double linear = double(w) / 65535;
-      const double c = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
-      bytes[w] = uint8_t(std::clamp(std::lround(c * 255), 0L, 255L));
+    size_t first = 0;  // the first word of `byte`
+    for (int byte = 0; byte < 255; ++byte) {
+      size_t low = first, high = bytes.size();  // the first word above `byte` is in [low, high]
+      while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (NearestByte(middle) > byte)
+          high = middle;
+        else
+          low = middle + 1;
+      }
+      std::fill(bytes.begin() + std::ptrdiff_t(first), bytes.begin() + std::ptrdiff_t(low), uint8_t(byte));
+      first = low;
     }
+    std::fill(bytes.begin() + std::ptrdiff_t(first), bytes.end(), uint8_t(255));
     return bytes;
   }();
   return table;
