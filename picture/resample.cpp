@@ -141,6 +141,7 @@ Resampler::Resampler(PictureSize source, PictureSize output, RowSink& next, FitL
   const size_t samples = RgbPixelBytes(source.width_px, 1);
   for (std::vector<uint32_t>& sums : column_sums_) sums.assign(samples, 0);
   values_.resize(samples);
+  totals_.resize(RgbPixelBytes(output.width_px, 1));
 }
 
 // One source row scaled across: red, green, blue sums for every output column.
@@ -220,7 +221,11 @@ void Resampler::Emit(const std::vector<double>& sums) {
 namespace {
 
 // sums += weight * values, sample by sample: one weight for the whole row,
-// which the compiler makes a few wide multiplications.
+// which the compiler makes a few wide multiplications; eight at a time where
+// the processor has AVX2, chosen when the program is loaded.
+#if defined(__x86_64__) && defined(__ELF__) && !defined(__EMSCRIPTEN__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void AddWeightedRow(uint32_t* __restrict sums, uint16_t weight, const uint16_t* __restrict values, size_t samples) {
   for (size_t i = 0; i < samples; ++i) sums[i] += uint32_t(weight) * uint32_t(values[i]);
 }
@@ -249,9 +254,6 @@ void Resampler::LightRow(const uint16_t* values) {
 // sum of weight times sample, divided by the weights' sum and rounded half
 // up, the very value the sums in doubles give.
 void Resampler::EmitArea() {
-  const uint64_t divisor = uint64_t(across_.divisor) * uint64_t(down_.divisor);
-  const double reciprocal = 1.0 / double(divisor);
-  const std::array<uint8_t, 65536>& byte = ByteOfLinearWord();
   const uint32_t* sums = column_sums_[0].data();
   for (size_t x = 0; x < across_first_.size(); ++x) {
     const uint32_t* column = sums + size_t(across_first_[x]) * 3;
@@ -262,18 +264,27 @@ void Resampler::EmitArea() {
       green += weight * column[1];
       blue += weight * column[2];
     }
-    const uint64_t totals[3] = {red, green, blue};
-    for (size_t c = 0; c < 3; ++c) {
-      // round(total / divisor), halves up: the quotient from the reciprocal,
-      // put right where it is one off.
-      const uint64_t twice = 2 * totals[c] + divisor;
-      auto value = uint64_t(double(totals[c]) * reciprocal + 0.5);
-      if (value * 2 * divisor > twice)
-        --value;
-      else if ((value + 1) * 2 * divisor <= twice)
-        ++value;
-      out_row_[x * 3 + c] = light_ == FitLight::linear ? byte[size_t(value)] : uint8_t(value);
-    }
+    // Below 2^47 (65535 times the source's area), so signed as well.
+    totals_[x * 3] = int64_t(red);
+    totals_[x * 3 + 1] = int64_t(green);
+    totals_[x * 3 + 2] = int64_t(blue);
+  }
+  // round(total / divisor), halves up: the quotient from the reciprocal, put
+  // right where it is one off.
+  const int64_t divisor = int64_t(across_.divisor) * int64_t(down_.divisor);
+  const double reciprocal = 1.0 / double(divisor);
+  for (int64_t& total : totals_) {
+    const int64_t twice = 2 * total + divisor;
+    auto value = int64_t(double(total) * reciprocal + 0.5);
+    if (value * 2 * divisor > twice) --value;
+    if ((value + 1) * 2 * divisor <= twice) ++value;
+    total = value;
+  }
+  if (light_ == FitLight::linear) {
+    const std::array<uint8_t, 65536>& byte = ByteOfLinearWord();
+    for (size_t i = 0; i < totals_.size(); ++i) out_row_[i] = byte[size_t(totals_[i])];
+  } else {
+    for (size_t i = 0; i < totals_.size(); ++i) out_row_[i] = uint8_t(totals_[i]);
   }
   next_.Row(out_row_.data());
   ++output_y_;

@@ -93,6 +93,7 @@ class Resampler : public RowSink {
   std::vector<uint32_t> across_weights_;              // all columns' weights, one after the other
   std::array<std::vector<uint32_t>, 2> column_sums_;  // of output rows output_y_ and output_y_ + 1
   std::vector<uint16_t> values_;                      // a row's samples in the light
+  std::vector<int64_t> totals_;                       // an output row's sums, then its values
 };
 
 }  // namespace retroview
