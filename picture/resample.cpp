@@ -254,37 +254,45 @@ void Resampler::LightRow(const uint16_t* values) {
 // sum of weight times sample, divided by the weights' sum and rounded half
 // up, the very value the sums in doubles give.
 void Resampler::EmitArea() {
+  // Plain pointers: the bytes written below could alias the vectors'
+  // insides, which the compiler would otherwise load again for every byte.
   const uint32_t* sums = column_sums_[0].data();
-  for (size_t x = 0; x < across_first_.size(); ++x) {
-    const uint32_t* column = sums + size_t(across_first_[x]) * 3;
+  const uint32_t* first = across_first_.data();
+  const uint32_t* end = across_end_.data();
+  const uint32_t* weights = across_weights_.data();
+  int64_t* totals = totals_.data();
+  const size_t columns = across_first_.size(), samples = totals_.size();
+  for (size_t x = 0, k = 0; x < columns; ++x) {
+    const uint32_t* column = sums + size_t(first[x]) * 3;
     uint64_t red = 0, green = 0, blue = 0;
-    for (uint32_t k = x == 0 ? 0 : across_end_[x - 1]; k < across_end_[x]; ++k, column += 3) {
-      const uint64_t weight = across_weights_[k];
+    for (; k < end[x]; ++k, column += 3) {
+      const uint64_t weight = weights[k];
       red += weight * column[0];
       green += weight * column[1];
       blue += weight * column[2];
     }
     // Below 2^47 (65535 times the source's area), so signed as well.
-    totals_[x * 3] = int64_t(red);
-    totals_[x * 3 + 1] = int64_t(green);
-    totals_[x * 3 + 2] = int64_t(blue);
+    totals[x * 3] = int64_t(red);
+    totals[x * 3 + 1] = int64_t(green);
+    totals[x * 3 + 2] = int64_t(blue);
   }
   // round(total / divisor), halves up: the quotient from the reciprocal, put
   // right where it is one off.
   const int64_t divisor = int64_t(across_.divisor) * int64_t(down_.divisor);
   const double reciprocal = 1.0 / double(divisor);
-  for (int64_t& total : totals_) {
-    const int64_t twice = 2 * total + divisor;
-    auto value = int64_t(double(total) * reciprocal + 0.5);
+  for (size_t i = 0; i < samples; ++i) {
+    const int64_t twice = 2 * totals[i] + divisor;
+    auto value = int64_t(double(totals[i]) * reciprocal + 0.5);
     if (value * 2 * divisor > twice) --value;
     if ((value + 1) * 2 * divisor <= twice) ++value;
-    total = value;
+    totals[i] = value;
   }
+  uint8_t* out = out_row_.data();
   if (light_ == FitLight::linear) {
-    const std::array<uint8_t, 65536>& byte = ByteOfLinearWord();
-    for (size_t i = 0; i < totals_.size(); ++i) out_row_[i] = byte[size_t(totals_[i])];
+    const uint8_t* byte = ByteOfLinearWord().data();
+    for (size_t i = 0; i < samples; ++i) out[i] = byte[totals[i]];
   } else {
-    for (size_t i = 0; i < totals_.size(); ++i) out_row_[i] = uint8_t(totals_[i]);
+    for (size_t i = 0; i < samples; ++i) out[i] = uint8_t(totals[i]);
   }
   next_.Row(out_row_.data());
   ++output_y_;
