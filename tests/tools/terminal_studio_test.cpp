@@ -16,6 +16,7 @@
 #include "support/png_file.h"
 #include "support/pty_session.h"
 #include "support/rgb_fixture.h"
+#include "support/sixel_colors.h"
 #include "viewer_runs.h"
 
 namespace rgbconv_testing {
@@ -31,6 +32,7 @@ using retroview::testing::ReadUntil;
 using retroview::testing::Rgb;
 using retroview::testing::RgbPicture;
 using retroview::testing::ScratchDir;
+using retroview::testing::SixelShows;
 using retroview::testing::TerminalModes;
 using retroview::testing::Type;
 using retroview::testing::WaitForEnd;
@@ -51,16 +53,6 @@ Blocks LargestFourByThree(int width, int height, int area_width, int area_height
       if (x * y > best.x * best.y) best = {x, y};
     }
   return best;
-}
-
-// What a sixel register shows for an 8-bit value: registers are set in
-// percent, so the nearest of p * 255 / 100 rounded.
-bool SixelShows(int shown, int wanted) {
-  int best = 256;
-  for (int p = 0; p <= 100; ++p) best = std::min(best, std::abs((p * 255 + 50) / 100 - wanted));
-  for (int p = 0; p <= 100; ++p)
-    if ((p * 255 + 50) / 100 == shown) return std::abs(shown - wanted) == best;
-  return false;
 }
 
 ::testing::AssertionResult ShowsEnlarged(const RgbPicture& shown, const IndexedPng& screen, Blocks block, bool exact) {
@@ -151,6 +143,34 @@ TEST(TerminalStudio, ASixelTerminalShowsEachModeInWholeBlocksAndIsGivenBack) {
   const termios after = TerminalModes(session);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+// Ctrl+Z gives the terminal back to the shell until fg, which finds the
+// studio's screen drawn again.
+TEST(TerminalStudio, CtrlZGivesTheTerminalBackUntilTheStudioGoesOn) {
+  const std::string dir = ScratchDir();
+  PictureFile(dir);
+  PtySession session = retroview::testing::StartShellOnPty(dir);
+  PtySessionGuard guard{session};
+  ASSERT_TRUE(ReadUntil(session, retroview::testing::kShellPrompt));
+  Type(session, std::string(RETROVIEW_BINARY) + " -m cga picture.ppm\n");
+  AnswerQueries(session, kSixelAnswers);
+  const RgbPicture first = NextSixelImage(session, dir);
+  Type(session, "\x1a");
+  const std::optional<std::string> given_back = ReadUntil(session, "Stopped");
+  ASSERT_TRUE(given_back);
+  EXPECT_NE(given_back->find("\x1b[?25h\x1b[?1049l"), std::string::npos);
+  ASSERT_TRUE(ReadUntil(session, retroview::testing::kShellPrompt));
+  Type(session, "fg\n");
+  ASSERT_TRUE(ReadUntil(session, "\x1b[?1049h"));
+  const RgbPicture again = NextSixelImage(session, dir);
+  EXPECT_EQ(again.width, first.width);
+  EXPECT_EQ(again.height, first.height);
+  EXPECT_TRUE(again.pixels == first.pixels);
+  Type(session, "q");
+  ASSERT_TRUE(ReadUntil(session, retroview::testing::kShellPrompt));
+  Type(session, "exit\n");
+  EXPECT_TRUE(WaitForEnd(session));
 }
 
 // The next kitty image the terminal is sent (after the escape that takes
