@@ -8,9 +8,13 @@
 // in blocks of 2 x 2.
 //
 // Each round is a studio of its own, opened in mode 5; then 7 and 0 are
-// modes it draws for the first time (the picture fitted anew for 320x200,
-// then for the 640x480 of 256 colours), 5 and 7 again modes it has drawn
-// and keeps. Rounds alternate between the two protocols.
+// modes it shows for the first time (the picture fitted anew for 320x200,
+// then for the 640x480 of 256 colours), 5 and 7 again modes it has shown
+// and keeps. The studio draws the other modes ahead while it waits for a
+// key, so 7 is typed as soon as the first image has been read, before it
+// can have (a first visit in full), and 0 a while later, as a person would
+// (a first visit that may find it drawn). Rounds alternate between the two
+// protocols.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -47,7 +51,8 @@ constexpr const char* kUsage =
     "Opens PICTURE in the terminal studio in mode 5 on a pseudo-terminal that\n"
     "answers as a sixel or a kitty terminal, and times the mode switches from\n"
     "the key to the whole new image read (medians of N rounds of each protocol,\n"
-    "alternated; default 9, each key sent MS = 200 ms after the last image).\n"
+    "alternated; default 9; the first key sent at once, the others MS = 200 ms\n"
+    "after the last image).\n"
     "Without PICTURE: the benchmark's 640x480 photo as a PNG.\n";
 
 constexpr int kTimeoutMs = 15000;
@@ -55,13 +60,15 @@ constexpr double kTargetMs = 100;
 constexpr unsigned short kColumns = 192, kRows = 54, kCellWidth = 10, kCellHeight = 20;
 constexpr char kFirstMode = '5';
 
-// The keys pressed one after the other, and whether the studio has drawn the
-// mode before in the round.
+// The keys pressed one after the other: whether the studio has shown the
+// mode before in the round, and whether the key waits the think time after
+// the last image or follows it at once.
 struct Switch {
   char key;
   bool cached;
+  bool at_once;
 };
-constexpr Switch kSwitches[] = {{'7', false}, {'0', false}, {'5', true}, {'7', true}};
+constexpr Switch kSwitches[] = {{'7', false, true}, {'0', false, false}, {'5', true, false}, {'7', true, false}};
 
 enum class Protocol { sixel, kitty };
 const char* NameOf(Protocol protocol) { return protocol == Protocol::sixel ? "sixel" : "kitty"; }
@@ -262,7 +269,7 @@ std::vector<Sample> MeasureRound(const std::string& picture, Protocol protocol, 
   std::vector<Sample> samples{AwaitImage(studio, 0, protocol, opened, "the first image")};
   for (const Switch& step : kSwitches) {
     // The title line follows the image; a person presses the next key later.
-    std::this_thread::sleep_for(std::chrono::milliseconds(think_ms));
+    if (!step.at_once) std::this_thread::sleep_for(std::chrono::milliseconds(think_ms));
     studio.ReadUntil([] { return false; }, Clock::now());  // what came meanwhile
     const size_t from = studio.Shown().size();
     const Clock::time_point start = Clock::now();
@@ -293,7 +300,10 @@ void PrintTable(const std::vector<std::vector<Sample>>& sixel, const std::vector
     const bool first_row = i == 0;
     const std::string what =
         first_row ? std::string("start to ") + kFirstMode : std::string(1, from) + " to " + kSwitches[i - 1].key;
-    const std::string visit = first_row ? "" : kSwitches[i - 1].cached ? "cached" : "first";
+    const std::string visit = first_row                  ? ""
+                              : kSwitches[i - 1].cached  ? "cached"
+                              : kSwitches[i - 1].at_once ? "first, at once"
+                                                         : "first";
     std::cout << "| " << what << " | " << visit << " | " << Significant(s[0]) << " | " << Fixed(100 * s[1], 0) << " | "
               << Fixed(s[2], 0) << " | " << Significant(k[0]) << " | " << Fixed(100 * k[1], 0) << " | "
               << Fixed(k[2], 0) << " | "
@@ -307,9 +317,10 @@ void PrintTable(const std::vector<std::vector<Sample>>& sixel, const std::vector
             << "on a pseudo-terminal of " << kColumns << "x" << kRows << " cells of " << kCellWidth << "x"
             << kCellHeight << " pixels; the first row from the viewer's start to its first image read whole; each key "
             << "sent " << options.think_ms
-            << " ms after the last image, the clock stopped at the new image's last byte read. first: a mode the "
-               "studio draws for the first time; cached: one it has drawn before. IQR: the spread of the middle "
-               "half, in per cent of the median.\n";
+            << " ms after the last image (at once: as soon as it was read), the clock stopped at the new image's "
+               "last byte read. first: a mode the studio shows for the first time (at once: before it can have "
+               "drawn it ahead); cached: one it has shown before. IQR: the spread of the middle half, in per cent "
+               "of the median.\n";
 }
 
 int Run(int argc, char** argv) {
