@@ -153,11 +153,6 @@ EMSCRIPTEN_KEEPALIVE const char* rv_modes_json() {
   static const std::string json = [] {
     std::string text = "{\"first\":" + std::to_string(FindMode("vga256") - kModes.data()) + ",\"modes\":[";
     for (const ModeFacts& mode : kModes) {
-      // The picture's own 256 colours on the 640x480 screen come out a
-      // rounding apart in the browser's maths library and the host's, where
-      // the page must show what the viewer shows: the page leaves that mode
-      // out until the palette's choice is the same everywhere.
-      if (mode.screen == Screen::svga) continue;
       const ScreenFacts& screen = FactsOf(mode.screen);
       if (&mode != kModes.data()) text += ",";
       text += "{\"key\":" + JsonString(std::string(1, mode.studio_key)) + ",\"name\":" + JsonString(mode.name) +

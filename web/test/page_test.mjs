@@ -171,7 +171,12 @@ try {
   await browser.evaluate('retroview.started');
   let afterLoad = requests.length;
   const modes = await browser.evaluate('retroview.state.modes');
-  check(modes.length >= 7, 'the page lists the modes of the mode table', JSON.stringify(modes));
+  // Every mode the viewer writes with -m all, and none else.
+  const viewerModes = readdirSync(native).filter((f) => f.startsWith('field.') && f.endsWith('.png'))
+    .map((f) => f.slice('field.'.length, -'.png'.length));
+  const pageModes = modes.map((m) => m.name);
+  check(viewerModes.length >= 7 && [...viewerModes].sort().join() === [...pageModes].sort().join(),
+        'the page lists every mode of the viewer', `page ${pageModes.join(' ')}, viewer ${viewerModes.join(' ')}`);
 
   const screenOfPage = () => browser.evaluate(`(() => {
     const canvas = document.getElementById('screen');
