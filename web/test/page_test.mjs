@@ -186,14 +186,15 @@ try {
   check(viewerModes.length >= 7 && [...viewerModes].sort().join() === [...pageModes].sort().join(),
         'the page lists every mode of the viewer', `page ${pageModes.join(' ')}, viewer ${viewerModes.join(' ')}`);
 
-  const screenOfPage = () => browser.evaluate(`(() => {
-    const canvas = document.getElementById('screen');
+  const canvasOfPage = (id) => browser.evaluate(`(() => {
+    const canvas = document.getElementById('${id}');
     if (canvas.width === 0) return null;
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let text = '';
     for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
     return { width: canvas.width, height: canvas.height, rgba: btoa(text) };
   })()`);
+  const screenOfPage = () => canvasOfPage('screen');
   const open = async (name) => {
     await browser.setFiles('#file', [join(pictures, name)]);
     await browser.evaluate(`retroview.whenShown(${JSON.stringify(name)})`);
@@ -323,6 +324,34 @@ try {
   await shown('colours.png');
   const after = await browser.evaluate(viewPixels);
   check(during !== before && after === before, 'Space shows the original while held, the screen again after');
+
+  // A small page: the sheet laid out and lettered as the window lays it out
+  // at that size, in the fonts the window reads from the desktop (which the
+  // page carries), byte for byte with the page's core built natively.
+  await open('field.ppm');
+  await browser.send('Emulation.setDeviceMetricsOverride', { width: 560, height: 420, deviceScaleFactor: 1, mobile: false });
+  await new Promise((r) => setTimeout(r, 200));
+  await shown('field.ppm');
+  await browser.press('Tab', { code: 'Tab', keyCode: 9 });
+  await shown('field.ppm');
+  const smallSheet = await canvasOfPage('view');
+  writeFileSync(join(out, 'small-sheet.png'), await browser.screenshot());
+  const nativeSheet = join(out, 'small-sheet.rgba');
+  const drawn = run(resolve(args['native-sheet']), [join(pictures, 'field.ppm'), String(smallSheet.width),
+                                                     String(smallSheet.height), nativeSheet]);
+  check(drawn.status === 0, 'the native core draws the sheet', String(drawn.stderr));
+  if (drawn.status === 0) {
+    const rgba = Buffer.from(smallSheet.rgba, 'base64'), expected = readFileSync(nativeSheet);
+    let first = -1;
+    for (let i = 0; i < expected.length && first < 0; ++i) if (rgba[i] !== expected[i]) first = i;
+    check(smallSheet.width < 600 && rgba.length === expected.length && first < 0,
+          `the sheet of a ${smallSheet.width}x${smallSheet.height} page as the window's`,
+          first < 0 ? `${rgba.length} bytes, ${expected.length} expected` :
+            `first at (${(first >> 2) % smallSheet.width}, ${Math.floor((first >> 2) / smallSheet.width)})`);
+  }
+  await browser.press('Tab', { code: 'Tab', keyCode: 9 });
+  await browser.send('Emulation.clearDeviceMetricsOverride');
+  await shown('field.ppm');
 
   for (const [name, expected] of Object.entries(bad)) {
     await open(name);
