@@ -1,9 +1,11 @@
 #include "render/palette/palette_mapping.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "render/dither_matrix.h"
+#include "render/palette/portable_math.h"
 
 namespace retroview {
 namespace {
@@ -14,7 +16,7 @@ constexpr size_t kGridCells = size_t{1} << 18;  // 64 levels a channel
 // light, as Oklab's lightness is: bytes 0 and 1 lie in different levels (in
 // Oklab they are as far apart as 250 and 255 are in sRGB), and black and
 // white are levels of their own.
-int GridLevel(float linear) { return int(std::lround(std::cbrt(std::clamp(linear, 0.0f, 1.0f)) * 63)); }
+int GridLevel(float linear) { return int(std::lround(CubeRoot(std::clamp(linear, 0.0f, 1.0f)) * 63)); }
 
 const std::array<uint8_t, 256>& GridLevelOfByte() {
   static const std::array<uint8_t, 256> table = [] {
@@ -96,6 +98,23 @@ const uint8_t* Pattern(PaletteMapping& mapping, size_t cell) {
                    [&colors](uint8_t p, uint8_t q) { return colors.lab[p].l < colors.lab[q].l; });
   mapping.pattern_known[cell] = 1;
   return pattern;
+}
+
+// The pairs of a fixed palette: each grid cell's pair is chosen once, the
+// share for each pixel's own colour.
+void MapRowByPairs(PaletteMapping& mapping, int y, const uint8_t* rgb, int num_pixels, uint8_t* out) {
+  for (int x = 0; x < num_pixels; ++x) {
+    const size_t cell = GridCell(rgb + 3 * x);
+    int32_t& index = mapping.pair_of_cell[cell];
+    if (index < 0) {
+      index = int32_t(mapping.pairs.size());
+      mapping.pairs.push_back(ChoosePairMix(mapping.colors, CellColor(cell)));
+    }
+    const PairMix& mix = mapping.pairs[size_t(index)];
+    // The brighter colour on the higher thresholds, as in the patterns.
+    const int steps = BrightSteps(mix, LinearOf(rgb + 3 * x), CellColor(cell));
+    out[x] = DitherThreshold(x, y) >= 64 - steps ? mix.bright : mix.dark;
+  }
 }
 
 void DiffuseRow(PaletteMapping& mapping, int y, const uint8_t* rgb, int num_pixels, uint8_t* out) {
@@ -186,13 +205,15 @@ int NearestScreenColor(const ScreenColors& colors, const Lab& color) {
   return found;
 }
 
-PaletteMapping MakePaletteMapping(const ScreenColors& colors, Dither dither, int width_px) {
+PaletteMapping MakePaletteMapping(const ScreenColors& colors, Dither dither, int width_px, OrderedMix mix) {
   PaletteMapping mapping;
   mapping.colors = colors;
   mapping.dither = dither;
   mapping.width_px = std::max(width_px, 0);
   mapping.nearest.assign(kGridCells, -1);
-  if (dither == Dither::ordered) {
+  if (dither == Dither::ordered && mix == OrderedMix::pairs) {
+    mapping.pair_of_cell.assign(kGridCells, -1);
+  } else if (dither == Dither::ordered) {
     mapping.patterns.assign(kGridCells * kPatternSteps, 0);
     mapping.pattern_known.assign(kGridCells, 0);
   }
@@ -204,6 +225,7 @@ void MapRow(PaletteMapping& mapping, int y, const uint8_t* rgb, int num_pixels, 
   num_pixels = std::min(num_pixels, mapping.width_px);
   switch (mapping.dither) {
     case Dither::ordered:
+      if (!mapping.pair_of_cell.empty()) return MapRowByPairs(mapping, y, rgb, num_pixels, out);
       for (int x = 0; x < num_pixels; ++x) {
         const uint8_t* pattern = Pattern(mapping, GridCell(rgb + 3 * x));
         out[x] = pattern[(DitherThreshold(x, y) * kPatternSteps) >> 6];
