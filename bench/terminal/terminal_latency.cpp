@@ -266,6 +266,13 @@ std::vector<Sample> MeasureRound(const std::string& picture, Protocol protocol, 
                         opened + std::chrono::milliseconds(kTimeoutMs)))
     throw std::runtime_error("the studio asked the terminal nothing; it said: " + ErrorOutput());
   studio.Type(Answers(protocol));
+  if (protocol == Protocol::sixel) {
+    // Then, on its own screen, how large an image may be: no limit said.
+    if (!studio.ReadUntil([&] { return studio.Shown().find("\x1b[?2;1;0S\x1b[c") != std::string::npos; },
+                          opened + std::chrono::milliseconds(kTimeoutMs)))
+      throw std::runtime_error("the studio did not ask for the largest image; it said: " + ErrorOutput());
+    studio.Type("\x1b[?63;1;2;4;6;9;15;22c");
+  }
   std::vector<Sample> samples{AwaitImage(studio, 0, protocol, opened, "the first image")};
   for (const Switch& step : kSwitches) {
     // The title line follows the image; a person presses the next key later.

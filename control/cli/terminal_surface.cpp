@@ -25,6 +25,10 @@ namespace {
 // once; over a slow link it may come in pieces a little apart.
 constexpr std::chrono::milliseconds kSequencePatience{50};
 
+// How long the terminal may take to answer a question asked while the
+// studio holds it.
+constexpr std::chrono::milliseconds kAnswerPatience{500};
+
 // The PC's scan codes of the extended keys the studio knows.
 std::optional<KeyCode> ExtendedKey(uint8_t scan_code) {
   switch (scan_code) {
@@ -198,6 +202,19 @@ TerminalSurface::TerminalSurface(int in_fd, int out_fd, const TerminalChoice& ch
   ReadSize();
   if (cell_.width_px <= 0 || cell_.height_px <= 0) cell_ = kUsualCell;
   Take();
+  if (choice_.graphics == TerminalGraphics::sixel) {
+    // A sixel terminal may drop an image larger than it can hold (xterm:
+    // 1000 x 1000 unless told more), leaving nothing in sight.
+    const TerminalAnswers answers = AskTerminal(in_fd_, out_fd_, SixelSizeQuery(), kAnswerPatience);
+    largest_image_ = {answers.sixel_width_px, answers.sixel_height_px};
+  }
+}
+
+PixelArea TerminalSurface::Area() const {
+  PixelArea area = FrameArea(cell_, columns_, rows_);
+  if (largest_image_.width > 0) area.width = std::min(area.width, largest_image_.width);
+  if (largest_image_.height > 0) area.height = std::min(area.height, largest_image_.height);
+  return area;
 }
 
 TerminalSurface::~TerminalSurface() { GiveBack(); }

@@ -68,7 +68,8 @@ class TerminalSurface final : public StudioSurface {
   TerminalSurface(const TerminalSurface&) = delete;
   TerminalSurface& operator=(const TerminalSurface&) = delete;
 
-  PixelArea Area() const { return FrameArea(cell_, columns_, rows_); }
+  // The frame's area, within the largest image the terminal shows.
+  PixelArea Area() const;
 
   void ShowScreen(const VideoAdapter& screen, MonitorTint tint) override;
   void ShowPicture(const Canvas& picture) override;
@@ -95,6 +96,7 @@ class TerminalSurface final : public StudioSurface {
   const Interrupts& interrupts_;
   std::optional<termios> saved_;
   CellSize cell_;
+  PixelArea largest_image_;  // zero: as large as the frame
   int columns_ = 80, rows_ = 24;
   std::string title_, message_;
   std::string last_image_;  // drawn again after a stop

@@ -24,6 +24,8 @@ std::vector<int> Parameters(std::string_view text) {
 
 }  // namespace
 
+std::string SixelSizeQuery() { return "\x1b[?2;1;0S\x1b[c"; }
+
 std::string TerminalQueries() { return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[c"; }
 
 TerminalAnswers ParseTerminalAnswers(std::string_view answers) {
@@ -55,6 +57,10 @@ TerminalAnswers ParseTerminalAnswers(std::string_view answers) {
       found.device_attributes = true;
       for (size_t i = 1; i < numbers.size(); ++i)
         if (numbers[i] == 4) found.sixel = true;
+    } else if (answers[end] == 'S' && parameters.starts_with("?") && numbers.size() == 4 && numbers[0] == 2 &&
+               numbers[1] == 0 && numbers[2] > 0 && numbers[3] > 0) {
+      found.sixel_width_px = numbers[2];
+      found.sixel_height_px = numbers[3];
     } else if (answers[end] == 't' && numbers.size() == 3 && numbers[1] > 0 && numbers[2] > 0) {
       if (numbers[0] == 6) {
         found.cell_height_px = numbers[1];
@@ -82,6 +88,10 @@ CellSize CellSizeOf(const TerminalAnswers& answers, int columns, int rows) {
 }
 
 TerminalAnswers ProbeTerminal(int in_fd, int out_fd, std::chrono::milliseconds patience) {
+  return AskTerminal(in_fd, out_fd, TerminalQueries(), patience);
+}
+
+TerminalAnswers AskTerminal(int in_fd, int out_fd, std::string_view queries, std::chrono::milliseconds patience) {
   if (!isatty(in_fd) || !isatty(out_fd)) return {};
   termios saved{};
   if (tcgetattr(in_fd, &saved) != 0) return {};
@@ -91,7 +101,6 @@ TerminalAnswers ProbeTerminal(int in_fd, int out_fd, std::chrono::milliseconds p
   raw.c_cc[VTIME] = 0;
   // TCSANOW, never a flush: keys typed ahead stay for the studio.
   if (tcsetattr(in_fd, TCSANOW, &raw) != 0) return {};
-  const std::string queries = TerminalQueries();
   for (size_t sent = 0; sent < queries.size();) {
     const ssize_t n = write(out_fd, queries.data() + sent, queries.size() - sent);
     if (n < 0 && errno == EINTR) continue;

@@ -20,6 +20,9 @@ struct TerminalAnswers {
   bool kitty = false;
   int cell_width_px = 0, cell_height_px = 0;      // from ESC [ 6 ; h ; w t
   int window_width_px = 0, window_height_px = 0;  // from ESC [ 4 ; h ; w t
+  // The largest sixel image the terminal shows, from ESC [ ? 2 ; 0 ; w ; h S
+  // (larger ones it drops whole); zero where it did not say.
+  int sixel_width_px = 0, sixel_height_px = 0;
 };
 
 // The queries, in the order they are sent.
@@ -41,10 +44,19 @@ struct CellSize {
 // `columns` x `rows` cells; zero where neither is known.
 CellSize CellSizeOf(const TerminalAnswers& answers, int columns, int rows);
 
-// Sends the queries to the terminal on `out_fd` and reads its answers from
-// `in_fd` in raw mode, waiting at most `patience` for them; the terminal's
-// modes are given back before it returns. Nothing is asked (all answers
-// empty) when either is not a terminal.
+// The question for the largest sixel image, with the device attributes
+// after it for the answer every terminal gives. Asked only on the alternate
+// screen: a terminal that does not know it may take it for a scroll.
+std::string SixelSizeQuery();
+
+// Sends `queries` (ending in the device attributes' ESC [ c) to the terminal
+// on `out_fd` and reads its answers from `in_fd` in raw mode, waiting at most
+// `patience` for them; the terminal's modes are given back before it
+// returns. Nothing is asked (all answers empty) when either is not a
+// terminal.
+TerminalAnswers AskTerminal(int in_fd, int out_fd, std::string_view queries, std::chrono::milliseconds patience);
+
+// AskTerminal with TerminalQueries().
 TerminalAnswers ProbeTerminal(int in_fd, int out_fd, std::chrono::milliseconds patience);
 
 }  // namespace retroview

@@ -106,6 +106,13 @@ void AnswerQueries(PtySession& session, const std::string& answers) {
 
 constexpr char kSixelAnswers[] = "\x1b[6;40;20t\x1b[?63;1;2;4;6;9;15;22c";
 
+// A sixel terminal is asked next, on the studio's own screen, for the
+// largest image it shows; `answer` ends with the device attributes.
+void AnswerSixelSize(PtySession& session, const std::string& answer = "\x1b[?63;1;2;4;6;9;15;22c") {
+  ASSERT_TRUE(ReadUntil(session, "\x1b[?2;1;0S\x1b[c")) << session.shown;
+  Type(session, answer);
+}
+
 TEST(TerminalStudio, ASixelTerminalShowsEachModeInWholeBlocksAndIsGivenBack) {
   const std::string dir = ScratchDir();
   PictureFile(dir);
@@ -116,6 +123,7 @@ TEST(TerminalStudio, ASixelTerminalShowsEachModeInWholeBlocksAndIsGivenBack) {
   PtySessionGuard guard{session};
   const termios before = TerminalModes(session);
   AnswerQueries(session, kSixelAnswers);
+  AnswerSixelSize(session);
 
   const Blocks cga_blocks = LargestFourByThree(640, 200, area_width, area_height);
   EXPECT_EQ(cga_blocks.x, 3);
@@ -146,6 +154,22 @@ TEST(TerminalStudio, ASixelTerminalShowsEachModeInWholeBlocksAndIsGivenBack) {
   EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
+// A terminal that says how large a sixel image it shows gets none larger
+// (xterm drops a larger one whole).
+TEST(TerminalStudio, NoSixelImageIsLargerThanTheTerminalShows) {
+  const std::string dir = ScratchDir();
+  PictureFile(dir);
+  const IndexedPng vga = BatchScreen(dir, "vga");
+  PtySession session = retroview::testing::StartViewerWithArgumentsOnPty(dir, {"-m", "vga", "picture.ppm"}, 100, 40);
+  PtySessionGuard guard{session};
+  AnswerQueries(session, kSixelAnswers);
+  AnswerSixelSize(session, "\x1b[?2;0;1000;1000S\x1b[?63;1;2;4;6;9;15;22c");
+  // 2000 x 1560 pixels would take blocks of 3 x 3; within 1000 x 1000 only 1 x 1.
+  EXPECT_TRUE(ShowsEnlarged(NextSixelImage(session, dir), vga, LargestFourByThree(640, 480, 1000, 1000), false));
+  Type(session, "q");
+  EXPECT_TRUE(WaitForEnd(session));
+}
+
 // A terminal made smaller while the studio runs gets the screen again in
 // the blocks that fit it now.
 TEST(TerminalStudio, AResizedTerminalGetsTheScreenInTheBlocksThatFitItNow) {
@@ -155,6 +179,7 @@ TEST(TerminalStudio, AResizedTerminalGetsTheScreenInTheBlocksThatFitItNow) {
   PtySession session = retroview::testing::StartViewerWithArgumentsOnPty(dir, {"-m", "vga", "picture.ppm"}, 100, 40);
   PtySessionGuard guard{session};
   AnswerQueries(session, kSixelAnswers);
+  AnswerSixelSize(session);
   EXPECT_TRUE(ShowsEnlarged(NextSixelImage(session, dir), vga, LargestFourByThree(640, 480, 100 * 20, 39 * 40), false));
   winsize smaller{};
   smaller.ws_col = 70;
@@ -178,6 +203,7 @@ TEST(TerminalStudio, CtrlZGivesTheTerminalBackUntilTheStudioGoesOn) {
   ASSERT_TRUE(ReadUntil(session, retroview::testing::kShellPrompt));
   Type(session, std::string(RETROVIEW_BINARY) + " -m cga picture.ppm\n");
   AnswerQueries(session, kSixelAnswers);
+  AnswerSixelSize(session);
   const RgbPicture first = NextSixelImage(session, dir);
   Type(session, "\x1a");
   const std::optional<std::string> given_back = ReadUntil(session, "Stopped");

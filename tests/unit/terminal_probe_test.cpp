@@ -63,6 +63,19 @@ TEST(TerminalProbe, CellSizeFallsBackToTheWindowOverItsCells) {
   EXPECT_EQ(CellSizeOf(window_only, 0, 0).width_px, 0);
 }
 
+// The largest sixel image, as xterm tells it; a refusal (status 3) or a
+// missing size tells nothing.
+TEST(TerminalProbe, TheLargestSixelImageIsReadFromItsAnswer) {
+  const TerminalAnswers told = ParseTerminalAnswers("\x1b[?2;0;1000;1000S\x1b[?63;1;2;4;6;9;15;22c");
+  EXPECT_EQ(told.sixel_width_px, 1000);
+  EXPECT_EQ(told.sixel_height_px, 1000);
+  EXPECT_TRUE(told.device_attributes);
+  for (const char* answer : {"\x1b[?2;3;0S\x1b[?63;4c", "\x1b[?2;0;640S\x1b[?63;4c", "\x1b[?1;0;256S\x1b[?63;4c"}) {
+    SCOPED_TRACE(answer + 1);
+    EXPECT_EQ(ParseTerminalAnswers(answer).sixel_width_px, 0);
+  }
+}
+
 struct Pty {
   int master = -1, slave = -1;
   Pty() {

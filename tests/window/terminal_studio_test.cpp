@@ -8,6 +8,7 @@
 // shows the new mode; q gives the terminal back as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -139,6 +140,9 @@ struct CellSizeCase {
   const char* name;
   std::vector<std::string> resources;
   const char* end_key;
+  // xterm's own limit on a sixel image, 1000 x 1000, which it tells when
+  // asked; otherwise it is raised beyond the pictures' size.
+  bool stock_image_limit = false;
 };
 
 const CellSizeCase kCellSizeCases[] = {
@@ -153,6 +157,8 @@ const CellSizeCase kCellSizeCases[] = {
     // xterm as it comes, answering neither: the pixels the terminal driver
     // holds beside the cells (TIOCGWINSZ), which xterm keeps up to date.
     {"DriverPixels", {}, "q"},
+    // xterm's limit on images as it comes: the screens are kept within it.
+    {"StockImageLimit", {"XTerm*allowWindowOps: true"}, "q", true},
 };
 
 class TerminalStudioTest : public ::testing::TestWithParam<CellSizeCase> {
@@ -210,13 +216,15 @@ class TerminalStudioTest : public ::testing::TestWithParam<CellSizeCase> {
 // terminal's modes as before, and the shell's screen back without the
 // picture.
 TEST_P(TerminalStudioTest, ShowsTheModesAndPicturesTypedAndGivesTheTerminalBack) {
-  const int area_width = kColumns * kFixedCellWidth, area_height = (kRows - 1) * kFixedCellHeight;
+  const int frame_width = kColumns * kFixedCellWidth, frame_height = (kRows - 1) * kFixedCellHeight;
+  const int area_width = GetParam().stock_image_limit ? std::min(frame_width, 1000) : frame_width;
+  const int area_height = GetParam().stock_image_limit ? std::min(frame_height, 1000) : frame_height;
   XtermOptions options;
   options.columns = kColumns;
   options.rows = kRows;
   options.resources = GetParam().resources;
   // xterm draws no image larger than 1000 x 1000 unless told.
-  options.resources.push_back("XTerm*maxGraphicSize: 2000x2000");
+  if (!GetParam().stock_image_limit) options.resources.push_back("XTerm*maxGraphicSize: 2000x2000");
   options.env = {{"RETROVIEW_DISPLAY", "none"}};
   const std::string command = "printf 'shell before\\n'; stty -g > modes-before.txt; " + std::string(RETROVIEW_BINARY) +
                               " --terminal auto -m 5 scene.png card.png 2> studio-err.txt; echo $? > status.txt; stty "
