@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace retroview {
 
@@ -40,13 +41,36 @@ inline Linear LinearOf(const uint8_t* rgb) {
   return {linear[rgb[0]], linear[rgb[1]], linear[rgb[2]]};
 }
 
+// The cube root, reckoned with additions, products and quotients only,
+// which every machine rounds alike: a library's cube root may differ in its
+// last bit between the program and the browser's page, and a colour on the
+// edge between two entries would then be drawn differently. A first guess
+// from the float's bits (a third of its exponent), then Halley's rounds in
+// double, each of which triples the correct digits (5 %, 1e-4, 1e-12).
+inline float CubeRoot(float x) {
+  if (x == 0 || !std::isfinite(x)) return x;
+  const float magnitude = std::fabs(x);
+  uint32_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  bits = bits / 3 + 709921077u;
+  float guess;
+  std::memcpy(&guess, &bits, sizeof guess);
+  double y = guess;
+  const double a = magnitude;
+  for (int round = 0; round < 3; ++round) {
+    const double cube = y * y * y;
+    y = y * (cube + 2 * a) / (2 * cube + a);
+  }
+  return x < 0 ? -float(y) : float(y);
+}
+
 // Linear light to Oklab; values outside 0..1 (a target pushed past the
 // gamut by the error it carries) keep their meaning, cube roots of negative
 // numbers included.
 inline Lab OklabOf(const Linear& c) {
-  const float l = std::cbrt(0.4122214708f * c.r + 0.5363325363f * c.g + 0.0514459929f * c.b);
-  const float m = std::cbrt(0.2119034982f * c.r + 0.6806995451f * c.g + 0.1073969566f * c.b);
-  const float s = std::cbrt(0.0883024619f * c.r + 0.2817188376f * c.g + 0.6299787005f * c.b);
+  const float l = CubeRoot(0.4122214708f * c.r + 0.5363325363f * c.g + 0.0514459929f * c.b);
+  const float m = CubeRoot(0.2119034982f * c.r + 0.6806995451f * c.g + 0.1073969566f * c.b);
+  const float s = CubeRoot(0.0883024619f * c.r + 0.2817188376f * c.g + 0.6299787005f * c.b);
   return {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
           1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
           0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};

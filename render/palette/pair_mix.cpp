@@ -25,17 +25,6 @@ Vec Cones(const Linear& c) {
   return v;
 }
 
-// The cube root by Newton's rounds from 1, for 1e-12 <= x <= 2 or so: only
-// additions, products and quotients, which every machine rounds alike, so
-// that the browser's page and the program choose the very same pixels (a
-// library's cube root may differ in its last bit, and a share on the edge
-// of a step would then differ by a pixel).
-float CubeRoot(float x) {
-  double y = 1;
-  for (int round = 0; round < 40; ++round) y = (2 * y + double(x) / (y * y)) / 3;
-  return float(y);
-}
-
 float Dot(const Vec& p, const Vec& q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; }
 
 // A pair of far colours is charged this share of its squared distance,
