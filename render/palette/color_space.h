@@ -3,9 +3,10 @@
 // and the screen hold them, linear light (where colours mix as the eye mixes
 // neighbouring pixels) and Oklab (where distances follow what the eye sees).
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "render/palette/portable_math.h"
 
 namespace retroview {
 
@@ -23,8 +24,8 @@ inline float SquaredDistance(const Lab& p, const Lab& q) {
 }
 
 // The sRGB transfer curve, both ways, on 0..1.
-inline double SrgbDecode(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-inline double SrgbEncode(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
+inline double SrgbDecode(double c) { return c <= 0.04045 ? c / 12.92 : PowerTwelveFifths((c + 0.055) / 1.055); }
+inline double SrgbEncode(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * PowerFiveTwelfths(c) - 0.055; }
 
 // A byte's linear light, 0..1.
 inline const std::array<float, 256>& LinearOfByte() {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/palette/palette_mapping.h"
+#include "render/palette/portable_math.h"
 
 namespace retroview {
 namespace {
@@ -38,6 +39,8 @@ PairMix ChoosePairMix(const ScreenColors& colors, const Linear& goal) {
   // Oklab about the goal, to first order: cone responses, each scaled by the
   // slope of its cube root there, then the Lab matrix. A dark goal makes the
   // scale large, as the eye tells dark colours apart; it is bounded at black.
+  // The cube root is the one every machine rounds alike, so that the page
+  // and the program choose the very same pixels.
   const Vec goal_cones = Cones(goal);
   float local[3][3];
   for (int r = 0; r < 3; ++r)
