@@ -4,7 +4,6 @@
 // neighbouring pixels) and Oklab (where distances follow what the eye sees).
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "render/palette/portable_math.h"
 
@@ -40,29 +39,6 @@ inline const std::array<float, 256>& LinearOfByte() {
 inline Linear LinearOf(const uint8_t* rgb) {
   const std::array<float, 256>& linear = LinearOfByte();
   return {linear[rgb[0]], linear[rgb[1]], linear[rgb[2]]};
-}
-
-// The cube root, reckoned with additions, products and quotients only,
-// which every machine rounds alike: a library's cube root may differ in its
-// last bit between the program and the browser's page, and a colour on the
-// edge between two entries would then be drawn differently. A first guess
-// from the float's bits (a third of its exponent), then Halley's rounds in
-// double, each of which triples the correct digits (5 %, 1e-4, 1e-12).
-inline float CubeRoot(float x) {
-  if (x == 0 || !std::isfinite(x)) return x;
-  const float magnitude = std::fabs(x);
-  uint32_t bits;
-  std::memcpy(&bits, &magnitude, sizeof bits);
-  bits = bits / 3 + 709921077u;
-  float guess;
-  std::memcpy(&guess, &bits, sizeof guess);
-  double y = guess;
-  const double a = magnitude;
-  for (int round = 0; round < 3; ++round) {
-    const double cube = y * y * y;
-    y = y * (cube + 2 * a) / (2 * cube + a);
-  }
-  return x < 0 ? -float(y) : float(y);
 }
 
 // Linear light to Oklab; values outside 0..1 (a target pushed past the
