@@ -78,7 +78,6 @@ IndexedPng Screen(const std::string& dir, const char* mode, const retroview::tes
   return ReadIndexedPng(dir + "/screen.png");
 }
 
-
 // The light of an sRGB byte, 0..1.
 double LinearLight(double byte) {
   const double c = byte / 255;
@@ -117,7 +116,6 @@ TEST(PeriodModes, APictureOfThePalettesColoursIsShownExactly) {
     EXPECT_EQ(wrong, 0);
   }
 }
-
 
 // A flat colour on the line between two palette colours, in light (as the
 // eye mixes neighbouring pixels), shows those two only, the brighter in the
