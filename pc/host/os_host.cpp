@@ -270,6 +270,7 @@ HostPort::Woken OsHost::Await(const Awaited& awaited) {
       --monitor_.pending_answers;
       return Woken::window_answered;
     }
+    if (window_answers && fd < 0 && awaited.deadline_ms < 0 && monitor_.window == nullptr) return Woken::window_gone;
     EndIfSignalled();
     int wait_ms = WindowWaitMs();
     if (awaited.deadline_ms >= 0) {
