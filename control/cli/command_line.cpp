@@ -1,6 +1,9 @@
 #include "control/cli/command_line.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "capture/screenshot.h"
@@ -12,6 +15,7 @@
 #include "control/cli/picture_list.h"
 #include "control/cli/studio.h"
 #include "io/host_line.h"
+#include "io/same_file.h"
 #include "io/shown_text.h"
 #include "pc/host/sample_folder.h"
 #include "pc/host/settings.h"
@@ -91,6 +95,22 @@ int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& se
   return any_failed ? kExitFailed : 0;
 }
 
+// The picture the screenshot would be written over (the same file), if any:
+// it replaces the file whole, so a picture named by it would be lost. Standard
+// input counts where it is redirected from a file.
+std::optional<std::string> PictureUnderScreenshot(const std::string& screenshot,
+                                                  const std::vector<std::string>& pictures) {
+  const FileIdentity shot = IdentityOf(screenshot);
+  for (const std::string& picture : pictures) {
+    if (picture != "-") {
+      if (SameFile(shot, IdentityOf(picture))) return picture;
+    } else if (const std::optional<FileIdentity> input = IdentityOfOpenFile(STDIN_FILENO)) {
+      if (SameFile(shot, *input)) return "(standard input)";
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupts& interrupts) {
@@ -126,6 +146,13 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
   // Each folder that held no picture was named already.
   if (!line.pictures.empty() && expanded.pictures.empty()) return {kExitFailed, 0};
   line.pictures = expanded.pictures;
+  if (!line.output && !settings.screenshot_path.empty())
+    if (const std::optional<std::string> picture = PictureUnderScreenshot(settings.screenshot_path, line.pictures)) {
+      Say("the screenshot " + ShownText(settings.screenshot_path) +
+          " (RETROVIEW_SCREENSHOT) would be written over the picture " + ShownText(*picture) +
+          " (they are the same file); name another file (try 'retroview --help')");
+      return {kExitUsage, 0};
+    }
   if (line.output) {
     std::vector<const ModeFacts*> modes;
     if (line.all_modes)
