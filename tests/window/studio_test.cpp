@@ -725,8 +725,18 @@ TEST_F(StudioTest, RightAndLeftGoThroughThePictures) {
 // An animated GIF's frames are pictures of their own, each composed as a
 // player shows it (ImageMagick's coalesced frames, on black, as PNGs are the
 // pictures each frame's screen is drawn from without a window); Right and
-// Page Down step from frame to frame and on to the next file.
-TEST_F(StudioTest, AnAnimationsFramesArePicturesOfTheirOwn) {
+// Page Down step from frame to frame and on to the next file. From standard
+// input, read once, as from a file.
+struct AnimationSource {
+  const char* name;
+  const char* argument;
+  const char* shown;  // the name in the title
+};
+
+class StudioAnimationTest : public StudioTest, public ::testing::WithParamInterface<AnimationSource> {};
+
+TEST_P(StudioAnimationTest, AnAnimationsFramesArePicturesOfTheirOwn) {
+  const AnimationSource& source = GetParam();
   WritePicture(dir + "/other.png", 200, 120);
   RunOptions options;
   options.working_dir = dir;
@@ -737,17 +747,28 @@ TEST_F(StudioTest, AnAnimationsFramesArePicturesOfTheirOwn) {
       " anim.gif && convert anim.gif -coalesce -background black -alpha remove frame-%d.png";
   const RunResult made = RunProgram("/bin/sh", {"-c", make}, options);
   ASSERT_EQ(made.exit_status, 0) << made.err;
-  const std::string window = OpenStudio({"-m", "5", "anim.gif", "other.png"});
+  viewer.emplace(dir, Environment(), std::vector<std::string>{"-m", "5", source.argument, "other.png"});
+  if (std::string_view(source.argument) == "-") {
+    viewer->Type(ReadFile(dir + "/anim.gif"));
+    viewer->EndInput();
+  }
+  const std::string window = AwaitViewerWindow(display, *viewer);
   ASSERT_FALSE(window.empty());
-  ExpectScreen(window, TitleOf("anim.gif frame 1/3 (1/4)", '5'), ScreenOf("frame-0.png", '5'), "frame_1");
+  const std::string shown = source.shown;
+  ExpectScreen(window, TitleOf(shown + " frame 1/3 (1/4)", '5'), ScreenOf("frame-0.png", '5'), "frame_1");
   PressKey(display, window, "Right");
-  ExpectScreen(window, TitleOf("anim.gif frame 2/3 (2/4)", '5'), ScreenOf("frame-1.png", '5'), "frame_2");
+  ExpectScreen(window, TitleOf(shown + " frame 2/3 (2/4)", '5'), ScreenOf("frame-1.png", '5'), "frame_2");
   PressKey(display, window, "Next");
-  ExpectScreen(window, TitleOf("anim.gif frame 3/3 (3/4)", '5'), ScreenOf("frame-2.png", '5'), "frame_3");
+  ExpectScreen(window, TitleOf(shown + " frame 3/3 (3/4)", '5'), ScreenOf("frame-2.png", '5'), "frame_3");
   PressKey(display, window, "Right");
   ExpectScreen(window, TitleOf("other.png (4/4)", '5'), ScreenOf("other.png", '5'), "next_file");
   EndWithEscape(window);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, StudioAnimationTest,
+                         ::testing::Values(AnimationSource{"file", "anim.gif", "anim.gif"},
+                                           AnimationSource{"standard_input", "-", "standard input"}),
+                         [](const ::testing::TestParamInfo<AnimationSource>& info) { return info.param.name; });
 
 // Space held shows the picture as it was fitted for the mode's screen, at the
 // screen's size; let go, the screen again.
