@@ -28,33 +28,37 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-}  // namespace
-
-std::string KittyScreen(const VideoAdapter& adapter, BlockFactors block) {
-  const int width = adapter.width_px, height = adapter.height_px;
-  if (width <= 0 || height <= 0 || adapter.memory.size() < static_cast<size_t>(width) * height)
-    throw std::invalid_argument("a kitty image needs a graphics mode");
-  if (block.x < 1 || block.y < 1) throw std::invalid_argument("kitty blocks must be at least one pixel");
+// The pixels in blocks, three bytes a pixel; `color(x, y)` is 0xRRGGBB.
+template <typename ColorAt>
+std::vector<uint8_t> BlockPixels(int width, int height, BlockFactors block, ColorAt color) {
   const size_t shown_width = static_cast<size_t>(width) * static_cast<size_t>(block.x);
-  const size_t shown_height = static_cast<size_t>(height) * static_cast<size_t>(block.y);
-
   std::vector<uint8_t> rgb;
-  rgb.reserve(shown_width * shown_height * 3);
+  rgb.reserve(shown_width * static_cast<size_t>(height) * static_cast<size_t>(block.y) * 3);
   std::vector<uint8_t> row;
   row.reserve(shown_width * 3);
   for (int y = 0; y < height; ++y) {
     row.clear();
     for (int x = 0; x < width; ++x) {
-      const uint32_t color = adapter.screen_colors[adapter.memory[static_cast<size_t>(y) * width + x]];
+      const uint32_t pixel = color(x, y);
       for (int k = 0; k < block.x; ++k) {
-        row.push_back(static_cast<uint8_t>(color >> 16));
-        row.push_back(static_cast<uint8_t>(color >> 8));
-        row.push_back(static_cast<uint8_t>(color));
+        row.push_back(static_cast<uint8_t>(pixel >> 16));
+        row.push_back(static_cast<uint8_t>(pixel >> 8));
+        row.push_back(static_cast<uint8_t>(pixel));
       }
     }
     for (int k = 0; k < block.y; ++k) rgb.insert(rgb.end(), row.begin(), row.end());
   }
+  return rgb;
+}
 
+void CheckShape(int width, int height, bool has_pixels, BlockFactors block) {
+  if (width <= 0 || height <= 0 || !has_pixels) throw std::invalid_argument("a kitty image needs pixels");
+  if (block.x < 1 || block.y < 1) throw std::invalid_argument("kitty blocks must be at least one pixel");
+}
+
+std::string Escapes(const std::vector<uint8_t>& rgb, int width, int height, BlockFactors block) {
+  const size_t shown_width = static_cast<size_t>(width) * static_cast<size_t>(block.x);
+  const size_t shown_height = static_cast<size_t>(height) * static_cast<size_t>(block.y);
   const std::string data = Base64(rgb);
   std::string out;
   out.reserve(data.size() + data.size() / kKittyChunkBytes * 16 + 64);
@@ -69,6 +73,24 @@ std::string KittyScreen(const VideoAdapter& adapter, BlockFactors block) {
     if (data.empty()) break;
   }
   return out;
+}
+
+}  // namespace
+
+std::string KittyImage(const IndexedImage& image, BlockFactors block) {
+  CheckShape(image.width, image.height, image.pixels != nullptr, block);
+  return Escapes(
+      BlockPixels(image.width, image.height, block, [&image](int x, int y) { return image.colors[image.At(x, y)]; }),
+      image.width, image.height, block);
+}
+
+std::string KittyRgb(const uint32_t* rgb, int width, int height, size_t stride, BlockFactors block) {
+  CheckShape(width, height, rgb != nullptr, block);
+  return Escapes(BlockPixels(width, height, block,
+                             [rgb, stride](int x, int y) {
+                               return rgb[static_cast<size_t>(y) * stride + static_cast<size_t>(x)];
+                             }),
+                 width, height, block);
 }
 
 }  // namespace retroview

@@ -6,6 +6,7 @@
 // reply lands among the keys, and not to move the cursor (C=1).
 #include <string>
 
+#include "capture/indexed_image.h"
 #include "format/screens.h"
 #include "pc/hardware/video_adapter.h"
 
@@ -13,8 +14,15 @@ namespace retroview {
 
 inline constexpr size_t kKittyChunkBytes = 4096;
 
-// The escapes, from the first ESC _ G to the last ESC \. Throws
-// std::invalid_argument outside a graphics mode or for blocks below 1.
-std::string KittyScreen(const VideoAdapter& adapter, BlockFactors block);
+// The escapes, from the first ESC _ G to the last ESC \. Throw
+// std::invalid_argument for an empty picture or blocks below 1.
+std::string KittyImage(const IndexedImage& image, BlockFactors block);
+// 0xRRGGBB a pixel, rows `stride` pixels apart.
+std::string KittyRgb(const uint32_t* rgb, int width, int height, size_t stride, BlockFactors block);
+
+// The adapter's screen in its own colours; throws outside a graphics mode too.
+inline std::string KittyScreen(const VideoAdapter& adapter, BlockFactors block) {
+  return KittyImage(ImageOfScreen(adapter), block);
+}
 
 }  // namespace retroview

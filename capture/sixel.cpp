@@ -33,15 +33,15 @@ int SixelPercent(uint8_t value) {
   return best;
 }
 
-std::string SixelScreen(const VideoAdapter& adapter, BlockFactors block) {
-  const int width = adapter.width_px, height = adapter.height_px;
-  if (width <= 0 || height <= 0 || adapter.memory.size() < static_cast<size_t>(width) * height)
-    throw std::invalid_argument("a sixel image needs a graphics mode");
+std::string SixelImage(const IndexedImage& image, BlockFactors block) {
+  const int width = image.width, height = image.height;
+  if (width <= 0 || height <= 0 || image.pixels == nullptr) throw std::invalid_argument("a sixel image needs pixels");
   if (block.x < 1 || block.y < 1) throw std::invalid_argument("sixel blocks must be at least one pixel");
   const int64_t shown_width = int64_t{width} * block.x, shown_height = int64_t{height} * block.y;
 
   std::array<bool, 256> used{};
-  for (const uint8_t n : adapter.memory) used[n] = true;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) used[image.At(x, y)] = true;
 
   // P2 = 1: pixels left out keep what is under them, so nothing is cleared
   // first and a redraw does not flash. The raster attributes give square
@@ -52,7 +52,7 @@ std::string SixelScreen(const VideoAdapter& adapter, BlockFactors block) {
   AppendNumber(out, shown_height);
   for (int n = 0; n < 256; ++n) {
     if (!used[static_cast<size_t>(n)]) continue;
-    const uint32_t rgb = adapter.screen_colors[static_cast<size_t>(n)];
+    const uint32_t rgb = image.colors[static_cast<size_t>(n)];
     out += '#';
     AppendNumber(out, n);
     out += ";2";
@@ -74,7 +74,7 @@ std::string SixelScreen(const VideoAdapter& adapter, BlockFactors block) {
     colors.clear();
     for (int k = 0; k < 6 && band + k < shown_height; ++k) {
       const int source_row = static_cast<int>((band + k) / block.y);
-      const uint8_t* row = adapter.memory.data() + static_cast<size_t>(source_row) * static_cast<size_t>(width);
+      const uint8_t* row = image.pixels + static_cast<size_t>(source_row) * image.stride;
       for (int x = 0; x < width; ++x) {
         const int n = row[x];
         if (last[static_cast<size_t>(n)] < 0) colors.push_back(n);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "capture/indexed_image.h"
 #include "format/screens.h"
 #include "pc/hardware/video_adapter.h"
 
@@ -24,7 +25,12 @@ int SixelPercent(uint8_t value);
 constexpr uint8_t SixelWidened(int percent) { return static_cast<uint8_t>((percent * 255 + 50) / 100); }
 
 // The whole device control string, from ESC P to ESC \. Throws
-// std::invalid_argument outside a graphics mode or for blocks below 1.
-std::string SixelScreen(const VideoAdapter& adapter, BlockFactors block);
+// std::invalid_argument for an empty image or blocks below 1.
+std::string SixelImage(const IndexedImage& image, BlockFactors block);
+
+// The adapter's screen in its own colours; throws outside a graphics mode too.
+inline std::string SixelScreen(const VideoAdapter& adapter, BlockFactors block) {
+  return SixelImage(ImageOfScreen(adapter), block);
+}
 
 }  // namespace retroview

@@ -1,12 +1,16 @@
 #include "control/cli/command_line.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
 
+#include "capture/kitty_graphics.h"
 #include "capture/screenshot.h"
+#include "capture/sixel.h"
 #include "control/cli/batch.h"
 #include "control/cli/draw_in_mode.h"
 #include "control/cli/exit_status.h"
@@ -15,8 +19,10 @@
 #include "control/cli/picture_list.h"
 #include "control/cli/studio.h"
 #include "io/host_line.h"
+#include "io/output_file.h"
 #include "io/same_file.h"
 #include "io/shown_text.h"
+#include "pc/host/monitor_colors.h"
 #include "pc/host/sample_folder.h"
 #include "pc/host/settings.h"
 
@@ -111,6 +117,56 @@ std::optional<std::string> PictureUnderScreenshot(const std::string& screenshot,
   return std::nullopt;
 }
 
+// How long a terminal may take to answer what it can draw. Every terminal
+// answers the last question at once; over a slow link it takes a while.
+constexpr std::chrono::milliseconds kTerminalPatience{1000};
+
+// The terminal to run the studio in, where the user's wish and the terminal
+// allow: standard input and output both a terminal that draws pictures.
+std::optional<TerminalChoice> TerminalToDrawOn(TerminalWish wish) {
+  if (wish == TerminalWish::none || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return std::nullopt;
+  const TerminalAnswers answers = ProbeTerminal(STDIN_FILENO, STDOUT_FILENO, kTerminalPatience);
+  TerminalChoice choice;
+  choice.graphics = wish == TerminalWish::sixel   ? TerminalGraphics::sixel
+                    : wish == TerminalWish::kitty ? TerminalGraphics::kitty
+                                                  : ChosenGraphics(answers);
+  if (choice.graphics == TerminalGraphics::none) return std::nullopt;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) choice.cell = CellSizeOf(answers, size.ws_col, size.ws_row);
+  return choice;
+}
+
+// --terminal sixel or kitty where there is no terminal to hold: each
+// picture's screen once on standard output, in blocks that make it 4:3 (a
+// viewer for the stream, or a file to show later with cat).
+int WriteTerminalPictures(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
+                          const Interrupts& interrupts, const ModeFacts& mode, const PictureLook& look, int background,
+                          int scale, TerminalWish wish, bool any_failed) {
+  for (LoadedPicture& picture : pictures) {
+    const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode.screen));
+    Result<VideoAdapter> drawn = source ? DrawInMode(settings, interrupts, *source, mode, look, background)
+                                        : Result<VideoAdapter>(Failure{source.why()});
+    if (!drawn) {
+      SayAbout(picture.name, drawn.why());
+      any_failed = true;
+      continue;
+    }
+    IndexedImage image = ImageOfScreen(*drawn);
+    image.colors = MonitorColors(*drawn, settings.tint);
+    BlockFactors block = SquarestBlockFactors(image.width, image.height);
+    block = {block.x * std::max(scale, 1), block.y * std::max(scale, 1)};
+    const std::string bytes = wish == TerminalWish::kitty ? KittyImage(image, block) + "\n" : SixelImage(image, block);
+    OutputFile out;
+    AdoptOutputStream(STDOUT_FILENO, interrupts.signal_fd, out);
+    if (!WriteOutputFile(out, bytes.data(), bytes.size())) {
+      if (out.failure.interrupted) EndByPendingTermination(interrupts);
+      Say("cannot write to standard output: " + DescribeFailure(out.failure));
+      return kExitFailed;
+    }
+  }
+  return any_failed ? kExitFailed : 0;
+}
+
 }  // namespace
 
 RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupts& interrupts) {
@@ -182,10 +238,21 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
       pictures.push_back(std::move(picture));
     }
     std::string why_no_window = "RETROVIEW_DISPLAY is none";
-    if (settings.display == DisplayKind::window)
+    const bool terminal_asked = line.terminal == TerminalWish::sixel || line.terminal == TerminalWish::kitty;
+    if (settings.display == DisplayKind::window && !terminal_asked)
       if (const std::optional<RunEnd> end =
               RunStudio(pictures, settings, interrupts, mode, line.look, treatment, any_failed, why_no_window))
         return *end;
+    if (!pictures.empty()) {
+      if (const std::optional<TerminalChoice> terminal = TerminalToDrawOn(line.terminal))
+        return RunTerminalStudio(pictures, settings, interrupts, mode, line.look, treatment, any_failed, *terminal);
+      if (terminal_asked) {
+        std::erase_if(pictures, [](const LoadedPicture& picture) { return !picture.load_failure.empty(); });
+        return {WriteTerminalPictures(pictures, settings, interrupts, mode, line.look, line.background, line.scale,
+                                      line.terminal, any_failed),
+                0};
+      }
+    }
     if (line.studio && line.pictures.empty()) {
       Say("the studio cannot be opened (" + why_no_window + ")");
       return {kExitFailed, 0};

@@ -37,6 +37,11 @@ constexpr std::array<SettingWord<PaletteRule>, 2> kColorsWords = {
 constexpr std::array<SettingWord<Dither>, 3> kDitherWords = {
     {{"ordered", Dither::ordered}, {"diffusion", Dither::diffusion}, {"none", Dither::none}}};
 
+constexpr std::array<SettingWord<TerminalWish>, 4> kTerminalWords = {{{"auto", TerminalWish::automatic},
+                                                                      {"sixel", TerminalWish::sixel},
+                                                                      {"kitty", TerminalWish::kitty},
+                                                                      {"none", TerminalWish::none}}};
+
 // What -m takes besides the modes' names and keys: every mode, or the seven
 // of the dialogue's menu.
 constexpr std::string_view kAllModes = "all";
@@ -127,6 +132,10 @@ void ApplyColors(CommandLine& line, std::string_view option, std::optional<std::
 
 void ApplyDither(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
   line.look.dither = WordValue(option, *value, kDitherWords);
+}
+
+void ApplyTerminal(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.terminal = WordValue(option, *value, kTerminalWords);
 }
 
 void ApplyFitLight(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
@@ -275,6 +284,13 @@ constexpr Option<CommandLine> kOptions[] = {
      "the studio window, also without a picture (one can be\n"
      "dropped onto it or chosen with Ctrl+O)",
      nullptr, C::nothing, ApplyFlag<&CommandLine::studio>},
+    {0, "terminal", V::required, "T",
+     "the studio in a terminal that draws pictures, where no\n"
+     "window can be opened: auto (default) asks the terminal,\n"
+     "sixel or kitty draw with that protocol (also where a\n"
+     "window could open; the screens alone, once, where\n"
+     "standard input or output is no terminal), none never",
+     WordList<kTerminalWords>, C::words, ApplyTerminal},
     {'h', "help", V::none, "", "show this help and exit", nullptr, C::nothing, ApplyFlag<&CommandLine::help>},
     {0, "version", V::none, "", "show the version and exit", nullptr, C::nothing, ApplyFlag<&CommandLine::version>},
     {0, "completion", V::required, "", "", nullptr, C::nothing, ApplyCompletion},
@@ -284,6 +300,8 @@ void CheckCombinations(const CommandLine& line) {
   if (line.help || line.version || line.completion) return;
   if (line.pictures.empty() && !line.studio) throw UsageError{"no picture given"};
   if (line.studio && line.output) throw UsageError{"--studio shows pictures in a window; -o writes them"};
+  if (line.terminal != TerminalWish::automatic && line.output)
+    throw UsageError{"--terminal shows pictures in the terminal; -o writes them"};
   if (!line.output) {
     if (line.all_modes) throw UsageError{"-m all and -m menu write files: give -o as well"};
     if (line.format) throw UsageError{"--format is for files written with -o"};

@@ -16,6 +16,9 @@ namespace retroview {
 
 enum class ExportFormat { png, pcx, gif, vram };
 enum class PaletteFile { none, gpl, hex, pal, act };
+// Whether the studio may run in the terminal, and with which pictures:
+// auto asks the terminal when no window can be opened.
+enum class TerminalWish { automatic, sixel, kitty, none };
 
 struct CommandLine {
   std::vector<std::string> pictures;  // "-" is standard input
@@ -41,7 +44,8 @@ struct CommandLine {
   bool recursive = false;  // -r: a folder's subfolders too
   bool help = false;
   bool version = false;
-  bool studio = false;                    // the studio window, also without a picture
+  bool studio = false;  // the studio window, also without a picture
+  TerminalWish terminal = TerminalWish::automatic;
   std::optional<std::string> completion;  // --completion QUERY, asked by the shell's completion
 };
 

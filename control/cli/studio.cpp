@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -17,7 +18,10 @@
 #include "control/cli/file_dialog.h"
 #include "control/cli/studio_frames.h"
 #include "control/cli/studio_save.h"
+#include "control/cli/studio_surface.h"
 #include "control/cli/studio_view.h"
+#include "control/cli/terminal_surface.h"
+#include "control/cli/window_surface.h"
 #include "io/host_line.h"
 #include "io/output_file.h"
 #include "io/shown_text.h"
@@ -44,7 +48,7 @@ struct Studio {
   std::vector<LoadedPicture>& pictures;
   const MachineSettings& settings;
   const Interrupts& interrupts;
-  WindowHandle window;
+  StudioSurface& surface;
   StudioView view;
   StudioFonts fonts;
   bool any_failed = false;
@@ -158,7 +162,7 @@ std::string Title(const Studio& studio) {
 // help over it when that is on.
 void ShowWhole(Studio& studio, Canvas canvas) {
   if (studio.view.help) DrawKeyHelp(canvas, studio.fonts);
-  PresentCanvas(*studio.window, canvas.rgb.data(), canvas.width, canvas.height, CanvasPlacement::whole_window);
+  studio.surface.ShowWhole(canvas);
 }
 
 // The contact sheet of the picture shown, at the window's size.
@@ -191,12 +195,12 @@ Canvas AskForPicture(const Studio& studio) {
 void ShowFrame(Studio& studio) {
   const StudioView& view = studio.view;
   const int width = ViewWidth(view), height = ViewHeight(view);
-  SetWindowTitle(*studio.window, Title(studio));
+  studio.surface.SetTitle(Title(studio));
   if (studio.pictures.empty()) return ShowWhole(studio, AskForPicture(studio));
   if (view.page == StudioPage::sheet) return ShowWhole(studio, SheetOf(studio));
   if (view.page == StudioPage::original) {
     if (std::optional<Canvas> original = OriginalOf(studio, *FindMode("vga")))
-      return PresentCanvas(*studio.window, original->rgb.data(), original->width, original->height);
+      return studio.surface.ShowPicture(*original);
   }
   const DrawnMode& drawn = Drawn(studio, view.picture, studio.Mode());
   if (!drawn.screen)
@@ -205,10 +209,10 @@ void ShowFrame(Studio& studio) {
                                            studio.fonts, width, height));
   if (view.holding_original) {
     if (std::optional<Canvas> original = OriginalOf(studio, studio.Mode()))
-      return PresentCanvas(*studio.window, original->rgb.data(), original->width, original->height);
+      return studio.surface.ShowPicture(*original);
   }
   if (view.help) return ShowWhole(studio, ScreenCanvas(*drawn.screen, view.tint, width, height));
-  PresentWindow(*studio.window, *drawn.screen, view.tint);
+  studio.surface.ShowScreen(*drawn.screen, view.tint);
 }
 
 // S: the screen shown now, as the screenshot's indexed PNG, under a name
@@ -275,7 +279,7 @@ void TakeLook(Studio& studio, const StudioView& next) {
 bool Answer(Studio& studio, const WindowInput& input) {
   if (!input.lost.empty()) {
     // Nothing more can be shown: the studio ends as if closed.
-    Say("the window is gone (" + input.lost + ")");
+    Say("the " + studio.surface.Name() + " is gone (" + input.lost + ")");
     return false;
   }
   for (const WindowEvent& event : input.events) {
@@ -304,42 +308,36 @@ bool Answer(Studio& studio, const WindowInput& input) {
 // the frame drawn anew only where it changed, the message laid over it.
 void Show(Studio& studio, const StudioView& shown) {
   const StudioView& view = studio.view;
-  if (view.scaling != shown.scaling) SetWindowScaling(*studio.window, view.scaling);
-  if (view.fullscreen != shown.fullscreen) SetWindowFullscreen(*studio.window, view.fullscreen);
+  if (view.scaling != shown.scaling) studio.surface.SetScaling(view.scaling);
+  if (view.fullscreen != shown.fullscreen) studio.surface.SetFullscreen(view.fullscreen);
   if (!SameFrame(view, shown)) ShowFrame(studio);
   if (studio.view.message != studio.overlay_shown) {
     studio.overlay_shown = studio.view.message;
-    if (studio.overlay_shown.empty()) {
-      SetWindowOverlay(*studio.window, nullptr, 0, 0);
-    } else {
-      const Canvas overlay = MessageOverlay(studio.overlay_shown, studio.fonts, ViewWidth(view));
-      SetWindowOverlay(*studio.window, overlay.rgb.data(), overlay.width, overlay.height);
-    }
+    studio.surface.SetMessage(studio.overlay_shown, studio.fonts, ViewWidth(view));
   }
 }
 
-// Waits a frame's time for a signal; one that ends the run is thrown on as
-// its RunEnd, Ctrl+Z stops the studio until it goes on.
-void WaitAFrame(const Interrupts& interrupts) {
-  pollfd ready{interrupts.signal_fd, POLLIN, 0};
-  if (poll(&ready, interrupts.signal_fd >= 0 ? 1 : 0, static_cast<int>(kFrameInterval.count())) <= 0) return;
-  ActOnPendingSignals(interrupts);
+// Waits a frame's time for a signal or input; a signal that ends the run is
+// thrown on as its RunEnd, Ctrl+Z stops the studio until it goes on.
+void WaitAFrame(const Interrupts& interrupts, StudioSurface& surface) {
+  std::array<pollfd, 2> ready{};
+  nfds_t watched = 0;
+  if (interrupts.signal_fd >= 0) ready[watched++] = {interrupts.signal_fd, POLLIN, 0};
+  if (surface.InputFd() >= 0) ready[watched++] = {surface.InputFd(), POLLIN, 0};
+  if (poll(ready.data(), watched, static_cast<int>(kFrameInterval.count())) <= 0) return;
+  ActOnPendingSignals(interrupts, surface.Hold());
 }
 
-}  // namespace
-
-std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
-                                const Interrupts& interrupts, const ModeFacts& first_mode, const PictureLook& look,
-                                const Treatment& treatment, bool any_failed, std::string& why_not) {
-  const ModeFacts& shown_first = pictures.empty() ? *FindMode("vga") : first_mode;
-  WindowHandle window = PrepareWindow(why_not, &FactsOf(shown_first.screen));
-  if (window == nullptr) return std::nullopt;
-  // An animation's frames are pictures of their own, stepped through as
-  // the others are; each is decoded only when it is shown.
-  std::vector<LoadedPicture> given = std::move(pictures);
-  pictures.clear();
-  for (LoadedPicture& picture : given)
-    for (LoadedPicture& frame : FramesAsPictures(std::move(picture))) pictures.push_back(std::move(frame));
+// The studio on a surface ready to show: the pictures' frames as pictures of
+// their own, the first frame shown, then the user's input answered until the
+// studio ends.
+// `open` shows the surface with the first title (nullptr: it shows already);
+// nothing is returned when it cannot.
+std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPicture>& pictures,
+                                  const MachineSettings& settings, const Interrupts& interrupts,
+                                  const ModeFacts& first_mode, const PictureLook& look, const Treatment& treatment,
+                                  bool any_failed, int width, int height,
+                                  const std::function<bool(const std::string& title)>& open) {
   StudioView first;
   first.pictures = pictures.size();
   first.mode = ModeIndex(first_mode);
@@ -348,34 +346,24 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
   first.look = look;
   first.brightness = treatment.adjustments.brightness;
   first.contrast = treatment.adjustments.contrast;
-  Studio studio{
-      pictures, settings, interrupts, std::move(window), first, LoadStudioFonts(), any_failed, treatment, {}, {},
-      {},       {},       {}};
-  SetWindowScaling(*studio.window, studio.view.scaling);
-  if (!ShowWindow(*studio.window, Title(studio), why_not)) {
-    // Drawn without a window instead: each picture once, as given.
-    std::erase_if(pictures, [](const LoadedPicture& picture) { return picture.treatment.frame > 0; });
-    return std::nullopt;
-  }
+  first.window_width = width;
+  first.window_height = height;
+  Studio studio{pictures, settings, interrupts, surface, first, LoadStudioFonts(), any_failed, treatment,
+                {},       {},       {},         {},      {}};
+  if (open && !open(Title(studio))) return std::nullopt;
   ShowFrame(studio);
   Show(studio, studio.view);
-  try {
-    for (;;) {
-      const StudioView shown = studio.view;
-      if (!Answer(studio, PumpWindow(*studio.window))) break;
-      TakeDialogAnswer(studio);
-      if (!studio.view.message.empty() && std::chrono::steady_clock::now() >= studio.message_until)
-        studio.view.message.clear();
-      if (studio.view == shown && studio.view.message == studio.overlay_shown)
-        WaitAFrame(interrupts);
-      else
-        Show(studio, shown);
-    }
-  } catch (const RunEnd& end) {
-    studio.window.reset();
-    return end;
+  for (;;) {
+    const StudioView shown = studio.view;
+    if (!Answer(studio, surface.Pump())) break;
+    TakeDialogAnswer(studio);
+    if (!studio.view.message.empty() && std::chrono::steady_clock::now() >= studio.message_until)
+      studio.view.message.clear();
+    if (studio.view == shown && studio.view.message == studio.overlay_shown)
+      WaitAFrame(interrupts, surface);
+    else
+      Show(studio, shown);
   }
-  studio.window.reset();
   // The screenshot of the mode shown last, once, at the end.
   if (!settings.screenshot_path.empty() && !studio.pictures.empty()) {
     const DrawnMode& last = Drawn(studio, studio.view.picture, studio.Mode());
@@ -387,6 +375,52 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
     }
   }
   return RunEnd{studio.any_failed ? kExitFailed : 0, 0};
+}
+
+// An animation's frames are pictures of their own, stepped through as the
+// others are; each is decoded only when it is shown.
+void SpreadFrames(std::vector<LoadedPicture>& pictures) {
+  std::vector<LoadedPicture> given = std::move(pictures);
+  pictures.clear();
+  for (LoadedPicture& picture : given)
+    for (LoadedPicture& frame : FramesAsPictures(std::move(picture))) pictures.push_back(std::move(frame));
+}
+
+}  // namespace
+
+std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
+                                const Interrupts& interrupts, const ModeFacts& first_mode, const PictureLook& look,
+                                const Treatment& treatment, bool any_failed, std::string& why_not) {
+  const ModeFacts& shown_first = pictures.empty() ? *FindMode("vga") : first_mode;
+  WindowHandle window = PrepareWindow(why_not, &FactsOf(shown_first.screen));
+  if (window == nullptr) return std::nullopt;
+  SpreadFrames(pictures);
+  WindowSurface surface(std::move(window));
+  surface.SetScaling(settings.scaling);
+  try {
+    const std::optional<RunEnd> end =
+        RunStudioOn(surface, pictures, settings, interrupts, first_mode, look, treatment, any_failed, 0, 0,
+                    [&](const std::string& title) { return surface.Open(title, why_not); });
+    // Drawn without a window instead: each picture once, as given.
+    if (!end) std::erase_if(pictures, [](const LoadedPicture& picture) { return picture.treatment.frame > 0; });
+    return end;
+  } catch (const RunEnd& end) {
+    return end;
+  }
+}
+
+RunEnd RunTerminalStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
+                         const Interrupts& interrupts, const ModeFacts& first_mode, const PictureLook& look,
+                         const Treatment& treatment, bool any_failed, const TerminalChoice& terminal) {
+  SpreadFrames(pictures);
+  try {
+    TerminalSurface surface(STDIN_FILENO, STDOUT_FILENO, terminal, interrupts);
+    const PixelArea area = surface.Area();
+    return *RunStudioOn(surface, pictures, settings, interrupts, first_mode, look, treatment, any_failed, area.width,
+                        area.height, nullptr);
+  } catch (const RunEnd& end) {
+    return end;
+  }
 }
 
 }  // namespace retroview

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control/cli/load_picture.h"
+#include "control/cli/terminal_surface.h"
 #include "format/modes.h"
 #include "io/interrupts.h"
 #include "io/run_end.h"
@@ -19,5 +20,12 @@ namespace retroview {
 std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
                                 const Interrupts& interrupts, const ModeFacts& first_mode, const PictureLook& look,
                                 const Treatment& treatment, bool any_failed, std::string& why_not);
+
+// The studio in the terminal on standard input and output, drawing with
+// `terminal`'s protocol, until the user ends it: the exit status, or the
+// RunEnd of a signal. The terminal is given back on every way out.
+RunEnd RunTerminalStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
+                         const Interrupts& interrupts, const ModeFacts& first_mode, const PictureLook& look,
+                         const Treatment& treatment, bool any_failed, const TerminalChoice& terminal);
 
 }  // namespace retroview

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,7 +61,8 @@ void ResetSignals(const std::vector<int>& ignored_signals) {
 namespace {
 
 PtySession StartOnPty(const std::string& dir, std::map<std::string, std::optional<std::string>> env,
-                      const std::vector<int>& ignored_signals, const std::vector<std::string>& command) {
+                      const std::vector<int>& ignored_signals, const std::vector<std::string>& command,
+                      const winsize* size = nullptr) {
   env.try_emplace("RETROVIEW_DISPLAY", "none");
   env.try_emplace("RETROVIEW_SCREENSHOT", dir + "/shot.png");
   std::vector<char*> argv;
@@ -69,7 +71,7 @@ PtySession StartOnPty(const std::string& dir, std::map<std::string, std::optiona
   std::vector<std::string> environment = ChildEnvironment(env);
   const std::vector<char*> envp = EnvironmentPointers(environment);
   PtySession session;
-  session.pid = forkpty(&session.master_fd, nullptr, nullptr, nullptr);
+  session.pid = forkpty(&session.master_fd, nullptr, nullptr, size);
   if (session.pid < 0) throw std::runtime_error("forkpty failed");
   if (session.pid == 0) {
     ResetSignals(ignored_signals);
@@ -86,6 +88,16 @@ PtySession StartOnPty(const std::string& dir, std::map<std::string, std::optiona
 PtySession StartViewerOnPty(const std::string& dir, std::map<std::string, std::optional<std::string>> env,
                             const std::vector<int>& ignored_signals) {
   return StartOnPty(dir, std::move(env), ignored_signals, {RETROVIEW_BINARY});
+}
+
+PtySession StartViewerWithArgumentsOnPty(const std::string& dir, const std::vector<std::string>& arguments, int columns,
+                                         int rows, std::map<std::string, std::optional<std::string>> env) {
+  std::vector<std::string> command = {RETROVIEW_BINARY};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  return StartOnPty(dir, std::move(env), {}, command, &size);
 }
 
 PtySession StartShellOnPty(const std::string& dir) {

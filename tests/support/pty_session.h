@@ -32,6 +32,11 @@ struct PtySession {
 PtySession StartViewerOnPty(const std::string& dir, std::map<std::string, std::optional<std::string>> env = {},
                             const std::vector<int>& ignored_signals = {});
 
+// The viewer started with `arguments` on a fresh pseudo-terminal of
+// `columns` x `rows` cells, otherwise as above.
+PtySession StartViewerWithArgumentsOnPty(const std::string& dir, const std::vector<std::string>& arguments, int columns,
+                                         int rows, std::map<std::string, std::optional<std::string>> env = {});
+
 // An interactive shell with job control on a fresh pseudo-terminal, in
 // `dir`, prompting with kShellPrompt; the viewer's settings as above for
 // what it starts.

@@ -1,0 +1,235 @@
+// The studio in a terminal, run on a pseudo-terminal that answers as a sixel
+// or a kitty terminal would: what it draws, decoded by a reader that is not
+// ours, against the batch's screen of the same picture enlarged by the blocks
+// worked out here; its keys; and the terminal given back on every way out.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/external_reader.h"
+#include "support/png_file.h"
+#include "support/pty_session.h"
+#include "support/rgb_fixture.h"
+#include "viewer_runs.h"
+
+namespace rgbconv_testing {
+namespace {
+
+using retroview::testing::ClosePty;
+using retroview::testing::IndexedPng;
+using retroview::testing::PtySession;
+using retroview::testing::PtySessionGuard;
+using retroview::testing::ReadIndexedPng;
+using retroview::testing::ReadPpmFrom;
+using retroview::testing::ReadUntil;
+using retroview::testing::Rgb;
+using retroview::testing::RgbPicture;
+using retroview::testing::ScratchDir;
+using retroview::testing::TerminalModes;
+using retroview::testing::Type;
+using retroview::testing::WaitForEnd;
+using retroview::testing::WriteFile;
+
+struct Blocks {
+  int x = 1, y = 1;
+};
+
+// The largest blocks of whole terminal pixels within 3 % of 4:3 that fit
+// `area_width` x `area_height`, by trying them all; {0, 0} where none do.
+Blocks LargestFourByThree(int width, int height, int area_width, int area_height) {
+  Blocks best{0, 0};
+  for (int y = 1; y * height <= area_height; ++y)
+    for (int x = 1; x * width <= area_width; ++x) {
+      const double shape = double(width) * x / (double(height) * y);
+      if (std::abs(shape - 4.0 / 3.0) > 0.03 * 4.0 / 3.0) continue;
+      if (x * y > best.x * best.y) best = {x, y};
+    }
+  return best;
+}
+
+// What a sixel register shows for an 8-bit value: registers are set in
+// percent, so the nearest of p * 255 / 100 rounded.
+bool SixelShows(int shown, int wanted) {
+  int best = 256;
+  for (int p = 0; p <= 100; ++p) best = std::min(best, std::abs((p * 255 + 50) / 100 - wanted));
+  for (int p = 0; p <= 100; ++p)
+    if ((p * 255 + 50) / 100 == shown) return std::abs(shown - wanted) == best;
+  return false;
+}
+
+::testing::AssertionResult ShowsEnlarged(const RgbPicture& shown, const IndexedPng& screen, Blocks block, bool exact) {
+  if (shown.width != screen.width * block.x || shown.height != screen.height * block.y)
+    return ::testing::AssertionFailure() << "shown " << shown.width << "x" << shown.height << " for " << screen.width
+                                         << "x" << screen.height << " in blocks of " << block.x << "x" << block.y;
+  for (int y = 0; y < shown.height; ++y)
+    for (int x = 0; x < shown.width; ++x) {
+      const Rgb want = screen.color_at(x / block.x, y / block.y), got = shown.at(x, y);
+      for (int c = 0; c < 3; ++c)
+        if (exact ? got[c] != want[c] : !SixelShows(got[c], want[c]))
+          return ::testing::AssertionFailure()
+                 << "pixel " << x << "," << y << " channel " << c << ": " << int{got[c]} << " for " << int{want[c]};
+    }
+  return ::testing::AssertionSuccess();
+}
+
+std::string PictureFile(const std::string& dir) {
+  const std::vector<uint8_t> rgb = Pattern(160, 120, 40);
+  const std::string path = dir + "/picture.ppm";
+  WriteFile(path, "P6\n160 120\n255\n" + std::string(rgb.begin(), rgb.end()));
+  return path;
+}
+
+// The batch's screen of the picture in the mode.
+IndexedPng BatchScreen(const std::string& dir, const std::string& mode, const std::vector<std::string>& more = {}) {
+  std::vector<std::string> args = {"-m", mode, "-o", dir + "/batch." + mode + ".png"};
+  args.insert(args.end(), more.begin(), more.end());
+  args.push_back(dir + "/picture.ppm");
+  const auto run = RunViewerArgs(dir, args);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  return ReadIndexedPng(dir + "/batch." + mode + ".png");
+}
+
+// The next sixel image the terminal is sent, decoded by libsixel.
+RgbPicture NextSixelImage(PtySession& session, const std::string& dir) {
+  const std::optional<std::string> before = ReadUntil(session, "\x1bP");
+  if (!before) throw std::runtime_error("no sixel image came");
+  const std::optional<std::string> image = ReadUntil(session, "\x1b\\");
+  if (!image) throw std::runtime_error("the sixel image did not end");
+  WriteFile(dir + "/shown.six", "\x1bP" + *image);
+  return ReadPpmFrom("sh", {"-c", "sixel2png < '" + dir + "/shown.six' | pngtopnm"});
+}
+
+// Answers the studio's questions as the terminal would, once they are all sent.
+void AnswerQueries(PtySession& session, const std::string& answers) {
+  ASSERT_TRUE(ReadUntil(session, "\x1b[c")) << session.shown;
+  Type(session, answers);
+}
+
+constexpr char kSixelAnswers[] = "\x1b[6;40;20t\x1b[?63;1;2;4;6;9;15;22c";
+
+TEST(TerminalStudio, ASixelTerminalShowsEachModeInWholeBlocksAndIsGivenBack) {
+  const std::string dir = ScratchDir();
+  PictureFile(dir);
+  const IndexedPng cga = BatchScreen(dir, "cga"), ega = BatchScreen(dir, "ega");
+  // 100 x 40 cells of 20 x 40 pixels; the last line is the title's.
+  const int area_width = 100 * 20, area_height = 39 * 40;
+  PtySession session = retroview::testing::StartViewerWithArgumentsOnPty(dir, {"-m", "cga", "picture.ppm"}, 100, 40);
+  PtySessionGuard guard{session};
+  const termios before = TerminalModes(session);
+  AnswerQueries(session, kSixelAnswers);
+
+  const Blocks cga_blocks = LargestFourByThree(640, 200, area_width, area_height);
+  EXPECT_EQ(cga_blocks.x, 3);
+  EXPECT_EQ(cga_blocks.y, 7);
+  EXPECT_TRUE(ShowsEnlarged(NextSixelImage(session, dir), cga, cga_blocks, false));
+  EXPECT_TRUE(ReadUntil(session, "2 cga"));  // the title line names the mode
+  EXPECT_EQ(TerminalModes(session).c_lflag & (ICANON | ECHO), 0u);
+
+  Type(session, "3");
+  EXPECT_TRUE(
+      ShowsEnlarged(NextSixelImage(session, dir), ega, LargestFourByThree(640, 350, area_width, area_height), false));
+
+  // The sheet fills the frame's area; Esc leaves it, q ends the studio.
+  Type(session, "\t");
+  const RgbPicture sheet = NextSixelImage(session, dir);
+  EXPECT_EQ(sheet.width, area_width);
+  EXPECT_EQ(sheet.height, area_height);
+  Type(session, "\x1b");
+  EXPECT_TRUE(
+      ShowsEnlarged(NextSixelImage(session, dir), ega, LargestFourByThree(640, 350, area_width, area_height), false));
+  Type(session, "q");
+  ASSERT_TRUE(WaitForEnd(session));
+  ASSERT_TRUE(WIFEXITED(session.wait_status));
+  EXPECT_EQ(WEXITSTATUS(session.wait_status), 0);
+  EXPECT_TRUE(session.shown.ends_with("\x1b[0m\x1b[?25h\x1b[?1049l"));
+  const termios after = TerminalModes(session);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+// The kitty image's pixels, from just after its first ESC _ G: its chunks'
+// base64 joined and decoded.
+RgbPicture NextKittyImage(PtySession& session, const std::string& dir) {
+  std::string data;
+  int width = 0, height = 0;
+  for (bool more = true; more;) {
+    const std::optional<std::string> chunk = ReadUntil(session, "\x1b\\");
+    if (!chunk) throw std::runtime_error("the kitty image did not end");
+    const size_t semicolon = chunk->find(';');
+    const std::string keys = chunk->substr(0, semicolon);
+    if (keys.find("a=d") != std::string::npos) {  // the images before it taken away
+      if (!ReadUntil(session, "\x1b_G")) throw std::runtime_error("no kitty image came");
+      continue;
+    }
+    if (const size_t s = keys.find("s="); s != std::string::npos) width = std::atoi(keys.c_str() + s + 2);
+    if (const size_t v = keys.find("v="); v != std::string::npos) height = std::atoi(keys.c_str() + v + 2);
+    more = keys.find("m=1") != std::string::npos;
+    data += chunk->substr(semicolon + 1, chunk->size() - semicolon - 3);
+    if (more && !ReadUntil(session, "\x1b_G")) throw std::runtime_error("the kitty image broke off");
+  }
+  WriteFile(dir + "/shown.b64", data);
+  const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  WriteFile(dir + "/header", header);
+  return ReadPpmFrom("sh", {"-c", "cat '" + dir + "/header'; base64 -d '" + dir + "/shown.b64'"});
+}
+
+TEST(TerminalStudio, AKittyTerminalShowsTheExactColoursAndASignalGivesTheTerminalBack) {
+  const std::string dir = ScratchDir();
+  PictureFile(dir);
+  const IndexedPng vga = BatchScreen(dir, "vga");
+  PtySession session = retroview::testing::StartViewerWithArgumentsOnPty(dir, {"-m", "vga", "picture.ppm"}, 100, 40);
+  PtySessionGuard guard{session};
+  AnswerQueries(session, "\x1b_Gi=31;OK\x1b\\\x1b[6;16;8t\x1b[?62;22c");
+  ASSERT_TRUE(ReadUntil(session, "\x1b_G"));
+  // 800 x 624 pixels: VGA's 640 x 480 fits once, and is 4:3 as it is.
+  EXPECT_TRUE(ShowsEnlarged(NextKittyImage(session, dir), vga, {1, 1}, true));
+  kill(session.pid, SIGTERM);
+  ASSERT_TRUE(WaitForEnd(session));
+  EXPECT_TRUE(WIFSIGNALED(session.wait_status) && WTERMSIG(session.wait_status) == SIGTERM)
+      << "status " << session.wait_status;
+  EXPECT_NE(session.shown.find("\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0m\x1b[?25h\x1b[?1049l"), std::string::npos);
+  EXPECT_NE(TerminalModes(session).c_lflag & ICANON, 0u);
+}
+
+TEST(TerminalStudio, ATerminalThatDrawsNoPicturesIsLeftAlone) {
+  const std::string dir = ScratchDir();
+  PictureFile(dir);
+  PtySession session = retroview::testing::StartViewerWithArgumentsOnPty(dir, {"picture.ppm"}, 80, 24,
+                                                                         {{"RETROVIEW_SCREENSHOT", std::nullopt}});
+  PtySessionGuard guard{session};
+  AnswerQueries(session, "\x1b[?62;22c");
+  ASSERT_TRUE(WaitForEnd(session));
+  EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 1);
+  EXPECT_NE(session.shown.find("no window can be opened"), std::string::npos) << session.shown;
+  EXPECT_EQ(session.shown.find("\x1b[?1049h"), std::string::npos);
+}
+
+// Asked for by name with no terminal to hold, the screens are written once,
+// in the blocks that make each 4:3.
+TEST(TerminalStudio, AskedForWithoutATerminalTheScreensAreWrittenAsSixel) {
+  const std::string dir = ScratchDir();
+  PictureFile(dir);
+  struct Case {
+    const char* mode;
+    Blocks block;
+  };
+  for (const Case& c : {Case{"hercules", {2, 3}}, Case{"cga", {2, 5}}, Case{"ega", {3, 4}}, Case{"vga256", {5, 6}}}) {
+    SCOPED_TRACE(c.mode);
+    const IndexedPng screen = BatchScreen(dir, c.mode);
+    const auto run = RunViewerArgs(dir, {"--terminal", "sixel", "-m", c.mode, "picture.ppm"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    WriteFile(dir + "/out.six", run.out);
+    EXPECT_TRUE(ShowsEnlarged(ReadPpmFrom("sh", {"-c", "sixel2png < '" + dir + "/out.six' | pngtopnm"}), screen,
+                              c.block, false));
+  }
+  const auto with_output = RunViewerArgs(dir, {"--terminal", "kitty", "-o", dir + "/x.png", "picture.ppm"});
+  EXPECT_EQ(with_output.exit_status, 2);
+}
+
+}  // namespace
+}  // namespace rgbconv_testing
