@@ -240,12 +240,13 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
     std::string why_no_window = "RETROVIEW_DISPLAY is none";
     const bool terminal_asked = line.terminal == TerminalWish::sixel || line.terminal == TerminalWish::kitty;
     if (settings.display == DisplayKind::window && !terminal_asked)
-      if (const std::optional<RunEnd> end =
-              RunStudio(pictures, settings, interrupts, mode, line.look, treatment, any_failed, why_no_window))
+      if (const std::optional<RunEnd> end = RunStudio(pictures, settings, interrupts, mode, line.look, line.background,
+                                                      treatment, any_failed, why_no_window))
         return *end;
     if (!pictures.empty()) {
       if (const std::optional<TerminalChoice> terminal = TerminalToDrawOn(line.terminal))
-        return RunTerminalStudio(pictures, settings, interrupts, mode, line.look, treatment, any_failed, *terminal);
+        return RunTerminalStudio(pictures, settings, interrupts, mode, line.look, line.background, treatment,
+                                 any_failed, *terminal);
       if (terminal_asked) {
         std::erase_if(pictures, [](const LoadedPicture& picture) { return !picture.load_failure.empty(); });
         return {WriteTerminalPictures(pictures, settings, interrupts, mode, line.look, line.background, line.scale,
