@@ -1,6 +1,9 @@
 #include "capture/kitty_graphics.h"
 
+#include <zlib.h>
+
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -56,17 +59,28 @@ void CheckShape(int width, int height, bool has_pixels, BlockFactors block) {
   if (block.x < 1 || block.y < 1) throw std::invalid_argument("kitty blocks must be at least one pixel");
 }
 
+// Deflated first: the blocks repeat every pixel and every row, which deflate
+// takes to a tenth or less, and over ssh the bytes are the wait.
+std::vector<uint8_t> Deflated(const std::vector<uint8_t>& bytes) {
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  std::vector<uint8_t> deflated(size);
+  if (compress2(deflated.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), Z_BEST_SPEED) != Z_OK)
+    throw std::bad_alloc();
+  deflated.resize(size);
+  return deflated;
+}
+
 std::string Escapes(const std::vector<uint8_t>& rgb, int width, int height, BlockFactors block) {
   const size_t shown_width = static_cast<size_t>(width) * static_cast<size_t>(block.x);
   const size_t shown_height = static_cast<size_t>(height) * static_cast<size_t>(block.y);
-  const std::string data = Base64(rgb);
+  const std::string data = Base64(Deflated(rgb));
   std::string out;
   out.reserve(data.size() + data.size() / kKittyChunkBytes * 16 + 64);
   for (size_t at = 0; at < data.size() || at == 0; at += kKittyChunkBytes) {
     const bool more = at + kKittyChunkBytes < data.size();
     out += "\x1b_G";
     if (at == 0)
-      out += "a=T,f=24,s=" + std::to_string(shown_width) + ",v=" + std::to_string(shown_height) + ",q=2,C=1,";
+      out += "a=T,f=24,s=" + std::to_string(shown_width) + ",v=" + std::to_string(shown_height) + ",o=z,q=2,C=1,";
     out += more ? "m=1;" : "m=0;";
     out.append(data, at, kKittyChunkBytes);
     out += "\x1b\\";

@@ -1,7 +1,8 @@
 #pragma once
 // The screen as an image in the kitty graphics protocol: 24-bit RGB pixels,
-// every screen pixel a block of `block.x` x `block.y`, base64 in chunks of
-// 4096 bytes (the most one escape may carry), shown at the cursor. The
+// every screen pixel a block of `block.x` x `block.y`, deflated (o=z) and
+// base64 in chunks of 4096 bytes (the most one escape may carry), shown at
+// the cursor. The
 // colours are exact. The terminal is asked not to answer (q=2), so that no
 // reply lands among the keys, and not to move the cursor (C=1).
 #include <string>

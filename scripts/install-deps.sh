@@ -26,8 +26,9 @@ if [[ " $* " == *" --tests "* ]]; then
   packages+=(man-db desktop-file-utils dpkg-dev lintian)
   # The studio's lettering compared with the font as FreeType renders it.
   packages+=(libfreetype-dev)
-  # The terminal pictures decoded by a sixel reader that is not ours.
-  packages+=(libsixel-bin)
+  # The terminal pictures decoded by a sixel reader that is not ours, and
+  # shown by a terminal that draws them (xterm as a VT340, under Xvfb).
+  packages+=(libsixel-bin xterm)
 fi
 if [[ " $* " == *" --bench "* ]]; then
   # The quality benchmark's peers and photographs.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/external_reader.h"
+#include "support/kitty_stream.h"
 #include "support/png_file.h"
 #include "support/pty_session.h"
 #include "support/rgb_fixture.h"
@@ -152,30 +153,19 @@ TEST(TerminalStudio, ASixelTerminalShowsEachModeInWholeBlocksAndIsGivenBack) {
   EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
-// The kitty image's pixels, from just after its first ESC _ G: its chunks'
-// base64 joined and decoded.
+// The next kitty image the terminal is sent (after the escape that takes
+// away the one before), decoded.
 RgbPicture NextKittyImage(PtySession& session, const std::string& dir) {
-  std::string data;
-  int width = 0, height = 0;
-  for (bool more = true; more;) {
+  std::string stream;
+  for (;;) {
+    if (!ReadUntil(session, "\x1b_G")) throw std::runtime_error("no kitty image came");
     const std::optional<std::string> chunk = ReadUntil(session, "\x1b\\");
     if (!chunk) throw std::runtime_error("the kitty image did not end");
-    const size_t semicolon = chunk->find(';');
-    const std::string keys = chunk->substr(0, semicolon);
-    if (keys.find("a=d") != std::string::npos) {  // the images before it taken away
-      if (!ReadUntil(session, "\x1b_G")) throw std::runtime_error("no kitty image came");
-      continue;
-    }
-    if (const size_t s = keys.find("s="); s != std::string::npos) width = std::atoi(keys.c_str() + s + 2);
-    if (const size_t v = keys.find("v="); v != std::string::npos) height = std::atoi(keys.c_str() + v + 2);
-    more = keys.find("m=1") != std::string::npos;
-    data += chunk->substr(semicolon + 1, chunk->size() - semicolon - 3);
-    if (more && !ReadUntil(session, "\x1b_G")) throw std::runtime_error("the kitty image broke off");
+    if (chunk->starts_with("a=d")) continue;
+    stream += "\x1b_G" + *chunk;
+    if (chunk->find("m=0;") != std::string::npos) break;
   }
-  WriteFile(dir + "/shown.b64", data);
-  const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-  WriteFile(dir + "/header", header);
-  return ReadPpmFrom("sh", {"-c", "cat '" + dir + "/header'; base64 -d '" + dir + "/shown.b64'"});
+  return retroview::testing::KittyPicture(retroview::testing::KittyChunks(stream), dir);
 }
 
 TEST(TerminalStudio, AKittyTerminalShowsTheExactColoursAndASignalGivesTheTerminalBack) {
@@ -185,7 +175,6 @@ TEST(TerminalStudio, AKittyTerminalShowsTheExactColoursAndASignalGivesTheTermina
   PtySession session = retroview::testing::StartViewerWithArgumentsOnPty(dir, {"-m", "vga", "picture.ppm"}, 100, 40);
   PtySessionGuard guard{session};
   AnswerQueries(session, "\x1b_Gi=31;OK\x1b\\\x1b[6;16;8t\x1b[?62;22c");
-  ASSERT_TRUE(ReadUntil(session, "\x1b_G"));
   // 800 x 624 pixels: VGA's 640 x 480 fits once, and is 4:3 as it is.
   EXPECT_TRUE(ShowsEnlarged(NextKittyImage(session, dir), vga, {1, 1}, true));
   kill(session.pid, SIGTERM);

@@ -1,6 +1,6 @@
 // The screen as terminal pictures: the sixel stream decoded by libsixel's own
-// reader, the kitty escapes taken apart and their base64 decoded by
-// coreutils, each compared with the screen enlarged by the blocks.
+// reader, the kitty escapes taken apart, their base64 decoded by coreutils
+// and inflated by zlib, each compared with the screen enlarged by the blocks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,12 +12,15 @@
 #include "capture/kitty_graphics.h"
 #include "capture/sixel.h"
 #include "support/external_reader.h"
+#include "support/kitty_stream.h"
 #include "support/painted_screen.h"
 #include "support/rgb_fixture.h"
 
 namespace retroview {
 namespace {
 
+using testing::KittyChunk;
+using testing::KittyChunks;
 using testing::Rgb;
 using testing::RgbPicture;
 
@@ -103,24 +106,6 @@ TEST(SixelScreen, RefusesWhatIsNoPicture) {
   EXPECT_THROW(KittyScreen(vga, {1, 0}), std::invalid_argument);
 }
 
-struct KittyChunk {
-  std::string keys, payload;
-};
-
-std::vector<KittyChunk> KittyChunks(const std::string& stream) {
-  std::vector<KittyChunk> chunks;
-  size_t at = 0;
-  while (at < stream.size()) {
-    if (stream.compare(at, 3, "\x1b_G") != 0) throw std::runtime_error("no ESC _ G at " + std::to_string(at));
-    const size_t end = stream.find("\x1b\\", at);
-    const size_t semicolon = stream.find(';', at);
-    if (end == std::string::npos || semicolon > end) throw std::runtime_error("unterminated escape");
-    chunks.push_back({stream.substr(at + 3, semicolon - at - 3), stream.substr(semicolon + 1, end - semicolon - 1)});
-    at = end + 2;
-  }
-  return chunks;
-}
-
 TEST(KittyScreen, ChunksDecodeToTheEnlargedScreen) {
   const std::string dir = testing::ScratchDir();
   for (const BlockCase& c : kCases) {
@@ -128,11 +113,10 @@ TEST(KittyScreen, ChunksDecodeToTheEnlargedScreen) {
     SCOPED_TRACE(std::string(FindScreenOfMode(c.mode)->name) + " in blocks " + std::to_string(c.block.x) + "x" +
                  std::to_string(c.block.y));
     const std::vector<KittyChunk> chunks = KittyChunks(KittyScreen(adapter, c.block));
-    ASSERT_GE(chunks.size(), 2u);
+    ASSERT_GE(chunks.size(), 1u);
     const int width = adapter.width_px * c.block.x, height = adapter.height_px * c.block.y;
-    EXPECT_EQ(chunks.front().keys,
-              "a=T,f=24,s=" + std::to_string(width) + ",v=" + std::to_string(height) + ",q=2,C=1,m=1");
-    std::string data;
+    EXPECT_EQ(chunks.front().keys, "a=T,f=24,s=" + std::to_string(width) + ",v=" + std::to_string(height) +
+                                       ",o=z,q=2,C=1,m=" + (chunks.size() > 1 ? "1" : "0"));
     for (size_t i = 0; i < chunks.size(); ++i) {
       if (i > 0) {
         EXPECT_EQ(chunks[i].keys, i + 1 < chunks.size() ? "m=1" : "m=0") << "chunk " << i;
@@ -142,15 +126,8 @@ TEST(KittyScreen, ChunksDecodeToTheEnlargedScreen) {
       } else {
         EXPECT_LE(chunks[i].payload.size(), kKittyChunkBytes);
       }
-      data += chunks[i].payload;
     }
-    const std::string base64_path = dir + "/screen.b64";
-    testing::WriteFile(base64_path, data);
-    // The decoded bytes behind a PPM header, so that the external reader
-    // reads them as a picture.
-    const std::string header = "P6 " + std::to_string(width) + " " + std::to_string(height) + " 255\n";
-    const RgbPicture shown = testing::ReadPpmFrom(
-        "sh", {"-c", "printf '" + header.substr(0, header.size() - 1) + "\\n'; base64 -d < '" + base64_path + "'"});
+    const RgbPicture shown = testing::KittyPicture(chunks, dir);
     EXPECT_TRUE(ShowsEnlarged(shown, adapter, c.block, true));
   }
 }

@@ -24,20 +24,6 @@
 namespace retroview::testing {
 namespace {
 
-// A command found on PATH, as a shell would find it.
-std::string Tool(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    const size_t end = std::min(dirs.find(':', start), dirs.size());
-    const std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    start = end + 1;
-  }
-  throw std::runtime_error(name + " is not installed (scripts/install-deps.sh --tests installs it)");
-}
-
 RunResult RunOnDisplay(const VirtualDisplay& display, const std::string& tool, const std::vector<std::string>& args) {
   RunOptions options;
   options.env["DISPLAY"] = display.name();
@@ -60,6 +46,19 @@ uint32_t Channel(uint32_t pixel, uint32_t mask) {
 }
 
 }  // namespace
+
+std::string Tool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    const size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    start = end + 1;
+  }
+  throw std::runtime_error(name + " is not installed (scripts/install-deps.sh --tests installs it)");
+}
 
 VirtualDisplay::VirtualDisplay(int width, int height) {
   int ready[2];
@@ -206,6 +205,14 @@ void PressKey(const VirtualDisplay& display, const std::string& window, const st
 
 void PressKeys(const VirtualDisplay& display, const std::string& window, const std::vector<std::string>& keys) {
   std::vector<std::string> args = {"key", "--delay", "0", "--window", window};
+  args.insert(args.end(), keys.begin(), keys.end());
+  RunOnDisplay(display, "xdotool", args);
+}
+
+void TypeWithFocus(const VirtualDisplay& display, const std::string& window, const std::vector<std::string>& keys) {
+  RunOnDisplay(display, "xdotool", {"windowfocus", "--sync", window});
+  // Without --window xdotool types through XTEST into the focused window.
+  std::vector<std::string> args = {"key", "--delay", "0"};
   args.insert(args.end(), keys.begin(), keys.end());
   RunOnDisplay(display, "xdotool", args);
 }

@@ -15,6 +15,10 @@ struct _XDisplay;
 
 namespace retroview::testing {
 
+// A command found on PATH, as a shell would find it; throws
+// std::runtime_error naming the script that installs it where it is missing.
+std::string Tool(const std::string& name);
+
 // Xvfb on a display number of its own choosing (so parallel runs never
 // collide), stopped by the destructor.
 class VirtualDisplay {
@@ -68,6 +72,10 @@ void PressKey(const VirtualDisplay& display, const std::string& window, const st
 // Presses and lets go of the keys one after the other, at once (as a fast
 // typist does, within one look of the program at its window).
 void PressKeys(const VirtualDisplay& display, const std::string& window, const std::vector<std::string>& keys);
+// Gives the window the input focus and types the keys there as the keyboard
+// does (the XTEST extension), for programs that refuse the synthetic events
+// PressKey sends, as xterm does unless told otherwise.
+void TypeWithFocus(const VirtualDisplay& display, const std::string& window, const std::vector<std::string>& keys);
 // A key pressed and held, and let go again.
 void HoldKey(const VirtualDisplay& display, const std::string& window, const std::string& key);
 void ReleaseKey(const VirtualDisplay& display, const std::string& window, const std::string& key);
