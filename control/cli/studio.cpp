@@ -1,6 +1,7 @@
 #include "control/cli/studio.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -16,6 +17,7 @@
 #include "control/cli/canvas_png.h"
 #include "control/cli/exit_status.h"
 #include "control/cli/file_dialog.h"
+#include "control/cli/screens_ahead.h"
 #include "control/cli/studio_frames.h"
 #include "control/cli/studio_save.h"
 #include "control/cli/studio_surface.h"
@@ -49,17 +51,22 @@ struct Studio {
   const MachineSettings& settings;
   const Interrupts& interrupts;
   StudioSurface& surface;
+  ScreensAhead& ahead;
   StudioView view;
   StudioFonts fonts;
   bool any_failed = false;
   Treatment treatment;  // how a picture dropped or opened is fitted and adjusted
   int background = 0;   // colour 0 of CGA's four-colour modes, or kAutoBackground
   // Screens already drawn, by picture and mode: a mode switch back is at once.
-  std::map<std::pair<size_t, size_t>, DrawnMode> drawn;
-  std::deque<size_t> recent_pictures;  // whose screens are kept, the one shown last first
+  std::map<std::pair<size_t, size_t>, DrawnMode> drawn{};
+  std::deque<size_t> recent_pictures{};  // whose screens are kept, the one shown last first
   std::chrono::steady_clock::time_point message_until{};
-  std::string overlay_shown;  // the message the window lays over the frame now
-  FileDialog dialog;
+  std::string overlay_shown{};  // the message the window lays over the frame now
+  FileDialog dialog{};
+  uint64_t look_generation = 0;  // counts the looks the screens were drawn with
+  // The picture and look whose screens were last queued to be drawn ahead.
+  std::optional<std::pair<size_t, uint64_t>> drawn_ahead_for{};
+  std::chrono::steady_clock::time_point last_input{};
 
   const ModeFacts& Mode() const { return kModes[view.mode]; }
 };
@@ -94,6 +101,7 @@ void KeepRecentPictures(Studio& studio, size_t picture_index) {
     const size_t gone = recent.back();
     recent.pop_back();
     std::erase_if(studio.drawn, [gone](const auto& entry) { return entry.first.first == gone && entry.second.screen; });
+    studio.ahead.Drop(gone);
     if (studio.pictures[gone].argument != "-") studio.pictures[gone].fitted.clear();
   }
 }
@@ -111,7 +119,10 @@ const DrawnMode& Drawn(Studio& studio, size_t picture_index, const ModeFacts& mo
     if (!source) {
       result.failure = source.why();
     } else if (Result<VideoAdapter> screen =
-                   DrawInMode(studio.settings, studio.interrupts, *source, mode, studio.view.look, studio.background)) {
+                   studio.ahead.Take({picture_index, ModeIndex(mode), studio.look_generation}, [&] {
+                     return DrawInMode(studio.settings, studio.interrupts, *source, mode, studio.view.look,
+                                       studio.background);
+                   })) {
       result.screen = std::move(*screen);
     } else {
       result.failure = screen.why();
@@ -122,6 +133,54 @@ const DrawnMode& Drawn(Studio& studio, size_t picture_index, const ModeFacts& mo
     }
   }
   return studio.drawn.emplace(key, std::move(result)).first->second;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat facts {};
+  return stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode);
+}
+
+// The other modes of the picture shown are queued to be drawn ahead, in the
+// order N steps through them from the one shown, fitted first in one reading
+// of the picture. Never a picture that is read as it comes (a FIFO): that
+// read could wait for ever, and only this thread looks for signals.
+void DrawAhead(Studio& studio) {
+  const size_t picture_index = studio.view.picture;
+  studio.drawn_ahead_for = std::make_pair(picture_index, studio.look_generation);
+  LoadedPicture& picture = studio.pictures[picture_index];
+  if (!picture.load_failure.empty()) return;
+  std::vector<size_t> modes;
+  std::vector<const ScreenFacts*> screens;
+  for (size_t step = 1; step < kModes.size(); ++step) {
+    const size_t mode = (studio.view.mode + step) % kModes.size();
+    if (studio.drawn.contains({picture_index, mode}) || studio.ahead.Has({picture_index, mode, studio.look_generation}))
+      continue;
+    modes.push_back(mode);
+    const ScreenFacts* screen = &FactsOf(kModes[mode].screen);
+    if (!picture.fitted.contains(screen->screen) && std::find(screens.begin(), screens.end(), screen) == screens.end())
+      screens.push_back(screen);
+  }
+  if (!screens.empty()) static_cast<void>(PrepareScreens(picture, screens));
+  for (const size_t mode : modes) {
+    const ModeFacts& facts = kModes[mode];
+    const Result<PictureSource> source = SourceForScreen(picture, FactsOf(facts.screen));
+    if (!source || (source->memory == nullptr && !IsRegularFile(source->path))) continue;
+    studio.ahead.Queue({picture_index, mode, studio.look_generation},
+                       [settings = studio.settings, source = *source, &facts, look = studio.view.look,
+                        background = studio.background] {
+                         return DrawInMode(settings, Interrupts{}, source, facts, look, background);
+                       });
+  }
+}
+
+// How long the user leaves the studio alone before the other screens are
+// drawn ahead: not while keys come quickly, stepping through pictures, say.
+constexpr std::chrono::milliseconds kQuietBeforeDrawingAhead{150};
+
+bool TimeToDrawAhead(const Studio& studio) {
+  if (studio.pictures.empty() || studio.view.page == StudioPage::original) return false;
+  if (studio.drawn_ahead_for == std::make_pair(studio.view.picture, studio.look_generation)) return false;
+  return std::chrono::steady_clock::now() - studio.last_input >= kQuietBeforeDrawingAhead;
 }
 
 // The picture as it was given to the road for the mode's screen.
@@ -169,6 +228,8 @@ void ShowWhole(Studio& studio, Canvas canvas) {
 // The contact sheet of the picture shown, at the window's size.
 Canvas SheetOf(Studio& studio) {
   const int width = ViewWidth(studio.view), height = ViewHeight(studio.view);
+  // Drawn side by side on every thread there is.
+  DrawAhead(studio);
   std::vector<SheetTileContent> tiles(kModes.size() + 1);
   for (const ModeFacts& mode : kModes) {
     const DrawnMode& drawn = Drawn(studio, studio.view.picture, mode);
@@ -272,7 +333,11 @@ void TakeLook(Studio& studio, const StudioView& next) {
     studio.drawn.clear();
   } else if (next.look != now.look) {
     studio.drawn.clear();
+  } else {
+    return;
   }
+  ++studio.look_generation;
+  studio.ahead.DropAll();
 }
 
 // Answers what the user did, in the order done; false once the studio is to
@@ -283,6 +348,7 @@ bool Answer(Studio& studio, const WindowInput& input) {
     Say("the " + studio.surface.Name() + " is gone (" + input.lost + ")");
     return false;
   }
+  if (!input.events.empty()) studio.last_input = std::chrono::steady_clock::now();
   for (const WindowEvent& event : input.events) {
     StudioStep step = NextView(studio.view, event, studio.fonts);
     TakeLook(studio, step.view);
@@ -349,8 +415,9 @@ std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPict
   first.contrast = treatment.adjustments.contrast;
   first.window_width = width;
   first.window_height = height;
-  Studio studio{pictures, settings, interrupts, surface, first, LoadStudioFonts(), any_failed, treatment, background,
-                {},       {},       {},         {},      {}};
+  ScreensAhead ahead(ThreadsForDrawingAhead());
+  Studio studio{pictures, settings,          interrupts, surface,   ahead,
+                first,    LoadStudioFonts(), any_failed, treatment, background};
   if (open && !open(Title(studio))) return std::nullopt;
   ShowFrame(studio);
   Show(studio, studio.view);
@@ -360,9 +427,12 @@ std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPict
     TakeDialogAnswer(studio);
     if (!studio.view.message.empty() && std::chrono::steady_clock::now() >= studio.message_until)
       studio.view.message.clear();
-    if (studio.view == shown && studio.view.message == studio.overlay_shown)
-      WaitAFrame(interrupts, surface);
-    else
+    if (studio.view == shown && studio.view.message == studio.overlay_shown) {
+      if (TimeToDrawAhead(studio))
+        DrawAhead(studio);
+      else
+        WaitAFrame(interrupts, surface);
+    } else
       Show(studio, shown);
   }
   // The screenshot of the mode shown last, once, at the end.

@@ -153,6 +153,34 @@ TEST(TerminalStudio, ASixelTerminalShowsEachModeInWholeBlocksAndIsGivenBack) {
   EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
+// Ctrl+Z gives the terminal back to the shell until fg, which finds the
+// studio's screen drawn again.
+TEST(TerminalStudio, CtrlZGivesTheTerminalBackUntilTheStudioGoesOn) {
+  const std::string dir = ScratchDir();
+  PictureFile(dir);
+  PtySession session = retroview::testing::StartShellOnPty(dir);
+  PtySessionGuard guard{session};
+  ASSERT_TRUE(ReadUntil(session, retroview::testing::kShellPrompt));
+  Type(session, std::string(RETROVIEW_BINARY) + " -m cga picture.ppm\n");
+  AnswerQueries(session, kSixelAnswers);
+  const RgbPicture first = NextSixelImage(session, dir);
+  Type(session, "\x1a");
+  const std::optional<std::string> given_back = ReadUntil(session, "Stopped");
+  ASSERT_TRUE(given_back);
+  EXPECT_NE(given_back->find("\x1b[?25h\x1b[?1049l"), std::string::npos);
+  ASSERT_TRUE(ReadUntil(session, retroview::testing::kShellPrompt));
+  Type(session, "fg\n");
+  ASSERT_TRUE(ReadUntil(session, "\x1b[?1049h"));
+  const RgbPicture again = NextSixelImage(session, dir);
+  EXPECT_EQ(again.width, first.width);
+  EXPECT_EQ(again.height, first.height);
+  EXPECT_TRUE(again.pixels == first.pixels);
+  Type(session, "q");
+  ASSERT_TRUE(ReadUntil(session, retroview::testing::kShellPrompt));
+  Type(session, "exit\n");
+  EXPECT_TRUE(WaitForEnd(session));
+}
+
 // The next kitty image the terminal is sent (after the escape that takes
 // away the one before), decoded.
 RgbPicture NextKittyImage(PtySession& session, const std::string& dir) {
