@@ -17,6 +17,20 @@ int BitDepthFor(int num_colors) { return num_colors <= 2 ? 1 : num_colors <= 4 ?
 void PackRow(const uint8_t* colors, int width_px, int repeat, int bit_depth, uint8_t* out) {
   const int per_byte = 8 / bit_depth;
   const size_t out_width = static_cast<size_t>(width_px) * static_cast<size_t>(repeat);
+  if (repeat == 1) {
+    // A screen at its own size, the common case, a byte at a time.
+    if (per_byte == 1) {
+      std::memcpy(out, colors, out_width);
+      return;
+    }
+    for (size_t at = 0; at < out_width; at += size_t(per_byte)) {
+      uint32_t packed = 0;
+      for (size_t k = 0; k < size_t(per_byte); ++k)
+        packed = packed << bit_depth | (at + k < out_width ? colors[at + k] : 0u);
+      *out++ = static_cast<uint8_t>(packed);
+    }
+    return;
+  }
   std::memset(out, 0, (out_width + per_byte - 1) / per_byte);
   for (size_t x = 0; x < out_width; ++x) {
     const int shift = 8 - bit_depth * static_cast<int>(x % per_byte + 1);

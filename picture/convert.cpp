@@ -78,16 +78,24 @@ void ReadScaled(PictureDecoder& decoder, PictureSize size, RowSink& sink, FitLig
   decoder.ReadRows(resampler);
 }
 
-// Hands every row to each of several sinks.
+// Hands every row to each of several sinks. Those that shrink it take its
+// samples in their light, made once for all of them.
 class RowFanOut : public RowSink {
  public:
-  explicit RowFanOut(std::vector<RowSink*> sinks) : sinks_(std::move(sinks)) {}
+  RowFanOut(std::vector<RowSink*> sinks, std::vector<Resampler*> shrinkers, size_t samples)
+      : sinks_(std::move(sinks)), shrinkers_(std::move(shrinkers)), values_(shrinkers_.empty() ? 0 : samples) {}
   void Row(const uint8_t* rgb) override {
+    if (!shrinkers_.empty()) {
+      SamplesInLight(shrinkers_.front()->Light(), rgb, values_.size(), values_.data());
+      for (Resampler* shrinker : shrinkers_) shrinker->LightRow(values_.data());
+    }
     for (RowSink* sink : sinks_) sink->Row(rgb);
   }
 
  private:
   std::vector<RowSink*> sinks_;
+  std::vector<Resampler*> shrinkers_;  // all in one light
+  std::vector<uint16_t> values_;
 };
 
 // One screen's share of a reading: scaled, then laid on black.
@@ -124,14 +132,19 @@ bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts
   if (!treatment.full_decoding) decoder->ShrinkWhileDecoding({at_least});
   std::vector<std::unique_ptr<ScreenPipeline>> pipelines;
   std::vector<RowSink*> entries;
+  std::vector<Resampler*> shrinkers;
   for (size_t i = 0; i < screens.size(); ++i) {
     const PictureSize screen{screens[i]->width_px, screens[i]->height_px};
     outputs[i]->Start(screen);
     pipelines.push_back(
         std::make_unique<ScreenPipeline>(decoder->size, scaled_sizes[i], screen, *outputs[i], treatment));
-    entries.push_back(&pipelines.back()->Entry());
+    std::optional<Resampler>& resampler = pipelines.back()->resampler;
+    if (resampler && resampler->TakesLightRows())
+      shrinkers.push_back(&*resampler);
+    else
+      entries.push_back(&pipelines.back()->Entry());
   }
-  RowFanOut fan_out(std::move(entries));
+  RowFanOut fan_out(std::move(entries), std::move(shrinkers), RgbPixelBytes(decoder->size.width_px, 1));
   decoder->ReadRows(fan_out);
   for (PictureOutput* output : outputs) output->Finish();
   return true;

@@ -12,23 +12,86 @@
 #include "format/rgb_header.h"
 #include "picture/decode.h"
 #include "picture/sample_math.h"
+#include "picture/system_library.h"
 
 namespace retroview {
 namespace {
 
+// The functions of libheif used here. libheif links the HEVC and AV1
+// codecs, whose loading and set-up would cost every start several
+// milliseconds: it is opened when the first HEIC or AVIF is read.
+struct HeifCalls {
+  decltype(&heif_init) init;
+  decltype(&heif_deinit) deinit;
+  decltype(&heif_have_decoder_for_format) have_decoder_for_format;
+  decltype(&heif_context_alloc) context_alloc;
+  decltype(&heif_context_free) context_free;
+  decltype(&heif_context_read_from_memory_without_copy) context_read_from_memory_without_copy;
+  decltype(&heif_context_get_primary_image_handle) context_get_primary_image_handle;
+  decltype(&heif_image_handle_get_width) image_handle_get_width;
+  decltype(&heif_image_handle_get_height) image_handle_get_height;
+  decltype(&heif_image_handle_has_alpha_channel) image_handle_has_alpha_channel;
+  decltype(&heif_image_handle_is_premultiplied_alpha) image_handle_is_premultiplied_alpha;
+  decltype(&heif_image_handle_release) image_handle_release;
+  decltype(&heif_decode_image) decode_image;
+  decltype(&heif_image_get_plane_readonly) image_get_plane_readonly;
+  decltype(&heif_image_get_width) image_get_width;
+  decltype(&heif_image_get_height) image_get_height;
+  decltype(&heif_image_release) image_release;
+};
+
+// libheif's functions, found once for the whole process (null where the
+// library or one of them is missing, `why_not` saying which).
+const HeifCalls* FindHeifCalls(std::string& why_not) {
+  struct Found {
+    HeifCalls calls{};
+    bool complete = false;
+    std::string why_not;
+  };
+  static const Found found = [] {
+    Found result;
+    void* library = OpenSystemLibrary(RETROVIEW_HEIF_LIBRARY, result.why_not);
+    if (library == nullptr) return result;
+    HeifCalls& c = result.calls;
+    result.complete =
+        FindFunction(library, "heif_init", c.init) && FindFunction(library, "heif_deinit", c.deinit) &&
+        FindFunction(library, "heif_have_decoder_for_format", c.have_decoder_for_format) &&
+        FindFunction(library, "heif_context_alloc", c.context_alloc) &&
+        FindFunction(library, "heif_context_free", c.context_free) &&
+        FindFunction(library, "heif_context_read_from_memory_without_copy", c.context_read_from_memory_without_copy) &&
+        FindFunction(library, "heif_context_get_primary_image_handle", c.context_get_primary_image_handle) &&
+        FindFunction(library, "heif_image_handle_get_width", c.image_handle_get_width) &&
+        FindFunction(library, "heif_image_handle_get_height", c.image_handle_get_height) &&
+        FindFunction(library, "heif_image_handle_has_alpha_channel", c.image_handle_has_alpha_channel) &&
+        FindFunction(library, "heif_image_handle_is_premultiplied_alpha", c.image_handle_is_premultiplied_alpha) &&
+        FindFunction(library, "heif_image_handle_release", c.image_handle_release) &&
+        FindFunction(library, "heif_decode_image", c.decode_image) &&
+        FindFunction(library, "heif_image_get_plane_readonly", c.image_get_plane_readonly) &&
+        FindFunction(library, "heif_image_get_width", c.image_get_width) &&
+        FindFunction(library, "heif_image_get_height", c.image_get_height) &&
+        FindFunction(library, "heif_image_release", c.image_release);
+    if (!result.complete) result.why_not = std::string(RETROVIEW_HEIF_LIBRARY) + " lacks functions this program calls";
+    return result;
+  }();
+  why_not = found.why_not;
+  return found.complete ? &found.calls : nullptr;
+}
+
 // libheif's plugins are loaded on the first heif_init and kept while any
 // caller holds one; each decoder holds one.
 struct HeifLibrary {
-  HeifLibrary() { heif_init(nullptr); }
-  ~HeifLibrary() { heif_deinit(); }
+  explicit HeifLibrary(const HeifCalls& calls) : heif(calls) { heif.init(nullptr); }
+  ~HeifLibrary() { heif.deinit(); }
   HeifLibrary(const HeifLibrary&) = delete;
   HeifLibrary& operator=(const HeifLibrary&) = delete;
+  const HeifCalls& heif;
 };
 
 struct HeifDecoder : PictureDecoder {
+  explicit HeifDecoder(const HeifCalls& calls) : library(calls), heif(calls) {}
   ~HeifDecoder() override {
-    if (handle) heif_image_handle_release(handle);
-    if (context) heif_context_free(context);
+    if (handle) heif.image_handle_release(handle);
+    if (context) heif.context_free(context);
   }
 
   [[noreturn]] void Refuse(const heif_error& error) const { Refuse(error.message ? error.message : "unknown error"); }
@@ -37,22 +100,23 @@ struct HeifDecoder : PictureDecoder {
   }
 
   void ReadRows(RowSink& sink) override {
-    const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+    const bool alpha = heif.image_handle_has_alpha_channel(handle) != 0;
     heif_image* image = nullptr;
     const heif_error error =
-        heif_decode_image(handle, &image, heif_colorspace_RGB,
+        heif.decode_image(handle, &image, heif_colorspace_RGB,
                           alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
     if (error.code != heif_error_Ok) Refuse(error);
     struct Release {
+      const HeifCalls& heif;
       heif_image* image;
-      ~Release() { heif_image_release(image); }
-    } release{image};
+      ~Release() { heif.image_release(image); }
+    } release{heif, image};
     int stride = 0;
-    const uint8_t* pixels = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
-    if (pixels == nullptr || heif_image_get_width(image, heif_channel_interleaved) != size.width_px ||
-        heif_image_get_height(image, heif_channel_interleaved) != size.height_px)
+    const uint8_t* pixels = heif.image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    if (pixels == nullptr || heif.image_get_width(image, heif_channel_interleaved) != size.width_px ||
+        heif.image_get_height(image, heif_channel_interleaved) != size.height_px)
       Refuse("the decoded picture is not of the size the file gives");
-    const bool premultiplied = heif_image_handle_is_premultiplied_alpha(handle) != 0;
+    const bool premultiplied = heif.image_handle_is_premultiplied_alpha(handle) != 0;
     std::vector<uint8_t> rgb(RgbPixelBytes(size.width_px, 1));
     for (int y = 0; y < size.height_px; ++y) {
       const uint8_t* in = pixels + size_t(y) * size_t(stride);
@@ -68,6 +132,7 @@ struct HeifDecoder : PictureDecoder {
   }
 
   HeifLibrary library;
+  const HeifCalls& heif;
   PictureKind kind = PictureKind::heic;
   std::vector<uint8_t> bytes;
   heif_context* context = nullptr;
@@ -77,25 +142,30 @@ struct HeifDecoder : PictureDecoder {
 }  // namespace
 
 std::unique_ptr<PictureDecoder> OpenHeif(PictureStream& stream, PictureKind kind) {
-  auto decoder = std::make_unique<HeifDecoder>();
+  std::string why_not;
+  const HeifCalls* heif = FindHeifCalls(why_not);
+  if (heif == nullptr)
+    throw PictureError("is a " + std::string(PictureKindName(kind)) +
+                       " picture, but libheif, which reads it, cannot be loaded (" + why_not + ")");
+  auto decoder = std::make_unique<HeifDecoder>(*heif);
   decoder->kind = kind;
   const heif_compression_format format = kind == PictureKind::avif ? heif_compression_AV1 : heif_compression_HEVC;
-  if (!heif_have_decoder_for_format(format)) {
+  if (!heif->have_decoder_for_format(format)) {
     throw PictureError("is a " + std::string(PictureKindName(kind)) + " picture, but this system's libheif has no " +
                        (kind == PictureKind::avif ? "AV1" : "HEVC") +
                        " decoder (install libheif's decoder plugins, such as libheif-plugin-" +
                        (kind == PictureKind::avif ? "dav1d" : "libde265") + ")");
   }
   decoder->bytes = ReadToEnd(stream);
-  decoder->context = heif_context_alloc();
+  decoder->context = heif->context_alloc();
   if (decoder->context == nullptr) throw PictureError("not enough memory to read a HEIF file");
-  heif_error error = heif_context_read_from_memory_without_copy(decoder->context, decoder->bytes.data(),
-                                                                decoder->bytes.size(), nullptr);
+  heif_error error = heif->context_read_from_memory_without_copy(decoder->context, decoder->bytes.data(),
+                                                                 decoder->bytes.size(), nullptr);
   if (error.code != heif_error_Ok) decoder->Refuse(error);
-  error = heif_context_get_primary_image_handle(decoder->context, &decoder->handle);
+  error = heif->context_get_primary_image_handle(decoder->context, &decoder->handle);
   if (error.code != heif_error_Ok) decoder->Refuse(error);
-  const int width = heif_image_handle_get_width(decoder->handle);
-  const int height = heif_image_handle_get_height(decoder->handle);
+  const int width = heif->image_handle_get_width(decoder->handle);
+  const int height = heif->image_handle_get_height(decoder->handle);
   CheckSideLimits(width, height, "the picture");
   if (width <= 0 || height <= 0) decoder->Refuse("a size of " + SizeText(width, height));
   decoder->size = {width, height};

@@ -19,9 +19,66 @@
 #include "format/rgb_header.h"
 #include "picture/decode.h"
 #include "picture/sample_math.h"
+#include "picture/system_library.h"
 
 namespace retroview {
 namespace {
+
+// The functions of libtiff used here. libtiff links the codecs of every
+// compression a TIFF may use, whose loading would cost every start a
+// millisecond or more: it is opened when the first TIFF is read.
+struct TiffCalls {
+  decltype(&TIFFClientOpenExt) clientOpenExt;
+  decltype(&TIFFClose) close;
+  decltype(&TIFFGetField) getField;
+  decltype(&TIFFGetFieldDefaulted) getFieldDefaulted;
+  decltype(&TIFFIsTiled) isTiled;
+  decltype(&TIFFOpenOptionsAlloc) openOptionsAlloc;
+  decltype(&TIFFOpenOptionsFree) openOptionsFree;
+  decltype(&TIFFOpenOptionsSetErrorHandlerExtR) openOptionsSetErrorHandlerExtR;
+  decltype(&TIFFOpenOptionsSetWarningHandlerExtR) openOptionsSetWarningHandlerExtR;
+  decltype(&TIFFRGBAImageBegin) rGBAImageBegin;
+  decltype(&TIFFRGBAImageEnd) rGBAImageEnd;
+  decltype(&TIFFRGBAImageGet) rGBAImageGet;
+  decltype(&TIFFRGBAImageOK) rGBAImageOK;
+  decltype(&TIFFReadScanline) readScanline;
+  decltype(&TIFFScanlineSize) scanlineSize;
+};
+
+// libtiff's functions, found once for the whole process (null where the
+// library or one of them is missing, `why_not` saying which).
+const TiffCalls* FindTiffCalls(std::string& why_not) {
+  struct Found {
+    TiffCalls calls{};
+    bool complete = false;
+    std::string why_not;
+  };
+  static const Found found = [] {
+    Found result;
+    void* library = OpenSystemLibrary(RETROVIEW_TIFF_LIBRARY, result.why_not);
+    if (library == nullptr) return result;
+    TiffCalls& c = result.calls;
+    result.complete =
+        FindFunction(library, "TIFFClientOpenExt", c.clientOpenExt) && FindFunction(library, "TIFFClose", c.close) &&
+        FindFunction(library, "TIFFGetField", c.getField) &&
+        FindFunction(library, "TIFFGetFieldDefaulted", c.getFieldDefaulted) &&
+        FindFunction(library, "TIFFIsTiled", c.isTiled) &&
+        FindFunction(library, "TIFFOpenOptionsAlloc", c.openOptionsAlloc) &&
+        FindFunction(library, "TIFFOpenOptionsFree", c.openOptionsFree) &&
+        FindFunction(library, "TIFFOpenOptionsSetErrorHandlerExtR", c.openOptionsSetErrorHandlerExtR) &&
+        FindFunction(library, "TIFFOpenOptionsSetWarningHandlerExtR", c.openOptionsSetWarningHandlerExtR) &&
+        FindFunction(library, "TIFFRGBAImageBegin", c.rGBAImageBegin) &&
+        FindFunction(library, "TIFFRGBAImageEnd", c.rGBAImageEnd) &&
+        FindFunction(library, "TIFFRGBAImageGet", c.rGBAImageGet) &&
+        FindFunction(library, "TIFFRGBAImageOK", c.rGBAImageOK) &&
+        FindFunction(library, "TIFFReadScanline", c.readScanline) &&
+        FindFunction(library, "TIFFScanlineSize", c.scanlineSize);
+    if (!result.complete) result.why_not = std::string(RETROVIEW_TIFF_LIBRARY) + " lacks functions this program calls";
+    return result;
+  }();
+  why_not = found.why_not;
+  return found.complete ? &found.calls : nullptr;
+}
 
 struct TiffMemory {
   std::vector<uint8_t> bytes;
@@ -66,9 +123,10 @@ int OnTiffError(TIFF*, void* user_data, const char*, const char* format, va_list
 int OnTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 struct TiffDecoder : PictureDecoder {
+  explicit TiffDecoder(const TiffCalls& calls) : tiff_calls(calls) {}
   ~TiffDecoder() override {
-    if (started) TIFFRGBAImageEnd(&image);
-    if (tiff) TIFFClose(tiff);
+    if (started) tiff_calls.rGBAImageEnd(&image);
+    if (tiff) tiff_calls.close(tiff);
   }
 
   [[noreturn]] void Fail(const char* fallback) const {
@@ -80,17 +138,17 @@ struct TiffDecoder : PictureDecoder {
   // with its samples side by side: the layouts read line by line.
   bool ReadsByLine() {
     uint16_t bits = 0, samples = 0, planar = 0, photometric = 0;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
+    tiff_calls.getFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    tiff_calls.getFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    tiff_calls.getFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    if (!tiff_calls.getField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
     uint16_t sample_format = SAMPLEFORMAT_UINT;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sample_format);
-    if (photometric == PHOTOMETRIC_PALETTE && !TIFFIsTiled(tiff) && samples == 1 &&
+    tiff_calls.getFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sample_format);
+    if (photometric == PHOTOMETRIC_PALETTE && !tiff_calls.isTiled(tiff) && samples == 1 &&
         (bits == 1 || bits == 2 || bits == 4 || bits == 8)) {
       // The colour map's 16-bit entries, rounded as 16-bit samples are.
       uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-      if (!TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue)) return false;
+      if (!tiff_calls.getField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue)) return false;
       line.palette.resize(3 * 256, 0);
       for (size_t i = 0; i < (size_t(1) << bits); ++i) {
         line.palette[3 * i] = Scale16ToByte(red[i]);
@@ -103,7 +161,7 @@ struct TiffDecoder : PictureDecoder {
       return true;
     }
     const int colors = photometric == PHOTOMETRIC_RGB ? 3 : photometric == PHOTOMETRIC_MINISBLACK ? 1 : 0;
-    if (colors == 0 || TIFFIsTiled(tiff) || planar != PLANARCONFIG_CONTIG || (bits != 8 && bits != 16) ||
+    if (colors == 0 || tiff_calls.isTiled(tiff) || planar != PLANARCONFIG_CONTIG || (bits != 8 && bits != 16) ||
         samples < colors || sample_format != SAMPLEFORMAT_UINT)
       return false;
     line.bits = bits;
@@ -111,14 +169,14 @@ struct TiffDecoder : PictureDecoder {
     line.colors = colors;
     uint16_t extra_count = 0;
     uint16_t* extra = nullptr;
-    if (samples > colors && TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extra_count, &extra) && extra_count > 0)
+    if (samples > colors && tiff_calls.getField(tiff, TIFFTAG_EXTRASAMPLES, &extra_count, &extra) && extra_count > 0)
       line.unassociated_alpha = extra[0] == EXTRASAMPLE_UNASSALPHA;
     return true;
   }
 
   void ReadLines(RowSink& sink) {
     const size_t width = size_t(size.width_px);
-    const tmsize_t line_bytes = TIFFScanlineSize(tiff);
+    const tmsize_t line_bytes = tiff_calls.scanlineSize(tiff);
     if (line_bytes < tmsize_t((width * size_t(line.samples) * size_t(line.bits) + 7) / 8))
       Fail("its lines are shorter than its width");
     std::vector<uint8_t> stored(static_cast<size_t>(line_bytes));
@@ -126,7 +184,7 @@ struct TiffDecoder : PictureDecoder {
     const bool wide = line.bits == 16;
     const uint32_t max_value = wide ? 65535 : 255;
     for (uint32_t y = 0; y < uint32_t(size.height_px); ++y) {
-      if (TIFFReadScanline(tiff, stored.data(), y, 0) < 0) Fail("its pixels cannot be decoded");
+      if (tiff_calls.readScanline(tiff, stored.data(), y, 0) < 0) Fail("its pixels cannot be decoded");
       if (!line.palette.empty()) {
         const size_t per_byte = 8 / size_t(line.bits);
         for (size_t x = 0; x < width; ++x) {
@@ -164,10 +222,10 @@ struct TiffDecoder : PictureDecoder {
     const size_t width = size_t(size.width_px);
     const uint32_t height = uint32_t(size.height_px);
     uint32_t band = 0;
-    if (TIFFIsTiled(tiff)) {
-      TIFFGetField(tiff, TIFFTAG_TILELENGTH, &band);
+    if (tiff_calls.isTiled(tiff)) {
+      tiff_calls.getField(tiff, TIFFTAG_TILELENGTH, &band);
     } else {
-      TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &band);
+      tiff_calls.getFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &band);
     }
     band = std::clamp<uint32_t>(band, 1, 256);
     band = std::min(band, height);
@@ -183,7 +241,7 @@ struct TiffDecoder : PictureDecoder {
       const uint32_t rows = std::min(band, height - y);
       image.row_offset = int(y);
       image.col_offset = 0;
-      if (!TIFFRGBAImageGet(&image, raster.data(), uint32_t(width), rows)) Fail("its pixels cannot be decoded");
+      if (!tiff_calls.rGBAImageGet(&image, raster.data(), uint32_t(width), rows)) Fail("its pixels cannot be decoded");
       for (uint32_t row = 0; row < rows; ++row) {
         const uint32_t* pixels = raster.data() + size_t(row) * width;
         for (size_t x = 0; x < width; ++x) {
@@ -196,6 +254,7 @@ struct TiffDecoder : PictureDecoder {
     }
   }
 
+  const TiffCalls& tiff_calls;
   std::unique_ptr<TiffMemory> memory = std::make_unique<TiffMemory>();
   TIFF* tiff = nullptr;
   TIFFRGBAImage image{};
@@ -211,28 +270,32 @@ struct TiffDecoder : PictureDecoder {
 }  // namespace
 
 std::unique_ptr<PictureDecoder> OpenTiff(PictureStream& stream) {
-  auto decoder = std::make_unique<TiffDecoder>();
+  std::string why_not;
+  const TiffCalls* tiff = FindTiffCalls(why_not);
+  if (tiff == nullptr)
+    throw PictureError("is a TIFF picture, but libtiff, which reads it, cannot be loaded (" + why_not + ")");
+  auto decoder = std::make_unique<TiffDecoder>(*tiff);
   decoder->memory->bytes = ReadToEnd(stream);
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptions* options = tiff->openOptionsAlloc();
   if (options == nullptr) throw PictureError("not enough memory to read a TIFF");
-  TIFFOpenOptionsSetErrorHandlerExtR(options, OnTiffError, decoder->memory.get());
-  TIFFOpenOptionsSetWarningHandlerExtR(options, OnTiffWarning, decoder->memory.get());
+  tiff->openOptionsSetErrorHandlerExtR(options, OnTiffError, decoder->memory.get());
+  tiff->openOptionsSetWarningHandlerExtR(options, OnTiffWarning, decoder->memory.get());
   // No memory-mapping: the bytes are in memory already, read through ReadMemory.
-  decoder->tiff = TIFFClientOpenExt("picture", "rm", decoder->memory.get(), ReadMemory, WriteNothing, SeekMemory,
-                                    CloseNothing, SizeOfMemory, nullptr, nullptr, options);
-  TIFFOpenOptionsFree(options);
+  decoder->tiff = tiff->clientOpenExt("picture", "rm", decoder->memory.get(), ReadMemory, WriteNothing, SeekMemory,
+                                      CloseNothing, SizeOfMemory, nullptr, nullptr, options);
+  tiff->openOptionsFree(options);
   if (decoder->tiff == nullptr) decoder->Fail("its header cannot be read");
   uint32_t width = 0, height = 0;
-  TIFFGetField(decoder->tiff, TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(decoder->tiff, TIFFTAG_IMAGELENGTH, &height);
+  tiff->getField(decoder->tiff, TIFFTAG_IMAGEWIDTH, &width);
+  tiff->getField(decoder->tiff, TIFFTAG_IMAGELENGTH, &height);
   CheckSideLimits(width, height, "the picture");
   decoder->size = {int(width), int(height)};
   decoder->by_line = decoder->ReadsByLine();
   if (decoder->by_line) return decoder;
   char why[1024] = "";
-  if (!TIFFRGBAImageOK(decoder->tiff, why)) throw PictureError(std::string("not a readable TIFF: ") + why);
+  if (!tiff->rGBAImageOK(decoder->tiff, why)) throw PictureError(std::string("not a readable TIFF: ") + why);
   // Begun to stop at the first strip or tile it cannot read.
-  if (!TIFFRGBAImageBegin(&decoder->image, decoder->tiff, 1, why))
+  if (!tiff->rGBAImageBegin(&decoder->image, decoder->tiff, 1, why))
     throw PictureError(std::string("not a readable TIFF: ") + why);
   decoder->started = true;
   decoder->size = {int(width), int(height)};

@@ -68,14 +68,32 @@ const std::array<uint16_t, 256>& LinearWordOfByte() {
 }
 
 // The nearest byte to a linear light given as a 16-bit number.
+uint8_t NearestByte(size_t word) {
+  const double linear = double(word) / 65535;
+  const double c = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+  return uint8_t(std::clamp(std::lround(c * 255), 0L, 255L));
+}
+
+// NearestByte of every word. The bytes rise with the words, so each byte's
+// first word is found by halving, some 4,000 powers instead of 65,536: a
+// millisecond or two of every run that fits a picture.
 const std::array<uint8_t, 65536>& ByteOfLinearWord() {
   static const std::array<uint8_t, 65536> table = [] {
     std::array<uint8_t, 65536> bytes{};
-    for (size_t w = 0; w < bytes.size(); ++w) {
-      const double linear = double(w) / 65535;
-      const double c = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
-      bytes[w] = uint8_t(std::clamp(std::lround(c * 255), 0L, 255L));
+    size_t first = 0;  // the first word of `byte`
+    for (int byte = 0; byte < 255; ++byte) {
+      size_t low = first, high = bytes.size();  // the first word above `byte` is in [low, high]
+      while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (NearestByte(middle) > byte)
+          high = middle;
+        else
+          low = middle + 1;
+      }
+      std::fill(bytes.begin() + std::ptrdiff_t(first), bytes.begin() + std::ptrdiff_t(low), uint8_t(byte));
+      first = low;
     }
+    std::fill(bytes.begin() + std::ptrdiff_t(first), bytes.end(), uint8_t(255));
     return bytes;
   }();
   return table;
@@ -93,6 +111,15 @@ AxisPlan PlanAxis(int source_px, int output_px) {
   return output_px <= source_px ? PlanAreaAverage(source_px, output_px) : PlanBilinear(source_px, output_px);
 }
 
+void SamplesInLight(FitLight light, const uint8_t* rgb, size_t samples, uint16_t* values) {
+  if (light == FitLight::srgb) {
+    for (size_t i = 0; i < samples; ++i) values[i] = rgb[i];
+    return;
+  }
+  const std::array<uint16_t, 256>& word = LinearWordOfByte();
+  for (size_t i = 0; i < samples; ++i) values[i] = word[rgb[i]];
+}
+
 Resampler::Resampler(PictureSize source, PictureSize output, RowSink& next, FitLight light)
     : source_(source),
       across_(PlanAxis(source.width_px, output.width_px)),
@@ -100,7 +127,22 @@ Resampler::Resampler(PictureSize source, PictureSize output, RowSink& next, FitL
       shrinking_down_(output.height_px <= source.height_px),
       light_(light),
       next_(next),
-      out_row_(RgbPixelBytes(output.width_px, 1)) {}
+      out_row_(RgbPixelBytes(output.width_px, 1)) {
+  // A weight down is at most the source's height, and the weights of an
+  // output row add up to it: up to 65535 rows, each weight fits 16 bits and
+  // the sums down a column 32 (65535 x 65535 < 2^32).
+  area_ = across_.whole && down_.whole && source.height_px <= 65535;
+  if (!area_) return;
+  for (const Taps& taps : across_.taps) {
+    across_first_.push_back(uint32_t(taps.first));
+    across_weights_.insert(across_weights_.end(), taps.whole_weights.begin(), taps.whole_weights.end());
+    across_end_.push_back(uint32_t(across_weights_.size()));
+  }
+  const size_t samples = RgbPixelBytes(source.width_px, 1);
+  for (std::vector<uint32_t>& sums : column_sums_) sums.assign(samples, 0);
+  values_.resize(samples);
+  totals_.resize(RgbPixelBytes(output.width_px, 1));
+}
 
 // One source row scaled across: red, green, blue sums for every output column.
 std::vector<double> Resampler::ScaleAcross(const uint8_t* pixels) const {
@@ -176,7 +218,92 @@ void Resampler::Emit(const std::vector<double>& sums) {
   ++output_y_;
 }
 
+namespace {
+
+// sums += weight * values, sample by sample: one weight for the whole row,
+// which the compiler makes a few wide multiplications; eight at a time where
+// the processor has AVX2, chosen when the program is loaded.
+#if defined(__x86_64__) && defined(__ELF__) && !defined(__EMSCRIPTEN__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void AddWeightedRow(uint32_t* __restrict sums, uint16_t weight, const uint16_t* __restrict values, size_t samples) {
+  for (size_t i = 0; i < samples; ++i) sums[i] += uint32_t(weight) * uint32_t(values[i]);
+}
+
+}  // namespace
+
+void Resampler::LightRow(const uint16_t* values) {
+  const int y = source_y_++;
+  const int output_rows = int(down_.taps.size());
+  // A source row lies in at most two output rows: the one begun, and the
+  // next where their border falls inside it.
+  for (int k = 0; k < 2 && output_y_ + k < output_rows; ++k) {
+    const Taps& taps = down_.taps[size_t(output_y_ + k)];
+    if (y < taps.first || y > LastTap(taps)) continue;
+    AddWeightedRow(column_sums_[size_t(k)].data(), uint16_t(taps.whole_weights[size_t(y - taps.first)]), values,
+                   column_sums_[size_t(k)].size());
+  }
+  while (output_y_ < output_rows && LastTap(down_.taps[size_t(output_y_)]) <= y) {
+    EmitArea();
+    std::swap(column_sums_[0], column_sums_[1]);
+    std::fill(column_sums_[1].begin(), column_sums_[1].end(), 0u);
+  }
+}
+
+// The output row from the sums down the columns: each output pixel's whole
+// sum of weight times sample, divided by the weights' sum and rounded half
+// up, the very value the sums in doubles give.
+void Resampler::EmitArea() {
+  // Plain pointers: the bytes written below could alias the vectors'
+  // insides, which the compiler would otherwise load again for every byte.
+  const uint32_t* sums = column_sums_[0].data();
+  const uint32_t* first = across_first_.data();
+  const uint32_t* end = across_end_.data();
+  const uint32_t* weights = across_weights_.data();
+  int64_t* totals = totals_.data();
+  const size_t columns = across_first_.size(), samples = totals_.size();
+  for (size_t x = 0, k = 0; x < columns; ++x) {
+    const uint32_t* column = sums + size_t(first[x]) * 3;
+    uint64_t red = 0, green = 0, blue = 0;
+    for (; k < end[x]; ++k, column += 3) {
+      const uint64_t weight = weights[k];
+      red += weight * column[0];
+      green += weight * column[1];
+      blue += weight * column[2];
+    }
+    // Below 2^47 (65535 times the source's area), so signed as well.
+    totals[x * 3] = int64_t(red);
+    totals[x * 3 + 1] = int64_t(green);
+    totals[x * 3 + 2] = int64_t(blue);
+  }
+  // round(total / divisor), halves up: the quotient from the reciprocal, put
+  // right where it is one off.
+  const int64_t divisor = int64_t(across_.divisor) * int64_t(down_.divisor);
+  const double reciprocal = 1.0 / double(divisor);
+  for (size_t i = 0; i < samples; ++i) {
+    const int64_t twice = 2 * totals[i] + divisor;
+    auto value = int64_t(double(totals[i]) * reciprocal + 0.5);
+    if (value * 2 * divisor > twice) --value;
+    if ((value + 1) * 2 * divisor <= twice) ++value;
+    totals[i] = value;
+  }
+  uint8_t* out = out_row_.data();
+  if (light_ == FitLight::linear) {
+    const uint8_t* byte = ByteOfLinearWord().data();
+    for (size_t i = 0; i < samples; ++i) out[i] = byte[totals[i]];
+  } else {
+    for (size_t i = 0; i < samples; ++i) out[i] = uint8_t(totals[i]);
+  }
+  next_.Row(out_row_.data());
+  ++output_y_;
+}
+
 void Resampler::Row(const uint8_t* rgb) {
+  if (area_) {
+    SamplesInLight(light_, rgb, values_.size(), values_.data());
+    LightRow(values_.data());
+    return;
+  }
   const int y = source_y_++;
   const int output_rows = int(down_.taps.size());
   if (output_y_ >= output_rows || y < down_.taps[size_t(output_y_)].first) return;  // no output row needs it

@@ -43,6 +43,11 @@ inline constexpr std::array<SettingWord<FitLight>, 2> kFitLightWords = {
 // Area average when the axis shrinks or keeps its size, bilinear when it grows.
 AxisPlan PlanAxis(int source_px, int output_px);
 
+// A row's samples as the values that are averaged: linear light as 16-bit
+// words, or the stored bytes as they are. Made once where several scalings
+// take the same row.
+void SamplesInLight(FitLight light, const uint8_t* rgb, size_t samples, uint16_t* values);
+
 // Takes the source's rows and hands the scaled rows on to `next`. Both sizes
 // at least 1x1.
 class Resampler : public RowSink {
@@ -50,7 +55,15 @@ class Resampler : public RowSink {
   Resampler(PictureSize source, PictureSize output, RowSink& next, FitLight light = FitLight::srgb);
   void Row(const uint8_t* rgb) override;
 
+  // Shrinking both ways (or keeping a side) the rows can be given as their
+  // samples in the light (SamplesInLight) instead, to LightRow.
+  bool TakesLightRows() const { return area_; }
+  FitLight Light() const { return light_; }
+  void LightRow(const uint16_t* values);
+
  private:
+  void EmitArea();
+
   struct PendingRow {
     int y;
     std::vector<double> sums;  // red, green, blue for every output column
@@ -70,6 +83,17 @@ class Resampler : public RowSink {
   std::deque<std::vector<double>> kept_;  // enlarging: scaled source rows still needed
   int kept_first_ = 0;                    // the source row of kept_.front()
   std::vector<uint8_t> out_row_;
+
+  // Shrinking both ways: every weight a whole number, the sums whole numbers
+  // too, taken down the columns first (a row at a time, the same weight for
+  // the whole row) and across once an output row is complete.
+  bool area_ = false;
+  std::vector<uint32_t> across_first_;                // per output column: its first source column
+  std::vector<uint32_t> across_end_;                  // and the end of its weights in across_weights_
+  std::vector<uint32_t> across_weights_;              // all columns' weights, one after the other
+  std::array<std::vector<uint32_t>, 2> column_sums_;  // of output rows output_y_ and output_y_ + 1
+  std::vector<uint16_t> values_;                      // a row's samples in the light
+  std::vector<int64_t> totals_;                       // an output row's sums, then its values
 };
 
 }  // namespace retroview

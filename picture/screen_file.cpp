@@ -19,6 +19,12 @@ ByteSink AppendTo(std::vector<uint8_t>& file) {
   };
 }
 
+// The size of the RGB file of a picture fitted and laid on black: the
+// screen's, whatever the picture.
+size_t ScreenFileBytes(const ScreenFacts& screen) {
+  return kRgbHeaderBytes + RgbPixelBytes(screen.width_px, screen.height_px);
+}
+
 std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen, const Treatment& treatment) {
   if (Peek(stream, 1).empty()) throw PictureError("is empty, not a picture");
   const PictureKind kind = SniffPicture(stream);
@@ -29,6 +35,7 @@ std::vector<uint8_t> FromStream(PictureStream& stream, const ScreenFacts& screen
     return file;
   }
   std::vector<uint8_t> file;
+  file.reserve(ScreenFileBytes(screen));
   RgbEncoder encoder(AppendTo(file));
   Conversion fit_and_pad;
   fit_and_pad.fit_screen = &screen;
@@ -51,7 +58,9 @@ std::vector<std::vector<uint8_t>> FilesForScreens(const std::function<void(Pictu
     if (!Peek(stream, 1).empty() && CommandLineOpens(SniffPicture(stream))) {
       std::vector<std::unique_ptr<RgbEncoder>> encoders;
       std::vector<PictureOutput*> outputs;
-      for (std::vector<uint8_t>& file : files) {
+      for (size_t i = 0; i < files.size(); ++i) {
+        std::vector<uint8_t>& file = files[i];
+        file.reserve(ScreenFileBytes(*screens[i]));
         encoders.push_back(std::make_unique<RgbEncoder>(AppendTo(file)));
         outputs.push_back(encoders.back().get());
       }

@@ -161,6 +161,7 @@ struct BatchWork {
   const OutputPlan& plan;
   Reporter& report;
   MemoryBudget& memory;
+  bool parallel = false;  // more than one worker: the pictures' memory is held to the budget
   std::atomic<size_t> next_picture{0};
   std::atomic<bool> stop{false};
   std::mutex end_lock;
@@ -322,7 +323,8 @@ void Worker(BatchWork& work) {
     if (index >= work.line.pictures.size()) return;
     try {
       const std::string& argument = work.line.pictures[index];
-      const MemoryHold hold(work.memory, DecodingBytes(argument));
+      // Alone, a picture never waits for memory: its file is not looked into.
+      const MemoryHold hold(work.memory, work.parallel ? DecodingBytes(argument) : 0);
       WritePicture(work, argument);
     } catch (const RunEnd& end) {
       std::lock_guard guard(work.end_lock);
@@ -376,9 +378,10 @@ RunEnd RunBatch(const CommandLine& line, const MachineSettings& settings, const 
   report.total = line.pictures.size() * modes.size();
   MemoryBudget memory;
   memory.limit = BatchMemoryBudget();
-  BatchWork work{line, settings, interrupts, modes, plan, report, memory, {}, {}, {}, {}};
+  BatchWork work{line, settings, interrupts, modes, plan, report, memory, {}, {}, {}, {}, {}};
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t jobs = std::min(line.pictures.size(), line.jobs > 0 ? static_cast<size_t>(line.jobs) : cores);
+  work.parallel = jobs > 1;
   std::vector<std::thread> threads = StartWorkers(work, jobs);
   Worker(work);
   for (std::thread& thread : threads) thread.join();

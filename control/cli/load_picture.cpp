@@ -1,5 +1,7 @@
 #include "control/cli/load_picture.h"
 
+#include <algorithm>
+
 #include "format/picture_kinds.h"
 #include "format/rgb_header.h"
 #include "io/interrupts.h"
@@ -11,6 +13,12 @@
 
 namespace retroview {
 namespace {
+
+// The picture fitted and laid on black depends on nothing of a screen but its
+// size: screens of one size share one file, made once.
+bool SameSize(const ScreenFacts& a, const ScreenFacts& b) {
+  return a.width_px == b.width_px && a.height_px == b.height_px;
+}
 
 // One reading of the picture: its failure in the command line's words
 // (`short_of_memory` where memory ran out), and a signal that ended it
@@ -104,12 +112,20 @@ std::string NameWithFrame(const LoadedPicture& picture) {
 }
 
 Result<Done> PrepareScreens(LoadedPicture& picture, const std::vector<const ScreenFacts*>& screens) {
-  if (picture.is_rgb_file || picture.argument == "-" || screens.size() < 2) return Done{};
+  if (picture.is_rgb_file || picture.argument == "-") return Done{};
+  std::vector<const ScreenFacts*> sizes;  // one screen of each size
+  for (const ScreenFacts* screen : screens)
+    if (std::none_of(sizes.begin(), sizes.end(), [&](const ScreenFacts* s) { return SameSize(*s, *screen); }))
+      sizes.push_back(screen);
+  if (sizes.size() < 2) return Done{};
   return Reading(picture, "not enough memory to fit it to the screens", [&]() -> Result<Done> {
     std::vector<std::vector<uint8_t>> files =
-        RgbFilesForScreens(picture.argument, screens, picture.signal_fd, picture.treatment);
-    for (size_t i = 0; i < screens.size(); ++i)
-      picture.fitted[screens[i]->screen] = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
+        RgbFilesForScreens(picture.argument, sizes, picture.signal_fd, picture.treatment);
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      const MemoryFile file = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
+      for (const ScreenFacts* screen : screens)
+        if (SameSize(*screen, *sizes[i])) picture.fitted[screen->screen] = file;
+    }
     return Done{};
   });
 }
@@ -152,6 +168,11 @@ Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts&
     return source;
   }
   MemoryFile& fitted = picture.fitted[screen.screen];
+  if (fitted == nullptr) {
+    // A screen of the same size shows the very same file.
+    for (const auto& [other, file] : picture.fitted)
+      if (file != nullptr && SameSize(FactsOf(other), screen)) fitted = file;
+  }
   if (fitted == nullptr) {
     const Result<Done> made = Reading(picture, "not enough memory to fit it to the screen", [&]() -> Result<Done> {
       fitted = std::make_shared<const std::vector<uint8_t>>(

@@ -24,12 +24,13 @@ description=$(field Description)
 while IFS= read -r line; do
   ((${#line} <= 80)) || fail "a description line is longer than 80 characters: $line"
 done <<<"$description"
-# The packages of the libraries: those the binaries link, and SDL and Xlib,
-# which the window module links; each named once. The font of the studio's
+# The packages of the libraries: those the binaries link, SDL and Xlib,
+# which the window module links, and libheif and libtiff, opened when a
+# picture of theirs is read; each named once. The font of the studio's
 # lettering is recommended.
 expect_same "Recommends" "xfonts-terminus" "$(field Recommends)"
 depends=$(field Depends)
-for package in libc6 libstdc++6 libpng16-16 libjpeg62-turbo libsdl2-2.0-0 libx11-6; do
+for package in libc6 libstdc++6 libpng16-16 libjpeg62-turbo libsdl2-2.0-0 libx11-6 libheif1 libtiff6; do
   [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] ||
     fail "Depends does not name $package: $depends"
 done

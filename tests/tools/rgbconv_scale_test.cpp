@@ -2,6 +2,7 @@
 // pixels are made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -263,6 +264,64 @@ TEST(RgbconvSize, EnlargingIsBilinearAndTheSameSizeChangesNothing) {
   for (int i = 0; i < 5 * 3 * 3; ++i) pattern.push_back(uint8_t(i * 41));
   WriteFile(dir + "/same.rgb", RgbFile(5, 3, pattern));
   EXPECT_EQ(Convert(dir, {"--fit-light", "srgb", "--size", "5x3", "same.rgb", "out.rgb"}).rgb, pattern);
+}
+
+// Area averages of noise at sizes whose borders fall inside source pixels
+// both ways, against the rule worked out here: every output pixel the sum of
+// its source pixels' samples, each weighted by the area it covers (in units
+// of 1/output of a source pixel, so whole numbers), divided by the total area
+// and rounded half up. In linear light a sample is round(65535 * light) of
+// the byte, and the average goes back to the byte nearest its light.
+TEST(RgbconvSize, ShrinkingIsTheExactAreaAverageAtAnySize) {
+  const auto linear_word = [](int byte) {
+    const double c = byte / 255.0;
+    return std::lround(65535 * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4)));
+  };
+  const auto byte_of_word = [](long long word) {
+    const double linear = double(word) / 65535;
+    const double c = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+    return uint8_t(std::clamp(std::lround(c * 255), 0L, 255L));
+  };
+  // The share of source pixel j in output pixel i, along one axis.
+  const auto overlap = [](long long i, long long j, long long source, long long output) {
+    return std::max(0LL, std::min((i + 1) * source, (j + 1) * output) - std::max(i * source, j * output));
+  };
+  struct Case {
+    int source_width, source_height, width, height;
+  };
+  const Case cases[] = {{7, 5, 3, 2},     {5, 5, 5, 4},   {5, 5, 4, 5},     {33, 71, 32, 70},
+                        {300, 20, 7, 20}, {97, 3, 96, 1}, {64, 64, 64, 64}, {1, 9, 1, 2}};
+  const std::string dir = ScratchDir();
+  uint32_t seed = 12345;
+  for (const Case& c : cases) {
+    std::vector<uint8_t> noise(size_t(c.source_width) * size_t(c.source_height) * 3);
+    for (uint8_t& value : noise) value = uint8_t((seed = seed * 1103515245 + 12345) >> 24);
+    WriteFile(dir + "/noise.rgb", RgbFile(c.source_width, c.source_height, noise));
+    for (const bool linear : {true, false}) {
+      SCOPED_TRACE(std::to_string(c.source_width) + "x" + std::to_string(c.source_height) + " to " +
+                   std::to_string(c.width) + "x" + std::to_string(c.height) + (linear ? " linear" : " srgb"));
+      const RgbPicture out =
+          Convert(dir, {"--fit-light", linear ? "linear" : "srgb", "--size",
+                        std::to_string(c.width) + "x" + std::to_string(c.height), "noise.rgb", "out.rgb"});
+      std::vector<uint8_t> expected;
+      const long long area = (long long)c.source_width * c.source_height;
+      for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+          for (size_t channel = 0; channel < 3; ++channel) {
+            long long sum = 0;
+            for (int sy = 0; sy < c.source_height; ++sy) {
+              const long long down = overlap(y, sy, c.source_height, c.height);
+              for (int sx = 0; down != 0 && sx < c.source_width; ++sx) {
+                const uint8_t byte = noise[(size_t(sy) * size_t(c.source_width) + size_t(sx)) * 3 + channel];
+                sum += overlap(x, sx, c.source_width, c.width) * down * (linear ? linear_word(byte) : byte);
+              }
+            }
+            const long long average = (2 * sum + area) / (2 * area);
+            expected.push_back(linear ? byte_of_word(average) : uint8_t(average));
+          }
+      EXPECT_EQ(out.rgb, expected);
+    }
+  }
 }
 
 // Black and white averaged: as linear light, half of white's light is byte

@@ -1,0 +1,24 @@
+#pragma once
+// A library of the system that only some pictures need, opened when the
+// first of them is read. Linked into the program, it and the decoders it
+// links in turn would be loaded and initialised at every start, a few
+// milliseconds of every run, most of which never read such a picture.
+#include <dlfcn.h>
+
+#include <string>
+
+namespace retroview {
+
+// The library by its file name (its soname, "libheif.so.1"); null where it
+// is not installed, with dlerror's reason in `why_not`.
+void* OpenSystemLibrary(const char* soname, std::string& why_not);
+
+// The library's function `name` into `function`, of the type the library's
+// header declares; false where it has none.
+template <typename Function>
+bool FindFunction(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+}  // namespace retroview
