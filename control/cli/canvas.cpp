@@ -113,6 +113,15 @@ Canvas MakeCanvas(int width, int height, uint32_t fill) {
   return canvas;
 }
 
+void CanvasRowBytes(const Canvas& canvas, int y, uint8_t* rgb) {
+  for (int x = 0; x < canvas.width; ++x, rgb += 3) {
+    const uint32_t color = canvas.at(x, y);
+    rgb[0] = static_cast<uint8_t>(color >> 16);
+    rgb[1] = static_cast<uint8_t>(color >> 8);
+    rgb[2] = static_cast<uint8_t>(color);
+  }
+}
+
 const GlyphRows& GlyphOf(char c) {
   const auto code = static_cast<unsigned char>(c);
   return kGlyphs[code >= 32 && code <= 126 ? code - 32 : '?' - 32];

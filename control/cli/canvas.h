@@ -25,6 +25,9 @@ struct Canvas {
 
 Canvas MakeCanvas(int width, int height, uint32_t fill = 0);
 
+// Row `y` as red, green, blue bytes, three a pixel, into `rgb`.
+void CanvasRowBytes(const Canvas& canvas, int y, uint8_t* rgb);
+
 inline constexpr int kGlyphWidth = 5;
 inline constexpr int kGlyphHeight = 7;
 inline constexpr int kCellWidth = 6;

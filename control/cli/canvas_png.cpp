@@ -17,12 +17,7 @@ std::vector<uint8_t> CanvasPng(const Canvas& canvas) {
   if (!StartPng(writing, layout)) return {};
   std::vector<uint8_t> row(static_cast<size_t>(canvas.width) * 3);
   for (int y = 0; y < canvas.height; ++y) {
-    for (int x = 0; x < canvas.width; ++x) {
-      const uint32_t rgb = canvas.at(x, y);
-      row[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(rgb >> 16);
-      row[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(rgb >> 8);
-      row[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(rgb);
-    }
+    CanvasRowBytes(canvas, y, row.data());
     if (!WritePngRow(writing, row.data())) return {};
   }
   if (!FinishPng(writing)) return {};

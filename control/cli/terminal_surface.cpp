@@ -169,12 +169,7 @@ IndexedCanvas IndexCanvas(const Canvas& canvas) {
     ColorHistogram histogram;
     std::vector<uint8_t> row(static_cast<size_t>(canvas.width) * 3);
     for (int y = 0; y < canvas.height; ++y) {
-      for (int x = 0; x < canvas.width; ++x) {
-        const uint32_t color = canvas.at(x, y);
-        row[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(color >> 16);
-        row[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(color >> 8);
-        row[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(color);
-      }
+      CanvasRowBytes(canvas, y, row.data());
       CountHistogramRow(histogram, row.data(), canvas.width);
     }
     const PickedPalette palette = PickPalette(histogram, PaletteSpace::dac, 256);

@@ -16,6 +16,7 @@
 #include "support/png_file.h"
 #include "support/pty_session.h"
 #include "support/rgb_fixture.h"
+#include "support/sixel_colors.h"
 #include "viewer_runs.h"
 
 namespace rgbconv_testing {
@@ -31,6 +32,7 @@ using retroview::testing::ReadUntil;
 using retroview::testing::Rgb;
 using retroview::testing::RgbPicture;
 using retroview::testing::ScratchDir;
+using retroview::testing::SixelShows;
 using retroview::testing::TerminalModes;
 using retroview::testing::Type;
 using retroview::testing::WaitForEnd;
@@ -51,16 +53,6 @@ Blocks LargestFourByThree(int width, int height, int area_width, int area_height
       if (x * y > best.x * best.y) best = {x, y};
     }
   return best;
-}
-
-// What a sixel register shows for an 8-bit value: registers are set in
-// percent, so the nearest of p * 255 / 100 rounded.
-bool SixelShows(int shown, int wanted) {
-  int best = 256;
-  for (int p = 0; p <= 100; ++p) best = std::min(best, std::abs((p * 255 + 50) / 100 - wanted));
-  for (int p = 0; p <= 100; ++p)
-    if ((p * 255 + 50) / 100 == shown) return std::abs(shown - wanted) == best;
-  return false;
 }
 
 ::testing::AssertionResult ShowsEnlarged(const RgbPicture& shown, const IndexedPng& screen, Blocks block, bool exact) {

@@ -15,6 +15,7 @@
 #include "support/kitty_stream.h"
 #include "support/painted_screen.h"
 #include "support/rgb_fixture.h"
+#include "support/sixel_colors.h"
 
 namespace retroview {
 namespace {
@@ -38,16 +39,6 @@ constexpr BlockCase kCases[] = {
     {VideoMode::mcga_320x200, {5, 6}},
 };
 
-// The 8-bit values a sixel register can give, as percentages widened
-// p * 255 / 100 and rounded, worked out here by brute force.
-bool IsNearestRepresentable(int shown, int wanted) {
-  int best = 256;
-  for (int p = 0; p <= 100; ++p) best = std::min(best, std::abs((p * 255 + 50) / 100 - wanted));
-  for (int p = 0; p <= 100; ++p)
-    if ((p * 255 + 50) / 100 == shown) return std::abs(shown - wanted) == best;
-  return false;
-}
-
 ::testing::AssertionResult ShowsEnlarged(const RgbPicture& picture, const VideoAdapter& adapter, BlockFactors block,
                                          bool exact) {
   if (picture.width != adapter.width_px * block.x || picture.height != adapter.height_px * block.y)
@@ -57,7 +48,7 @@ bool IsNearestRepresentable(int shown, int wanted) {
       const int n = adapter.memory[static_cast<size_t>(y / block.y) * adapter.width_px + x / block.x];
       const Rgb want = testing::ShownColor(adapter, n), got = picture.at(x, y);
       for (int c = 0; c < 3; ++c)
-        if (exact ? got[c] != want[c] : !IsNearestRepresentable(got[c], want[c]))
+        if (exact ? got[c] != want[c] : !testing::SixelShows(got[c], want[c]))
           return ::testing::AssertionFailure() << "pixel " << x << "," << y << " of colour " << n << " channel " << c
                                                << ": " << int{got[c]} << " for " << int{want[c]};
     }
@@ -86,7 +77,7 @@ TEST(SixelScreen, PercentagesAreTheNearestRepresentable) {
     const int p = SixelPercent(static_cast<uint8_t>(v));
     ASSERT_GE(p, 0);
     ASSERT_LE(p, 100);
-    EXPECT_TRUE(IsNearestRepresentable(SixelWidened(p), v));
+    EXPECT_TRUE(testing::SixelShows(SixelWidened(p), v));
     EXPECT_LE(std::abs(SixelWidened(p) - v), 1);
   }
   EXPECT_EQ(SixelPercent(0), 0);
