@@ -3,6 +3,7 @@
 // choice takes. Prints Markdown tables.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "Usage: quality_bench [--modes LIST] [--pictures FILE,...] [--rounds N] [--no-speed]\n"
+    "Usage: quality_bench [--modes LIST] [--pictures FILE,...] [--contenders LIST] [--rounds N]\n"
+    "                     [--no-speed]\n"
     "Fits each picture to each mode's screen, lets the viewer and the installed\n"
     "peers draw it, and measures how far each screen is from the picture (linear\n"
     "light, Gaussian blur of sigma one screen pixel, Oklab distance x 100: mean\n"
@@ -46,6 +48,8 @@ constexpr const char* kUsage =
     "                     the fixed-palette ones)\n"
     "  --pictures LIST    the pictures (default: the photographs of\n"
     "                     python3-skimage's data folder and two of the samples)\n"
+    "  --contenders LIST  only these columns, by their labels (default: all;\n"
+    "                     for example retroview,pngquant)\n"
     "  --rounds N         timed rounds of the speed part (default 11)\n"
     "  --no-speed         leave the speed part out\n";
 
@@ -57,6 +61,7 @@ struct Options {
   std::vector<std::string> modes = {"vga256",    "vga",           "ega",      "svga",         "cga4",   "cga4-low",
                                     "cga4-warm", "cga4-warm-low", "cga4-alt", "cga4-alt-low", "ega320", "ega640x200"};
   std::vector<std::string> pictures;
+  std::vector<std::string> contenders;  // labels; empty: all
   int rounds = 11;
   bool speed = true;
 };
@@ -81,6 +86,8 @@ Options ParseOptions(int argc, char** argv) {
       options.modes = SplitList(value());
     } else if (arg == "--pictures") {
       options.pictures = SplitList(value());
+    } else if (arg == "--contenders") {
+      options.contenders = SplitList(value());
     } else if (arg == "--rounds") {
       options.rounds = std::max(1, std::stoi(value()));
     } else if (arg == "--no-speed") {
@@ -438,7 +445,12 @@ int Main(int argc, char** argv) {
   char folder[] = "/tmp/quality-bench.XXXXXX";
   if (mkdtemp(folder) == nullptr) throw std::runtime_error("cannot make a working folder");
   const fs::path work = folder;
-  const std::vector<Contender> contenders = Contenders();
+  std::vector<Contender> contenders = Contenders();
+  if (!options.contenders.empty())
+    std::erase_if(contenders, [&options](const Contender& contender) {
+      return std::find(options.contenders.begin(), options.contenders.end(), contender.label) ==
+             options.contenders.end();
+    });
   std::cout << "## Picture quality\n\nPictures: ";
   for (size_t p = 0; p < options.pictures.size(); ++p)
     std::cout << (p ? ", " : "") << fs::path(options.pictures[p]).stem().string();

@@ -5,7 +5,8 @@
 
 #include "format/rgb_header.h"
 #include "pc/hardware/video_adapter.h"
-#include "render/fixed/pair_mix_dither.h"
+#include "render/palette/color_space.h"
+#include "render/palette/palette_mapping.h"
 
 namespace retroview {
 
@@ -24,19 +25,16 @@ int ChooseBackground(const PictureSource& source, const ModeFacts& mode) {
   constexpr size_t kStride = 7;
   const uint8_t mode_control = mode.bios_mode == 0x05 ? 0x2E : 0x2A;
   int best = 0;
-  int64_t best_shortfall = -1;
+  double best_shortfall = -1;
   for (int background = 0; background < 16; ++background) {
     const std::array<uint8_t, 4> rgbi =
         CgaFourColors(mode_control, static_cast<uint8_t>((mode.color_select & 0xF0) | background));
     uint32_t colors[4];
     for (int i = 0; i < 4; ++i) colors[i] = RgbiColorRgb(rgbi[static_cast<size_t>(i)]);
-    const PairMixDither dither = MakePairMixDither(colors, 4);
-    int64_t shortfall = 0;
-    for (size_t i = 0; i < pixels; i += kStride) {
-      const uint8_t* p = &(*bytes)[kRgbHeaderBytes + 3 * i];
-      const int32_t rgb[3] = {p[0], p[1], p[2]};
-      shortfall += MixShortfall(dither, rgb);
-    }
+    const ScreenColors screen = MakeScreenColors(colors, 4);
+    double shortfall = 0;
+    for (size_t i = 0; i < pixels; i += kStride)
+      shortfall += ChoosePairMix(screen, LinearOf(&(*bytes)[kRgbHeaderBytes + 3 * i])).shortfall;
     if (best_shortfall < 0 || shortfall < best_shortfall) {
       best_shortfall = shortfall;
       best = background;

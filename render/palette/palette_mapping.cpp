@@ -98,6 +98,23 @@ const uint8_t* Pattern(PaletteMapping& mapping, size_t cell) {
   return pattern;
 }
 
+// The pairs of a fixed palette: each grid cell's pair is chosen once, the
+// share for each pixel's own colour.
+void MapRowByPairs(PaletteMapping& mapping, int y, const uint8_t* rgb, int num_pixels, uint8_t* out) {
+  for (int x = 0; x < num_pixels; ++x) {
+    const size_t cell = GridCell(rgb + 3 * x);
+    int32_t& index = mapping.pair_of_cell[cell];
+    if (index < 0) {
+      index = int32_t(mapping.pairs.size());
+      mapping.pairs.push_back(ChoosePairMix(mapping.colors, CellColor(cell)));
+    }
+    const PairMix& mix = mapping.pairs[size_t(index)];
+    // The brighter colour on the higher thresholds, as in the patterns.
+    const int steps = BrightSteps(mix, LinearOf(rgb + 3 * x), CellColor(cell));
+    out[x] = DitherThreshold(x, y) >= 64 - steps ? mix.bright : mix.dark;
+  }
+}
+
 void DiffuseRow(PaletteMapping& mapping, int y, const uint8_t* rgb, int num_pixels, uint8_t* out) {
   const size_t stride = size_t(mapping.width_px) + 2;
   // The row's errors at [1, width], the next row's after them; a pixel x sits
@@ -186,13 +203,15 @@ int NearestScreenColor(const ScreenColors& colors, const Lab& color) {
   return found;
 }
 
-PaletteMapping MakePaletteMapping(const ScreenColors& colors, Dither dither, int width_px) {
+PaletteMapping MakePaletteMapping(const ScreenColors& colors, Dither dither, int width_px, OrderedMix mix) {
   PaletteMapping mapping;
   mapping.colors = colors;
   mapping.dither = dither;
   mapping.width_px = std::max(width_px, 0);
   mapping.nearest.assign(kGridCells, -1);
-  if (dither == Dither::ordered) {
+  if (dither == Dither::ordered && mix == OrderedMix::pairs) {
+    mapping.pair_of_cell.assign(kGridCells, -1);
+  } else if (dither == Dither::ordered) {
     mapping.patterns.assign(kGridCells * kPatternSteps, 0);
     mapping.pattern_known.assign(kGridCells, 0);
   }
@@ -204,6 +223,7 @@ void MapRow(PaletteMapping& mapping, int y, const uint8_t* rgb, int num_pixels, 
   num_pixels = std::min(num_pixels, mapping.width_px);
   switch (mapping.dither) {
     case Dither::ordered:
+      if (!mapping.pair_of_cell.empty()) return MapRowByPairs(mapping, y, rgb, num_pixels, out);
       for (int x = 0; x < num_pixels; ++x) {
         const uint8_t* pattern = Pattern(mapping, GridCell(rgb + 3 * x));
         out[x] = pattern[(DitherThreshold(x, y) * kPatternSteps) >> 6];

@@ -6,8 +6,11 @@
 //   ordered    the 8x8 Bayer thresholds of the period pick, at each pixel, one
 //              of a set of palette colours whose average in linear light is
 //              the pixel's colour (a pattern dither in Knoll's way): the
-//              texture stays that of the period, and a colour between two
-//              entries shows both in proportion
+//              texture stays that of the period; or, for the period's fixed
+//              palettes, one of the two colours whose mix in light comes
+//              nearest (pair_mix.h), so that a colour between two palette
+//              colours shows those two alone, in the proportion of its light
+//              between them, to the 64th
 //   diffusion  Floyd-Steinberg error diffusion, serpentine (every other row
 //              right to left), in linear light, where neighbouring pixels mix
 //              as the eye mixes them: the error and the nearest colour are
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "render/palette/color_space.h"
+#include "render/palette/pair_mix.h"
 #include "render/picture_look.h"
 
 namespace retroview {
@@ -42,12 +46,20 @@ struct PaletteMapping {
   std::vector<int16_t> nearest;   // by grid cell; -1 not yet known
   std::vector<uint8_t> patterns;  // kPatternSteps entries a grid cell
   std::vector<uint8_t> pattern_known;
+  std::vector<int32_t> pair_of_cell;  // ordered by pairs: an index into `pairs`; -1 not yet known
+  std::vector<PairMix> pairs;
   std::vector<Linear> errors;  // diffusion: this row's and the next row's, two pixels wider
 };
 
 inline constexpr int kPatternSteps = 16;
 
-PaletteMapping MakePaletteMapping(const ScreenColors& colors, Dither dither, int width_px);
+// How the ordered dither mixes: patterns of several entries (a palette
+// chosen for the picture, dense where the picture is) or pairs (a fixed
+// palette, whose few colours lie far apart).
+enum class OrderedMix : uint8_t { patterns, pairs };
+
+PaletteMapping MakePaletteMapping(const ScreenColors& colors, Dither dither, int width_px,
+                                  OrderedMix mix = OrderedMix::patterns);
 
 // The colour numbers (indices into the screen colours) of row y, whose
 // `num_pixels` pixels (at most the mapping's width) are in `rgb`, into `out`.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,7 +78,18 @@ IndexedPng Screen(const std::string& dir, const char* mode, const retroview::tes
   return ReadIndexedPng(dir + "/screen.png");
 }
 
-double Brightness(const Rgb& c) { return 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2]; }
+
+// The light of an sRGB byte, 0..1.
+double LinearLight(double byte) {
+  const double c = byte / 255;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+// The luminance of a colour's light: how bright the eye sees it, and, as
+// light adds up, the brightness of a patch of pixels is their average.
+double Luminance(const Rgb& c) {
+  return 0.2126 * LinearLight(c[0]) + 0.7152 * LinearLight(c[1]) + 0.0722 * LinearLight(c[2]);
+}
 
 // A picture of nothing but the palette's colours comes out as it is: each
 // pixel its own colour number, no dithering; the PNG's palette is the mode's
@@ -106,15 +118,16 @@ TEST(PeriodModes, APictureOfThePalettesColoursIsShownExactly) {
   }
 }
 
-// A flat colour on the line between two palette colours shows those two
-// only, the brighter in the share of its place between them: within one of
-// the 64 threshold steps.
+
+// A flat colour on the line between two palette colours, in light (as the
+// eye mixes neighbouring pixels), shows those two only, the brighter in the
+// share of its light between them: within one of the 64 threshold steps.
 TEST(PeriodModes, AFlatColourBetweenTwoShowsBothInProportion) {
   const std::string dir = ScratchDir();
   const struct {
     const char* mode;
     int dark, bright;  // RGBI numbers
-    double share;      // of the way from dark to bright
+    double share;      // of the way from dark to bright, in light
   } cases[] = {
       {"cga4", 0, 15, 0.5},     {"cga4", 0, 15, 0.2},         {"cga4", 11, 15, 0.7},
       {"cga4-low", 0, 3, 0.35}, {"cga4-warm-low", 0, 4, 0.9}, {"cga4-alt", 0, 12, 0.05},
@@ -124,15 +137,22 @@ TEST(PeriodModes, AFlatColourBetweenTwoShowsBothInProportion) {
     SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.dark) + "-" + std::to_string(c.bright) + " at " +
                  std::to_string(c.share));
     const Rgb a = Rgbi(c.dark), b = Rgbi(c.bright);
+    // The mix in light, back to the nearest sRGB byte on each channel.
     Rgb flat;
-    for (int k = 0; k < 3; ++k) flat[k] = static_cast<uint8_t>(a[k] + c.share * (b[k] - a[k]) + 0.5);
+    for (int k = 0; k < 3; ++k) {
+      const double light = LinearLight(a[k]) + c.share * (LinearLight(b[k]) - LinearLight(a[k]));
+      int best = 0;
+      for (int v = 1; v < 256; ++v)
+        if (std::abs(LinearLight(v) - light) < std::abs(LinearLight(best) - light)) best = v;
+      flat[k] = static_cast<uint8_t>(best);
+    }
     const IndexedPng png = Screen(dir, c.mode, retroview::testing::Solid(flat[0], flat[1], flat[2]));
     // The share the flat colour really has, after rounding to whole values,
-    // on the channel that changes most.
+    // on the channel whose light changes most.
     int k = 0;
     for (int j = 1; j < 3; ++j)
-      if (std::abs(b[j] - a[j]) > std::abs(b[k] - a[k])) k = j;
-    const double share = static_cast<double>(flat[k] - a[k]) / (b[k] - a[k]);
+      if (std::abs(LinearLight(b[j]) - LinearLight(a[j])) > std::abs(LinearLight(b[k]) - LinearLight(a[k]))) k = j;
+    const double share = (LinearLight(flat[k]) - LinearLight(a[k])) / (LinearLight(b[k]) - LinearLight(a[k]));
     size_t bright = 0, others = 0;
     for (int y = 0; y < png.height; ++y)
       for (int x = 0; x < png.width; ++x) {
@@ -161,7 +181,7 @@ TEST(PeriodModes, AGreyRampNeverDarkensFromLeftToRight) {
     for (int block = 0; block < png.width / 8; ++block) {
       double sum = 0;
       for (int y = 0; y < png.height; ++y)
-        for (int x = 8 * block; x < 8 * block + 8; ++x) sum += Brightness(png.color_at(x, y));
+        for (int x = 8 * block; x < 8 * block + 8; ++x) sum += Luminance(png.color_at(x, y));
       const double mean = sum / (8.0 * png.height);
       EXPECT_GE(mean, last - 1e-9) << "block " << block;
       last = mean;
