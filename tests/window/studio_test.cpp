@@ -448,13 +448,13 @@ TEST_F(StudioTest, ContactSheetShowsEveryModeAndOpensOne) {
 // --background gives CGA's four-colour modes their colour 0 in the studio as
 // in the batch: every screen, on its own and as a tile of the sheet, is the
 // batch's file of the same picture, mode and background (and, so that the
-// case shows something, not the screen on black). The picture is mostly
-// blue, which the automatic choice takes.
+// case shows something, not the screen on black). The picture, 4:3 so that
+// no black margin is added, is mostly blue, which the automatic choice takes.
 TEST_F(StudioTest, TheBackgroundOfTheFourColourModesIsTheBatchs) {
-  Capture picture{200, 120, {}};
+  Capture picture{160, 120, {}};
   for (int y = 0; y < picture.height; ++y)
     for (int x = 0; x < picture.width; ++x)
-      picture.rgb.push_back(x < 150 ? Packed({0, uint8_t(y / 4), uint8_t(150 + x / 3)}) : Packed(Varied(x, y)));
+      picture.rgb.push_back(x < 144 ? Packed({0, uint8_t(y / 8), uint8_t(160 + x / 16)}) : Packed(Varied(x, y)));
   WritePng(dir + "/blue.png", picture);
   const auto batch_screen = [&](const ModeFacts& mode, const std::string& background) {
     const std::string out = dir + "/batch-" + std::string(mode.name) + "-" + background + ".png";
