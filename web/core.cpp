@@ -25,6 +25,7 @@
 #include "control/cli/export_screen.h"
 #include "control/cli/options.h"
 #include "control/cli/studio_frames.h"
+#include "control/cli/studio_keys.h"
 #include "format/modes.h"
 #include "format/picture_kinds.h"
 #include "format/screens.h"
@@ -50,6 +51,7 @@ struct Session {
   // The command line's look and treatment unless the page chooses: the
   // page shows what `retroview -o` writes.
   PictureLook look = CommandLine{}.look;
+  MonitorTint tint = MonitorTint::white;  // the lit colour of the two-colour modes, as the window's M steps it
   std::map<std::pair<const ModeFacts*, std::pair<PaletteRule, Dither>>, DrawnMode> drawn;
   std::vector<uint8_t> out;  // what the last call gives back
   std::string text;          // its message
@@ -118,6 +120,28 @@ void CanvasToOut(Session& session, const Canvas& canvas) {
   for (const uint32_t rgb : canvas.rgb) PutRgba(session.out, rgb);
 }
 
+// All modes side by side, with the original, as the studio's sheet shows
+// them at that size.
+Canvas SheetCanvas(Session& session, int width, int height) {
+  std::vector<SheetTileContent> tiles(kModes.size() + 1);
+  for (size_t i = 0; i < kModes.size(); ++i) {
+    const DrawnMode& drawn = Drawn(session, kModes[i]);
+    if (drawn.screen)
+      tiles[i].picture = ScreenColors(*drawn.screen, session.tint);
+    else
+      tiles[i].failure = drawn.failure;
+  }
+  if (const DrawnMode& vga = Drawn(session, *FindMode("vga")); vga.screen) {
+    const ScreenFacts& screen = FactsOf(Screen::vga);
+    tiles.back().picture = OriginalCanvas(*session.screen_files[Screen::vga], screen.width_px, screen.height_px);
+  } else {
+    tiles.back().failure = vga.failure;
+  }
+  const StudioFonts& fonts = session.Fonts();
+  const SheetGeometry sheet = PlanSheet(width, height, static_cast<int>(tiles.size()), fonts);
+  return ContactSheet(sheet, tiles, fonts, width, height);
+}
+
 // A new picture: nothing of the last one's screens stays.
 void Forget(Session& session) {
   session.fitted = false;
@@ -128,6 +152,27 @@ void Forget(Session& session) {
 
 const ModeFacts* ModeAt(int index) {
   return index >= 0 && static_cast<size_t>(index) < kModes.size() ? &kModes[static_cast<size_t>(index)] : nullptr;
+}
+
+// The studio's commands the page has: not the whole-number scaling (the
+// page always scales sharply), brightness and contrast (the page keeps no
+// picture to fit anew) nor the end (a page is closed as a page).
+bool OnThePage(StudioCommand command) {
+  switch (command) {
+    case StudioCommand::scaling:
+    case StudioCommand::darker:
+    case StudioCommand::brighter:
+    case StudioCommand::less_contrast:
+    case StudioCommand::more_contrast:
+    case StudioCommand::quit:
+      return false;
+    default:
+      return true;
+  }
+}
+
+MonitorTint TintOf(int tint) {
+  return tint == 1 ? MonitorTint::amber : tint == 2 ? MonitorTint::green : MonitorTint::white;
 }
 
 std::string JsonString(std::string_view text) {
@@ -153,11 +198,6 @@ EMSCRIPTEN_KEEPALIVE const char* rv_modes_json() {
   static const std::string json = [] {
     std::string text = "{\"first\":" + std::to_string(FindMode("vga256") - kModes.data()) + ",\"modes\":[";
     for (const ModeFacts& mode : kModes) {
-      // The picture's own 256 colours on the 640x480 screen come out a
-      // rounding apart in the browser's maths library and the host's, where
-      // the page must show what the viewer shows: the page leaves that mode
-      // out until the palette's choice is the same everywhere.
-      if (mode.screen == Screen::svga) continue;
       const ScreenFacts& screen = FactsOf(mode.screen);
       if (&mode != kModes.data()) text += ",";
       text += "{\"key\":" + JsonString(std::string(1, mode.studio_key)) + ",\"name\":" + JsonString(mode.name) +
@@ -198,10 +238,12 @@ EMSCRIPTEN_KEEPALIVE void rv_free(uint8_t* bytes) { delete[] bytes; }
 // The palette rule (0 picked for the picture, 1 the dialogue's most
 // frequent colours) and the dither (0 ordered, 1 diffusion, 2 none) of the
 // screens drawn from now on; those drawn before are kept for coming back.
-EMSCRIPTEN_KEEPALIVE void rv_set_look(Session* session, int colors, int dither) {
+// The monitor's tint (0 white, 1 amber, 2 green) only colours what is shown.
+EMSCRIPTEN_KEEPALIVE void rv_set_look(Session* session, int colors, int dither, int tint) {
   using namespace retroview;
   session->look.colors = colors == 1 ? PaletteRule::popular : PaletteRule::picked;
   session->look.dither = dither == 1 ? Dither::diffusion : dither == 2 ? Dither::none : Dither::ordered;
+  session->tint = TintOf(tint);
 }
 
 EMSCRIPTEN_KEEPALIVE void rv_set_name(Session* session, const char* name) { session->name = name; }
@@ -241,13 +283,10 @@ EMSCRIPTEN_KEEPALIVE int rv_screen(Session* session, int mode_index, int* size) 
     session->text = drawn.failure;
     return 0;
   }
-  const VideoAdapter& screen = *drawn.screen;
-  session->out.clear();
-  session->out.reserve(screen.memory.size() * 4);
-  const size_t pixels = static_cast<size_t>(screen.width_px) * static_cast<size_t>(screen.height_px);
-  for (size_t i = 0; i < pixels; ++i) PutRgba(session->out, screen.screen_colors[screen.memory[i]]);
-  size[0] = screen.width_px;
-  size[1] = screen.height_px;
+  const Canvas canvas = ScreenColors(*drawn.screen, session->tint);
+  CanvasToOut(*session, canvas);
+  size[0] = canvas.width;
+  size[1] = canvas.height;
   return 1;
 }
 
@@ -267,25 +306,41 @@ EMSCRIPTEN_KEEPALIVE int rv_original(Session* session, int mode_index, int* size
 // All modes side by side, with the original, as the studio's Tab shows
 // them, made for a view of `width` x `height` and shown pixel for pixel.
 EMSCRIPTEN_KEEPALIVE int rv_sheet(Session* session, int width, int height) {
-  using namespace retroview;
-  std::vector<SheetTileContent> tiles(kModes.size() + 1);
-  for (size_t i = 0; i < kModes.size(); ++i) {
-    const DrawnMode& drawn = Drawn(*session, kModes[i]);
-    if (drawn.screen)
-      tiles[i].picture = ScreenColors(*drawn.screen, MonitorTint::white);
-    else
-      tiles[i].failure = drawn.failure;
-  }
-  if (const DrawnMode& vga = Drawn(*session, *FindMode("vga")); vga.screen) {
-    const ScreenFacts& screen = FactsOf(Screen::vga);
-    tiles.back().picture = OriginalCanvas(*session->screen_files[Screen::vga], screen.width_px, screen.height_px);
-  } else {
-    tiles.back().failure = vga.failure;
-  }
-  const StudioFonts& fonts = session->Fonts();
-  const SheetGeometry sheet = PlanSheet(width, height, static_cast<int>(tiles.size()), fonts);
-  CanvasToOut(*session, ContactSheet(sheet, tiles, fonts, width, height));
+  CanvasToOut(*session, retroview::SheetCanvas(*session, width, height));
   return 1;
+}
+
+// The studio's key help, the keys the page has, over what the view of
+// `width` x `height` shows: the sheet (`mode_index` -1) or the mode's screen
+// at 4:3, as the window shows it.
+EMSCRIPTEN_KEEPALIVE int rv_key_help(Session* session, int width, int height, int mode_index) {
+  using namespace retroview;
+  Canvas canvas;
+  if (mode_index < 0) {
+    canvas = SheetCanvas(*session, width, height);
+  } else {
+    const ModeFacts* mode = ModeAt(mode_index);
+    if (mode == nullptr) return 0;
+    const DrawnMode& drawn = Drawn(*session, *mode);
+    canvas = drawn.screen
+                 ? ScreenCanvas(*drawn.screen, session->tint, width, height)
+                 : MessageCanvas({"cannot show " + session->name, drawn.failure}, session->Fonts(), width, height);
+  }
+  DrawKeyHelp(canvas, session->Fonts(), KeyHelpLines(OnThePage));
+  CanvasToOut(*session, canvas);
+  return 1;
+}
+
+// The key help's lines, one a line, for what reads the page rather than
+// looks at it.
+EMSCRIPTEN_KEEPALIVE const char* rv_key_help_text() {
+  using namespace retroview;
+  static const std::string text = [] {
+    std::string lines;
+    for (const std::string& line : KeyHelpLines(OnThePage)) lines.append(line).append("\n");
+    return lines;
+  }();
+  return text.c_str();
 }
 
 // The tile at a point of a sheet of `width` x `height`: a mode's index, the

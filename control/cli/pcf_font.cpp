@@ -1,7 +1,5 @@
 #include "control/cli/pcf_font.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 
 namespace retroview {
@@ -205,22 +203,6 @@ std::optional<BitmapFont> ParsePcfFont(std::span<const uint8_t> file) {
       }
   }
   return font;
-}
-
-std::optional<BitmapFont> ReadPcfFont(const std::string& path) {
-  // gzread reads a file that is not compressed as it is.
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
-  std::vector<uint8_t> bytes;
-  constexpr size_t kMaxFontBytes = size_t{16} << 20;
-  uint8_t chunk[1 << 16];
-  for (int got; (got = gzread(file, chunk, sizeof chunk)) > 0;) {
-    bytes.insert(bytes.end(), chunk, chunk + got);
-    if (bytes.size() > kMaxFontBytes) break;
-  }
-  gzclose(file);
-  if (bytes.size() > kMaxFontBytes) return std::nullopt;
-  return ParsePcfFont(bytes);
 }
 
 }  // namespace retroview

@@ -19,6 +19,7 @@
 #include "control/cli/file_dialog.h"
 #include "control/cli/screens_ahead.h"
 #include "control/cli/studio_frames.h"
+#include "control/cli/studio_keys.h"
 #include "control/cli/studio_save.h"
 #include "control/cli/studio_surface.h"
 #include "control/cli/studio_view.h"
@@ -221,7 +222,7 @@ std::string Title(const Studio& studio) {
 // A frame of the studio's own making over the whole window, with the key
 // help over it when that is on.
 void ShowWhole(Studio& studio, Canvas canvas) {
-  if (studio.view.help) DrawKeyHelp(canvas, studio.fonts);
+  if (studio.view.help) DrawKeyHelp(canvas, studio.fonts, KeyHelpLines());
   studio.surface.ShowWhole(canvas);
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/cli/studio_keys.h"
 #include "format/rgb_header.h"
 #include "pc/host/monitor_colors.h"
 
@@ -316,8 +315,7 @@ Canvas MessageCanvas(const std::vector<std::string>& lines, const StudioFonts& f
   return canvas;
 }
 
-void DrawKeyHelp(Canvas& canvas, const StudioFonts& fonts) {
-  const std::vector<std::string> lines = KeyHelpLines();
+void DrawKeyHelp(Canvas& canvas, const StudioFonts& fonts, const std::vector<std::string>& lines) {
   size_t longest = 1;
   for (const std::string& line : lines) longest = std::max(longest, line.size());
   const BitmapFont* font = &fonts.Smallest();

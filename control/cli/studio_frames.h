@@ -87,8 +87,8 @@ Canvas ScreenCanvas(const VideoAdapter& screen, MonitorTint tint, int width, int
 // Lines of text in the middle of black, each centred.
 Canvas MessageCanvas(const std::vector<std::string>& lines, const StudioFonts& fonts, int width, int height);
 
-// The studio's keys over a dimmed copy of the frame.
-void DrawKeyHelp(Canvas& canvas, const StudioFonts& fonts);
+// The studio's keys (the lines of KeyHelpLines) over a dimmed copy of the frame.
+void DrawKeyHelp(Canvas& canvas, const StudioFonts& fonts, const std::vector<std::string>& lines);
 
 // A short message as the window lays it over the picture: the text in
 // white on a dark, slightly see-through box (0xAARRGGBB).

@@ -19,9 +19,9 @@ constexpr StudioKey kStudioKeys[] = {
     {StudioCommand::scaling, {{{'i', 0}}}, "I", "whole-number scaling"},
     // One line for the look, so that the help still fits the window in
     // its largest letters.
-    {StudioCommand::colors, {{{'c', 0}}}, "C D - + [ ]", "palette; dither; brightness, contrast down/up"},
+    {StudioCommand::colors, {{{'c', 0}}}, "C D", "palette; dither"},
     {StudioCommand::dither, {{{'d', 0}}}, "", ""},
-    {StudioCommand::darker, {{{'-', 0}}}, "", ""},
+    {StudioCommand::darker, {{{'-', 0}}}, "- + [ ]", "brightness, contrast down/up", true},
     {StudioCommand::brighter, {{{'=', 0}, {'+', 0}}}, "", ""},
     {StudioCommand::less_contrast, {{{'[', 0}}}, "", ""},
     {StudioCommand::more_contrast, {{{']', 0}}}, "", ""},
@@ -54,23 +54,33 @@ const StudioKey* StudioKeyOf(const WindowKeyPress& press) {
 
 std::string ModeKeysShown() { return StudioModeKeys(); }
 
-std::vector<std::string> KeyHelpLines() {
-  const size_t keys_column = 13;
-  const auto line = [&](std::string keys, std::string_view meaning) {
-    keys.resize(std::max(keys.size() + 1, keys_column), ' ');
-    return keys.append(meaning);
+std::vector<std::string> KeyHelpLines(bool (*offered)(StudioCommand)) {
+  struct Line {
+    std::string keys, meaning;
   };
-  std::vector<std::string> lines;
+  std::vector<Line> lines;
+  bool last_shown = false;  // the row above that names keys is on the last line
   for (const StudioKey& row : kStudioKeys) {
-    if (row.command == StudioCommand::mode)
-      lines.push_back(line(ModeKeysShown(), row.meaning));
-    else if (!row.keys.empty())
-      lines.push_back(line(std::string(row.keys), row.meaning));
+    if (row.keys.empty() && row.command != StudioCommand::mode) continue;
+    const bool shown = offered == nullptr || offered(row.command);
+    if (shown && row.joined && last_shown) {
+      lines.back().keys.append(" ").append(row.keys);
+      lines.back().meaning.append("; ").append(row.meaning);
+    } else if (shown) {
+      lines.push_back(
+          {row.command == StudioCommand::mode ? ModeKeysShown() : std::string(row.keys), std::string(row.meaning)});
+    }
+    last_shown = shown;
   }
-  lines.push_back(
-      line(std::string(RowOf(StudioCommand::back).keys) + ", " + std::string(RowOf(StudioCommand::help).keys),
-           "close these keys"));
-  return lines;
+  lines.push_back({std::string(RowOf(StudioCommand::back).keys) + ", " + std::string(RowOf(StudioCommand::help).keys),
+                   "close these keys"});
+  const size_t keys_column = 13;
+  std::vector<std::string> shown;
+  for (Line& line : lines) {
+    line.keys.resize(std::max(line.keys.size() + 1, keys_column), ' ');
+    shown.push_back(line.keys + line.meaning);
+  }
+  return shown;
 }
 
 }  // namespace retroview

@@ -46,6 +46,7 @@ struct StudioKey {
   std::array<KeyChord, 2> chords;  // key 0: none
   std::string_view keys;           // as the help names them; "" where the row above names them too
   std::string_view meaning;
+  bool joined = false;  // shown on the line of the row above, after its keys and its meaning
 };
 
 std::span<const StudioKey> StudioKeys();
@@ -58,7 +59,9 @@ const StudioKey* StudioKeyOf(const WindowKeyPress& press);
 std::string ModeKeysShown();
 
 // The key help, a line a row ("Tab          all modes side by side"), the
-// last saying which keys close it.
-std::vector<std::string> KeyHelpLines();
+// last saying which keys close it. A front end that has only some of the
+// commands (the browser page) names those: a row is left out unless
+// `offered` says yes to its command.
+std::vector<std::string> KeyHelpLines(bool (*offered)(StudioCommand) = nullptr);
 
 }  // namespace retroview

@@ -3,8 +3,9 @@
 // and the screen hold them, linear light (where colours mix as the eye mixes
 // neighbouring pixels) and Oklab (where distances follow what the eye sees).
 #include <array>
-#include <cmath>
 #include <cstdint>
+
+#include "render/palette/portable_math.h"
 
 namespace retroview {
 
@@ -22,8 +23,8 @@ inline float SquaredDistance(const Lab& p, const Lab& q) {
 }
 
 // The sRGB transfer curve, both ways, on 0..1.
-inline double SrgbDecode(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-inline double SrgbEncode(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
+inline double SrgbDecode(double c) { return c <= 0.04045 ? c / 12.92 : PowerTwelveFifths((c + 0.055) / 1.055); }
+inline double SrgbEncode(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * PowerFiveTwelfths(c) - 0.055; }
 
 // A byte's linear light, 0..1.
 inline const std::array<float, 256>& LinearOfByte() {
@@ -44,9 +45,9 @@ inline Linear LinearOf(const uint8_t* rgb) {
 // gamut by the error it carries) keep their meaning, cube roots of negative
 // numbers included.
 inline Lab OklabOf(const Linear& c) {
-  const float l = std::cbrt(0.4122214708f * c.r + 0.5363325363f * c.g + 0.0514459929f * c.b);
-  const float m = std::cbrt(0.2119034982f * c.r + 0.6806995451f * c.g + 0.1073969566f * c.b);
-  const float s = std::cbrt(0.0883024619f * c.r + 0.2817188376f * c.g + 0.6299787005f * c.b);
+  const float l = CubeRoot(0.4122214708f * c.r + 0.5363325363f * c.g + 0.0514459929f * c.b);
+  const float m = CubeRoot(0.2119034982f * c.r + 0.6806995451f * c.g + 0.1073969566f * c.b);
+  const float s = CubeRoot(0.0883024619f * c.r + 0.2817188376f * c.g + 0.6299787005f * c.b);
   return {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
           1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
           0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/palette/palette_mapping.h"
+#include "render/palette/portable_math.h"
 
 namespace retroview {
 namespace {
@@ -25,17 +26,6 @@ Vec Cones(const Linear& c) {
   return v;
 }
 
-// The cube root by Newton's rounds from 1, for 1e-12 <= x <= 2 or so: only
-// additions, products and quotients, which every machine rounds alike, so
-// that the browser's page and the program choose the very same pixels (a
-// library's cube root may differ in its last bit, and a share on the edge
-// of a step would then differ by a pixel).
-float CubeRoot(float x) {
-  double y = 1;
-  for (int round = 0; round < 40; ++round) y = (2 * y + double(x) / (y * y)) / 3;
-  return float(y);
-}
-
 float Dot(const Vec& p, const Vec& q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; }
 
 // A pair of far colours is charged this share of its squared distance,
@@ -49,6 +39,8 @@ PairMix ChoosePairMix(const ScreenColors& colors, const Linear& goal) {
   // Oklab about the goal, to first order: cone responses, each scaled by the
   // slope of its cube root there, then the Lab matrix. A dark goal makes the
   // scale large, as the eye tells dark colours apart; it is bounded at black.
+  // The cube root is the one every machine rounds alike, so that the page
+  // and the program choose the very same pixels.
   const Vec goal_cones = Cones(goal);
   float local[3][3];
   for (int r = 0; r < 3; ++r)

@@ -1,9 +1,11 @@
 #include "render/palette/palette_mapping.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "render/dither_matrix.h"
+#include "render/palette/portable_math.h"
 
 namespace retroview {
 namespace {
@@ -14,7 +16,7 @@ constexpr size_t kGridCells = size_t{1} << 18;  // 64 levels a channel
 // light, as Oklab's lightness is: bytes 0 and 1 lie in different levels (in
 // Oklab they are as far apart as 250 and 255 are in sRGB), and black and
 // white are levels of their own.
-int GridLevel(float linear) { return int(std::lround(std::cbrt(std::clamp(linear, 0.0f, 1.0f)) * 63)); }
+int GridLevel(float linear) { return int(std::lround(CubeRoot(std::clamp(linear, 0.0f, 1.0f)) * 63)); }
 
 const std::array<uint8_t, 256>& GridLevelOfByte() {
   static const std::array<uint8_t, 256> table = [] {

@@ -7,14 +7,11 @@
 
 #include "pc/hardware/video_adapter.h"
 #include "render/palette/color_space.h"
+#include "render/palette/portable_math.h"
 
 namespace retroview {
 namespace {
 
-// A cell's weight is its count to this power: 1 would weigh every pixel
-// alike and let a large background outvote a small red flower; lower keeps
-// rarer colours in the palette at some cost to the large areas.
-constexpr double kCountExponent = 0.75;
 constexpr int kMeansRounds = 8;
 // A colour holding more than half its cluster's weight is kept exactly.
 constexpr double kDominantShare = 2.0;
@@ -42,7 +39,11 @@ std::vector<Point> PointsOf(const ColorHistogram& histogram) {
       const float fraction = float(v - low);
       *channel[c] = linear[size_t(low)] + fraction * (linear[size_t(low) + 1] - linear[size_t(low)]);
     }
-    points.push_back({OklabOf(mean), float(std::pow(double(count), kCountExponent))});
+    // A cell's weight is its count to the power 3/4: the count itself would
+    // weigh every pixel alike and let a large background outvote a small red
+    // flower; less keeps rarer colours in the palette at some cost to the
+    // large areas.
+    points.push_back({OklabOf(mean), float(PowerThreeQuarters(double(count)))});
   }
   return points;
 }

@@ -43,7 +43,7 @@ expected_install_files() {
   {
     printf '%s\n' bin/retroview bin/rgbconv bin/retroview-thumbnail \
       share/thumbnailers/retroview.thumbnailer share/mime/packages/retroview.xml \
-      share/man/man1/retroview.1.gz share/man/man1/rgbconv.1.gz \
+      share/man/man1/retroview.1.gz share/man/man1/rgbconv.1.gz share/man/man1/retroview-thumbnail.1.gz \
       share/doc/retroview/copyright share/doc/retroview/changelog.gz \
       share/bash-completion/completions/retroview share/bash-completion/completions/rgbconv \
       share/applications/retroview.desktop share/icons/hicolor/scalable/apps/retroview.svg

@@ -10,7 +10,7 @@ export MAN_DISABLE_SECCOMP=1 MANWIDTH=80
 # The pages are installed compressed, as Debian asks: each is read from an
 # uncompressed copy here.
 mkdir -p "$SCRATCH/pages"
-for page in retroview rgbconv; do
+for page in retroview rgbconv retroview-thumbnail; do
   packed="$tree/share/man/man1/$page.1.gz"
   gzip -t "$packed" || fail "$page.1.gz is not gzip-compressed"
   file="$SCRATCH/pages/$page.1"

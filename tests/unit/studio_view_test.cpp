@@ -3,6 +3,8 @@
 // the key help made from the same key table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 
 #include "control/cli/studio_frames.h"
@@ -228,24 +230,60 @@ TEST(StudioView, WhatChangesTheFrame) {
   EXPECT_FALSE(SameFrame(start, Play(start, {Down(kKeyF1)}).view));
 }
 
-// The help is the key table's: every row that names keys is a line, the
-// mode keys from the mode table, and the last line says what closes it.
+// The help is the key table's: every row that names keys is a line, or
+// follows the row above on its line, the mode keys from the mode table, and
+// the last line says what closes it.
 TEST(StudioKeys, TheHelpIsTheTable) {
   const std::vector<std::string> lines = KeyHelpLines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), StudioModeKeys() + " the display modes");
   EXPECT_EQ(lines.front().rfind("1-9, 0, ", 0), 0u) << "the digits first";
   EXPECT_EQ(lines.back(), "Esc, F1, ?   close these keys");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "C D - + [ ]  palette; dither; brightness, contrast down/up"),
+            lines.end())
+      << "the look on one line, so that the help fits the window in its largest letters";
   size_t row_lines = 0;
   for (const StudioKey& row : StudioKeys()) {
     if (row.keys.empty()) continue;
     SCOPED_TRACE(std::string(row.keys));
-    ++row_lines;
+    if (!row.joined) ++row_lines;
     bool named = false;
-    for (const std::string& line : lines) named = named || line.rfind(std::string(row.keys) + " ", 0) == 0;
+    for (const std::string& line : lines)
+      named = named || line.rfind(std::string(row.keys) + " ", 0) == 0 ||
+              (row.joined && line.find(std::string(" ").append(row.keys).append(" ")) != std::string::npos &&
+               line.find(std::string("; ").append(row.meaning)) != std::string::npos);
     EXPECT_TRUE(named);
   }
   EXPECT_EQ(lines.size(), row_lines + 2);  // and the mode keys, and the closing line
+}
+
+// A front end with some of the commands names only those; a joined row
+// whose row above is left out starts a line of its own.
+TEST(StudioKeys, TheHelpOfSomeCommands) {
+  const struct {
+    const char* name;
+    bool (*offered)(StudioCommand);
+    std::vector<std::string> has, lacks;
+  } cases[] = {
+      {"no brightness, no fullscreen",
+       [](StudioCommand c) {
+         return c != StudioCommand::darker && c != StudioCommand::brighter && c != StudioCommand::less_contrast &&
+                c != StudioCommand::more_contrast && c != StudioCommand::fullscreen;
+       },
+       {"C D          palette; dither", "Tab          all modes side by side", "Esc, F1, ?   close these keys"},
+       {"F11", "brightness"}},
+      {"brightness without the palette",
+       [](StudioCommand c) { return c != StudioCommand::colors && c != StudioCommand::dither; },
+       {"- + [ ]      brightness, contrast down/up"},
+       {"palette"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> lines = KeyHelpLines(c.offered);
+    for (const std::string& line : c.has) EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    for (const std::string& word : c.lacks)
+      for (const std::string& line : lines) EXPECT_EQ(line.find(word), std::string::npos) << line;
+  }
 }
 
 // Each row's keys call up that row, and nothing else does.

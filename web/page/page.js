@@ -27,7 +27,11 @@
     lastSwitchMs: NaN,    // from a key to its frame drawn
     colors: 0,            // 0 picked for the picture, 1 the dialogue's
     dither: 0,            // 0 ordered, 1 diffusion, 2 none
+    tint: 0,              // the two-colour modes' lit colour: 0 white, 1 amber, 2 green
+    help: false,          // the keys over the picture
+    keyHelp: '',          // their lines, as text
   };
+  const kTints = ['white', 'amber', 'green'];
 
   const loaded = (async () => {
     const [glue, workerText, module] = await Promise.all([
@@ -69,7 +73,8 @@
       pending.delete(data.id);
       waiting.resolve(data);
     };
-    const { modes } = await call('start', { module });
+    const { modes, keys } = await call('start', { module });
+    state.keyHelp = keys;
     return modes;
   }
 
@@ -106,6 +111,9 @@
     return state.plans.get(key);
   }
 
+  // A screen as cached: its mode, look and tint.
+  function screenKey() { return `${state.mode} ${state.colors} ${state.dither} ${state.tint}`; }
+
   function modeLabel(mode) {
     return `${mode.key} ${mode.name}: ${mode.adapter} ${mode.width}x${mode.height}, ${mode.looks}`;
   }
@@ -122,6 +130,7 @@
     $('original').setAttribute('aria-pressed', String(state.original));
     const none = state.current < 0;
     for (const id of ['sheet', 'original', 'save-png', 'save-pcx']) $(id).disabled = none;
+    $('keys').setAttribute('aria-pressed', String(state.help));
   }
 
   const prescaled = document.createElement('canvas');
@@ -206,31 +215,55 @@
   async function renderNow() {
     if (!state.opened) return;
     $('hint').hidden = true;
+    view.removeAttribute('aria-label');
     pressButtons();
     const mode = state.modes[state.mode];
     const picture = state.files.length > 1 ? ` (${state.current + 1}/${state.files.length})` : '';
     const title = `${state.name}${picture}`;
+    const look = () => call('look', { colors: state.colors, dither: state.dither, tint: state.tint });
     try {
       let item;
+      if (state.help) {
+        // The keys over what the view shows, made at the view's size as
+        // the window makes them.
+        const size = viewSize();
+        const generation = state.generation;
+        await look();
+        const help = await itemOf(await call('keyHelp', { ...size, mode: state.sheet ? -1 : state.mode }));
+        if (generation !== state.generation) return;
+        if (help.failure === undefined) {
+          if (!state.sheet && !state.openFailure) {
+            const screen = await cached(state.screens, screenKey(), async () => {
+              await look();
+              return call('screen', { mode: state.mode });
+            });
+            if (screen.failure === undefined) keepScreen(screen);
+          }
+          say(`${title} \u2014 the keys (F1 or Esc closes them)`);
+          view.setAttribute('aria-label', state.keyHelp);
+          drawWhole(help);
+          help.bitmap.close();
+          return;
+        }
+      }
       if (state.sheet) {
         const size = viewSize();
-        const look = `${state.colors} ${state.dither}`;
+        const looks = `${state.colors} ${state.dither} ${state.tint}`;
         if (!state.sheetItem || state.sheetItem.width !== size.width || state.sheetItem.height !== size.height ||
-            state.sheetItem.look !== look) {
+            state.sheetItem.looks !== looks) {
           say(`${title}: drawing every mode`);
           const generation = state.generation;
-          await call('look', { colors: state.colors, dither: state.dither });
+          await look();
           const sheet = await itemOf(await call('sheet', size));
           if (generation !== state.generation) return;
           if (state.sheetItem) state.sheetItem.bitmap.close();
-          state.sheetItem = { ...sheet, look };
+          state.sheetItem = { ...sheet, looks };
         }
         item = state.sheetItem;
         say(`${title} \u2014 all modes (a click opens one)`);
       } else {
-        const key = `${state.mode} ${state.colors} ${state.dither}`;
-        item = state.openFailure ? { failure: state.openFailure } : await cached(state.screens, key, async () => {
-          await call('look', { colors: state.colors, dither: state.dither });
+        item = state.openFailure ? { failure: state.openFailure } : await cached(state.screens, screenKey(), async () => {
+          await look();
           return call('screen', { mode: state.mode });
         });
         if (item.failure !== undefined) {
@@ -330,7 +363,7 @@
 
   async function saveNow(format) {
     if (state.current < 0) return;
-    await call('look', { colors: state.colors, dither: state.dither });
+    await call('look', { colors: state.colors, dither: state.dither, tint: state.tint });
     const reply = await call('save', { mode: state.mode, format });
     if (reply.failure) {
       say($('status').textContent, `${state.name}: ${reply.failure}`);
@@ -350,8 +383,37 @@
     openPicture((state.current + by + state.files.length) % state.files.length);
   }
 
+  function setHelp(on) {
+    if (state.help === on) return;
+    state.help = on;
+    render();
+  }
+
+  function setTint(tint) {
+    state.tint = tint;
+    $('tint').value = String(tint);
+    return timed(render);
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else document.documentElement.requestFullscreen().catch(() => {});
+  }
+
+  // The studio's keys that come with Ctrl or Alt: Ctrl+O opens a picture,
+  // Alt+Enter is fullscreen as F11 is.
+  function chordPressed(event) {
+    if (event.ctrlKey && !event.altKey && (event.key === 'o' || event.key === 'O')) {
+      event.preventDefault();
+      $('file').click();
+    } else if (event.altKey && !event.ctrlKey && event.key === 'Enter') {
+      event.preventDefault();
+      toggleFullscreen();
+    }
+  }
+
   window.addEventListener('keydown', (event) => {
-    if (event.ctrlKey || event.altKey || event.metaKey) return;
+    if (event.ctrlKey || event.altKey || event.metaKey) return chordPressed(event);
     if (state.originalLatched) {
       state.originalLatched = false;
       state.original = false;
@@ -367,8 +429,20 @@
     } else if (event.key === ' ') {
       event.preventDefault();
       if (!state.sheet) setOriginal(true);
+    } else if (event.key === 'F1' || event.key === '?') {
+      event.preventDefault();
+      setHelp(!state.help);
+    } else if (event.key === 'Escape' && state.help) {
+      setHelp(false);
     } else if (event.key === 'Escape' && state.sheet) {
       toggleSheet();
+    } else if (event.key === 'n' || event.key === 'N') {
+      if (state.modes.length > 0) chooseMode((state.mode + 1) % state.modes.length);
+    } else if (event.key === 'm' || event.key === 'M') {
+      setTint((state.tint + 1) % kTints.length);
+    } else if (event.key === 'F11') {
+      event.preventDefault();
+      toggleFullscreen();
     } else if (event.key === 'c' || event.key === 'C') {
       setLook((state.colors + 1) % 2, state.dither);
     } else if (event.key === 'd' || event.key === 'D') {
@@ -399,6 +473,8 @@
     return timed(render);
   }
   $('colors').addEventListener('change', () => setLook(Number($('colors').value), state.dither));
+  $('tint').addEventListener('change', () => setTint(Number($('tint').value)));
+  $('keys').addEventListener('click', () => setHelp(!state.help));
   $('dither').addEventListener('change', () => setLook(state.colors, Number($('dither').value)));
   $('save-pcx').addEventListener('click', () => save('pcx'));
 
@@ -438,6 +514,6 @@
   });
 
   // For the page's own tests and benchmarks.
-  window.retroview = { state, started, whenShown, chooseMode, toggleSheet, setLook };
+  window.retroview = { state, started, whenShown, chooseMode, toggleSheet, setLook, setTint };
   pressButtons();
 })();

@@ -98,8 +98,8 @@ const handlers = {
     return {};
   },
 
-  look({ colors, dither }) {
-    core._rv_set_look(session, colors, dither);
+  look({ colors, dither, tint }) {
+    core._rv_set_look(session, colors, dither, tint);
     return {};
   },
 
@@ -119,6 +119,12 @@ const handlers = {
 
   sheet({ width, height }) {
     core._rv_sheet(session, width, height);
+    const rgba = takeOut();
+    return { width, height, rgba, transfer: [rgba] };
+  },
+
+  keyHelp({ width, height, mode }) {
+    if (!core._rv_key_help(session, width, height, mode)) return { failure: 'no such mode' };
     const rgba = takeOut();
     return { width, height, rgba, transfer: [rgba] };
   },
@@ -157,7 +163,11 @@ self.onmessage = async ({ data }) => {
     });
     session = core._rv_session_new();
     self.startCore();
-    self.postMessage({ id: data.id, modes: JSON.parse(core.UTF8ToString(core._rv_modes_json())) });
+    self.postMessage({
+      id: data.id,
+      modes: JSON.parse(core.UTF8ToString(core._rv_modes_json())),
+      keys: core.UTF8ToString(core._rv_key_help_text()),
+    });
     return;
   }
   // One message at a time, in order: a screen asked for while the picture

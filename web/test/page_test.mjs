@@ -109,6 +109,14 @@ mkdirSync(nativeLook);
 const lookRun = run(viewer, ['-o', `${nativeLook}/`, '-m', 'all', '--colors', 'popular', '--dither', 'diffusion',
                              join(pictures, 'colours.png')]);
 check(lookRun.status === 0, 'the viewer writes every screen with --colors popular --dither diffusion', String(lookRun.stderr));
+// The monitor's tint, stepped on the page with M: the batch's files in it.
+const nativeTint = {};
+for (const tint of ['amber', 'green']) {
+  nativeTint[tint] = join(out, `native-${tint}`);
+  mkdirSync(nativeTint[tint]);
+  const tinted = run(viewer, ['-o', `${nativeTint[tint]}/`, '-m', 'all', '--monitor', tint, join(pictures, 'colours.png')]);
+  check(tinted.status === 0, `the viewer writes every screen with --monitor ${tint}`, String(tinted.stderr));
+}
 const full = run(viewer, ['-o', `${native}/`, '-m', 'all', '--full-decoding', ...[...fullDecoding].map((p) => join(pictures, p))]);
 check(full.status === 0, 'the viewer writes every screen with --full-decoding', String(full.stderr));
 
@@ -193,16 +201,22 @@ try {
   await browser.evaluate('retroview.started');
   let afterLoad = requests.length;
   const modes = await browser.evaluate('retroview.state.modes');
-  check(modes.length >= 7, 'the page lists the modes of the mode table', JSON.stringify(modes));
+  // Every mode the viewer writes with -m all, and none else.
+  const viewerModes = readdirSync(native).filter((f) => f.startsWith('field.') && f.endsWith('.png'))
+    .map((f) => f.slice('field.'.length, -'.png'.length));
+  const pageModes = modes.map((m) => m.name);
+  check(viewerModes.length >= 7 && [...viewerModes].sort().join() === [...pageModes].sort().join(),
+        'the page lists every mode of the viewer', `page ${pageModes.join(' ')}, viewer ${viewerModes.join(' ')}`);
 
-  const screenOfPage = () => browser.evaluate(`(() => {
-    const canvas = document.getElementById('screen');
+  const canvasOfPage = (id) => browser.evaluate(`(() => {
+    const canvas = document.getElementById('${id}');
     if (canvas.width === 0) return null;
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let text = '';
     for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
     return { width: canvas.width, height: canvas.height, rgba: btoa(text) };
   })()`);
+  const screenOfPage = () => canvasOfPage('screen');
   const open = async (name) => {
     await browser.setFiles('#file', [join(pictures, name)]);
     await browser.evaluate(`retroview.whenShown(${JSON.stringify(name)})`);
@@ -243,6 +257,44 @@ try {
   await shown('colours.png');
   await compareEveryMode('colours.png', nativeLook, ' (popular colours, diffusion)');
   await browser.evaluate('retroview.setLook(0, 0)');
+
+  // M: the lit colour of the two-colour modes, white, amber, green and
+  // white again, as the window steps it; the other modes as they were.
+  const pressM = async () => {
+    await browser.press('m', { code: 'KeyM', keyCode: 77, text: 'm' });
+    await shown('colours.png');
+  };
+  for (const tint of ['amber', 'green']) {
+    await pressM();
+    await compareEveryMode('colours.png', nativeTint[tint], ` (${tint} monitor)`);
+  }
+  await pressM();
+  await compareEveryMode('colours.png', native, ' (white again)');
+
+  // F1: the keys the page has over the screen, dimmed to a quarter, the
+  // letters white; Esc takes them away and leaves the screen as it was.
+  const viewWhole = `(() => { const c = document.getElementById('view'); const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data; let white = 0, bright = 0; for (let i = 0; i < d.length; i += 4) { if (d[i] === 255 && d[i + 1] === 255 && d[i + 2] === 255) ++white; else if (d[i] > 63 || d[i + 1] > 63 || d[i + 2] > 63) ++bright; } let hash = 0; for (let i = 0; i < d.length; i += 7) hash = (hash * 31 + d[i]) | 0; return { white, bright, hash }; })()`;
+  await browser.press('5', keyOf(modes.find((m) => m.key === '5')));
+  await shown('colours.png');
+  const screenBefore = await browser.evaluate(viewWhole);
+  await browser.press('F1', { code: 'F1', keyCode: 112 });
+  await shown('colours.png');
+  const withHelp = await browser.evaluate(viewWhole);
+  writeFileSync(join(out, 'keys.png'), await browser.screenshot());
+  check(withHelp.white > 500 && withHelp.bright === 0, 'F1 lays the keys in white over the screen dimmed',
+        JSON.stringify(withHelp));
+  const helpText = await browser.evaluate(`document.getElementById('view').getAttribute('aria-label')`);
+  for (const line of ['M            monitor tint (black and white modes)', 'Tab          all modes side by side',
+                      'C D          palette; dither', 'F1, ?        these keys', 'Esc, F1, ?   close these keys'])
+    check((helpText || '').split('\n').includes(line), `the page's key help has "${line}"`, helpText);
+  for (const absent of ['whole-number scaling', 'brightness', 'Q '])
+    check(!(helpText || '').includes(absent), `the page's key help leaves out "${absent}", which the page has not`);
+  const screenWithHelp = await screenOfPage();
+  await browser.press('Escape', { code: 'Escape', keyCode: 27 });
+  await shown('colours.png');
+  const afterHelp = await browser.evaluate(viewWhole);
+  check(afterHelp.hash === screenBefore.hash, 'Esc takes the keys away, the screen as before');
+  check(screenWithHelp !== null, 'the screen stays the mode\'s under the keys');
 
   // Saving: the indexed PNG with the batch's palette, depth and aspect and
   // the same pixels; the PCX the same bytes.
@@ -295,6 +347,34 @@ try {
   await shown('colours.png');
   const after = await browser.evaluate(viewPixels);
   check(during !== before && after === before, 'Space shows the original while held, the screen again after');
+
+  // A small page: the sheet laid out and lettered as the window lays it out
+  // at that size, in the fonts the window reads from the desktop (which the
+  // page carries), byte for byte with the page's core built natively.
+  await open('field.ppm');
+  await browser.send('Emulation.setDeviceMetricsOverride', { width: 560, height: 420, deviceScaleFactor: 1, mobile: false });
+  await new Promise((r) => setTimeout(r, 200));
+  await shown('field.ppm');
+  await browser.press('Tab', { code: 'Tab', keyCode: 9 });
+  await shown('field.ppm');
+  const smallSheet = await canvasOfPage('view');
+  writeFileSync(join(out, 'small-sheet.png'), await browser.screenshot());
+  const nativeSheet = join(out, 'small-sheet.rgba');
+  const drawn = run(resolve(args['native-sheet']), [join(pictures, 'field.ppm'), String(smallSheet.width),
+                                                     String(smallSheet.height), nativeSheet]);
+  check(drawn.status === 0, 'the native core draws the sheet', String(drawn.stderr));
+  if (drawn.status === 0) {
+    const rgba = Buffer.from(smallSheet.rgba, 'base64'), expected = readFileSync(nativeSheet);
+    let first = -1;
+    for (let i = 0; i < expected.length && first < 0; ++i) if (rgba[i] !== expected[i]) first = i;
+    check(smallSheet.width < 600 && rgba.length === expected.length && first < 0,
+          `the sheet of a ${smallSheet.width}x${smallSheet.height} page as the window's`,
+          first < 0 ? `${rgba.length} bytes, ${expected.length} expected` :
+            `first at (${(first >> 2) % smallSheet.width}, ${Math.floor((first >> 2) / smallSheet.width)})`);
+  }
+  await browser.press('Tab', { code: 'Tab', keyCode: 9 });
+  await browser.send('Emulation.clearDeviceMetricsOverride');
+  await shown('field.ppm');
 
   for (const [name, expected] of Object.entries(bad)) {
     await open(name);
