@@ -4,6 +4,7 @@
 // worked out here; its keys; and the terminal given back on every way out.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -143,6 +144,28 @@ TEST(TerminalStudio, ASixelTerminalShowsEachModeInWholeBlocksAndIsGivenBack) {
   const termios after = TerminalModes(session);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+// A terminal made smaller while the studio runs gets the screen again in
+// the blocks that fit it now.
+TEST(TerminalStudio, AResizedTerminalGetsTheScreenInTheBlocksThatFitItNow) {
+  const std::string dir = ScratchDir();
+  PictureFile(dir);
+  const IndexedPng vga = BatchScreen(dir, "vga");
+  PtySession session = retroview::testing::StartViewerWithArgumentsOnPty(dir, {"-m", "vga", "picture.ppm"}, 100, 40);
+  PtySessionGuard guard{session};
+  AnswerQueries(session, kSixelAnswers);
+  EXPECT_TRUE(ShowsEnlarged(NextSixelImage(session, dir), vga, LargestFourByThree(640, 480, 100 * 20, 39 * 40), false));
+  winsize smaller{};
+  smaller.ws_col = 70;
+  smaller.ws_row = 30;
+  ASSERT_EQ(ioctl(session.master_fd, TIOCSWINSZ, &smaller), 0);
+  const Blocks now = LargestFourByThree(640, 480, 70 * 20, 29 * 40);
+  EXPECT_EQ(now.x, 2);
+  EXPECT_TRUE(ShowsEnlarged(NextSixelImage(session, dir), vga, now, false));
+  Type(session, "q");
+  ASSERT_TRUE(WaitForEnd(session));
+  EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 0);
 }
 
 // Ctrl+Z gives the terminal back to the shell until fg, which finds the

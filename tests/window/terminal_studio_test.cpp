@@ -132,42 +132,47 @@ std::string PictureMismatch(const Capture& capture, const Capture& screen, Block
   return "";
 }
 
-// How xterm tells the viewer its cells' size.
+// How xterm tells the viewer its cells' size, and the key that ends the
+// studio (Esc comes alone, as a terminal sends it, which the studio must
+// tell from the start of a longer key's sequence).
 struct CellSizeCase {
   const char* name;
   std::vector<std::string> resources;
+  const char* end_key;
 };
 
 const CellSizeCase kCellSizeCases[] = {
     // The window operations allowed: it answers ESC [ 16 t with its cell.
-    {"CellAsked", {"XTerm*allowWindowOps: true"}},
+    {"CellAsked", {"XTerm*allowWindowOps: true"}, "q"},
     // Of them only the window's size in pixels (ESC [ 14 t), which the
     // viewer shares among the cells the terminal driver counts.
     {"WindowPixelsShared",
      {"XTerm*disallowedWindowOps: 1,2,3,4,5,6,7,8,9,11,13,18,19,20,21,GetSelection,SetSelection,SetWinLines,"
-      "SetXprop"}},
+      "SetXprop"},
+     "Escape"},
     // xterm as it comes, answering neither: the pixels the terminal driver
     // holds beside the cells (TIOCGWINSZ), which xterm keeps up to date.
-    {"DriverPixels", {}},
+    {"DriverPixels", {}, "q"},
 };
 
 class TerminalStudioTest : public ::testing::TestWithParam<CellSizeCase> {
  protected:
   VirtualDisplay display{kDesktopWidth, kDesktopHeight};
   std::string dir = ScratchDir();
-  // A sample scene as a PNG, which every mode fits to its screen.
-  std::string picture = PictureAsPng(std::string(SAMPLES_DIR) + "/scene640.rgb");
+  // Two samples as PNGs, which every mode fits to its screen.
+  std::string scene = PictureAsPng("scene640.rgb", "scene.png"), card = PictureAsPng("card640.rgb", "card.png");
 
-  std::string PictureAsPng(const std::string& rgb_file) {
-    const std::string png = dir + "/scene.png";
-    const RunResult run = RunProgram(RGBCONV_BINARY, {rgb_file, png}, {});
+  std::string PictureAsPng(const std::string& sample, const std::string& name) {
+    const std::string png = dir + "/" + name;
+    const RunResult run = RunProgram(RGBCONV_BINARY, {std::string(SAMPLES_DIR) + "/" + sample, png}, {});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     return png;
   }
 
   // The screen the command line writes of the picture in the mode.
-  Capture ScreenOf(char key) {
-    const std::string shot = dir + "/expected-" + std::string(1, key) + ".png";
+  Capture ScreenOf(const std::string& picture, char key) {
+    const std::string shot =
+        dir + "/expected-" + std::filesystem::path(picture).stem().string() + "-" + std::string(1, key) + ".png";
     RunOptions options;
     options.working_dir = dir;
     options.env = {{"RETROVIEW_DISPLAY", "none"}};
@@ -199,10 +204,12 @@ class TerminalStudioTest : public ::testing::TestWithParam<CellSizeCase> {
   }
 };
 
-// The studio in xterm shows the picture in the mode it was started in, each
-// mode typed, and ends with q: exit status 0, the terminal's modes as
-// before, and the shell's screen back without the picture.
-TEST_P(TerminalStudioTest, ShowsEachModeTypedAndGivesTheTerminalBack) {
+// The studio in xterm shows the first picture in the mode it was started
+// in, each mode typed, the next picture and the previous one (the cursor
+// keys, as xterm sends them), and ends with q or Esc: exit status 0, the
+// terminal's modes as before, and the shell's screen back without the
+// picture.
+TEST_P(TerminalStudioTest, ShowsTheModesAndPicturesTypedAndGivesTheTerminalBack) {
   const int area_width = kColumns * kFixedCellWidth, area_height = (kRows - 1) * kFixedCellHeight;
   XtermOptions options;
   options.columns = kColumns;
@@ -211,26 +218,34 @@ TEST_P(TerminalStudioTest, ShowsEachModeTypedAndGivesTheTerminalBack) {
   // xterm draws no image larger than 1000 x 1000 unless told.
   options.resources.push_back("XTerm*maxGraphicSize: 2000x2000");
   options.env = {{"RETROVIEW_DISPLAY", "none"}};
-  const std::string command =
-      "printf 'shell before\\n'; stty -g > modes-before.txt; " + std::string(RETROVIEW_BINARY) +
-      " --terminal auto -m 5 '" + picture +
-      "' 2> studio-err.txt; echo $? > status.txt; stty -g > modes-after.txt; echo end > end.txt; exec sleep 3600";
+  const std::string command = "printf 'shell before\\n'; stty -g > modes-before.txt; " + std::string(RETROVIEW_BINARY) +
+                              " --terminal auto -m 5 scene.png card.png 2> studio-err.txt; echo $? > status.txt; stty "
+                              "-g > modes-after.txt; echo end > end.txt; exec sleep 3600";
   XtermSession xterm(display, dir, options, command);
   ASSERT_FALSE(xterm.Window().empty()) << xterm.Err();
 
-  bool first = true;
-  for (const char key : {'5', '0', '7'}) {
-    SCOPED_TRACE(std::string("mode key ") + key);
-    const Capture screen = ScreenOf(key);
+  // The keys typed one after the other ("" for the start) and what each
+  // shows: the picture in the mode.
+  struct Step {
+    const char* key;
+    const std::string& picture;
+    char mode;
+  };
+  const Step steps[] = {
+      {"", scene, '5'}, {"0", scene, '0'}, {"7", scene, '7'}, {"Right", card, '7'}, {"Left", scene, '7'}};
+  int number = 0;
+  for (const Step& step : steps) {
+    const std::string label =
+        std::to_string(++number) + "-" + std::filesystem::path(step.picture).stem().string() + "-mode-" + step.mode;
+    SCOPED_TRACE(label + " after the key '" + step.key + "'");
+    const Capture screen = ScreenOf(step.picture, step.mode);
     const BlockFactors block = ExpectedBlocks(screen.width, screen.height, area_width, area_height);
-    if (!first) xterm.Type({std::string(1, key)});
-    first = false;
+    if (*step.key != '\0') xterm.Type({step.key});
     ExpectCapture(
-        xterm, [&](const Capture& capture) { return PictureMismatch(capture, screen, block); },
-        std::string("mode-") + key);
+        xterm, [&](const Capture& capture) { return PictureMismatch(capture, screen, block); }, label);
   }
 
-  xterm.Type({"q"});
+  xterm.Type({GetParam().end_key});
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(dir + "/end.txt") == "end\n"; }))
       << "the studio did not end; it said: " << ReadFile(dir + "/studio-err.txt");
   EXPECT_EQ(ReadFile(dir + "/status.txt"), "0\n") << ReadFile(dir + "/studio-err.txt");
