@@ -37,7 +37,7 @@ function picture(width, height) {
 }
 
 const sizes = [[640, 480], [4000, 3000]];
-const modes = [[0, 'hercules'], [4, 'vga'], [6, 'vga256']];
+const modes = [[0, 'hercules'], [4, 'vga'], [6, 'vga256'], [15, 'svga']];
 console.log('| picture | mode | native core (ms) | WebAssembly core (ms) | ratio |');
 console.log('|---|---|---:|---:|---:|');
 for (const [width, height] of sizes) {
@@ -87,7 +87,7 @@ try {
   await browser.setFiles('#file', [opened]);
   await browser.evaluate(`retroview.whenShown(${JSON.stringify(name)})`);
   const firstScreen = Date.now() - started;
-  const keys = ['1', '2', '3', '4', '5', '6', '7'];
+  const keys = ['1', '2', '3', '4', '5', '6', '7', '8', '9', '0'];
   const press = async (key) => {
     await browser.press(key, { code: `Digit${key}`, keyCode: key.charCodeAt(0), text: key });
     await browser.evaluate(`retroview.whenShown(${JSON.stringify(name)})`);
