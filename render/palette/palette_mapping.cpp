@@ -71,7 +71,7 @@ int CachedNearest(PaletteMapping& mapping, size_t cell) {
   return found;
 }
 
-// The set of entries whose average comes near the cell's colour: each next
+// The set of entries whose average comes near a colour: each next
 // entry is the one nearest to the colour plus a share of the error the
 // entries so far leave, then the set is put in order of lightness, so that
 // the thresholds lay the lighter entries on the higher thresholds as the
@@ -80,11 +80,19 @@ int CachedNearest(PaletteMapping& mapping, size_t cell) {
 // keeps the mixture among near neighbours, and measured closer.
 constexpr float kErrorShare = 0.5f;
 
-const uint8_t* Pattern(PaletteMapping& mapping, size_t cell) {
-  uint8_t* pattern = &mapping.patterns[cell * kPatternSteps];
-  if (mapping.pattern_known[cell]) return pattern;
-  const ScreenColors& colors = mapping.colors;
-  const Linear goal = CellColor(cell);
+// Stable, by insertion: for sixteen entries, most of them alike, far
+// cheaper than a general sort.
+void SortByLightness(const ScreenColors& colors, uint8_t* pattern) {
+  for (int i = 1; i < kPatternSteps; ++i) {
+    const uint8_t entry = pattern[i];
+    const float l = colors.lab[entry].l;
+    int j = i;
+    for (; j > 0 && colors.lab[pattern[j - 1]].l > l; --j) pattern[j] = pattern[j - 1];
+    pattern[j] = entry;
+  }
+}
+
+void MakePattern(const ScreenColors& colors, const Linear& goal, uint8_t* pattern) {
   Linear error;
   for (int step = 0; step < kPatternSteps; ++step) {
     const Linear target = {goal.r + kErrorShare * error.r, goal.g + kErrorShare * error.g,
@@ -94,9 +102,152 @@ const uint8_t* Pattern(PaletteMapping& mapping, size_t cell) {
     const Linear& shown = colors.linear[size_t(entry)];
     error.r += goal.r - shown.r, error.g += goal.g - shown.g, error.b += goal.b - shown.b;
   }
-  std::stable_sort(pattern, pattern + kPatternSteps,
-                   [&colors](uint8_t p, uint8_t q) { return colors.lab[p].l < colors.lab[q].l; });
+  SortByLightness(colors, pattern);
+}
+
+// A sparse palette's pattern, for a grid cell's colour: its entries lie
+// farther apart than a cell is wide, and the targets stray far among them.
+const uint8_t* CellPattern(PaletteMapping& mapping, size_t cell) {
+  uint8_t* pattern = &mapping.patterns[cell * kPatternSteps];
+  if (!mapping.pattern_known[cell]) MakePattern(mapping.colors, CellColor(cell), pattern);
   mapping.pattern_known[cell] = 1;
+  return pattern;
+}
+
+// A dense palette (more than sixteen entries) has entries as near together
+// as a grid cell is wide, so a cell's centre would shift every flat area by
+// up to half a step between two of them, most visibly in the dark, where a
+// byte is a large step to the eye (measured in 256 colours: 0.36 from the
+// picture by cells, 0.32 by each pixel's own colour, 0.39 by colours of 7
+// bits a channel): its patterns are made for each pixel's own colour.
+constexpr int kSparseColors = 16;
+
+// Oklab about a colour to first order: the Lab change of a small change of
+// linear light, so that the targets near a colour cost no cube roots.
+struct LocalOklab {
+  Lab at;
+  float slope[3][3];  // [Lab channel][linear channel]
+};
+
+LocalOklab LocalOklabOf(const Linear& c) {
+  constexpr float kToCones[3][3] = {{0.4122214708f, 0.5363325363f, 0.0514459929f},
+                                    {0.2119034982f, 0.6806995451f, 0.1073969566f},
+                                    {0.0883024619f, 0.2817188376f, 0.6299787005f}};
+  constexpr float kToLab[3][3] = {{0.2104542553f, 0.7936177850f, -0.0040720468f},
+                                  {1.9779984951f, -2.4285922050f, 0.4505937099f},
+                                  {0.0259040371f, 0.7827717662f, -0.8086757660f}};
+  LocalOklab local;
+  local.at = OklabOf(c);
+  float scale[3];
+  for (int i = 0; i < 3; ++i) {
+    const float cone = std::max(kToCones[i][0] * c.r + kToCones[i][1] * c.g + kToCones[i][2] * c.b, 1e-6f);
+    const float root = CubeRoot(cone);
+    scale[i] = 1 / (3 * root * root);
+  }
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 3; ++k)
+      local.slope[r][k] = kToLab[r][0] * scale[0] * kToCones[0][k] + kToLab[r][1] * scale[1] * kToCones[1][k] +
+                          kToLab[r][2] * scale[2] * kToCones[2][k];
+  return local;
+}
+
+// The steps after the first look only among the entries near the colour:
+// its targets stray from it by about half the error the entries so far
+// leave, never far when the palette is dense where the colour is.
+constexpr float kNearFactor = 3.0f;
+constexpr int kMostNear = 16;
+
+void MakeDensePattern(const ScreenColors& colors, const Linear& goal, uint8_t* pattern) {
+  const LocalOklab local = LocalOklabOf(goal);
+  const Lab& goal_lab = local.at;
+  const int first = NearestScreenColor(colors, goal_lab);
+  const float radius = kNearFactor * std::sqrt(SquaredDistance(colors.lab[size_t(first)], goal_lab)) + 0.01f;
+  // Outwards from the colour's lightness, both ways, as the nearest is
+  // found, so that a full list keeps the nearest in lightness.
+  std::array<int, kMostNear> near{};
+  int num_near = 0;
+  const int* order = colors.by_lightness.data();
+  const int* start = std::lower_bound(order, order + colors.size, goal_lab.l,
+                                      [&colors](int entry, float l) { return colors.lab[size_t(entry)].l < l; });
+  const int* up = start;
+  const int* down = start;
+  bool up_open = true, down_open = true;
+  auto take = [&](int entry) {
+    if (SquaredDistance(colors.lab[size_t(entry)], goal_lab) <= radius * radius) near[size_t(num_near++)] = entry;
+  };
+  while ((up_open || down_open) && num_near < kMostNear) {
+    if (up_open) {
+      if (up == order + colors.size || colors.lab[size_t(*up)].l - goal_lab.l > radius)
+        up_open = false;
+      else
+        take(*up++);
+    }
+    if (down_open && num_near < kMostNear) {
+      if (down == order || goal_lab.l - colors.lab[size_t(*(down - 1))].l > radius)
+        down_open = false;
+      else
+        take(*--down);
+    }
+  }
+  Linear error;
+  for (int step = 0; step < kPatternSteps; ++step) {
+    int entry = first;
+    if (step > 0) {
+      const float e[3] = {kErrorShare * error.r, kErrorShare * error.g, kErrorShare * error.b};
+      Lab target = goal_lab;
+      target.l += local.slope[0][0] * e[0] + local.slope[0][1] * e[1] + local.slope[0][2] * e[2];
+      target.a += local.slope[1][0] * e[0] + local.slope[1][1] * e[1] + local.slope[1][2] * e[2];
+      target.b += local.slope[2][0] * e[0] + local.slope[2][1] * e[1] + local.slope[2][2] * e[2];
+      float best = std::numeric_limits<float>::max();
+      for (int k = 0; k < num_near; ++k) {
+        const float d = SquaredDistance(colors.lab[size_t(near[size_t(k)])], target);
+        if (d < best) best = d, entry = near[size_t(k)];
+      }
+    }
+    pattern[step] = uint8_t(entry);
+    const Linear& shown = colors.linear[size_t(entry)];
+    error.r += goal.r - shown.r, error.g += goal.g - shown.g, error.b += goal.b - shown.b;
+  }
+  SortByLightness(colors, pattern);
+}
+
+// The dense palette's patterns, by the colours met: a table of open
+// addressing (key: the colour plus one, 0 empty), grown to keep it at most
+// half full. The slot is the top bits of the key times an odd constant,
+// which spreads keys that differ in any channel.
+size_t PatternSlot(uint32_t key, size_t size) {
+  return size_t((uint64_t{key} * 0x9E3779B97F4A7C15u) >> 32) & (size - 1);
+}
+
+void GrowPatternTable(PaletteMapping& mapping) {
+  std::vector<uint32_t> keys(std::max<size_t>(mapping.pattern_keys.size() * 2, size_t{1} << 14), 0);
+  std::vector<uint32_t> at(keys.size());
+  const size_t mask = keys.size() - 1;
+  for (size_t i = 0; i < mapping.pattern_keys.size(); ++i) {
+    const uint32_t key = mapping.pattern_keys[i];
+    if (key == 0) continue;
+    size_t slot = PatternSlot(key, keys.size());
+    while (keys[slot] != 0) slot = (slot + 1) & mask;
+    keys[slot] = key, at[slot] = mapping.pattern_at[i];
+  }
+  mapping.pattern_keys = std::move(keys);
+  mapping.pattern_at = std::move(at);
+}
+
+const uint8_t* DensePattern(PaletteMapping& mapping, const uint8_t* rgb) {
+  const uint32_t key = (uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2]) + 1;
+  const size_t mask = mapping.pattern_keys.size() - 1;
+  size_t slot = PatternSlot(key, mapping.pattern_keys.size());
+  while (mapping.pattern_keys[slot] != 0) {
+    if (mapping.pattern_keys[slot] == key) return &mapping.patterns[size_t(mapping.pattern_at[slot]) * kPatternSteps];
+    slot = (slot + 1) & mask;
+  }
+  const size_t index = mapping.patterns.size() / kPatternSteps;
+  mapping.patterns.resize(mapping.patterns.size() + kPatternSteps);
+  uint8_t* pattern = &mapping.patterns[index * kPatternSteps];
+  MakeDensePattern(mapping.colors, LinearOf(rgb), pattern);
+  mapping.pattern_keys[slot] = key, mapping.pattern_at[slot] = uint32_t(index);
+  if (2 * (index + 1) > mapping.pattern_keys.size()) GrowPatternTable(mapping);
   return pattern;
 }
 
@@ -214,8 +365,12 @@ PaletteMapping MakePaletteMapping(const ScreenColors& colors, Dither dither, int
   if (dither == Dither::ordered && mix == OrderedMix::pairs) {
     mapping.pair_of_cell.assign(kGridCells, -1);
   } else if (dither == Dither::ordered) {
-    mapping.patterns.assign(kGridCells * kPatternSteps, 0);
-    mapping.pattern_known.assign(kGridCells, 0);
+    if (colors.size > kSparseColors) {
+      GrowPatternTable(mapping);
+    } else {
+      mapping.patterns.assign(kGridCells * kPatternSteps, 0);
+      mapping.pattern_known.assign(kGridCells, 0);
+    }
   }
   if (dither == Dither::diffusion) mapping.errors.assign(2 * (size_t(mapping.width_px) + 2), Linear{});
   return mapping;
@@ -227,7 +382,8 @@ void MapRow(PaletteMapping& mapping, int y, const uint8_t* rgb, int num_pixels, 
     case Dither::ordered:
       if (!mapping.pair_of_cell.empty()) return MapRowByPairs(mapping, y, rgb, num_pixels, out);
       for (int x = 0; x < num_pixels; ++x) {
-        const uint8_t* pattern = Pattern(mapping, GridCell(rgb + 3 * x));
+        const uint8_t* pattern = mapping.pattern_known.empty() ? DensePattern(mapping, rgb + 3 * x)
+                                                               : CellPattern(mapping, GridCell(rgb + 3 * x));
         out[x] = pattern[(DitherThreshold(x, y) * kPatternSteps) >> 6];
       }
       return;

@@ -17,8 +17,9 @@
 //              both reckoned there
 //   none       the nearest colour (Oklab)
 //
-// Results are kept for each colour met (on a grid of 6 bits a channel), so
-// that a picture costs about one search for each of its distinct colours.
+// Results are kept for each colour met (on a grid of 6 bits a channel, or
+// for the exact colour where the palette is denser than that grid), so that
+// a picture costs about one search for each of its distinct colours.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -43,9 +44,13 @@ struct PaletteMapping {
   ScreenColors colors;
   Dither dither = Dither::ordered;
   int width_px = 0;
-  std::vector<int16_t> nearest;   // by grid cell; -1 not yet known
-  std::vector<uint8_t> patterns;  // kPatternSteps entries a grid cell
-  std::vector<uint8_t> pattern_known;
+  std::vector<int16_t> nearest;  // by grid cell; -1 not yet known
+  // kPatternSteps entries a grid cell (up to sixteen colours), or a colour
+  // met in the order met (more colours: `pattern_keys` and `pattern_at` say
+  // which colour's pattern is where)
+  std::vector<uint8_t> patterns;
+  std::vector<uint8_t> pattern_known;  // by grid cell
+  std::vector<uint32_t> pattern_keys, pattern_at;
   std::vector<int32_t> pair_of_cell;  // ordered by pairs: an index into `pairs`; -1 not yet known
   std::vector<PairMix> pairs;
   std::vector<Linear> errors;  // diffusion: this row's and the next row's, two pixels wider

@@ -165,6 +165,33 @@ TEST(PaletteMapping, NoneTakesTheNearestAndOrderedMixesNeighbours) {
   EXPECT_EQ(used, (std::set<uint8_t>{1, 2}));
 }
 
+// In a dense palette (here 128 greys, every even byte) the entries lie
+// closer together than the grid the sparse palettes' patterns are kept on
+// (about four bytes a level): a flat odd grey is the mix of the two even
+// greys about it, in the share of its light between them, each byte of a
+// level its own share. A grey of the palette comes out undithered.
+TEST(PaletteMapping, OrderedMixesADensePalettesNeighboursForEachColour) {
+  std::vector<uint32_t> greys;
+  for (uint32_t v = 0; v < 256; v += 2) greys.push_back(v << 16 | v << 8 | v);
+  const auto light = [](double byte) {
+    const double c = byte / 255;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  for (const int value : {9, 61, 99, 101, 103, 181, 253}) {
+    SCOPED_TRACE(value);
+    double sum = 0;
+    std::set<uint8_t> used;
+    for (const auto& row : MapFlat(uint8_t(value), 8, 8, Dither::ordered, greys))
+      for (const uint8_t n : row) sum += light(2 * n), used.insert(n);
+    EXPECT_EQ(used, (std::set<uint8_t>{uint8_t(value / 2), uint8_t(value / 2 + 1)}));
+    // Within one of the pattern's sixteen steps of the gap between the two.
+    const double gap = light(value + 1) - light(value - 1);
+    EXPECT_NEAR(sum / 64, light(value), gap / 16);
+  }
+  for (const auto& row : MapFlat(100, 8, 8, Dither::ordered, greys))
+    for (const uint8_t n : row) EXPECT_EQ(n, 50);
+}
+
 // Gamma, brightness, contrast, saturation, each worked out from its rule.
 TEST(Adjustments, EachAgainstItsRule) {
   struct Case {
