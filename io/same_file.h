@@ -3,6 +3,7 @@
 // same file": the same device and inode where both exist (through links,
 // hard links and bind mounts alike), or the same path once every link and
 // "." or ".." in it is resolved where the output does not exist yet.
+#include <optional>
 #include <string>
 
 namespace retroview {
@@ -16,6 +17,10 @@ struct FileIdentity {
 };
 
 FileIdentity IdentityOf(const std::string& path);
+
+// The file an open descriptor reads, where it is a regular file (standard
+// input redirected from one); nothing for a pipe, a terminal or a device.
+std::optional<FileIdentity> IdentityOfOpenFile(int fd);
 
 bool SameFile(const FileIdentity& a, const FileIdentity& b);
 

@@ -11,6 +11,7 @@
 // colour numbers.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -281,8 +282,14 @@ std::unique_ptr<PictureDecoder> OpenBmp(PictureStream& stream) {
     }
   }
   if (data_offset < taken) Refuse("the pixels begin at byte " + std::to_string(data_offset) + ", inside the header");
-  std::vector<uint8_t> gap(data_offset - taken);
-  if (ReadUpTo(stream, gap.data(), gap.size()) < gap.size()) Refuse("the file ends before its pixels (truncated)");
+  // Passed over a piece at a time: the offset is the file's own word, and
+  // may lie gigabytes beyond its end.
+  for (uint64_t gap = data_offset - taken; gap > 0;) {
+    std::array<uint8_t, 4096> passed;
+    const size_t piece = static_cast<size_t>(std::min<uint64_t>(gap, passed.size()));
+    if (ReadUpTo(stream, passed.data(), piece) < piece) Refuse("the file ends before its pixels (truncated)");
+    gap -= piece;
+  }
   decoder->row_bytes = (size_t(width) * size_t(bits) + 31) / 32 * 4;
   // A file's size is known at once: a short one is refused before any row.
   if (stream.known_size && !(compression == kRle8 || compression == kRle4)) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "capture/kitty_graphics.h"
@@ -19,6 +20,7 @@
 #include "control/cli/studio.h"
 #include "io/host_line.h"
 #include "io/output_file.h"
+#include "io/same_file.h"
 #include "io/shown_text.h"
 #include "pc/host/monitor_colors.h"
 #include "pc/host/sample_folder.h"
@@ -97,6 +99,22 @@ int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& se
     }
   }
   return any_failed ? kExitFailed : 0;
+}
+
+// The picture the screenshot would be written over (the same file), if any:
+// it replaces the file whole, so a picture named by it would be lost. Standard
+// input counts where it is redirected from a file.
+std::optional<std::string> PictureUnderScreenshot(const std::string& screenshot,
+                                                  const std::vector<std::string>& pictures) {
+  const FileIdentity shot = IdentityOf(screenshot);
+  for (const std::string& picture : pictures) {
+    if (picture != "-") {
+      if (SameFile(shot, IdentityOf(picture))) return picture;
+    } else if (const std::optional<FileIdentity> input = IdentityOfOpenFile(STDIN_FILENO)) {
+      if (SameFile(shot, *input)) return "(standard input)";
+    }
+  }
+  return std::nullopt;
 }
 
 // How long a terminal may take to answer what it can draw. Every terminal
@@ -184,6 +202,13 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
   // Each folder that held no picture was named already.
   if (!line.pictures.empty() && expanded.pictures.empty()) return {kExitFailed, 0};
   line.pictures = expanded.pictures;
+  if (!line.output && !settings.screenshot_path.empty())
+    if (const std::optional<std::string> picture = PictureUnderScreenshot(settings.screenshot_path, line.pictures)) {
+      Say("the screenshot " + ShownText(settings.screenshot_path) +
+          " (RETROVIEW_SCREENSHOT) would be written over the picture " + ShownText(*picture) +
+          " (they are the same file); name another file (try 'retroview --help')");
+      return {kExitUsage, 0};
+    }
   if (line.output) {
     std::vector<const ModeFacts*> modes;
     if (line.all_modes)
@@ -215,12 +240,13 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
     std::string why_no_window = "RETROVIEW_DISPLAY is none";
     const bool terminal_asked = line.terminal == TerminalWish::sixel || line.terminal == TerminalWish::kitty;
     if (settings.display == DisplayKind::window && !terminal_asked)
-      if (const std::optional<RunEnd> end =
-              RunStudio(pictures, settings, interrupts, mode, line.look, treatment, any_failed, why_no_window))
+      if (const std::optional<RunEnd> end = RunStudio(pictures, settings, interrupts, mode, line.look, line.background,
+                                                      treatment, any_failed, why_no_window))
         return *end;
     if (!pictures.empty()) {
       if (const std::optional<TerminalChoice> terminal = TerminalToDrawOn(line.terminal))
-        return RunTerminalStudio(pictures, settings, interrupts, mode, line.look, treatment, any_failed, *terminal);
+        return RunTerminalStudio(pictures, settings, interrupts, mode, line.look, line.background, treatment,
+                                 any_failed, *terminal);
       if (terminal_asked) {
         std::erase_if(pictures, [](const LoadedPicture& picture) { return !picture.load_failure.empty(); });
         return {WriteTerminalPictures(pictures, settings, interrupts, mode, line.look, line.background, line.scale,

@@ -62,14 +62,14 @@ Result<Done> LoadPicture(LoadedPicture& picture) {
     PictureStream stream;
     OpenPictureStream(picture.argument, picture.signal_fd, stream);
     if (picture.argument == "-") {
-      picture.bytes = ReadStandardInput(stream);
-      if (picture.bytes.empty()) return Failure{"is empty, not a picture"};
+      picture.bytes = std::make_shared<const std::vector<uint8_t>>(ReadStandardInput(stream));
+      if (picture.bytes->empty()) return Failure{"is empty, not a picture"};
     }
     const PictureKind kind =
         picture.argument == "-"
             ? PictureKindOf(
-                  std::span<const uint8_t>(picture.bytes).first(std::min(picture.bytes.size(), kPictureKindBytes)),
-                  picture.bytes.size())
+                  std::span<const uint8_t>(*picture.bytes).first(std::min(picture.bytes->size(), kPictureKindBytes)),
+                  picture.bytes->size())
             : SniffPicture(stream);
     // An RGB file from the disk is read by the road itself, as the dialogue
     // reads it; from standard input it can only be held in memory.
@@ -81,10 +81,13 @@ Result<Done> LoadPicture(LoadedPicture& picture) {
 
 std::vector<LoadedPicture> FramesAsPictures(LoadedPicture picture) {
   int frames = 1;
-  if (picture.kind == PictureKind::gif && picture.argument != "-" && picture.load_failure.empty()) {
+  if (picture.kind == PictureKind::gif && picture.load_failure.empty()) {
     try {
       PictureStream stream;
-      OpenPictureStream(picture.argument, picture.signal_fd, stream);
+      if (picture.argument == "-")
+        OpenPictureStream(std::span<const uint8_t>(*picture.bytes), stream);
+      else
+        OpenPictureStream(picture.argument, picture.signal_fd, stream);
       frames = std::max(CountGifFrames(stream), 1);
     } catch (const PictureError&) {
       // Said when the picture is shown.
@@ -134,8 +137,10 @@ Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts&
     // Shown unfitted as ever, but with its colours adjusted: held in memory.
     if (picture.fitted.empty()) {
       const Result<Done> adjusted = Reading(picture, "not enough memory to read it", [&]() -> Result<Done> {
-        std::vector<uint8_t> bytes = picture.bytes;
-        if (picture.argument != "-") {
+        std::vector<uint8_t> bytes;
+        if (picture.argument == "-") {
+          bytes = *picture.bytes;
+        } else {
           PictureStream stream;
           OpenPictureStream(picture.argument, picture.signal_fd, stream);
           bytes = ReadToEnd(stream);
@@ -154,9 +159,8 @@ Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts&
   }
   if (picture.is_rgb_file) {
     if (picture.argument == "-") {
-      // Held once: the bytes move into the file every screen shows.
-      if (picture.fitted.empty())
-        picture.fitted[screen.screen] = std::make_shared<const std::vector<uint8_t>>(std::move(picture.bytes));
+      // Held once: the bytes are the file every screen shows.
+      if (picture.fitted.empty()) picture.fitted[screen.screen] = picture.bytes;
       source.memory = picture.fitted.begin()->second;
     } else {
       source.path = picture.argument;
@@ -172,8 +176,9 @@ Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts&
   if (fitted == nullptr) {
     const Result<Done> made = Reading(picture, "not enough memory to fit it to the screen", [&]() -> Result<Done> {
       fitted = std::make_shared<const std::vector<uint8_t>>(
-          picture.argument == "-" ? RgbFileForScreen(std::span<const uint8_t>(picture.bytes), screen, picture.treatment)
-                                  : RgbFileForScreen(picture.argument, screen, picture.signal_fd, picture.treatment));
+          picture.argument == "-"
+              ? RgbFileForScreen(std::span<const uint8_t>(*picture.bytes), screen, picture.treatment)
+              : RgbFileForScreen(picture.argument, screen, picture.signal_fd, picture.treatment));
       return Done{};
     });
     if (!made) {

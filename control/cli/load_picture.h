@@ -2,6 +2,7 @@
 // The pictures of the command line, looked at once and made into the RGB
 // file of each screen they are shown on.
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +18,10 @@ struct LoadedPicture {
   std::string argument;  // as given: a path, or "-"
   std::string name;      // for messages and titles
   bool is_rgb_file = false;
-  // Standard input's bytes, which can be read only once; a file is read
-  // from the disk again for each screen, a few rows at a time.
-  std::vector<uint8_t> bytes;
+  // Standard input's bytes, which can be read only once, held once for all
+  // the frames of an animation; a file is read from the disk again for each
+  // screen, a few rows at a time.
+  std::shared_ptr<const std::vector<uint8_t>> bytes;
   std::map<Screen, MemoryFile> fitted;  // made on first use
   int signal_fd = -1;                   // a signal ends a read that waits
   Treatment treatment;                  // the light the fit averages in, the adjustments
@@ -32,10 +34,9 @@ struct LoadedPicture {
 // or says why it cannot be read.
 Result<Done> LoadPicture(LoadedPicture& picture);
 
-// An animated GIF from a file as one picture for each of its frames; any
-// other picture, and one from standard input (held in memory, and not held
-// again for every frame), as it is. Throws the RunEnd of a termination
-// signal that ended the counting.
+// An animated GIF as one picture for each of its frames (from standard
+// input all sharing the one copy of its bytes); any other picture as it is.
+// Throws the RunEnd of a termination signal that ended the counting.
 std::vector<LoadedPicture> FramesAsPictures(LoadedPicture picture);
 
 // The picture's name with its frame where it is one of an animation's:

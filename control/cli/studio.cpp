@@ -57,6 +57,7 @@ struct Studio {
   StudioFonts fonts;
   bool any_failed = false;
   Treatment treatment;  // how a picture dropped or opened is fitted and adjusted
+  int background = 0;   // colour 0 of CGA's four-colour modes, or kAutoBackground
   // Screens already drawn, by picture and mode: a mode switch back is at once.
   std::map<std::pair<size_t, size_t>, DrawnMode> drawn{};
   std::deque<size_t> recent_pictures{};  // whose screens are kept, the one shown last first
@@ -118,9 +119,11 @@ const DrawnMode& Drawn(Studio& studio, size_t picture_index, const ModeFacts& mo
     const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode.screen));
     if (!source) {
       result.failure = source.why();
-    } else if (Result<VideoAdapter> screen = studio.ahead.Take(
-                   {picture_index, ModeIndex(mode), studio.look_generation},
-                   [&] { return DrawInMode(studio.settings, studio.interrupts, *source, mode, studio.view.look); })) {
+    } else if (Result<VideoAdapter> screen =
+                   studio.ahead.Take({picture_index, ModeIndex(mode), studio.look_generation}, [&] {
+                     return DrawInMode(studio.settings, studio.interrupts, *source, mode, studio.view.look,
+                                       studio.background);
+                   })) {
       result.screen = std::move(*screen);
     } else {
       result.failure = screen.why();
@@ -164,8 +167,9 @@ void DrawAhead(Studio& studio) {
     const Result<PictureSource> source = SourceForScreen(picture, FactsOf(facts.screen));
     if (!source || (source->memory == nullptr && !IsRegularFile(source->path))) continue;
     studio.ahead.Queue({picture_index, mode, studio.look_generation},
-                       [settings = studio.settings, source = *source, &facts, look = studio.view.look] {
-                         return DrawInMode(settings, Interrupts{}, source, facts, look);
+                       [settings = studio.settings, source = *source, &facts, look = studio.view.look,
+                        background = studio.background] {
+                         return DrawInMode(settings, Interrupts{}, source, facts, look, background);
                        });
   }
 }
@@ -399,8 +403,8 @@ void WaitAFrame(const Interrupts& interrupts, StudioSurface& surface) {
 // nothing is returned when it cannot.
 std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPicture>& pictures,
                                   const MachineSettings& settings, const Interrupts& interrupts,
-                                  const ModeFacts& first_mode, const PictureLook& look, const Treatment& treatment,
-                                  bool any_failed, int width, int height,
+                                  const ModeFacts& first_mode, const PictureLook& look, int background,
+                                  const Treatment& treatment, bool any_failed, int width, int height,
                                   const std::function<bool(const std::string& title)>& open) {
   StudioView first;
   first.pictures = pictures.size();
@@ -413,7 +417,8 @@ std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPict
   first.window_width = width;
   first.window_height = height;
   ScreensAhead ahead(ThreadsForDrawingAhead());
-  Studio studio{pictures, settings, interrupts, surface, ahead, first, LoadStudioFonts(), any_failed, treatment};
+  Studio studio{pictures, settings,          interrupts, surface,   ahead,
+                first,    LoadStudioFonts(), any_failed, treatment, background};
   if (open && !open(Title(studio))) return std::nullopt;
   ShowFrame(studio);
   Show(studio, studio.view);
@@ -457,7 +462,7 @@ void SpreadFrames(std::vector<LoadedPicture>& pictures) {
 
 std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
                                 const Interrupts& interrupts, const ModeFacts& first_mode, const PictureLook& look,
-                                const Treatment& treatment, bool any_failed, std::string& why_not) {
+                                int background, const Treatment& treatment, bool any_failed, std::string& why_not) {
   const ModeFacts& shown_first = pictures.empty() ? *FindMode("vga") : first_mode;
   WindowHandle window = PrepareWindow(why_not, &FactsOf(shown_first.screen));
   if (window == nullptr) return std::nullopt;
@@ -466,7 +471,7 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
   surface.SetScaling(settings.scaling);
   try {
     const std::optional<RunEnd> end =
-        RunStudioOn(surface, pictures, settings, interrupts, first_mode, look, treatment, any_failed, 0, 0,
+        RunStudioOn(surface, pictures, settings, interrupts, first_mode, look, background, treatment, any_failed, 0, 0,
                     [&](const std::string& title) { return surface.Open(title, why_not); });
     // Drawn without a window instead: each picture once, as given.
     if (!end) std::erase_if(pictures, [](const LoadedPicture& picture) { return picture.treatment.frame > 0; });
@@ -478,13 +483,13 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
 
 RunEnd RunTerminalStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
                          const Interrupts& interrupts, const ModeFacts& first_mode, const PictureLook& look,
-                         const Treatment& treatment, bool any_failed, const TerminalChoice& terminal) {
+                         int background, const Treatment& treatment, bool any_failed, const TerminalChoice& terminal) {
   SpreadFrames(pictures);
   try {
     TerminalSurface surface(STDIN_FILENO, STDOUT_FILENO, terminal, interrupts);
     const PixelArea area = surface.Area();
-    return *RunStudioOn(surface, pictures, settings, interrupts, first_mode, look, treatment, any_failed, area.width,
-                        area.height, nullptr);
+    return *RunStudioOn(surface, pictures, settings, interrupts, first_mode, look, background, treatment, any_failed,
+                        area.width, area.height, nullptr);
   } catch (const RunEnd& end) {
     return end;
   }

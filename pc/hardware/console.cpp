@@ -47,9 +47,10 @@ int FetchByte(Console& console, bool window_answers) {
       const bool window_open = host.WindowCanAnswer();
       if (console.input_ended) {
         // While the picture is shown, the end of console input does not end
-        // the wait: only the window can.
+        // the wait: only the window can. A window lost meanwhile leaves the
+        // console's end as the answer.
         if (!(window_answers && window_open)) return kEndOfInput;
-        host.Await({.window_answer = true});
+        if (host.Await({.window_answer = true}) != Woken::window_answered) return kEndOfInput;
         return kWindowAnswered;
       }
       if (host.Await({.console_input = true, .window_answer = window_answers && window_open}) == Woken::window_answered)

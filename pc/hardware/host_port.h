@@ -35,14 +35,16 @@ class HostPort {
   // reads waiting, a FIFO), the window's answer (Enter or closing it, while
   // one is open), and a deadline (-1: none). Meanwhile frames are shown and
   // the window's events taken; a termination signal ends the run: it is
-  // thrown as its RunEnd, also when it came together with the input.
+  // thrown as its RunEnd, also when it came together with the input. A wait
+  // on the window alone ends when the window is lost (window_gone): nothing
+  // could answer it any more.
   struct Awaited {
     bool console_input = false;
     int file_fd = -1;
     bool window_answer = false;
     int deadline_ms = -1;
   };
-  enum class Woken { input, window_answered, deadline };
+  enum class Woken { input, window_answered, deadline, window_gone };
   virtual Woken Await(const Awaited& awaited) = 0;
   // Whether a window is open that can answer a wait.
   virtual bool WindowCanAnswer() const = 0;

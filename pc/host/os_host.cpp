@@ -9,6 +9,7 @@
 #include "capture/screenshot.h"
 #include "io/host_line.h"
 #include "io/run_end.h"
+#include "io/same_file.h"
 #include "io/shown_text.h"
 #include "pc/host/monitor_keys.h"
 #include "pc/host/window_title.h"
@@ -28,6 +29,13 @@ termios KeyMode(const termios& before) {
 
 std::chrono::steady_clock::time_point NextFrameDue(const Monitor& monitor) {
   return monitor.last_frame + kFrameInterval;
+}
+
+// Whether the console's input, where the picture came from when no name was
+// typed, is read from the file `shot` names.
+bool ConsoleInputIsFile(const FileIdentity& shot, int in_fd) {
+  const std::optional<FileIdentity> input = IdentityOfOpenFile(in_fd);
+  return input && SameFile(shot, *input);
 }
 
 }  // namespace
@@ -90,6 +98,17 @@ void OsHost::Notice(std::string_view line) { WriteHostLine(ports_.err_fd, ShownT
 
 void OsHost::TakeScreenshot() {
   if (settings_.screenshot_path.empty()) return;
+  // The screenshot replaces its file whole: named as the picture shown, it
+  // would leave nothing of the picture. It is not written then, as a write
+  // that fails is not, and the run goes on as it would.
+  const FileIdentity shot = IdentityOf(settings_.screenshot_path);
+  const std::string& picture = monitor_.picture_name;
+  if (!picture.empty() ? SameFile(shot, IdentityOf(picture)) : ConsoleInputIsFile(shot, ports_.in_fd)) {
+    Notice("retroview: the screenshot " + settings_.screenshot_path +
+           " is not written: it would be written over the picture " + (picture.empty() ? "(standard input)" : picture) +
+           " (they are the same file)");
+    return;
+  }
   std::string error;
   if (!WriteScreenshot(video_, settings_.screenshot_path, ports_.interrupts.signal_fd, error,
                        settings_.screenshot_scale))
@@ -270,6 +289,7 @@ HostPort::Woken OsHost::Await(const Awaited& awaited) {
       --monitor_.pending_answers;
       return Woken::window_answered;
     }
+    if (window_answers && fd < 0 && awaited.deadline_ms < 0 && monitor_.window == nullptr) return Woken::window_gone;
     EndIfSignalled();
     int wait_ms = WindowWaitMs();
     if (awaited.deadline_ms >= 0) {

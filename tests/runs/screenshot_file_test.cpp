@@ -170,5 +170,62 @@ TEST(ScreenshotFile, ControlCharactersInLinesOnStandardErrorAreEscaped) {
                          FailureLine(dir + "/no\\x1b]0;x\\x07/shot.png", "No such file or directory"));
 }
 
+// A screenshot named as the picture shown, by any path to the same file,
+// would leave nothing of the picture: it is not written, one line says why,
+// and the dialogue and its exit status are those of a run that writes it
+// elsewhere. The picture typed in and the one on standard input alike.
+TEST(ScreenshotFile, OneThatIsThePictureShownIsNotWritten) {
+  struct Case {
+    const char* name;
+    std::string script;    // "$0" the viewer
+    std::string dialogue;  // on standard input, unless the script redirects it
+    std::string shot;      // RETROVIEW_SCREENSHOT
+    std::string picture;   // as the line names it
+  };
+  const std::vector<Case> cases = {
+      {"the name typed", "exec \"$0\"", "pic.rgb\n1\n", "pic.rgb", "pic.rgb"},
+      {"the name typed, the screenshot by another path", "exec \"$0\"", "pic.rgb\n1\n", "sub/../pic.rgb", "pic.rgb"},
+      {"a link typed", "exec \"$0\"", "link.rgb\n1\n", "pic.rgb", "link.rgb"},
+      {"a hard link typed", "exec \"$0\"", "hard.rgb\n1\n", "pic.rgb", "hard.rgb"},
+      {"the screenshot a link to the picture", "exec \"$0\"", "pic.rgb\n1\n", "link.rgb", "pic.rgb"},
+      {"standard input, read from the screenshot's file", "exec \"$0\" <console.bin", "", "console.bin",
+       "(standard input)"},
+  };
+  const std::string picture = RgbFileBytes(720, 348, Noise);
+  const std::string console = "\n1" + picture;  // the empty name: the picture follows the menu key
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = ScratchDir();
+    WriteFile(dir + "/pic.rgb", picture);
+    WriteFile(dir + "/console.bin", console);
+    std::filesystem::create_directories(dir + "/sub");
+    ASSERT_EQ(symlink("pic.rgb", (dir + "/link.rgb").c_str()), 0);
+    ASSERT_EQ(link((dir + "/pic.rgb").c_str(), (dir + "/hard.rgb").c_str()), 0);
+    const std::vector<std::string> before = Listing(dir);
+    const auto run_with_shot_at = [&](const std::string& shot) {
+      RunOptions options;
+      options.working_dir = dir;
+      options.stdin_data = c.dialogue;
+      options.env = {{"RETROVIEW_DISPLAY", "none"},
+                     {"RETROVIEW_ADAPTER", std::nullopt},
+                     {"RETROVIEW_MONITOR", std::nullopt},
+                     {"RETROVIEW_SCREENSHOT", shot}};
+      return RunProgram("/bin/sh", {"-c", c.script, RETROVIEW_BINARY}, options);
+    };
+    const RunResult run = run_with_shot_at(c.shot);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err, "retroview: the screenshot " + c.shot +
+                           " is not written: it would be written over the picture " + c.picture +
+                           " (they are the same file)\n");
+    EXPECT_EQ(ReadFile(dir + "/pic.rgb"), picture);
+    EXPECT_EQ(ReadFile(dir + "/console.bin"), console);
+    EXPECT_EQ(Listing(dir), before);
+    const RunResult elsewhere = run_with_shot_at(dir + "/sub/shot.png");
+    EXPECT_EQ(elsewhere.err, "");
+    EXPECT_EQ(run.out, elsewhere.out);
+    ExpectValidScreenshot(dir + "/sub/shot.png");
+  }
+}
+
 }  // namespace
 }  // namespace retroview::testing

@@ -2,6 +2,9 @@
 // dialogue's for the same picture made into an RGB file by rgbconv, its
 // errors, and pictures it cannot show among ones it can.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "format/modes.h"
 #include "picture_fixtures.h"
@@ -52,6 +55,50 @@ TEST(CommandLine, EveryModeShowsWhatTheDialogueShowsForTheConvertedPicture) {
         EXPECT_TRUE(ReadFile(dir + "/line.png") == expected) << "screens differ";
       }
     }
+}
+
+// A screenshot named as one of the pictures, by any path to the same file,
+// would replace it: refused before any picture is read, as the batch refuses
+// an output over a picture, with one line and every file left as it was.
+TEST(CommandLine, AScreenshotThatIsAPictureIsRefusedBeforeAnyWork) {
+  struct Case {
+    const char* name;
+    std::string script;  // "$0" the viewer
+    std::string shot;    // RETROVIEW_SCREENSHOT
+    std::string picture;
+  };
+  const std::vector<Case> cases = {
+      {"the one picture", "exec \"$0\" photo.png", "photo.png", "photo.png"},
+      {"the second picture by another path", "exec \"$0\" other.png photo.png", "sub/../photo.png", "photo.png"},
+      {"a link to the picture", "exec \"$0\" photo.png", "link.png", "photo.png"},
+      {"a hard link of the picture", "exec \"$0\" hard.png", "photo.png", "hard.png"},
+      {"a picture of a folder named", "exec \"$0\" sub", "sub/inner.png", "sub/inner.png"},
+      {"standard input from the picture", "exec \"$0\" - <photo.png", "photo.png", "(standard input)"},
+  };
+  const std::string photo = RgbPngBytes(12, 9, Pattern(12, 9, 4));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = ScratchDir();
+    WriteFile(dir + "/photo.png", photo);
+    WriteFile(dir + "/other.png", RgbPngBytes(8, 6, Pattern(8, 6, 1)));
+    std::filesystem::create_directories(dir + "/sub");
+    WriteFile(dir + "/sub/inner.png", photo);
+    ASSERT_EQ(symlink("photo.png", (dir + "/link.png").c_str()), 0);
+    ASSERT_EQ(link((dir + "/photo.png").c_str(), (dir + "/hard.png").c_str()), 0);
+    const std::vector<std::string> before = Listing(dir);
+    RunOptions options;
+    options.working_dir = dir;
+    options.env = {{"RETROVIEW_DISPLAY", "none"}, {"RETROVIEW_SCREENSHOT", c.shot}};
+    const RunResult run = RunProgram("/bin/sh", {"-c", c.script, RETROVIEW_BINARY}, options);
+    EXPECT_EQ(run.exit_status, 2) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "retroview: the screenshot " + c.shot +
+                           " (RETROVIEW_SCREENSHOT) would be written over the picture " + c.picture +
+                           " (they are the same file); name another file (try 'retroview --help')\n");
+    EXPECT_EQ(Listing(dir), before);
+    EXPECT_EQ(ReadFile(dir + "/photo.png"), photo);
+    EXPECT_EQ(ReadFile(dir + "/sub/inner.png"), photo);
+  }
 }
 
 // An RGB file is shown as it is, as the dialogue shows it: here at the

@@ -15,6 +15,7 @@
 #include "format/rgb_header.h"
 #include "rgbconv_run.h"
 #include "support/external_reader.h"
+#include "support/sanitizers.h"
 #include "viewer_runs.h"
 
 namespace rgbconv_testing {
@@ -256,6 +257,24 @@ TEST(PictureFormats, HandMadeBmpForms) {
     WriteFile(dir + "/hand.bmp", c.file);
     ExpectClose(Decoded(dir, "hand.bmp"), c.expected, 0, 0);
   }
+}
+
+// The offset of the pixels is the file's own word: one far beyond the end of
+// a small file is the file cut short, told as such, never gigabytes of
+// memory asked for first (here more than the address space left allows).
+TEST(PictureFormats, ABmpWhosePixelsWouldBeginFarBeyondItsEndIsTruncated) {
+  if (retroview::testing::kUnderAddressSanitizer)
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
+  const std::string dir = ScratchDir();
+  std::string file = Bmp(2, 2, 24, 0, {}, std::string(16, '\x40'));
+  file.replace(10, 4, Le32(0xFFFFFF00u));
+  WriteFile(dir + "/far.bmp", file);
+  retroview::testing::RunOptions options;
+  options.working_dir = dir;
+  const RunResult run = retroview::testing::RunProgram(
+      "/bin/sh", {"-c", "ulimit -v 1000000 && exec \"$0\" far.bmp out.rgb", RGBCONV_BINARY}, options);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "rgbconv: far.bmp: not a readable BMP: the file ends before its pixels (truncated)\n");
 }
 
 // A GIF whose first frame covers only part of its screen: the rest is black,

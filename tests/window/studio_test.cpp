@@ -445,6 +445,51 @@ TEST_F(StudioTest, ContactSheetShowsEveryModeAndOpensOne) {
   EndWithEscape(window);
 }
 
+// --background gives CGA's four-colour modes their colour 0 in the studio as
+// in the batch: every screen, on its own and as a tile of the sheet, is the
+// batch's file of the same picture, mode and background (and, so that the
+// case shows something, not the screen on black). The picture, 4:3 so that
+// no black margin is added, is mostly blue, which the automatic choice takes.
+TEST_F(StudioTest, TheBackgroundOfTheFourColourModesIsTheBatchs) {
+  Capture picture{160, 120, {}};
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      picture.rgb.push_back(x < 144 ? Packed({0, uint8_t(y / 8), uint8_t(160 + x / 16)}) : Packed(Varied(x, y)));
+  WritePng(dir + "/blue.png", picture);
+  const auto batch_screen = [&](const ModeFacts& mode, const std::string& background) {
+    const std::string out = dir + "/batch-" + std::string(mode.name) + "-" + background + ".png";
+    RunOptions options;
+    options.working_dir = dir;
+    options.env = {{"RETROVIEW_DISPLAY", "none"}};
+    const RunResult run = RunProgram(
+        RETROVIEW_BINARY, {"-o", out, "-m", std::string(mode.name), "--background", background, "blue.png"}, options);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    return ShownColors(ReadIndexedPng(out));
+  };
+  const ModeFacts& cga4 = *FindMode("cga4");
+  const std::string title =
+      "retroview \u2014 blue.png \u2014 8 cga4: CGA 320x200, " + std::string(cga4.looks) + " \u2014 " + kDefaultLook;
+  for (const std::string background : {"3", "auto"}) {
+    SCOPED_TRACE("--background " + background);
+    std::array<Capture, kSheetTiles> tiles;
+    for (const ModeFacts& mode : kModes) tiles[IndexOfMode(mode)] = batch_screen(mode, background);
+    tiles.back() = FittedPicture("blue.png", '5');
+    const Capture& screen = tiles[IndexOfMode(cga4)];
+    EXPECT_NE(screen.rgb, batch_screen(cga4, "0").rgb) << "the background changes nothing here";
+    const std::string window = OpenStudio({"-m", "cga4", "--background", background, "blue.png"});
+    ASSERT_FALSE(window.empty());
+    MakeSheetSized(window);
+    ExpectScreen(window, title, screen, "cga4_" + background);
+    PressKey(display, window, "Tab");
+    ExpectWindow(
+        window, std::string("retroview \u2014 blue.png \u2014 all modes \u2014 ") + kDefaultLook,
+        [&](const Capture& capture) { return SheetMismatch(capture, tiles); }, "sheet_" + background);
+    PressKey(display, window, "Tab");
+    ExpectScreen(window, title, screen, "cga4_again_" + background);
+    EndWithEscape(window);
+  }
+}
+
 // Going through many pictures on the contact sheet keeps the screens of the
 // last few only: after the first ten the memory held grows no more, where
 // every picture seen used to add its fitted files and seven screens (some
@@ -725,8 +770,18 @@ TEST_F(StudioTest, RightAndLeftGoThroughThePictures) {
 // An animated GIF's frames are pictures of their own, each composed as a
 // player shows it (ImageMagick's coalesced frames, on black, as PNGs are the
 // pictures each frame's screen is drawn from without a window); Right and
-// Page Down step from frame to frame and on to the next file.
-TEST_F(StudioTest, AnAnimationsFramesArePicturesOfTheirOwn) {
+// Page Down step from frame to frame and on to the next file. From standard
+// input, read once, as from a file.
+struct AnimationSource {
+  const char* name;
+  const char* argument;
+  const char* shown;  // the name in the title
+};
+
+class StudioAnimationTest : public StudioTest, public ::testing::WithParamInterface<AnimationSource> {};
+
+TEST_P(StudioAnimationTest, AnAnimationsFramesArePicturesOfTheirOwn) {
+  const AnimationSource& source = GetParam();
   WritePicture(dir + "/other.png", 200, 120);
   RunOptions options;
   options.working_dir = dir;
@@ -737,17 +792,28 @@ TEST_F(StudioTest, AnAnimationsFramesArePicturesOfTheirOwn) {
       " anim.gif && convert anim.gif -coalesce -background black -alpha remove frame-%d.png";
   const RunResult made = RunProgram("/bin/sh", {"-c", make}, options);
   ASSERT_EQ(made.exit_status, 0) << made.err;
-  const std::string window = OpenStudio({"-m", "5", "anim.gif", "other.png"});
+  viewer.emplace(dir, Environment(), std::vector<std::string>{"-m", "5", source.argument, "other.png"});
+  if (std::string_view(source.argument) == "-") {
+    viewer->Type(ReadFile(dir + "/anim.gif"));
+    viewer->EndInput();
+  }
+  const std::string window = AwaitViewerWindow(display, *viewer);
   ASSERT_FALSE(window.empty());
-  ExpectScreen(window, TitleOf("anim.gif frame 1/3 (1/4)", '5'), ScreenOf("frame-0.png", '5'), "frame_1");
+  const std::string shown = source.shown;
+  ExpectScreen(window, TitleOf(shown + " frame 1/3 (1/4)", '5'), ScreenOf("frame-0.png", '5'), "frame_1");
   PressKey(display, window, "Right");
-  ExpectScreen(window, TitleOf("anim.gif frame 2/3 (2/4)", '5'), ScreenOf("frame-1.png", '5'), "frame_2");
+  ExpectScreen(window, TitleOf(shown + " frame 2/3 (2/4)", '5'), ScreenOf("frame-1.png", '5'), "frame_2");
   PressKey(display, window, "Next");
-  ExpectScreen(window, TitleOf("anim.gif frame 3/3 (3/4)", '5'), ScreenOf("frame-2.png", '5'), "frame_3");
+  ExpectScreen(window, TitleOf(shown + " frame 3/3 (3/4)", '5'), ScreenOf("frame-2.png", '5'), "frame_3");
   PressKey(display, window, "Right");
   ExpectScreen(window, TitleOf("other.png (4/4)", '5'), ScreenOf("other.png", '5'), "next_file");
   EndWithEscape(window);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, StudioAnimationTest,
+                         ::testing::Values(AnimationSource{"file", "anim.gif", "anim.gif"},
+                                           AnimationSource{"standard_input", "-", "standard input"}),
+                         [](const ::testing::TestParamInfo<AnimationSource>& source) { return source.param.name; });
 
 // Space held shows the picture as it was fitted for the mode's screen, at the
 // screen's size; let go, the screen again.

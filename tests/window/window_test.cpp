@@ -486,6 +486,29 @@ TEST_F(WindowTest, OutlivesTheDisplayServer) {
   ExpectSameScreen(plain.shot);
 }
 
+// The same with the console's input already at its end, so that only the
+// window could answer the final wait: with the window lost nothing is left
+// to wait for, and the run ends as its console's end ends it without one.
+TEST_F(WindowTest, EndsWhenTheDisplayServerGoesAfterTheConsoleEnded) {
+  const std::string picture = TestCard(640, 480);
+  WriteFile(dir + "/pic.rgb", picture);
+  const PlainRun plain = RunWithoutWindow(picture, "pic.rgb\n6");
+  ViewerProcess viewer(dir, DesktopEnvironment());
+  viewer.Type("pic.rgb\n6");
+  viewer.EndInput();
+  const std::string window = AwaitWindow(viewer);
+  ASSERT_FALSE(window.empty());
+  ExpectScreenShown(window, 960, 720, plain.shot, Untinted(), "window");
+  display.Stop();
+  const ViewerEnd end = viewer.Wait(kPatienceMs);
+  ASSERT_FALSE(end.timed_out) << "the final wait outlived the window; stderr: " << viewer.Err();
+  EXPECT_EQ(end.exit_status, 0) << viewer.Err();
+  EXPECT_EQ(viewer.Err(), "retroview: the window is gone (the connection to the display server " + display.name() +
+                              " was lost); the picture is saved to " + dir + "/shot.png (RETROVIEW_SCREENSHOT)\n");
+  EXPECT_EQ(viewer.Out(), plain.out);
+  ExpectSameScreen(plain.shot);
+}
+
 // Gone while the menu waited, after the window was made: the graphics mode
 // finds no window to show, and the run is one without a window from there.
 TEST_F(WindowTest, OutlivesTheDisplayServerAtTheMenu) {

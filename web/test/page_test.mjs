@@ -171,10 +171,32 @@ try {
   await browser.send('Network.enable');
   await browser.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true }, null);
   const failures = [];
+  // The downloads by the name the browser gives them, and how each ended
+  // ('completed' or 'canceled'): a file is looked at once the browser has
+  // written it whole, however long that takes on a busy machine.
+  const downloadNames = new Map(), downloadEnds = new Map();
+  let downloadEnded = () => {};
   browser.on((message) => {
     if (message.method === 'Network.requestWillBeSent') requests.push(message.params.request.url);
     if (message.method === 'Runtime.exceptionThrown') failures.push(message.params.exceptionDetails);
+    if (message.method === 'Browser.downloadWillBegin')
+      downloadNames.set(message.params.guid, message.params.suggestedFilename);
+    if (message.method === 'Browser.downloadProgress' && message.params.state !== 'inProgress') {
+      downloadEnds.set(downloadNames.get(message.params.guid), message.params.state);
+      downloadEnded();
+    }
   });
+  // How the download of that name ended; 'not begun' when none ends within
+  // the patience (a download the browser held back).
+  const downloadEnd = async (fileName, patienceMs = 60000) => {
+    const gaveUp = Date.now() + patienceMs;
+    while (!downloadEnds.has(fileName) && Date.now() < gaveUp)
+      await new Promise((resolve) => {
+        const timer = setTimeout(resolve, gaveUp - Date.now());
+        downloadEnded = () => { clearTimeout(timer); resolve(); };
+      });
+    return downloadEnds.get(fileName) || 'not begun';
+  };
   await browser.navigate(url);
   await browser.evaluate('retroview.started');
   let afterLoad = requests.length;
@@ -279,8 +301,9 @@ try {
   const saved = async (key, code, fileName) => {
     const file = join(downloads, fileName);
     await browser.press(key, { code, keyCode: key.toUpperCase().charCodeAt(0), text: key });
-    for (let i = 0; i < 250 && !existsSync(file); ++i) await new Promise((r) => setTimeout(r, 20));
-    return existsSync(file) ? file : null;
+    const end = await downloadEnd(fileName);
+    check(end === 'completed', `the download of ${fileName} ends complete`, `it ended: ${end}`);
+    return end === 'completed' && existsSync(file) ? file : null;
   };
   for (const mode of modes) {
     // Headless Chromium holds back the eleventh download one page starts
