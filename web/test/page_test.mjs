@@ -353,7 +353,14 @@ try {
   // page carries), byte for byte with the page's core built natively.
   await open('field.ppm');
   await browser.send('Emulation.setDeviceMetricsOverride', { width: 560, height: 420, deviceScaleFactor: 1, mobile: false });
-  await new Promise((r) => setTimeout(r, 200));
+  // The new size laid out and a frame rendered after it: the page's own
+  // observer of its stage has then seen the size and begun drawing for it,
+  // so that waiting for the picture to be shown waits for that drawing.
+  await browser.evaluate(`new Promise((resolve) => {
+    const settled = () => (innerWidth === 560 && innerHeight === 420
+      ? requestAnimationFrame(() => requestAnimationFrame(resolve)) : requestAnimationFrame(settled));
+    settled();
+  })`);
   await shown('field.ppm');
   await browser.press('Tab', { code: 'Tab', keyCode: 9 });
   await shown('field.ppm');
