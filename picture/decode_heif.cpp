@@ -43,38 +43,29 @@ struct HeifCalls {
 // libheif's functions, found once for the whole process (null where the
 // library or one of them is missing, `why_not` saying which).
 const HeifCalls* FindHeifCalls(std::string& why_not) {
-  struct Found {
-    HeifCalls calls{};
-    bool complete = false;
-    std::string why_not;
-  };
-  static const Found found = [] {
-    Found result;
-    void* library = OpenSystemLibrary(RETROVIEW_HEIF_LIBRARY, result.why_not);
-    if (library == nullptr) return result;
-    HeifCalls& c = result.calls;
-    result.complete =
-        FindFunction(library, "heif_init", c.init) && FindFunction(library, "heif_deinit", c.deinit) &&
-        FindFunction(library, "heif_have_decoder_for_format", c.have_decoder_for_format) &&
-        FindFunction(library, "heif_context_alloc", c.context_alloc) &&
-        FindFunction(library, "heif_context_free", c.context_free) &&
-        FindFunction(library, "heif_context_read_from_memory_without_copy", c.context_read_from_memory_without_copy) &&
-        FindFunction(library, "heif_context_get_primary_image_handle", c.context_get_primary_image_handle) &&
-        FindFunction(library, "heif_image_handle_get_width", c.image_handle_get_width) &&
-        FindFunction(library, "heif_image_handle_get_height", c.image_handle_get_height) &&
-        FindFunction(library, "heif_image_handle_has_alpha_channel", c.image_handle_has_alpha_channel) &&
-        FindFunction(library, "heif_image_handle_is_premultiplied_alpha", c.image_handle_is_premultiplied_alpha) &&
-        FindFunction(library, "heif_image_handle_release", c.image_handle_release) &&
-        FindFunction(library, "heif_decode_image", c.decode_image) &&
-        FindFunction(library, "heif_image_get_plane_readonly", c.image_get_plane_readonly) &&
-        FindFunction(library, "heif_image_get_width", c.image_get_width) &&
-        FindFunction(library, "heif_image_get_height", c.image_get_height) &&
-        FindFunction(library, "heif_image_release", c.image_release);
-    if (!result.complete) result.why_not = std::string(RETROVIEW_HEIF_LIBRARY) + " lacks functions this program calls";
-    return result;
-  }();
-  why_not = found.why_not;
-  return found.complete ? &found.calls : nullptr;
+  return FindLibraryCalls<HeifCalls>(
+      RETROVIEW_HEIF_LIBRARY,
+      [](void* library, HeifCalls& c) {
+        return FindFunction(library, "heif_init", c.init) && FindFunction(library, "heif_deinit", c.deinit) &&
+               FindFunction(library, "heif_have_decoder_for_format", c.have_decoder_for_format) &&
+               FindFunction(library, "heif_context_alloc", c.context_alloc) &&
+               FindFunction(library, "heif_context_free", c.context_free) &&
+               FindFunction(library, "heif_context_read_from_memory_without_copy",
+                            c.context_read_from_memory_without_copy) &&
+               FindFunction(library, "heif_context_get_primary_image_handle", c.context_get_primary_image_handle) &&
+               FindFunction(library, "heif_image_handle_get_width", c.image_handle_get_width) &&
+               FindFunction(library, "heif_image_handle_get_height", c.image_handle_get_height) &&
+               FindFunction(library, "heif_image_handle_has_alpha_channel", c.image_handle_has_alpha_channel) &&
+               FindFunction(library, "heif_image_handle_is_premultiplied_alpha",
+                            c.image_handle_is_premultiplied_alpha) &&
+               FindFunction(library, "heif_image_handle_release", c.image_handle_release) &&
+               FindFunction(library, "heif_decode_image", c.decode_image) &&
+               FindFunction(library, "heif_image_get_plane_readonly", c.image_get_plane_readonly) &&
+               FindFunction(library, "heif_image_get_width", c.image_get_width) &&
+               FindFunction(library, "heif_image_get_height", c.image_get_height) &&
+               FindFunction(library, "heif_image_release", c.image_release);
+      },
+      why_not);
 }
 
 // libheif's plugins are loaded on the first heif_init and kept while any

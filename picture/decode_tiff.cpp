@@ -48,36 +48,25 @@ struct TiffCalls {
 // libtiff's functions, found once for the whole process (null where the
 // library or one of them is missing, `why_not` saying which).
 const TiffCalls* FindTiffCalls(std::string& why_not) {
-  struct Found {
-    TiffCalls calls{};
-    bool complete = false;
-    std::string why_not;
-  };
-  static const Found found = [] {
-    Found result;
-    void* library = OpenSystemLibrary(RETROVIEW_TIFF_LIBRARY, result.why_not);
-    if (library == nullptr) return result;
-    TiffCalls& c = result.calls;
-    result.complete =
-        FindFunction(library, "TIFFClientOpenExt", c.clientOpenExt) && FindFunction(library, "TIFFClose", c.close) &&
-        FindFunction(library, "TIFFGetField", c.getField) &&
-        FindFunction(library, "TIFFGetFieldDefaulted", c.getFieldDefaulted) &&
-        FindFunction(library, "TIFFIsTiled", c.isTiled) &&
-        FindFunction(library, "TIFFOpenOptionsAlloc", c.openOptionsAlloc) &&
-        FindFunction(library, "TIFFOpenOptionsFree", c.openOptionsFree) &&
-        FindFunction(library, "TIFFOpenOptionsSetErrorHandlerExtR", c.openOptionsSetErrorHandlerExtR) &&
-        FindFunction(library, "TIFFOpenOptionsSetWarningHandlerExtR", c.openOptionsSetWarningHandlerExtR) &&
-        FindFunction(library, "TIFFRGBAImageBegin", c.rGBAImageBegin) &&
-        FindFunction(library, "TIFFRGBAImageEnd", c.rGBAImageEnd) &&
-        FindFunction(library, "TIFFRGBAImageGet", c.rGBAImageGet) &&
-        FindFunction(library, "TIFFRGBAImageOK", c.rGBAImageOK) &&
-        FindFunction(library, "TIFFReadScanline", c.readScanline) &&
-        FindFunction(library, "TIFFScanlineSize", c.scanlineSize);
-    if (!result.complete) result.why_not = std::string(RETROVIEW_TIFF_LIBRARY) + " lacks functions this program calls";
-    return result;
-  }();
-  why_not = found.why_not;
-  return found.complete ? &found.calls : nullptr;
+  return FindLibraryCalls<TiffCalls>(
+      RETROVIEW_TIFF_LIBRARY,
+      [](void* library, TiffCalls& c) {
+        return FindFunction(library, "TIFFClientOpenExt", c.clientOpenExt) &&
+               FindFunction(library, "TIFFClose", c.close) && FindFunction(library, "TIFFGetField", c.getField) &&
+               FindFunction(library, "TIFFGetFieldDefaulted", c.getFieldDefaulted) &&
+               FindFunction(library, "TIFFIsTiled", c.isTiled) &&
+               FindFunction(library, "TIFFOpenOptionsAlloc", c.openOptionsAlloc) &&
+               FindFunction(library, "TIFFOpenOptionsFree", c.openOptionsFree) &&
+               FindFunction(library, "TIFFOpenOptionsSetErrorHandlerExtR", c.openOptionsSetErrorHandlerExtR) &&
+               FindFunction(library, "TIFFOpenOptionsSetWarningHandlerExtR", c.openOptionsSetWarningHandlerExtR) &&
+               FindFunction(library, "TIFFRGBAImageBegin", c.rGBAImageBegin) &&
+               FindFunction(library, "TIFFRGBAImageEnd", c.rGBAImageEnd) &&
+               FindFunction(library, "TIFFRGBAImageGet", c.rGBAImageGet) &&
+               FindFunction(library, "TIFFRGBAImageOK", c.rGBAImageOK) &&
+               FindFunction(library, "TIFFReadScanline", c.readScanline) &&
+               FindFunction(library, "TIFFScanlineSize", c.scanlineSize);
+      },
+      why_not);
 }
 
 struct TiffMemory {

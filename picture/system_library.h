@@ -21,4 +21,27 @@ bool FindFunction(void* library, const char* name, Function& function) {
   return function != nullptr;
 }
 
+// The library's functions, looked up once for the whole process: `find`
+// fills a `Calls` from the open library with FindFunction and says whether
+// it found them all. Null where the library or one of them is missing,
+// `why_not` saying which.
+template <typename Calls, typename Find>
+const Calls* FindLibraryCalls(const char* soname, Find find, std::string& why_not) {
+  struct Found {
+    Calls calls{};
+    bool complete = false;
+    std::string why_not;
+  };
+  static const Found found = [&] {
+    Found result;
+    void* library = OpenSystemLibrary(soname, result.why_not);
+    if (library == nullptr) return result;
+    result.complete = find(library, result.calls);
+    if (!result.complete) result.why_not = std::string(soname) + " lacks functions this program calls";
+    return result;
+  }();
+  why_not = found.why_not;
+  return found.complete ? &found.calls : nullptr;
+}
+
 }  // namespace retroview
