@@ -122,6 +122,15 @@ BlockFactors TerminalBlocks(int width, int height, PixelArea area) {
   return best;
 }
 
+PlacedPicture PlaceInArea(int width, int height, PixelArea area) {
+  PlacedPicture placed;
+  placed.block = TerminalBlocks(width, height, area);
+  placed.width = std::clamp(area.width / placed.block.x, 1, width);
+  placed.height = std::clamp(area.height / placed.block.y, 1, height);
+  placed.cut = placed.width < width || placed.height < height;
+  return placed;
+}
+
 std::optional<WindowKeyPress> StudioKeyOfTerminal(const KeyCodes& codes) {
   if (codes.first == 0) {
     if (!codes.second) return std::nullopt;
@@ -275,51 +284,45 @@ void TerminalSurface::Write(std::string_view bytes) {
   }
 }
 
-void TerminalSurface::Draw(std::string image, int width_px, int height_px, bool cut) {
+void TerminalSurface::Draw(std::string image, const PlacedPicture& placed) {
+  const PixelArea size{placed.width * placed.block.x, placed.height * placed.block.y};
   std::string out;
   if (choice_.graphics == TerminalGraphics::kitty) out += "\x1b_Ga=d,d=A,q=2\x1b\\";
   // A sixel image leaves what lies beside it; a smaller one than before
   // would leave part of the last in sight.
-  if (PixelArea{width_px, height_px} != last_size_) out += "\x1b[2J";
+  if (size != last_size_) out += "\x1b[2J";
   out += "\x1b[H";
   last_image_ = std::move(image);
-  last_size_ = {width_px, height_px};
-  cut_ = cut;
-  Write(out + last_image_);
+  last_size_ = size;
+  cut_ = placed.cut;
+  Write(out);
+  Write(last_image_);
   DrawStatus();
 }
 
 void TerminalSurface::ShowScreen(const VideoAdapter& screen, MonitorTint tint) {
   IndexedImage image = ImageOfScreen(screen);
   image.colors = MonitorColors(screen, tint);
-  const PixelArea area = Area();
-  const BlockFactors block = TerminalBlocks(image.width, image.height, area);
-  const int shown_width = std::clamp(area.width / block.x, 1, image.width);
-  const int shown_height = std::clamp(area.height / block.y, 1, image.height);
-  const bool cut = shown_width < image.width || shown_height < image.height;
-  image.width = shown_width;
-  image.height = shown_height;
-  Draw(choice_.graphics == TerminalGraphics::kitty ? KittyImage(image, block) : SixelImage(image, block),
-       shown_width * block.x, shown_height * block.y, cut);
+  const PlacedPicture placed = PlaceInArea(image.width, image.height, Area());
+  image.width = placed.width;
+  image.height = placed.height;
+  Draw(choice_.graphics == TerminalGraphics::kitty ? KittyImage(image, placed.block) : SixelImage(image, placed.block),
+       placed);
 }
 
 void TerminalSurface::ShowPicture(const Canvas& picture) {
   if (picture.width <= 0 || picture.height <= 0) return;
-  const PixelArea area = Area();
-  const BlockFactors block = TerminalBlocks(picture.width, picture.height, area);
-  const int shown_width = std::clamp(area.width / block.x, 1, picture.width);
-  const int shown_height = std::clamp(area.height / block.y, 1, picture.height);
-  const bool cut = shown_width < picture.width || shown_height < picture.height;
+  const PlacedPicture placed = PlaceInArea(picture.width, picture.height, Area());
   std::string image;
   if (choice_.graphics == TerminalGraphics::kitty) {
-    image = KittyRgb(picture.rgb.data(), shown_width, shown_height, static_cast<size_t>(picture.width), block);
+    image = KittyRgb(picture.rgb.data(), placed.width, placed.height, static_cast<size_t>(picture.width), placed.block);
   } else {
     IndexedCanvas indexed = IndexCanvas(picture);
-    indexed.image.width = shown_width;
-    indexed.image.height = shown_height;
-    image = SixelImage(indexed.image, block);
+    indexed.image.width = placed.width;
+    indexed.image.height = placed.height;
+    image = SixelImage(indexed.image, placed.block);
   }
-  Draw(std::move(image), shown_width * block.x, shown_height * block.y, cut);
+  Draw(std::move(image), placed);
 }
 
 void TerminalSurface::ShowWhole(const Canvas& frame) { ShowPicture(frame); }

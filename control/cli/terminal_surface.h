@@ -47,6 +47,15 @@ constexpr PixelArea FrameArea(CellSize cell, int columns, int rows) {
 // is then cut to the area).
 BlockFactors TerminalBlocks(int width, int height, PixelArea area);
 
+// A picture in the area: its blocks, and how much of it is drawn (all of it
+// unless the area is too small even for 1 x 1, where it is cut).
+struct PlacedPicture {
+  BlockFactors block;
+  int width = 0, height = 0;  // in the picture's own pixels
+  bool cut = false;
+};
+PlacedPicture PlaceInArea(int width, int height, PixelArea area);
+
 // The studio's key for a key the terminal sent, in the window's terms. A
 // terminal tells no key's release: Space, held in a window, is here a
 // press that the next key lets go.
@@ -86,7 +95,7 @@ class TerminalSurface final : public StudioSurface {
  private:
   void Take();
   void GiveBack();
-  void Draw(std::string image, int width_px, int height_px, bool cut);
+  void Draw(std::string image, const PlacedPicture& placed);
   void DrawStatus();
   void Write(std::string_view bytes);
   void ReadSize();
