@@ -67,26 +67,26 @@ const ModeFacts* RichestMode(AdapterKind adapter) {
   return nullptr;
 }
 
+// The picture's screen in the mode; why not is said on standard error.
+Result<VideoAdapter> DrawPicture(LoadedPicture& picture, const MachineSettings& settings, const Interrupts& interrupts,
+                                 const ModeFacts& mode, const PictureLook& look, int background) {
+  const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode.screen));
+  Result<VideoAdapter> drawn = source ? DrawInMode(settings, interrupts, *source, mode, look, background)
+                                      : Result<VideoAdapter>(Failure{source.why()});
+  if (!drawn) SayAbout(picture.name, drawn.why());
+  return drawn;
+}
+
 // Every picture drawn without a window; the screen drawn last is the
 // screenshot.
 int DrawHeadless(std::vector<LoadedPicture>& pictures, const MachineSettings& settings, const Interrupts& interrupts,
                  const ModeFacts& mode, const PictureLook& look, int background, int scale, bool any_failed) {
   std::optional<VideoAdapter> last;
-  for (LoadedPicture& picture : pictures) {
-    const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode.screen));
-    if (!source) {
-      SayAbout(picture.name, source.why());
+  for (LoadedPicture& picture : pictures)
+    if (Result<VideoAdapter> drawn = DrawPicture(picture, settings, interrupts, mode, look, background))
+      last = std::move(*drawn);
+    else
       any_failed = true;
-      continue;
-    }
-    Result<VideoAdapter> drawn = DrawInMode(settings, interrupts, *source, mode, look, background);
-    if (!drawn) {
-      SayAbout(picture.name, drawn.why());
-      any_failed = true;
-      continue;
-    }
-    last = std::move(*drawn);
-  }
   if (last) {
     std::string error;
     if (!WriteScreenshot(*last, settings.screenshot_path, interrupts.signal_fd, error,
@@ -143,11 +143,8 @@ int WriteTerminalPictures(std::vector<LoadedPicture>& pictures, const MachineSet
                           const Interrupts& interrupts, const ModeFacts& mode, const PictureLook& look, int background,
                           int scale, TerminalWish wish, bool any_failed) {
   for (LoadedPicture& picture : pictures) {
-    const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode.screen));
-    Result<VideoAdapter> drawn = source ? DrawInMode(settings, interrupts, *source, mode, look, background)
-                                        : Result<VideoAdapter>(Failure{source.why()});
+    const Result<VideoAdapter> drawn = DrawPicture(picture, settings, interrupts, mode, look, background);
     if (!drawn) {
-      SayAbout(picture.name, drawn.why());
       any_failed = true;
       continue;
     }
