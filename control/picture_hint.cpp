@@ -4,6 +4,7 @@
 #include <span>
 
 #include "format/picture_kinds.h"
+#include "io/host_line.h"
 #include "io/shown_text.h"
 
 namespace retroview {
@@ -15,9 +16,9 @@ void HintAtOtherPicture(Pc& pc, const std::string& name) {
   const PictureKind kind = PictureKindOf(std::span<const uint8_t>(start, found.bytes), found.file_size);
   if (kind == PictureKind::rgb || kind == PictureKind::video) return;
   const std::string shown = ShownText(name);
-  HostNotice(pc, "retroview: " + shown + " is a " + std::string(PictureKindName(kind)) + " picture, not an RGB file; " +
-                     (CommandLineOpens(kind) ? "to view it, run: retroview " + shown
-                                             : "convert it to PNG first, then run: retroview picture.png"));
+  HostNotice(pc, ProgramLine(shown + " is a " + std::string(PictureKindName(kind)) + " picture, not an RGB file; " +
+                             (CommandLineOpens(kind) ? "to view it, run: retroview " + shown
+                                                     : "convert it to PNG first, then run: retroview picture.png")));
 }
 
 }  // namespace retroview

@@ -61,22 +61,22 @@ Result<Done> LoadPicture(LoadedPicture& picture) {
   return Reading(picture, "not enough memory to read it", [&picture]() -> Result<Done> {
     PictureStream stream;
     OpenPictureStream(picture.argument, picture.signal_fd, stream);
-    if (picture.argument == "-") {
-      picture.bytes = std::make_shared<const std::vector<uint8_t>>(ReadStandardInput(stream));
-      if (picture.bytes->empty()) return Failure{"is empty, not a picture"};
-    }
-    const PictureKind kind =
-        picture.argument == "-"
-            ? PictureKindOf(
-                  std::span<const uint8_t>(*picture.bytes).first(std::min(picture.bytes->size(), kPictureKindBytes)),
-                  picture.bytes->size())
-            : SniffPicture(stream);
+    if (picture.argument == "-") return LoadPictureBytes(picture, ReadStandardInput(stream));
     // An RGB file from the disk is read by the road itself, as the dialogue
-    // reads it; from standard input it can only be held in memory.
-    picture.is_rgb_file = kind == PictureKind::rgb;
-    picture.kind = kind;
+    // reads it.
+    picture.kind = SniffPicture(stream);
+    picture.is_rgb_file = picture.kind == PictureKind::rgb;
     return Done{};
   });
+}
+
+Result<Done> LoadPictureBytes(LoadedPicture& picture, std::vector<uint8_t> bytes) {
+  if (bytes.empty()) return Failure{"is empty, not a picture"};
+  picture.kind =
+      PictureKindOf(std::span<const uint8_t>(bytes).first(std::min(bytes.size(), kPictureKindBytes)), bytes.size());
+  picture.is_rgb_file = picture.kind == PictureKind::rgb;
+  picture.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  return Done{};
 }
 
 std::vector<LoadedPicture> FramesAsPictures(LoadedPicture picture) {
@@ -84,7 +84,7 @@ std::vector<LoadedPicture> FramesAsPictures(LoadedPicture picture) {
   if (picture.kind == PictureKind::gif && picture.load_failure.empty()) {
     try {
       PictureStream stream;
-      if (picture.argument == "-")
+      if (picture.bytes != nullptr)
         OpenPictureStream(std::span<const uint8_t>(*picture.bytes), stream);
       else
         OpenPictureStream(picture.argument, picture.signal_fd, stream);
@@ -112,7 +112,7 @@ std::string NameWithFrame(const LoadedPicture& picture) {
 }
 
 Result<Done> PrepareScreens(LoadedPicture& picture, const std::vector<const ScreenFacts*>& screens) {
-  if (picture.is_rgb_file || picture.argument == "-") return Done{};
+  if (picture.is_rgb_file) return Done{};
   std::vector<const ScreenFacts*> sizes;  // one screen of each size
   for (const ScreenFacts* screen : screens)
     if (std::none_of(sizes.begin(), sizes.end(), [&](const ScreenFacts* s) { return SameSize(*s, *screen); }))
@@ -120,7 +120,9 @@ Result<Done> PrepareScreens(LoadedPicture& picture, const std::vector<const Scre
   if (sizes.size() < 2) return Done{};
   return Reading(picture, "not enough memory to fit it to the screens", [&]() -> Result<Done> {
     std::vector<std::vector<uint8_t>> files =
-        RgbFilesForScreens(picture.argument, sizes, picture.signal_fd, picture.treatment);
+        picture.bytes != nullptr
+            ? RgbFilesForScreens(std::span<const uint8_t>(*picture.bytes), sizes, picture.treatment)
+            : RgbFilesForScreens(picture.argument, sizes, picture.signal_fd, picture.treatment);
     for (size_t i = 0; i < sizes.size(); ++i) {
       const MemoryFile file = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
       for (const ScreenFacts* screen : screens)
@@ -138,7 +140,7 @@ Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts&
     if (picture.fitted.empty()) {
       const Result<Done> adjusted = Reading(picture, "not enough memory to read it", [&]() -> Result<Done> {
         std::vector<uint8_t> bytes;
-        if (picture.argument == "-") {
+        if (picture.bytes != nullptr) {
           bytes = *picture.bytes;
         } else {
           PictureStream stream;
@@ -158,7 +160,7 @@ Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts&
     return source;
   }
   if (picture.is_rgb_file) {
-    if (picture.argument == "-") {
+    if (picture.bytes != nullptr) {
       // Held once: the bytes are the file every screen shows.
       if (picture.fitted.empty()) picture.fitted[screen.screen] = picture.bytes;
       source.memory = picture.fitted.begin()->second;
@@ -176,7 +178,7 @@ Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts&
   if (fitted == nullptr) {
     const Result<Done> made = Reading(picture, "not enough memory to fit it to the screen", [&]() -> Result<Done> {
       fitted = std::make_shared<const std::vector<uint8_t>>(
-          picture.argument == "-"
+          picture.bytes != nullptr
               ? RgbFileForScreen(std::span<const uint8_t>(*picture.bytes), screen, picture.treatment)
               : RgbFileForScreen(picture.argument, screen, picture.signal_fd, picture.treatment));
       return Done{};

@@ -3,6 +3,9 @@
 // and the studio's saves name them alike.
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "format/modes.h"
 
 namespace retroview {
 
@@ -12,6 +15,11 @@ inline std::string OutputNameOf(const std::string& argument) {
   if (argument == "-") return "stdin";
   const std::string stem = std::filesystem::path(argument).stem().string();
   return stem.empty() ? "picture" : stem;
+}
+
+// The name of a screen's file: NAME.MODE and the suffix (".png").
+inline std::string ScreenFileName(std::string_view name, const ModeFacts& mode, std::string_view suffix) {
+  return std::string(name) + "." + std::string(mode.name) + std::string(suffix);
 }
 
 }  // namespace retroview

@@ -80,6 +80,9 @@ class TerminalSurface final : public StudioSurface {
   // The frame's area, within the largest image the terminal shows.
   PixelArea Area() const;
 
+  Result<Done> Open(const std::string&) override { return Done{}; }
+  int FrameWidth() const override { return Area().width; }
+  int FrameHeight() const override { return Area().height; }
   void ShowScreen(const VideoAdapter& screen, MonitorTint tint) override;
   void ShowPicture(const Canvas& picture) override;
   void ShowWhole(const Canvas& frame) override;
