@@ -90,7 +90,9 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
     Say("the machine has no graphics adapter (RETROVIEW_ADAPTER or --adapter is none), so no mode can be shown");
     return {kExitFailed, 0};
   }
-  const ModeFacts& mode = line.mode != nullptr ? *line.mode : *RichestModeOf(settings.adapter);
+  // The modes asked for, or the richest the adapter has; the first is shown.
+  const std::vector<const ModeFacts*> modes =
+      line.modes.empty() ? std::vector<const ModeFacts*>{RichestModeOf(settings.adapter)} : line.modes;
   const PictureArguments expanded =
       ExpandPictureArguments(line.pictures, line.recursive, [](const std::string& text) { Say(text); });
   // Each folder that held no picture was named already.
@@ -104,12 +106,12 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
       return {kExitUsage, 0};
     }
   if (line.output) {
-    RunEnd end = RunBatch(line, settings, interrupts, line.all_modes ? ModesOf(line) : std::vector{&mode});
+    RunEnd end = RunBatch(line, settings, interrupts, modes);
     if (expanded.any_failed && end.exit_status == 0) end.exit_status = kExitFailed;
     return end;
   }
   try {
-    return ShowPictures(line, RequestOf(line, settings), interrupts, mode, expanded.any_failed);
+    return ShowPictures(line, RequestOf(line, settings), interrupts, modes, expanded.any_failed);
   } catch (const RunEnd& end) {
     return end;
   }

@@ -121,13 +121,14 @@ RunEnd WithEarlierFailures(RunEnd end, bool any_failed) {
 // The studio in a window; nothing, with the reason in `why_not`, where no
 // window can be opened.
 std::optional<RunEnd> StudioInWindow(std::vector<LoadedPicture>& pictures, const ShowRequest& request,
-                                     const Interrupts& interrupts, const ModeFacts& mode, std::string& why_not) {
-  const Screen shown_first = pictures.empty() ? kOriginalScreen : mode.screen;
+                                     const Interrupts& interrupts, std::span<const ModeFacts* const> modes,
+                                     std::string& why_not) {
+  const Screen shown_first = pictures.empty() ? kOriginalScreen : modes.front()->screen;
   WindowHandle window = PrepareWindow(why_not, &FactsOf(shown_first));
   if (window == nullptr) return std::nullopt;
   WindowSurface surface(std::move(window));
   surface.SetScaling(request.settings.scaling);
-  const Result<RunEnd> end = RunStudio(pictures, request, interrupts, mode, surface);
+  const Result<RunEnd> end = RunStudio(pictures, request, interrupts, modes, surface);
   if (!end) {
     why_not = end.why();
     return std::nullopt;
@@ -138,9 +139,9 @@ std::optional<RunEnd> StudioInWindow(std::vector<LoadedPicture>& pictures, const
 // The studio in the terminal on standard input and output; the terminal is
 // given back on every way out.
 RunEnd StudioInTerminal(std::vector<LoadedPicture>& pictures, const ShowRequest& request, const Interrupts& interrupts,
-                        const ModeFacts& mode, const TerminalChoice& terminal) {
+                        std::span<const ModeFacts* const> modes, const TerminalChoice& terminal) {
   TerminalSurface surface(STDIN_FILENO, STDOUT_FILENO, terminal, interrupts);
-  const Result<RunEnd> end = RunStudio(pictures, request, interrupts, mode, surface);
+  const Result<RunEnd> end = RunStudio(pictures, request, interrupts, modes, surface);
   return end ? *end : RunEnd{kExitFailed, 0};
 }
 
@@ -175,17 +176,18 @@ std::vector<LoadedPicture> LoadPictures(const CommandLine& line, const ShowReque
 }
 
 RunEnd ShowPictures(const CommandLine& line, const ShowRequest& request, const Interrupts& interrupts,
-                    const ModeFacts& mode, bool any_failed) {
+                    std::span<const ModeFacts* const> modes, bool any_failed) {
+  const ModeFacts& mode = *modes.front();
   std::vector<LoadedPicture> pictures = LoadPictures(line, request, interrupts, any_failed);
   const MachineSettings& settings = request.settings;
   std::string why_no_window = "RETROVIEW_DISPLAY is none";
   const bool terminal_asked = line.terminal == TerminalWish::sixel || line.terminal == TerminalWish::kitty;
   if (settings.display == DisplayKind::window && !terminal_asked)
-    if (const std::optional<RunEnd> end = StudioInWindow(pictures, request, interrupts, mode, why_no_window))
+    if (const std::optional<RunEnd> end = StudioInWindow(pictures, request, interrupts, modes, why_no_window))
       return WithEarlierFailures(*end, any_failed);
   if (!pictures.empty()) {
     if (const std::optional<TerminalChoice> terminal = TerminalToDrawOn(line.terminal))
-      return WithEarlierFailures(StudioInTerminal(pictures, request, interrupts, mode, *terminal), any_failed);
+      return WithEarlierFailures(StudioInTerminal(pictures, request, interrupts, modes, *terminal), any_failed);
     if (terminal_asked) {
       DropUnread(pictures);
       return {WriteTerminalPictures(pictures, request, interrupts, mode, line.scale, line.terminal, any_failed), 0};

@@ -2,6 +2,7 @@
 // The command line's pictures shown rather than written: in the studio (a
 // window, else a terminal that draws pictures), as terminal pictures on
 // standard output, or drawn headless for the screenshot.
+#include <span>
 #include <vector>
 
 #include "cli/options.h"
@@ -21,10 +22,11 @@ ShowRequest RequestOf(const CommandLine& line, const MachineSettings& settings);
 std::vector<LoadedPicture> LoadPictures(const CommandLine& line, const ShowRequest& request,
                                         const Interrupts& interrupts, bool& any_failed);
 
-// Shows the pictures the way the machine and the options allow, starting
-// in `mode`: the exit status. A termination signal is thrown on as the
+// Shows the pictures the way the machine and the options allow, in the
+// first of `modes` (the studio steps through them alone where there are
+// several): the exit status. A termination signal is thrown on as the
 // RunEnd that carries it.
 RunEnd ShowPictures(const CommandLine& line, const ShowRequest& request, const Interrupts& interrupts,
-                    const ModeFacts& mode, bool any_failed);
+                    std::span<const ModeFacts* const> modes, bool any_failed);
 
 }  // namespace retroview

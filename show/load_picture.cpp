@@ -41,17 +41,36 @@ Result<Done> Reading(const LoadedPicture& picture, const char* short_of_memory, 
 // once, and one more to show that more came; the rest is counted, never held,
 // so that an endless input is refused as soon as it has outgrown any picture.
 // Any other format is held whole, as its decoder reads it from memory.
-std::vector<uint8_t> ReadStandardInput(PictureStream& stream) {
+// `total_bytes` counts them all.
+std::vector<uint8_t> ReadStandardInput(PictureStream& stream, uint64_t& total_bytes) {
   const std::span<const uint8_t> start = Peek(stream, kPictureKindBytes);
   const std::optional<RgbHeader> header = RgbFileHeader(start);
-  // Bytes of no other kind are an RGB file whatever their length.
-  if (!header || header->width_px <= 0 || header->height_px <= 0 || PictureKindOf(start) != PictureKind::rgb)
-    return ReadToEnd(stream);
+  std::vector<uint8_t> bytes;
+  if (!header || header->width_px <= 0 || header->height_px <= 0 || PictureKindOf(start) != PictureKind::rgb) {
+    bytes = ReadToEnd(stream);
+    total_bytes = bytes.size();
+    return bytes;
+  }
   const size_t wanted = kRgbHeaderBytes + RgbPixelBytes(header->width_px, header->height_px) + 1;
-  std::vector<uint8_t> bytes(wanted);
+  bytes.resize(wanted);
   bytes.resize(ReadUpTo(stream, bytes.data(), wanted));
-  if (bytes.size() == wanted) SkipToEnd(stream);
+  total_bytes = bytes.size();
+  if (bytes.size() == wanted) total_bytes += SkipToEnd(stream);
   return bytes;
+}
+
+// The kind the picture's first bytes say, of `total_bytes` in all where
+// known. Bytes of no format known are an RGB file only where the header fits
+// the size: anything else said as what it is, not as the run-time error the
+// dialogue's road would end with.
+Result<Done> TakeKind(LoadedPicture& picture, PictureKind kind, std::span<const uint8_t> start,
+                      std::optional<uint64_t> total_bytes) {
+  if (kind == PictureKind::rgb && total_bytes)
+    if (const std::optional<std::string> misfit = RgbMisfit(start, *total_bytes))
+      return Failure{NotAPicture(picture.argument == "-" ? "" : picture.argument, *misfit, "retroview")};
+  picture.kind = kind;
+  picture.is_rgb_file = kind == PictureKind::rgb;
+  return Done{};
 }
 
 }  // namespace
@@ -61,20 +80,26 @@ Result<Done> LoadPicture(LoadedPicture& picture) {
   return Reading(picture, "not enough memory to read it", [&picture]() -> Result<Done> {
     PictureStream stream;
     OpenPictureStream(picture.argument, picture.signal_fd, stream);
-    if (picture.argument == "-") return LoadPictureBytes(picture, ReadStandardInput(stream));
+    if (picture.argument == "-") {
+      uint64_t read = 0;
+      std::vector<uint8_t> bytes = ReadStandardInput(stream, read);
+      return LoadPictureBytes(picture, std::move(bytes), read);
+    }
+    const PictureKind kind = SniffPicture(stream);
+    if (Peek(stream, 1).empty()) return Failure{"is empty, not a picture"};
     // An RGB file from the disk is read by the road itself, as the dialogue
     // reads it.
-    picture.kind = SniffPicture(stream);
-    picture.is_rgb_file = picture.kind == PictureKind::rgb;
-    return Done{};
+    return TakeKind(picture, kind, Peek(stream, kPictureKindBytes), stream.known_size);
   });
 }
 
-Result<Done> LoadPictureBytes(LoadedPicture& picture, std::vector<uint8_t> bytes) {
+Result<Done> LoadPictureBytes(LoadedPicture& picture, std::vector<uint8_t> bytes, std::optional<uint64_t> total_bytes) {
   if (bytes.empty()) return Failure{"is empty, not a picture"};
-  picture.kind =
-      PictureKindOf(std::span<const uint8_t>(bytes).first(std::min(bytes.size(), kPictureKindBytes)), bytes.size());
-  picture.is_rgb_file = picture.kind == PictureKind::rgb;
+  const std::span<const uint8_t> start =
+      std::span<const uint8_t>(bytes).first(std::min(bytes.size(), kPictureKindBytes));
+  const PictureKind kind = PictureKindOf(start, bytes.size());
+  if (const Result<Done> taken = TakeKind(picture, kind, start, total_bytes ? total_bytes : bytes.size()); !taken)
+    return taken;
   picture.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
   return Done{};
 }

@@ -38,8 +38,9 @@ struct LoadedPicture {
 // or says why it cannot be read.
 Result<Done> LoadPicture(LoadedPicture& picture);
 // The same for a picture whose bytes are in memory already, held as
-// standard input's are.
-Result<Done> LoadPictureBytes(LoadedPicture& picture, std::vector<uint8_t> bytes);
+// standard input's are: `total_bytes` where more came than are held.
+Result<Done> LoadPictureBytes(LoadedPicture& picture, std::vector<uint8_t> bytes,
+                              std::optional<uint64_t> total_bytes = std::nullopt);
 
 // An animated GIF as one picture for each of its frames (from standard
 // input all sharing the one copy of its bytes); any other picture as it is.

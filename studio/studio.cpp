@@ -274,11 +274,13 @@ void SpreadFrames(std::vector<LoadedPicture>& pictures) {
 }
 
 Result<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const ShowRequest& request, const Interrupts& interrupts,
-                         const ModeFacts& first_mode, StudioSurface& surface) {
+                         std::span<const ModeFacts* const> modes, StudioSurface& surface) {
   SpreadFrames(pictures);
   StudioView first;
   first.pictures = pictures.size();
-  first.mode = IndexOfMode(first_mode);
+  first.mode = IndexOfMode(*modes.front());
+  if (modes.size() > 1)
+    for (const ModeFacts* mode : modes) first.listed_modes.push_back(IndexOfMode(*mode));
   first.tint = request.settings.tint;
   first.scaling = request.settings.scaling;
   first.look = request.look;

@@ -2,6 +2,7 @@
 // The studio: the pictures of the command line on a surface (a window or a
 // terminal), the mode switched live by its key, all modes side by side, the
 // original to compare.
+#include <span>
 #include <vector>
 
 #include "format/modes.h"
@@ -20,10 +21,11 @@ void SpreadFrames(std::vector<LoadedPicture>& pictures);
 
 // Runs the studio on the surface until the user ends it: the exit status
 // (kExitFailed where a picture could not be shown), or the RunEnd of a
-// signal. Why not where the surface cannot be shown: the pictures are then
-// as given, an animation one picture again, for the caller to go on
-// without it.
+// signal. `modes`: the first is shown first; where there are several, N
+// steps through them alone. Why not where the surface cannot be shown: the
+// pictures are then as given, an animation one picture again, for the
+// caller to go on without it.
 Result<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const ShowRequest& request, const Interrupts& interrupts,
-                         const ModeFacts& first_mode, StudioSurface& surface);
+                         std::span<const ModeFacts* const> modes, StudioSurface& surface);
 
 }  // namespace retroview

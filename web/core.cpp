@@ -329,8 +329,8 @@ EMSCRIPTEN_KEEPALIVE int rv_export(Session* session, int mode_index, int format)
     return 0;
   }
   try {
-    std::vector<ExportFile> files = ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png, 0,
-                                                 PaletteFile::none, "", MonitorTint::white);
+    std::vector<ExportFile> files =
+        ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png, 0, {}, "", MonitorTint::white);
     session->out = std::move(files.front().bytes);
     session->text = ScreenFileName(OutputNameOf(session->name), *mode, files.front().suffix);
   } catch (const std::exception& error) {
