@@ -115,11 +115,64 @@ struct ScreenPipeline {
   RowSink* entry;
 };
 
+// A picture already in memory, read as a decoder reads one.
+struct HeldPicture : PictureDecoder {
+  explicit HeldPicture(Picture held) : picture(std::move(held)) {
+    size = full_size = {picture.width_px, picture.height_px};
+  }
+  void ReadRows(RowSink& sink) override { ReplayRows(picture, sink); }
+  Picture picture;
+};
+
+// The whole picture of `decoder`, held.
+std::unique_ptr<PictureDecoder> HoldWhole(PictureDecoder& decoder) {
+  PictureCollector whole(decoder.size);
+  decoder.ReadRows(whole);
+  auto held = std::make_unique<HeldPicture>(std::move(whole.picture));
+  held->pixel_shape = decoder.pixel_shape;
+  held->orientation = decoder.orientation;
+  return held;
+}
+
+// The picture's decoder for fitting it to a screen, its pixels' shape taken
+// by the rule. A picture whose size is a screen's times a block may be that
+// screen enlarged: its rows are looked at first, and where every block is
+// one colour the screen itself (one pixel a block) is what is fitted. Where
+// they are not, the picture is read again from the start (held whole first
+// where its input cannot be read twice, a pipe).
+std::unique_ptr<PictureDecoder> OpenForFitting(PictureStream& stream, const Treatment& treatment) {
+  std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream, treatment.frame);
+  const bool turns = OrientationSwapsSides(decoder->orientation);
+  const auto upright = [turns](PictureSize size) { return turns ? Swapped(size) : size; };
+  const std::vector<BlockFactors> candidates =
+      decoder->orientation == 1 ? BlockCandidates(decoder->size, treatment.pixels) : std::vector<BlockFactors>{};
+  if (!candidates.empty()) {
+    const bool again = CanReadAgain(stream);
+    if (!again) decoder = HoldWhole(*decoder);
+    std::optional<Picture> screen;
+    try {
+      BlockReducer reducer(decoder->size, candidates);
+      decoder->ReadRows(reducer);
+      screen = std::move(reducer).Screen();
+    } catch (const BlockReducer::NoBlocks&) {
+    }
+    if (screen) {
+      decoder = std::make_unique<HeldPicture>(std::move(*screen));
+    } else if (again) {
+      ReadAgain(stream);
+      decoder = OpenPicture(stream, treatment.frame);
+    }
+  }
+  decoder->pixel_shape =
+      upright(TakenPixelShape(upright(decoder->size), upright(decoder->pixel_shape), treatment.pixels));
+  return decoder;
+}
+
 }  // namespace
 
 bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts* const> screens,
                               std::span<PictureOutput* const> outputs, const Treatment& treatment) {
-  const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream, treatment.frame);
+  const std::unique_ptr<PictureDecoder> decoder = OpenForFitting(stream, treatment);
   if (decoder->orientation != 1) return false;
   std::vector<PictureSize> scaled_sizes;
   PictureSize at_least{0, 0};
@@ -151,7 +204,9 @@ bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts
 }
 
 void ConvertPicture(PictureStream& stream, const Conversion& conversion, PictureOutput& output) {
-  const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream, conversion.treatment.frame);
+  const std::unique_ptr<PictureDecoder> decoder = conversion.fit_screen != nullptr
+                                                      ? OpenForFitting(stream, conversion.treatment)
+                                                      : OpenPicture(stream, conversion.treatment.frame);
   const int orientation = decoder->orientation;
   const bool turns = OrientationSwapsSides(orientation);
   const PictureSize full_upright = turns ? Swapped(decoder->size) : decoder->size;

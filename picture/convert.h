@@ -13,6 +13,7 @@
 #include "picture/picture.h"
 #include "picture/resample.h"
 #include "picture/rows.h"
+#include "picture/screen_shape.h"
 
 namespace retroview {
 
@@ -28,6 +29,8 @@ struct Treatment {
   bool full_decoding = false;
   // Of an animation, the frame taken (0 the first), as a player shows it.
   int frame = 0;
+  // Whether a picture is fitted as a screen of the period (screen_shape.h).
+  PixelRule pixels = PixelRule::automatic;
   friend bool operator==(const Treatment&, const Treatment&) = default;
 };
 

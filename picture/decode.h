@@ -57,6 +57,12 @@ struct PictureDecoder {
   PictureSize pixel_shape{1, 1};
 };
 
+// The shape of a pixel (its width and height in proportion) of a file that
+// says how many pixels fill a unit across and down; 1:1 where a figure is
+// missing or the two are more than 4:1 apart (no picture of the period had
+// such pixels, and a damaged header must not squash a picture to a line).
+PictureSize PixelShapeOfDensity(uint32_t across, uint32_t down);
+
 // Reads the header. Throws PictureError for an empty input, an unreadable
 // header, or a picture larger than an RGB file holds.
 // `frame`: of an animation, the frame to be read (0 the first), composed

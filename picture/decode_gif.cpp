@@ -229,6 +229,9 @@ std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream, int frame_number)
   if (frame.Width <= 0 || frame.Height <= 0 || frame.Left < 0 || frame.Top < 0)
     throw PictureError("not a readable GIF: its first frame has no pixels");
   decoder->size = {width, height};
+  // The aspect byte: a pixel's width over its height, (byte + 15) / 64.
+  if (const int aspect = decoder->gif->AspectByte; aspect != 0)
+    decoder->pixel_shape = PixelShapeOfDensity(64, aspect + 15);
   if (frame_number > 0) decoder->Compose(frame_number);
   return decoder;
 }
