@@ -24,6 +24,13 @@ PictureSize PixelShapeOfDensity(uint32_t across, uint32_t down) {
   return {int(down / common), int(across / common)};
 }
 
+std::vector<uint32_t> ColorNumbersOf(const uint8_t* rgb, size_t entries) {
+  std::vector<uint32_t> numbers(entries);
+  for (size_t i = 0; i < entries; ++i)
+    numbers[i] = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+  return numbers;
+}
+
 int ReductionFor(PictureSize full, const DecodeHint& hint) {
   for (const int denominator : {8, 4, 2}) {
     if (ReducedSide(full.width_px, denominator) >= hint.at_least.width_px &&

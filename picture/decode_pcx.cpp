@@ -144,6 +144,9 @@ std::unique_ptr<PictureDecoder> OpenPcx(PictureStream& stream) {
     }
   }
 
+  const int color_bits = decoder->bits * decoder->planes;
+  if (color_bits <= 8) decoder->color_numbers = ColorNumbersOf(colors.data(), size_t{1} << color_bits);
+
   // Dots per inch: a pixel is as wide as the vertical figure and as tall as
   // the horizontal one, in proportion.
   const uint32_t horizontal_dpi = Le16(header + 12), vertical_dpi = Le16(header + 14);
