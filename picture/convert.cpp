@@ -134,13 +134,17 @@ std::unique_ptr<PictureDecoder> HoldWhole(PictureDecoder& decoder) {
   return held;
 }
 
-// The picture's decoder for fitting it to a screen, its pixels' shape taken
-// by the rule. A picture whose size is a screen's times a block may be that
-// screen enlarged: its rows are looked at first, and where every block is
-// one colour the screen itself (one pixel a block) is what is fitted. Where
+// The picture's decoder for fitting it to `screens`, its pixels' shape
+// taken by the rule. A picture whose size is a screen's times a block may be
+// that screen enlarged: its rows are looked at first, and where every block
+// is one colour the screen itself (one pixel a block) is what is fitted. Where
 // they are not, the picture is read again from the start (held whole first
-// where its input cannot be read twice, a pipe).
-std::unique_ptr<PictureDecoder> OpenForFitting(PictureStream& stream, const Treatment& treatment) {
+// where its input cannot be read twice, a pipe). Blocks of several sizes may
+// hold (a flat 640x400 is 320x200 doubled, and 640x200 doubled down): the
+// screen fitted to is taken where it is one of them, else the coarsest; for
+// several screens at once that cannot be, and nullptr says so, the rows read.
+std::unique_ptr<PictureDecoder> OpenForFitting(PictureStream& stream, const Treatment& treatment,
+                                               std::span<const ScreenFacts* const> screens) {
   std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream, treatment.frame);
   const bool turns = OrientationSwapsSides(decoder->orientation);
   const auto upright = [turns](PictureSize size) { return turns ? Swapped(size) : size; };
@@ -149,15 +153,22 @@ std::unique_ptr<PictureDecoder> OpenForFitting(PictureStream& stream, const Trea
   if (!candidates.empty()) {
     const bool again = CanReadAgain(stream);
     if (!again) decoder = HoldWhole(*decoder);
-    std::optional<Picture> screen;
+    std::vector<Picture> held;
     try {
       BlockReducer reducer(decoder->size, candidates);
       decoder->ReadRows(reducer);
-      screen = std::move(reducer).Screen();
+      held = std::move(reducer).Screens();
     } catch (const BlockReducer::NoBlocks&) {
     }
-    if (screen) {
-      decoder = std::make_unique<HeldPicture>(std::move(*screen));
+    const auto is_screen = [&](const Picture& picture) {
+      return std::any_of(screens.begin(), screens.end(), [&](const ScreenFacts* screen) {
+        return screen->width_px == picture.width_px && screen->height_px == picture.height_px;
+      });
+    };
+    if (held.size() > 1 && screens.size() > 1) return nullptr;
+    if (!held.empty()) {
+      const auto chosen = std::find_if(held.begin(), held.end(), is_screen);
+      decoder = std::make_unique<HeldPicture>(std::move(chosen != held.end() ? *chosen : held.front()));
     } else if (again) {
       ReadAgain(stream);
       decoder = OpenPicture(stream, treatment.frame);
@@ -172,8 +183,8 @@ std::unique_ptr<PictureDecoder> OpenForFitting(PictureStream& stream, const Trea
 
 bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts* const> screens,
                               std::span<PictureOutput* const> outputs, const Treatment& treatment) {
-  const std::unique_ptr<PictureDecoder> decoder = OpenForFitting(stream, treatment);
-  if (decoder->orientation != 1) return false;
+  const std::unique_ptr<PictureDecoder> decoder = OpenForFitting(stream, treatment, screens);
+  if (decoder == nullptr || decoder->orientation != 1) return false;
   std::vector<PictureSize> scaled_sizes;
   PictureSize at_least{0, 0};
   for (const ScreenFacts* screen : screens) {
@@ -204,9 +215,10 @@ bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts
 }
 
 void ConvertPicture(PictureStream& stream, const Conversion& conversion, PictureOutput& output) {
-  const std::unique_ptr<PictureDecoder> decoder = conversion.fit_screen != nullptr
-                                                      ? OpenForFitting(stream, conversion.treatment)
-                                                      : OpenPicture(stream, conversion.treatment.frame);
+  const std::unique_ptr<PictureDecoder> decoder =
+      conversion.fit_screen != nullptr
+          ? OpenForFitting(stream, conversion.treatment, std::span(&conversion.fit_screen, 1))
+          : OpenPicture(stream, conversion.treatment.frame);
   const int orientation = decoder->orientation;
   const bool turns = OrientationSwapsSides(orientation);
   const PictureSize full_upright = turns ? Swapped(decoder->size) : decoder->size;

@@ -102,10 +102,11 @@ void BlockReducer::Row(const uint8_t* rgb) {
   if (!any) throw NoBlocks{};
 }
 
-std::optional<Picture> BlockReducer::Screen() && {
+std::vector<Picture> BlockReducer::Screens() && {
+  std::vector<Picture> screens;
   for (Candidate& candidate : candidates_)
-    if (candidate.holds) return std::move(candidate.screen);
-  return std::nullopt;
+    if (candidate.holds) screens.push_back(std::move(candidate.screen));
+  return screens;
 }
 
 }  // namespace retroview

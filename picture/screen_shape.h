@@ -56,9 +56,9 @@ class BlockReducer : public RowSink {
   struct NoBlocks {};
   BlockReducer(PictureSize size, std::vector<BlockFactors> candidates);
   void Row(const uint8_t* rgb) override;
-  // The screen of the coarsest blocks that held for every row, once all
-  // rows came.
-  std::optional<Picture> Screen() &&;
+  // The screens of the blocks that held for every row, once all rows came,
+  // the coarsest first.
+  std::vector<Picture> Screens() &&;
 
  private:
   struct Candidate {
