@@ -369,8 +369,8 @@ EMSCRIPTEN_KEEPALIVE int rv_export(Session* session, int mode_index, int format)
     return 0;
   }
   try {
-    std::vector<ExportFile> files = ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png, 0,
-                                                 PaletteFile::none, "", MonitorTint::white);
+    std::vector<ExportFile> files =
+        ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png, 0, {}, "", MonitorTint::white);
     session->out = std::move(files.front().bytes);
     // Named as the batch names it: NAME.MODE.png.
     const std::filesystem::path path(session->name);
