@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "frames/studio_frames.h"
 #include "format/modes.h"
+#include "frames/studio_frames.h"
 #include "pc/host/settings.h"
 #include "pc/host/window.h"
 #include "render/picture_look.h"
