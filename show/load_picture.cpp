@@ -89,19 +89,27 @@ Result<Done> LoadPicture(LoadedPicture& picture) {
     if (Peek(stream, 1).empty()) return Failure{"is empty, not a picture"};
     // An RGB file from the disk is read by the road itself, as the dialogue
     // reads it.
-    return TakeKind(picture, kind, Peek(stream, kPictureKindBytes), stream.known_size);
+    if (const Result<Done> taken = TakeKind(picture, kind, Peek(stream, kPictureKindBytes), stream.known_size); !taken)
+      return taken;
+    if (!picture.is_rgb_file) picture.color_numbers = PictureColorNumbers(stream);
+    return Done{};
   });
 }
 
 Result<Done> LoadPictureBytes(LoadedPicture& picture, std::vector<uint8_t> bytes, std::optional<uint64_t> total_bytes) {
   if (bytes.empty()) return Failure{"is empty, not a picture"};
-  const std::span<const uint8_t> start =
-      std::span<const uint8_t>(bytes).first(std::min(bytes.size(), kPictureKindBytes));
-  const PictureKind kind = PictureKindOf(start, bytes.size());
-  if (const Result<Done> taken = TakeKind(picture, kind, start, total_bytes ? total_bytes : bytes.size()); !taken)
-    return taken;
-  picture.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-  return Done{};
+  return Reading(picture, "not enough memory to read it", [&]() -> Result<Done> {
+    const std::span<const uint8_t> start =
+        std::span<const uint8_t>(bytes).first(std::min(bytes.size(), kPictureKindBytes));
+    const PictureKind kind = PictureKindOf(start, bytes.size());
+    if (const Result<Done> taken = TakeKind(picture, kind, start, total_bytes ? total_bytes : bytes.size()); !taken)
+      return taken;
+    picture.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    PictureStream held;
+    OpenPictureStream(std::span<const uint8_t>(*picture.bytes), held);
+    picture.color_numbers = PictureColorNumbers(held);
+    return Done{};
+  });
 }
 
 std::vector<LoadedPicture> FramesAsPictures(LoadedPicture picture) {
@@ -160,6 +168,7 @@ Result<Done> PrepareScreens(LoadedPicture& picture, const std::vector<const Scre
 Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts& screen) {
   PictureSource source;
   source.name = picture.name;
+  source.color_numbers = picture.color_numbers;
   if (picture.is_rgb_file && !picture.treatment.adjustments.Identity()) {
     // Shown unfitted as ever, but with its colours adjusted: held in memory.
     if (picture.fitted.empty()) {

@@ -35,8 +35,7 @@
 namespace retroview {
 namespace {
 
-// How long a message stays over the picture.
-constexpr std::chrono::seconds kMessageTime{2};
+constexpr std::chrono::seconds kMessageTime{kMessageSeconds};
 
 struct Studio {
   ScreenCache& cache;
@@ -47,6 +46,7 @@ struct Studio {
   bool& any_failed;
   std::chrono::steady_clock::time_point message_until{};
   std::string overlay_shown{};  // the message the window lays over the frame now
+  std::string title_shown{};
   FileDialog dialog{};
   std::chrono::steady_clock::time_point last_input{};
 
@@ -56,12 +56,17 @@ struct Studio {
   const DrawnScreen& Shown() { return cache.Screen(view.picture, Mode()); }
 };
 
+// Over the picture for a while.
+void Announce(Studio& studio, const std::string& line) {
+  studio.view.message = ShownText(line);
+  studio.message_until = std::chrono::steady_clock::now() + kMessageTime;
+}
+
 // Said on standard error, and over the picture for a while: someone who
 // opened the studio from the desktop sees no terminal.
 void Tell(Studio& studio, const std::string& line) {
   SayHostLine(line);
-  studio.view.message = ShownText(line);
-  studio.message_until = std::chrono::steady_clock::now() + kMessageTime;
+  Announce(studio, line);
 }
 
 // How long the user leaves the studio alone before the other screens are
@@ -88,12 +93,15 @@ std::string Title(const Studio& studio) {
   // The place in the list, where it holds more than this one animation.
   if (studio.Pictures().size() > size_t(picture.frames))
     named += " (" + std::to_string(studio.view.picture + 1) + "/" + std::to_string(studio.Pictures().size()) + ")";
-  if (studio.view.page != StudioPage::screen) return WindowTitle({named, "all modes", LookShown(studio.view)});
-  const ModeFacts& mode = studio.Mode();
-  return WindowTitle({named,
-                      std::string(1, mode.studio_key) + " " + std::string(mode.name) + ": " +
-                          ScreenOfTitle(FactsOf(mode.screen)) + ", " + std::string(mode.looks),
-                      LookShown(studio.view)});
+  if (studio.view.page != StudioPage::screen) return WindowTitle({named, "all modes", LookShown(studio.view, nullptr)});
+  return WindowTitle({named, ModeShown(studio.Mode()), LookShown(studio.view, &studio.Mode())});
+}
+
+void SetTitle(Studio& studio) {
+  std::string title = Title(studio);
+  if (title == studio.title_shown) return;
+  studio.surface.SetTitle(title);
+  studio.title_shown = std::move(title);
 }
 
 // A frame of the studio's own making over the whole window, with the key
@@ -123,7 +131,7 @@ Canvas AskForPicture(const Studio& studio) {
 void ShowFrame(Studio& studio) {
   const StudioView& view = studio.view;
   const int width = ViewWidth(view), height = ViewHeight(view);
-  studio.surface.SetTitle(Title(studio));
+  SetTitle(studio);
   if (studio.Pictures().empty()) return ShowWhole(studio, AskForPicture(studio));
   if (view.page == StudioPage::sheet) return ShowWhole(studio, SheetOf(studio));
   if (view.page == StudioPage::original) {
@@ -208,6 +216,7 @@ bool Answer(Studio& studio, const WindowInput& input) {
     StudioStep step = NextView(studio.view, event, studio.fonts);
     TakeLook(studio, step.view);
     studio.view = step.view;
+    if (!step.message.empty()) Announce(studio, step.message);
     switch (step.action) {
       case StudioAction::none:
         break;
@@ -232,7 +241,10 @@ void Show(Studio& studio, const StudioView& shown) {
   const StudioView& view = studio.view;
   if (view.scaling != shown.scaling) studio.surface.SetScaling(view.scaling);
   if (view.fullscreen != shown.fullscreen) studio.surface.SetFullscreen(view.fullscreen);
-  if (!SameFrame(view, shown)) ShowFrame(studio);
+  if (!SameFrame(view, shown))
+    ShowFrame(studio);
+  else
+    SetTitle(studio);  // the scaling, say
   if (studio.view.message != studio.overlay_shown) {
     studio.overlay_shown = studio.view.message;
     studio.surface.SetMessage(studio.overlay_shown, studio.fonts, ViewWidth(view));
@@ -303,6 +315,7 @@ Result<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const ShowRequest
     std::erase_if(pictures, [](const LoadedPicture& picture) { return picture.treatment.frame > 0; });
     return Failure{opened.why()};
   }
+  studio.title_shown = Title(studio);
   try {
     ShowFrame(studio);
     Show(studio, studio.view);
