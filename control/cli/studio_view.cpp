@@ -62,6 +62,9 @@ StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
     case StudioCommand::scaling:
       view.scaling = view.scaling == WindowScaling::sharp ? WindowScaling::integer : WindowScaling::sharp;
       break;
+    case StudioCommand::crt:
+      view.crt = !view.crt;
+      break;
     case StudioCommand::fullscreen:
       view.fullscreen = !view.fullscreen;
       break;
@@ -156,6 +159,7 @@ StudioStep NextView(const StudioView& view, const WindowEvent& event, const Stud
 bool SameFrame(const StudioView& a, const StudioView& b) {
   StudioView a_framed = a;
   a_framed.scaling = b.scaling;
+  a_framed.crt = b.crt;
   a_framed.fullscreen = b.fullscreen;
   a_framed.message = b.message;
   return a_framed == b;
