@@ -33,6 +33,14 @@ PictureError UnreadKindError(PictureKind kind, std::string_view reader) {
                       " and RGB files");
 }
 
+std::string NotAPicture(std::string_view file_name, std::string_view misfit, std::string_view reader) {
+  const std::optional<PictureKind> named = PictureKindOfName(file_name);
+  if (named == PictureKind::rgb) return "not a whole RGB file: " + std::string(misfit);
+  if (named) return "not a " + std::string(PictureKindName(*named)) + " file";
+  return "not a picture " + std::string(reader) + " reads (" + std::string(kOpenedFormats) +
+         " or RGB); read as an RGB file, " + std::string(misfit);
+}
+
 std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream, int frame) {
   if (Peek(stream, 1).empty()) throw PictureError("is empty, not a picture");
   std::unique_ptr<PictureDecoder> decoder;

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "format/picture_kinds.h"
@@ -22,6 +24,17 @@ PictureKind SniffPicture(PictureStream& stream);
 // "is a video; rgbconv reads PNG, JPEG, ..." for a kind that is known but
 // not read, said by the program `reader`.
 PictureError UnreadKindError(PictureKind kind, std::string_view reader);
+
+// What bytes of no format the decoders know, `file_bytes` long and
+// beginning with `start`, are as an RGB file when they are none: "its header
+// gives 26984x2664 (215646460 bytes), but the file has 3"; nothing where
+// they are a whole RGB file.
+std::optional<std::string> RgbMisfit(std::span<const uint8_t> start, uint64_t file_bytes);
+
+// Why such a file is no picture, said by the program `reader`: where the
+// extension of `file_name` names a format, that it is not one ("not a PNG
+// file"); otherwise that it is of no format read, with `misfit`.
+std::string NotAPicture(std::string_view file_name, std::string_view misfit, std::string_view reader);
 
 // How far a decoder may shrink the picture while it decodes, where its
 // format lets it do so cheaply: the smallest size both sides must keep.
