@@ -171,6 +171,10 @@ void ApplyFitLight(CommandLine& line, std::string_view option, std::optional<std
   line.treatment.light = WordValue(option, *value, kFitLightWords);
 }
 
+void ApplyPixels(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.treatment.pixels = WordValue(option, *value, kPixelWords);
+}
+
 // --brightness, --contrast, --saturation: a percentage, 100 changing nothing.
 template <int Adjustments::*Field>
 void ApplyPercent(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
@@ -269,6 +273,17 @@ constexpr Option<CommandLine> kOptions[] = {
      "the stripe modes are always ordered, their stripes\n"
      "being the dither",
      WordList<kDitherWords>, C::words, ApplyDither},
+    {0, "pixels", V::required, "P",
+     "the shape of the picture's pixels: auto (default) takes\n"
+     "a picture of a screen's size (720x348, 640x200,\n"
+     "640x350, 640x480, 320x200), one that is a screen\n"
+     "enlarged in whole blocks of one colour, or one whose\n"
+     "stored pixel aspect makes it 4:3, as that screen: shown\n"
+     "pixel for pixel in a mode of its size, filling the 4:3\n"
+     "picture in any other; square takes every pixel as\n"
+     "square (a photo that has a screen's size); screen\n"
+     "takes every picture as a 4:3 screen",
+     WordList<kPixelWords>, C::words, ApplyPixels},
     {0, "fit-light", V::required, "L",
      "the light a picture is fitted to the screen in: linear\n"
      "(default; as pixels mix on the eye, so fine bright\n"
@@ -322,7 +337,8 @@ constexpr Option<CommandLine> kOptions[] = {
      "write the screens instead of showing them: OUT is a\n"
      "folder (if it exists or ends in /) that gets\n"
      "NAME.MODE.png (NAME.EXT.MODE.png where two pictures\n"
-     "share a NAME), or one file, or - for standard output",
+     "share a NAME; with -r in subfolders mirroring the\n"
+     "folder's), or one file, or - for standard output",
      nullptr, C::files, ApplyOutput},
     {'j', "jobs", V::required, "N", "pictures drawn at once (default: one a core)", nullptr, C::nothing, ApplyJobs},
     {0, "format", V::required, "F",

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "format/picture_kinds.h"
 #include "picture/input_stream.h"
@@ -68,7 +69,21 @@ struct PictureDecoder {
   // A pixel's width and height in proportion, where the file says its
   // pixels are not square (1:1 otherwise).
   PictureSize pixel_shape{1, 1};
+  // An indexed picture's colours in the order of their numbers, as
+  // 0xRRGGBB: the screen keeps those numbers where it shows the picture's
+  // colours exactly. Empty for a picture of no palette.
+  std::vector<uint32_t> color_numbers;
 };
+
+// The colour numbers of a table of `entries` colours, three bytes (red,
+// green, blue) each.
+std::vector<uint32_t> ColorNumbersOf(const uint8_t* rgb, size_t entries);
+
+// The shape of a pixel (its width and height in proportion) of a file that
+// says how many pixels fill a unit across and down; 1:1 where a figure is
+// missing or the two are more than 4:1 apart (no picture of the period had
+// such pixels, and a damaged header must not squash a picture to a line).
+PictureSize PixelShapeOfDensity(uint32_t across, uint32_t down);
 
 // Reads the header. Throws PictureError for an empty input, an unreadable
 // header, or a picture larger than an RGB file holds.

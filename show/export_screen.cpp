@@ -4,8 +4,8 @@
 #include "capture/export_palette.h"
 #include "capture/export_pcx.h"
 #include "capture/screenshot.h"
-#include "frames/canvas_png.h"
 #include "crt/crt_picture.h"
+#include "frames/canvas_png.h"
 #include "pc/host/crt_screen.h"
 #include "pc/host/monitor_colors.h"
 

@@ -92,6 +92,13 @@ Result<Done> LoadPicture(LoadedPicture& picture) {
     // reads it; from standard input it can only be held in memory.
     picture.is_rgb_file = kind == PictureKind::rgb;
     picture.kind = kind;
+    if (picture.argument == "-") {
+      PictureStream held;
+      OpenPictureStream(std::span<const uint8_t>(*picture.bytes), held);
+      picture.color_numbers = PictureColorNumbers(held);
+    } else if (!picture.is_rgb_file) {
+      picture.color_numbers = PictureColorNumbers(stream);
+    }
     return Done{};
   });
 }
@@ -150,6 +157,7 @@ Result<Done> PrepareScreens(LoadedPicture& picture, const std::vector<const Scre
 Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts& screen) {
   PictureSource source;
   source.name = picture.name;
+  source.color_numbers = picture.color_numbers;
   if (picture.is_rgb_file && !picture.treatment.adjustments.Identity()) {
     // Shown unfitted as ever, but with its colours adjusted: held in memory.
     if (picture.fitted.empty()) {
