@@ -34,6 +34,7 @@ MachineSettings SettingsOf(const CommandLine& line) {
         if (variable == "RETROVIEW_ADAPTER" && line.adapter) return line.adapter->c_str();
         if (variable == "RETROVIEW_MONITOR" && line.monitor) return line.monitor->c_str();
         if (variable == "RETROVIEW_SCALING" && line.scaling) return line.scaling->c_str();
+        if (variable == "RETROVIEW_CRT" && line.crt) return line.crt->c_str();
         return std::getenv(name);
       },
       [](const std::string& warning) { WriteHostLine(STDERR_FILENO, ShownText(warning)); });

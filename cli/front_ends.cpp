@@ -105,6 +105,7 @@ int WriteTerminalPictures(std::vector<LoadedPicture>& pictures, const ShowReques
     AdoptOutputStream(STDOUT_FILENO, interrupts.signal_fd, out);
     if (!WriteOutputFile(out, bytes.data(), bytes.size())) {
       if (out.failure.interrupted) EndByPendingTermination(interrupts);
+      EndIfReaderWentAway(out.failure);
       Say("cannot write to standard output: " + DescribeFailure(out.failure));
       return kExitFailed;
     }
@@ -128,6 +129,7 @@ std::optional<RunEnd> StudioInWindow(std::vector<LoadedPicture>& pictures, const
   if (window == nullptr) return std::nullopt;
   WindowSurface surface(std::move(window));
   surface.SetScaling(request.settings.scaling);
+  surface.SetCrt(request.settings.crt);
   const Result<RunEnd> end = RunStudio(pictures, request, interrupts, modes, surface);
   if (!end) {
     why_not = end.why();

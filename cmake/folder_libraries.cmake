@@ -50,7 +50,7 @@ retroview_folder_library(retroview_capture capture)
 target_link_libraries(retroview_capture PUBLIC retroview_format retroview_io retroview_pc_hardware)
 
 retroview_folder_library(retroview_pc_host pc/host)
-target_link_libraries(retroview_pc_host PUBLIC retroview_pc_hardware retroview_io retroview_capture)
+target_link_libraries(retroview_pc_host PUBLIC retroview_pc_hardware retroview_io retroview_capture retroview_crt)
 retroview_folder_library(retroview_pc pc)
 target_link_libraries(retroview_pc PUBLIC retroview_pc_hardware retroview_pc_host)
 
@@ -60,6 +60,10 @@ retroview_folder_library(retroview_render_direct render/direct)
 retroview_folder_library(retroview_render_palette render/palette)
 target_link_libraries(retroview_render_direct INTERFACE retroview_render)
 target_link_libraries(retroview_render_palette PUBLIC retroview_render)
+# A screen as its monitor showed it: pure code on plain data, shared by the
+# window, the page's core and the files of -o --crt.
+retroview_folder_library(retroview_crt crt)
+target_link_libraries(retroview_crt PUBLIC retroview_format retroview_render_palette)
 retroview_folder_library(retroview_image image)
 target_link_libraries(retroview_image PUBLIC retroview_pc)
 retroview_folder_library(retroview_display display)
@@ -78,7 +82,8 @@ target_link_libraries(retroview_control PUBLIC retroview_control_roads retroview
 # screen, drawn by the dialogue's roads on a PC of its own, the screens kept
 # and drawn ahead, and written as files.
 retroview_folder_library(retroview_show show)
-target_link_libraries(retroview_show PUBLIC retroview_control retroview_picture retroview_capture retroview_pc)
+target_link_libraries(retroview_show PUBLIC retroview_control retroview_picture retroview_capture retroview_pc retroview_frames
+                      retroview_crt)
 
 # Frames made of pixels: canvases, bitmap fonts, the contact sheet, the key
 # help and the messages laid over a screen.

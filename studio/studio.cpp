@@ -240,6 +240,7 @@ bool Answer(Studio& studio, const WindowInput& input) {
 void Show(Studio& studio, const StudioView& shown) {
   const StudioView& view = studio.view;
   if (view.scaling != shown.scaling) studio.surface.SetScaling(view.scaling);
+  if (view.crt != shown.crt) studio.surface.SetCrt(view.crt ? view.crt_glass : CrtKind::off);
   if (view.fullscreen != shown.fullscreen) studio.surface.SetFullscreen(view.fullscreen);
   if (!SameFrame(view, shown))
     ShowFrame(studio);
@@ -295,6 +296,8 @@ Result<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const ShowRequest
     for (const ModeFacts* mode : modes) first.listed_modes.push_back(IndexOfMode(*mode));
   first.tint = request.settings.tint;
   first.scaling = request.settings.scaling;
+  first.crt = request.settings.crt != CrtKind::off;
+  if (first.crt) first.crt_glass = request.settings.crt;
   first.look = request.look;
   first.brightness = request.treatment.adjustments.brightness;
   first.contrast = request.treatment.adjustments.contrast;

@@ -45,6 +45,7 @@ struct Session {
   // The command line's look unless the page chooses: the page shows what
   // `retroview -o` writes.
   PictureLook look = kUsualLook;
+  Adjustments adjustments;                // the page's brightness and contrast
   MonitorTint tint = MonitorTint::white;  // the lit colour of the two-colour modes, as the window's M steps it
   std::vector<uint8_t> out;               // what the last call gives back
   std::string text;                       // its message
@@ -67,6 +68,7 @@ ScreenCache& CacheOf(Session& session) {
     LoadedPicture picture;
     picture.argument = picture.name = session.name.empty() ? "picture" : session.name;
     picture.treatment.full_decoding = true;
+    picture.treatment.adjustments = session.adjustments;
     std::vector<const ScreenFacts*> screens;
     for (const ScreenFacts& screen : kScreens) screens.push_back(&screen);
     if (const Result<Done> loaded = LoadPictureBytes(picture, std::move(session.bytes)); !loaded)
@@ -120,15 +122,10 @@ const ModeFacts* ModeAt(int index) {
 }
 
 // The studio's commands the page has: not the whole-number scaling (the
-// page always scales sharply), brightness and contrast (the page keeps no
-// picture to fit anew) nor the end (a page is closed as a page).
+// page always scales sharply) nor the end (a page is closed as a page).
 bool OnThePage(StudioCommand command) {
   switch (command) {
     case StudioCommand::scaling:
-    case StudioCommand::darker:
-    case StudioCommand::brighter:
-    case StudioCommand::less_contrast:
-    case StudioCommand::more_contrast:
     case StudioCommand::quit:
       return false;
     default:
@@ -209,6 +206,14 @@ EMSCRIPTEN_KEEPALIVE void rv_set_look(Session* session, int colors, int dither, 
   session->look.colors = colors == 1 ? PaletteRule::popular : PaletteRule::picked;
   session->look.dither = dither == 1 ? Dither::diffusion : dither == 2 ? Dither::none : Dither::ordered;
   session->tint = TintOf(tint);
+}
+
+// Brightness and contrast in percent (100: as it is) of the picture fitted
+// from now on: set before its first screen, as the page opens the picture
+// anew for them.
+EMSCRIPTEN_KEEPALIVE void rv_set_adjustments(Session* session, int brightness, int contrast) {
+  session->adjustments.brightness = brightness;
+  session->adjustments.contrast = contrast;
 }
 
 EMSCRIPTEN_KEEPALIVE void rv_set_name(Session* session, const char* name) { session->name = name; }
