@@ -137,11 +137,17 @@ LocalOklab LocalOklabOf(const Linear& c) {
                                   {1.9779984951f, -2.4285922050f, 0.4505937099f},
                                   {0.0259040371f, 0.7827717662f, -0.8086757660f}};
   LocalOklab local;
-  local.at = OklabOf(c);
+  // The cube roots of the colour itself serve its Lab and, but where a
+  // cone is nearly dark, the slopes.
+  const ConeResponses cones = ConeResponsesOf(c);
+  const ConeResponses roots = {CubeRoot(cones.l), CubeRoot(cones.m), CubeRoot(cones.s)};
+  local.at = OklabOfConeRoots(roots);
+  const float cone_of[3] = {cones.l, cones.m, cones.s};
+  const float root_of[3] = {roots.l, roots.m, roots.s};
   float scale[3];
   for (int i = 0; i < 3; ++i) {
-    const float cone = std::max(kToCones[i][0] * c.r + kToCones[i][1] * c.g + kToCones[i][2] * c.b, 1e-6f);
-    const float root = CubeRoot(cone);
+    constexpr float kDarkest = 1e-6f;
+    const float root = cone_of[i] < kDarkest ? CubeRoot(kDarkest) : root_of[i];
     scale[i] = 1 / (3 * root * root);
   }
   for (int r = 0; r < 3; ++r)
@@ -157,6 +163,51 @@ LocalOklab LocalOklabOf(const Linear& c) {
 constexpr float kNearFactor = 3.0f;
 constexpr int kMostNear = 16;
 
+// Four floats, or four 32-bit whole numbers, in one register: g++ and
+// clang (emscripten's too, for WebAssembly's SIMD) make each operation on
+// them one instruction of the processor's, and round every float exactly as
+// the same operation on one float, so the page picks the very same entries.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+Float4 Select(Int4 mask, Float4 yes, Float4 no) { return (Float4)(((Int4)yes & mask) | ((Int4)no & ~mask)); }
+Float4 Broadcast(float v) { return Float4{v, v, v, v}; }
+
+// The entries near a colour, their Lab channels side by side, four to a
+// register; the places past the last near entry lie too far to be taken.
+struct NearEntries {
+  static constexpr int kGroups = kMostNear / 4;
+  Float4 l[kGroups], a[kGroups], b[kGroups];
+  std::array<int, kMostNear> entry;
+};
+
+constexpr float kFarAway = 1e18f;  // squared and summed, still far below the largest float
+
+// The place of the near entry nearest to `target` (as SquaredDistance
+// reckons it), the first of equals: sixteen distances in four registers, the
+// nearer of each place kept across them, then across the four places.
+int NearestNear(const NearEntries& near, const Lab& target) {
+  const Float4 l = Broadcast(target.l), a = Broadcast(target.a), b = Broadcast(target.b);
+  Float4 best = {};
+  Int4 place = {};
+  for (int group = 0; group < NearEntries::kGroups; ++group) {
+    const Float4 dl = near.l[group] - l, da = near.a[group] - a, db = near.b[group] - b;
+    const Float4 distance = dl * dl + da * da + db * db;
+    const Int4 here = Int4{0, 1, 2, 3} + 4 * group;
+    if (group == 0) {
+      best = distance, place = here;
+    } else {
+      const Int4 nearer = distance < best;
+      best = Select(nearer, distance, best);
+      place = (here & nearer) | (place & ~nearer);
+    }
+  }
+  int found = 0;
+  for (int lane = 1; lane < 4; ++lane)
+    if (best[lane] < best[found] || (best[lane] == best[found] && place[lane] < place[found])) found = lane;
+  return place[found];
+}
+
 void MakeDensePattern(const ScreenColors& colors, const Linear& goal, uint8_t* pattern) {
   const LocalOklab local = LocalOklabOf(goal);
   const Lab& goal_lab = local.at;
@@ -164,7 +215,10 @@ void MakeDensePattern(const ScreenColors& colors, const Linear& goal, uint8_t* p
   const float radius = kNearFactor * std::sqrt(SquaredDistance(colors.lab[size_t(first)], goal_lab)) + 0.01f;
   // Outwards from the colour's lightness, both ways, as the nearest is
   // found, so that a full list keeps the nearest in lightness.
-  std::array<int, kMostNear> near{};
+  NearEntries near;
+  for (int group = 0; group < NearEntries::kGroups; ++group)
+    near.l[group] = near.a[group] = near.b[group] = Broadcast(kFarAway);
+  near.entry.fill(first);
   int num_near = 0;
   const int* order = colors.by_lightness.data();
   const int* start = std::lower_bound(order, order + colors.size, goal_lab.l,
@@ -173,7 +227,11 @@ void MakeDensePattern(const ScreenColors& colors, const Linear& goal, uint8_t* p
   const int* down = start;
   bool up_open = true, down_open = true;
   auto take = [&](int entry) {
-    if (SquaredDistance(colors.lab[size_t(entry)], goal_lab) <= radius * radius) near[size_t(num_near++)] = entry;
+    const Lab& lab = colors.lab[size_t(entry)];
+    if (SquaredDistance(lab, goal_lab) > radius * radius) return;
+    const int k = num_near++;
+    near.l[k / 4][k % 4] = lab.l, near.a[k / 4][k % 4] = lab.a, near.b[k / 4][k % 4] = lab.b;
+    near.entry[size_t(k)] = entry;
   };
   while ((up_open || down_open) && num_near < kMostNear) {
     if (up_open) {
@@ -198,11 +256,7 @@ void MakeDensePattern(const ScreenColors& colors, const Linear& goal, uint8_t* p
       target.l += local.slope[0][0] * e[0] + local.slope[0][1] * e[1] + local.slope[0][2] * e[2];
       target.a += local.slope[1][0] * e[0] + local.slope[1][1] * e[1] + local.slope[1][2] * e[2];
       target.b += local.slope[2][0] * e[0] + local.slope[2][1] * e[1] + local.slope[2][2] * e[2];
-      float best = std::numeric_limits<float>::max();
-      for (int k = 0; k < num_near; ++k) {
-        const float d = SquaredDistance(colors.lab[size_t(near[size_t(k)])], target);
-        if (d < best) best = d, entry = near[size_t(k)];
-      }
+      entry = near.entry[size_t(NearestNear(near, target))];
     }
     pattern[step] = uint8_t(entry);
     const Linear& shown = colors.linear[size_t(entry)];
