@@ -28,6 +28,7 @@ struct Viewer {
   ImageInput image;
   PaletteStages palette;  // the palette roads' cube, list and table
   int background = 0;     // colour 0 of CGA's four-colour modes, one of the sixteen RGBI colours
+  int threads = 1;        // how many threads a road may draw with at once
 };
 
 }  // namespace retroview

@@ -1,6 +1,8 @@
 #include "show/draw_in_mode.h"
 
+#include <algorithm>
 #include <memory>
+#include <thread>
 
 #include "control/mode_choice.h"
 #include "control/roads/road.h"
@@ -56,7 +58,7 @@ bool RegisterDrivers(Graph& graph) {
 }  // namespace
 
 Result<VideoAdapter> DrawInMode(MachineSettings settings, const Interrupts& interrupts, const PictureSource& source,
-                                const ModeFacts& mode, const PictureLook& look, int background) {
+                                const ModeFacts& mode, const PictureLook& look, int background, int threads) {
   settings.display = DisplayKind::none;
   settings.screenshot_path.clear();
   // The roads say nothing on the console, and read nothing from it.
@@ -67,11 +69,14 @@ Result<VideoAdapter> DrawInMode(MachineSettings settings, const Interrupts& inte
   viewer->image.bytes = source.memory;
   viewer->choice = ChoiceOfMode(mode);
   viewer->look = look;
+  viewer->threads = std::max(threads, 1);
   if (mode.color_select >= 0)
     viewer->background = background == kAutoBackground ? ChooseBackground(source, mode) : background & 0x0F;
   if (const ProgramEnd end = RunRoad(*viewer); !end.Done()) return Failure{FailureOfEnd(end)};
   if (!InGraphicsMode(pc.video)) return Failure{"the machine has no graphics adapter (the adapter setting is none)"};
   return std::move(pc.video);
 }
+
+int EveryCore() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
 }  // namespace retroview

@@ -27,8 +27,13 @@ void CountPaletteColors(Viewer& viewer, const PaletteGrid& grid, PaletteSpace sp
   PaletteStages& stages = viewer.palette;
   if (viewer.look.colors == PaletteRule::picked) {
     ColorHistogram histogram;
-    ForEachImageRow(viewer.pc, viewer.image,
-                    [&](int, const uint8_t* rgb, int num_pixels) { CountHistogramRow(histogram, rgb, num_pixels); });
+    // With threads to spare, the ordered dither's patterns are made for all
+    // the picture's colours at once before it is drawn.
+    const bool meet_colors = viewer.threads > 1 && viewer.look.dither == Dither::ordered;
+    ForEachImageRow(viewer.pc, viewer.image, [&](int, const uint8_t* rgb, int num_pixels) {
+      CountHistogramRow(histogram, rgb, num_pixels);
+      if (meet_colors) AddMetColors(stages.met, rgb, num_pixels);
+    });
     CloseImageFile(viewer.image);
     stages.picked = PickPalette(histogram, space, colors);
     FillColorCube(stages.cube, -1);

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "render/dither_matrix.h"
+#include "render/palette/float4.h"
+#include "render/palette/in_parallel.h"
+#include "render/palette/met_colors.h"
 #include "render/palette/portable_math.h"
 
 namespace retroview {
@@ -163,16 +167,6 @@ LocalOklab LocalOklabOf(const Linear& c) {
 constexpr float kNearFactor = 3.0f;
 constexpr int kMostNear = 16;
 
-// Four floats, or four 32-bit whole numbers, in one register: g++ and
-// clang (emscripten's too, for WebAssembly's SIMD) make each operation on
-// them one instruction of the processor's, and round every float exactly as
-// the same operation on one float, so the page picks the very same entries.
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = int32_t __attribute__((vector_size(16)));
-
-Float4 Select(Int4 mask, Float4 yes, Float4 no) { return (Float4)(((Int4)yes & mask) | ((Int4)no & ~mask)); }
-Float4 Broadcast(float v) { return Float4{v, v, v, v}; }
-
 // The entries near a colour, their Lab channels side by side, four to a
 // register; the places past the last near entry lie too far to be taken.
 struct NearEntries {
@@ -182,31 +176,6 @@ struct NearEntries {
 };
 
 constexpr float kFarAway = 1e18f;  // squared and summed, still far below the largest float
-
-// The place of the near entry nearest to `target` (as SquaredDistance
-// reckons it), the first of equals: sixteen distances in four registers, the
-// nearer of each place kept across them, then across the four places.
-int NearestNear(const NearEntries& near, const Lab& target) {
-  const Float4 l = Broadcast(target.l), a = Broadcast(target.a), b = Broadcast(target.b);
-  Float4 best = {};
-  Int4 place = {};
-  for (int group = 0; group < NearEntries::kGroups; ++group) {
-    const Float4 dl = near.l[group] - l, da = near.a[group] - a, db = near.b[group] - b;
-    const Float4 distance = dl * dl + da * da + db * db;
-    const Int4 here = Int4{0, 1, 2, 3} + 4 * group;
-    if (group == 0) {
-      best = distance, place = here;
-    } else {
-      const Int4 nearer = distance < best;
-      best = Select(nearer, distance, best);
-      place = (here & nearer) | (place & ~nearer);
-    }
-  }
-  int found = 0;
-  for (int lane = 1; lane < 4; ++lane)
-    if (best[lane] < best[found] || (best[lane] == best[found] && place[lane] < place[found])) found = lane;
-  return place[found];
-}
 
 void MakeDensePattern(const ScreenColors& colors, const Linear& goal, uint8_t* pattern) {
   const LocalOklab local = LocalOklabOf(goal);
@@ -256,7 +225,8 @@ void MakeDensePattern(const ScreenColors& colors, const Linear& goal, uint8_t* p
       target.l += local.slope[0][0] * e[0] + local.slope[0][1] * e[1] + local.slope[0][2] * e[2];
       target.a += local.slope[1][0] * e[0] + local.slope[1][1] * e[1] + local.slope[1][2] * e[2];
       target.b += local.slope[2][0] * e[0] + local.slope[2][1] * e[1] + local.slope[2][2] * e[2];
-      entry = near.entry[size_t(NearestNear(near, target))];
+      entry = near.entry[size_t(
+          NearestOfFours(near.l, near.a, near.b, NearEntries::kGroups, target.l, target.a, target.b))];
     }
     pattern[step] = uint8_t(entry);
     const Linear& shown = colors.linear[size_t(entry)];
@@ -266,13 +236,7 @@ void MakeDensePattern(const ScreenColors& colors, const Linear& goal, uint8_t* p
 }
 
 // The dense palette's patterns, by the colours met: a table of open
-// addressing (key: the colour plus one, 0 empty), grown to keep it at most
-// half full. The slot is the top bits of the key times an odd constant,
-// which spreads keys that differ in any channel.
-size_t PatternSlot(uint32_t key, size_t size) {
-  return size_t((uint64_t{key} * 0x9E3779B97F4A7C15u) >> 32) & (size - 1);
-}
-
+// addressing (met_colors.h), grown to keep it at most half full.
 void GrowPatternTable(PaletteMapping& mapping) {
   std::vector<uint32_t> keys(std::max<size_t>(mapping.pattern_keys.size() * 2, size_t{1} << 14), 0);
   std::vector<uint32_t> at(keys.size());
@@ -280,7 +244,7 @@ void GrowPatternTable(PaletteMapping& mapping) {
   for (size_t i = 0; i < mapping.pattern_keys.size(); ++i) {
     const uint32_t key = mapping.pattern_keys[i];
     if (key == 0) continue;
-    size_t slot = PatternSlot(key, keys.size());
+    size_t slot = ColorSlot(key, keys.size());
     while (keys[slot] != 0) slot = (slot + 1) & mask;
     keys[slot] = key, at[slot] = mapping.pattern_at[i];
   }
@@ -288,20 +252,34 @@ void GrowPatternTable(PaletteMapping& mapping) {
   mapping.pattern_at = std::move(at);
 }
 
-const uint8_t* DensePattern(PaletteMapping& mapping, const uint8_t* rgb) {
-  const uint32_t key = (uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2]) + 1;
+uint32_t RgbOf(const uint8_t* rgb) { return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2]; }
+
+// Where the colour's pattern is in `patterns`; for a colour not met before,
+// room is made for it and `fresh` set, its pattern still to be made.
+size_t DensePatternIndex(PaletteMapping& mapping, uint32_t rgb, bool& fresh) {
+  const uint32_t key = rgb + 1;
   const size_t mask = mapping.pattern_keys.size() - 1;
-  size_t slot = PatternSlot(key, mapping.pattern_keys.size());
+  size_t slot = ColorSlot(key, mapping.pattern_keys.size());
   while (mapping.pattern_keys[slot] != 0) {
-    if (mapping.pattern_keys[slot] == key) return &mapping.patterns[size_t(mapping.pattern_at[slot]) * kPatternSteps];
+    if (mapping.pattern_keys[slot] == key) {
+      fresh = false;
+      return mapping.pattern_at[slot];
+    }
     slot = (slot + 1) & mask;
   }
   const size_t index = mapping.patterns.size() / kPatternSteps;
   mapping.patterns.resize(mapping.patterns.size() + kPatternSteps);
-  uint8_t* pattern = &mapping.patterns[index * kPatternSteps];
-  MakeDensePattern(mapping.colors, LinearOf(rgb), pattern);
   mapping.pattern_keys[slot] = key, mapping.pattern_at[slot] = uint32_t(index);
   if (2 * (index + 1) > mapping.pattern_keys.size()) GrowPatternTable(mapping);
+  fresh = true;
+  return index;
+}
+
+const uint8_t* DensePattern(PaletteMapping& mapping, const uint8_t* rgb) {
+  bool fresh = false;
+  const size_t index = DensePatternIndex(mapping, RgbOf(rgb), fresh);
+  uint8_t* pattern = &mapping.patterns[index * kPatternSteps];
+  if (fresh) MakeDensePattern(mapping.colors, LinearOf(rgb), pattern);
   return pattern;
 }
 
@@ -447,6 +425,34 @@ void MapRow(PaletteMapping& mapping, int y, const uint8_t* rgb, int num_pixels, 
       for (int x = 0; x < num_pixels; ++x) out[x] = uint8_t(CachedNearest(mapping, GridCell(rgb + 3 * x)));
       return;
   }
+}
+
+void PreparePatterns(PaletteMapping& mapping, const std::vector<uint32_t>& colors, int threads) {
+  if (mapping.dither != Dither::ordered || !mapping.pair_of_cell.empty()) return;
+  // What is to be made: a pattern's colour and its place (a dense palette's
+  // index, a sparse one's grid cell), each once; then all of them at once.
+  std::vector<std::pair<uint32_t, size_t>> jobs;
+  const bool dense = mapping.pattern_known.empty();
+  for (const uint32_t rgb : colors) {
+    if (dense) {
+      bool fresh = false;
+      const size_t index = DensePatternIndex(mapping, rgb, fresh);
+      if (fresh) jobs.emplace_back(rgb, index);
+    } else {
+      const uint8_t bytes[3] = {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
+      const size_t cell = GridCell(bytes);
+      if (!mapping.pattern_known[cell]) mapping.pattern_known[cell] = 1, jobs.emplace_back(rgb, cell);
+    }
+  }
+  InParallel(jobs.size(), threads, [&mapping, &jobs, dense](size_t first, size_t last) {
+    for (size_t i = first; i < last; ++i) {
+      uint8_t* pattern = &mapping.patterns[jobs[i].second * kPatternSteps];
+      if (dense)
+        MakeDensePattern(mapping.colors, LinearOfRgb(jobs[i].first), pattern);
+      else
+        MakePattern(mapping.colors, CellColor(jobs[i].second), pattern);
+    }
+  });
 }
 
 }  // namespace retroview
