@@ -380,7 +380,7 @@ RunEnd RunBatch(const CommandLine& line, const MachineSettings& settings, const 
   MemoryBudget memory;
   memory.limit = BatchMemoryBudget();
   BatchWork work{line, settings, interrupts, modes, plan, report, memory, {}, {}, {}, {}, {}, {}};
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t cores = static_cast<size_t>(EveryCore());
   const size_t jobs = std::min(line.pictures.size(), line.jobs > 0 ? static_cast<size_t>(line.jobs) : cores);
   work.parallel = jobs > 1;
   work.threads_each = static_cast<int>(std::max<size_t>(1, cores / std::max<size_t>(jobs, 1)));

@@ -4,6 +4,8 @@
 #include <memory>
 #include <thread>
 
+#include <sched.h>
+
 #include "control/mode_choice.h"
 #include "control/roads/road.h"
 #include "control/viewer.h"
@@ -77,6 +79,12 @@ Result<VideoAdapter> DrawInMode(MachineSettings settings, const Interrupts& inte
   return std::move(pc.video);
 }
 
-int EveryCore() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+int EveryCore() {
+  // The cores this process may run on (taskset, a container's share), not
+  // all the machine has.
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 }  // namespace retroview

@@ -9,6 +9,7 @@ namespace retroview {
 
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
 
 inline Float4 Select(Int4 mask, Float4 yes, Float4 no) { return (Float4)(((Int4)yes & mask) | ((Int4)no & ~mask)); }
 inline Int4 Select(Int4 mask, Int4 yes, Int4 no) { return (yes & mask) | (no & ~mask); }

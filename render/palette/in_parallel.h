@@ -11,12 +11,12 @@ namespace retroview {
 
 // Runs work(first, last) over [0, count) in up to `threads` pieces at once,
 // the last piece on this thread (and any piece whose thread cannot be
-// started). A piece is never so small that starting its thread costs more
-// than it saves. `work` must not throw.
+// started). A piece is never smaller than `least_per_piece`, so that
+// starting its thread costs less than it saves. `work` must not throw.
 template <typename Work>
-void InParallel(size_t count, int threads, const Work& work) {
-  constexpr size_t kLeastPerPiece = 512;
-  const size_t pieces = std::clamp<size_t>(count / kLeastPerPiece, 1, size_t(std::max(threads, 1)));
+void InParallel(size_t count, int threads, const Work& work, size_t least_per_piece = 512) {
+  const size_t pieces =
+      std::clamp<size_t>(count / std::max<size_t>(least_per_piece, 1), 1, size_t(std::max(threads, 1)));
   std::vector<std::thread> started;
   size_t first = 0;
   for (size_t piece = 0; piece + 1 < pieces; ++piece) {
