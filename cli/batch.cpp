@@ -268,6 +268,7 @@ bool WriteWhole(const BatchWork& work, const std::string& argument, const std::f
   }
   if (!WriteOutputFile(file, bytes.data(), bytes.size()) || !CommitOutputFile(file)) {
     if (file.failure.interrupted) EndByPendingTermination(work.interrupts);
+    if (work.plan.to_stdout) EndIfReaderWentAway(file.failure);
     why_not = DescribeFailure(file.failure);
     return file.failure.exists;
   }

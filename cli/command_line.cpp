@@ -159,6 +159,7 @@ int WriteTerminalPictures(std::vector<LoadedPicture>& pictures, const MachineSet
     AdoptOutputStream(STDOUT_FILENO, interrupts.signal_fd, out);
     if (!WriteOutputFile(out, bytes.data(), bytes.size())) {
       if (out.failure.interrupted) EndByPendingTermination(interrupts);
+      EndIfReaderWentAway(out.failure);
       Say("cannot write to standard output: " + DescribeFailure(out.failure));
       return kExitFailed;
     }
