@@ -34,7 +34,7 @@ Result<VideoAdapter> DrawPicture(LoadedPicture& picture, const ShowRequest& requ
                                  const ModeFacts& mode) {
   const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode.screen));
   Result<VideoAdapter> drawn =
-      source ? DrawInMode(request.settings, interrupts, *source, mode, request.look, request.background)
+      source ? DrawInMode(request.settings, interrupts, *source, mode, request.look, request.background, EveryCore())
              : Result<VideoAdapter>(Failure{source.why()});
   if (!drawn) SayAbout(picture.name, drawn.why());
   return drawn;

@@ -22,10 +22,11 @@ bool IsRegularFile(const std::string& path) {
 }  // namespace
 
 ScreenCache::ScreenCache(std::vector<LoadedPicture>& pictures, ShowRequest request, const Interrupts& interrupts,
-                         int threads, ScreenFailed failed)
+                         int threads, int threads_here, ScreenFailed failed)
     : pictures_(pictures),
       request_(std::move(request)),
       interrupts_(interrupts),
+      threads_here_(threads_here),
       failed_(std::move(failed)),
       ahead_(threads),
       looks_{{request_.look, 0}} {}
@@ -63,7 +64,8 @@ const DrawnScreen& ScreenCache::Screen(size_t picture_index, const ModeFacts& mo
     if (!source) {
       result.failure = source.why();
     } else if (Result<VideoAdapter> screen = ahead_.Take({picture_index, IndexOfMode(mode), generation_}, [&] {
-                 return DrawInMode(request_.settings, interrupts_, *source, mode, request_.look, request_.background);
+                 return DrawInMode(request_.settings, interrupts_, *source, mode, request_.look, request_.background,
+                                   threads_here_);
                })) {
       result.screen = std::move(*screen);
     } else {

@@ -33,10 +33,11 @@ using ScreenFailed = std::function<void(const LoadedPicture& picture, const Mode
 
 class ScreenCache {
  public:
-  // `threads` draw ahead (0: nothing is drawn ahead); `interrupts` end a
-  // drawing made on the caller's own thread.
+  // `threads` draw ahead (0: nothing is drawn ahead); a screen drawn on
+  // the caller's own thread, which waits for it, is drawn on
+  // `threads_here`, and `interrupts` end that drawing.
   ScreenCache(std::vector<LoadedPicture>& pictures, ShowRequest request, const Interrupts& interrupts, int threads,
-              ScreenFailed failed = {});
+              int threads_here, ScreenFailed failed = {});
 
   std::vector<LoadedPicture>& Pictures() { return pictures_; }
   const ShowRequest& Request() const { return request_; }
@@ -71,6 +72,7 @@ class ScreenCache {
   std::vector<LoadedPicture>& pictures_;
   ShowRequest request_;
   const Interrupts& interrupts_;
+  int threads_here_;
   ScreenFailed failed_;
   ScreensAhead ahead_;
   std::map<Key, DrawnScreen> drawn_;

@@ -306,7 +306,7 @@ Result<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const ShowRequest
   bool any_failed = false;
   // A picture that cannot be shown in a mode is said once.
   Studio* told = nullptr;
-  ScreenCache cache(pictures, request, interrupts, ThreadsForDrawingAhead(),
+  ScreenCache cache(pictures, request, interrupts, ThreadsForDrawingAhead(), EveryCore(),
                     [&told](const LoadedPicture& picture, const ModeFacts& mode, const std::string& why) {
                       Tell(*told, ShownText(NameWithFrame(picture)) + " (" + std::string(mode.name) + "): " + why);
                       told->any_failed = true;
