@@ -211,7 +211,7 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
       return {kExitUsage, 0};
     }
   if (line.output) {
-    RunEnd end = RunBatch(line, settings, interrupts, modes);
+    RunEnd end = RunBatch(line, expanded.subfolders, settings, interrupts, modes);
     if (expanded.any_failed && end.exit_status == 0) end.exit_status = kExitFailed;
     return end;
   }

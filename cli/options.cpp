@@ -306,7 +306,8 @@ constexpr Option<CommandLine> kOptions[] = {
      "write the screens instead of showing them: OUT is a\n"
      "folder (if it exists or ends in /) that gets\n"
      "NAME.MODE.png (NAME.EXT.MODE.png where two pictures\n"
-     "share a NAME), or one file, or - for standard output",
+     "share a NAME; with -r in subfolders mirroring the\n"
+     "folder's), or one file, or - for standard output",
      nullptr, C::files, ApplyOutput},
     {'j', "jobs", V::required, "N", "pictures drawn at once (default: one a core)", nullptr, C::nothing, ApplyJobs},
     {0, "format", V::required, "F",
