@@ -341,6 +341,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // whole; shrunk while decoded (the default), see below.
   Conversion conversion = ConversionAskedFor(data);
   conversion.treatment.full_decoding = true;
+  // The rule of the pixels' shape, for a fit: the second byte says which.
+  if (conversion.fit_screen != nullptr) conversion.treatment.pixels = kPixelWords[data[1] % kPixelWords.size()].kind;
 
   std::optional<Picture> expected;
   PictureSize pixel_shape{1, 1};
