@@ -90,6 +90,17 @@ MonitorTint OutputTint(const CommandLine& line) {
   return MonitorTint::white;
 }
 
+// The picture through the monitor, where --crt or --crt-curved asks for it
+// (RETROVIEW_CRT is the window's alone).
+CrtOutput OutputCrt(const CommandLine& line) {
+  CrtOutput crt;
+  for (const auto& word : kCrtWords)
+    if (line.crt && word.word == *line.crt) crt.kind = word.kind;
+  crt.width = line.crt_width;
+  crt.height = line.crt_height;
+  return crt;
+}
+
 // Throws UsageError for a plan that cannot be carried out.
 OutputPlan PlanOutput(const CommandLine& line, const std::vector<std::string>& subfolders, size_t num_modes) {
   OutputPlan plan;
@@ -114,6 +125,7 @@ OutputPlan PlanOutput(const CommandLine& line, const std::vector<std::string>& s
         "-o - would write the picture's bytes to the terminal; send standard output to a file or a "
         "pipe (retroview -o - PICTURE > screen.png), or give -o a file name"};
   if (line.scale != 0 && plan.format != ExportFormat::png) throw UsageError{"--scale enlarges PNG files only"};
+  if (line.crt && plan.format != ExportFormat::png) throw UsageError{"--crt writes full-colour PNG files only"};
   if (plan.to_stdout && !line.palettes.empty())
     throw UsageError{"--palette writes a file beside the screen: give -o a folder or a file name"};
   const std::vector<std::string> names = OutputNames(line.pictures, subfolders);
@@ -167,6 +179,7 @@ struct BatchWork {
   Reporter& report;
   MemoryBudget& memory;
   bool parallel = false;  // more than one worker: the pictures' memory is held to the budget
+  int threads_each = 1;   // the threads each worker's road may draw with: the cores the workers leave
   std::atomic<size_t> next_picture{0};
   std::atomic<bool> stop{false};
   std::mutex end_lock;
@@ -255,6 +268,7 @@ bool WriteWhole(const BatchWork& work, const std::string& argument, const std::f
   }
   if (!WriteOutputFile(file, bytes.data(), bytes.size()) || !CommitOutputFile(file)) {
     if (file.failure.interrupted) EndByPendingTermination(work.interrupts);
+    if (work.plan.to_stdout) EndIfReaderWentAway(file.failure);
     why_not = DescribeFailure(file.failure);
     return file.failure.exists;
   }
@@ -310,8 +324,8 @@ void WritePicture(BatchWork& work, const std::string& argument) {
       unreadable(source.why(), work.modes.size() - mode_number);
       return;
     }
-    const Result<VideoAdapter> drawn =
-        DrawInMode(work.settings, work.interrupts, *source, *mode, work.line.look, work.line.background);
+    const Result<VideoAdapter> drawn = DrawInMode(work.settings, work.interrupts, *source, *mode, work.line.look,
+                                                  work.line.background, work.threads_each);
     // An RGB file the road cannot read, the road cannot read in any mode.
     if (!drawn && picture.is_rgb_file) {
       unreadable(drawn.why(), work.modes.size() - mode_number);
@@ -325,7 +339,8 @@ void WritePicture(BatchWork& work, const std::string& argument) {
     std::vector<ExportFile> files;
     try {
       files = ExportScreen(*drawn, work.plan.format, work.line.scale, work.line.palettes,
-                           NameOfOutput(work.plan, argument) + "." + std::string(mode->name), OutputTint(work.line));
+                           NameOfOutput(work.plan, argument) + "." + std::string(mode->name), OutputTint(work.line),
+                           OutputCrt(work.line));
     } catch (const std::exception& error) {
       work.report.Failed(what, error.what());
       work.report.Step(what);
@@ -405,10 +420,11 @@ RunEnd RunBatch(const CommandLine& line, const std::vector<std::string>& subfold
   report.total = line.pictures.size() * modes.size();
   MemoryBudget memory;
   memory.limit = BatchMemoryBudget();
-  BatchWork work{line, settings, interrupts, modes, plan, report, memory, {}, {}, {}, {}, {}};
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  BatchWork work{line, settings, interrupts, modes, plan, report, memory, {}, {}, {}, {}, {}, {}};
+  const size_t cores = static_cast<size_t>(EveryCore());
   const size_t jobs = std::min(line.pictures.size(), line.jobs > 0 ? static_cast<size_t>(line.jobs) : cores);
   work.parallel = jobs > 1;
+  work.threads_each = static_cast<int>(std::max<size_t>(1, cores / std::max<size_t>(jobs, 1)));
   std::vector<std::thread> threads = StartWorkers(work, jobs);
   Worker(work);
   for (std::thread& thread : threads) thread.join();

@@ -1,8 +1,14 @@
 #include "pc/host/window.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <thread>
 
+#include "crt/crt_tube.h"
+#include "pc/host/crt_screen.h"
 #include "pc/host/monitor_colors.h"
 #include "pc/host/window_module.h"
 
@@ -42,13 +48,54 @@ static_assert(kModShift == RETROVIEW_MOD_SHIFT && kModCtrl == RETROVIEW_MOD_CTRL
 
 }  // namespace
 
+// The picture through the monitor: the tube, what K switches between, the
+// frame that shows it (the 4:3 picture centred on black).
+struct WindowTube {
+  CrtKind kind = CrtKind::off;
+  bool showing_screen = false;  // the last frame is a screen (not a frame of the viewer's own)
+  CrtTube tube;
+  std::vector<uint32_t> picture, frame;
+};
+
 struct Window {
   const RetroviewWindowApi* api = nullptr;
   RetroviewWindow* module_window = nullptr;
-  std::string server_name;  // the display server as the user knows it
+  std::string server_name;              // the display server as the user knows it
+  int area_width = 0, area_height = 0;  // the drawing area, once the module has said
+  WindowTube tube{};
 };
 
 namespace {
+
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+int TubeThreads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
+
+void PresentFlat(Window& window) {
+  const CrtTube& tube = window.tube.tube;
+  window.api->present_screen(window.module_window, tube.color_numbers.data(), tube.screen_width, tube.screen_height,
+                             tube.colors.data());
+}
+
+// The screen shown last through its monitor, at the largest 4:3 the drawing
+// area holds, centred on black; flat until the module has said the area's size.
+void PresentThroughTube(Window& window) {
+  WindowTube& shown = window.tube;
+  if (window.area_width <= 0 || window.area_height <= 0) return PresentFlat(window);
+  const int width = std::min(window.area_width, window.area_height * 4 / 3);
+  const int height = std::min(window.area_height, width * 3 / 4);
+  shown.picture.resize(size_t(width) * size_t(height));
+  DrawTube(shown.tube, width, height, shown.kind == CrtKind::curved, NowMs(), shown.picture.data(), TubeThreads());
+  shown.frame.assign(size_t(window.area_width) * size_t(window.area_height), 0);
+  const int left = (window.area_width - width) / 2, top = (window.area_height - height) / 2;
+  for (int y = 0; y < height; ++y)
+    std::copy_n(&shown.picture[size_t(y) * size_t(width)], width,
+                &shown.frame[size_t(top + y) * size_t(window.area_width) + size_t(left)]);
+  window.api->present_rgb(window.module_window, shown.frame.data(), window.area_width, window.area_height,
+                          RETROVIEW_PLACE_WHOLE);
+}
 
 std::string LostConnection(const Window& window) {
   return "the connection to the display server " + window.server_name + " was lost";
@@ -90,12 +137,34 @@ bool ShowWindow(Window& window, const std::string& title, std::string& why_not) 
 }
 
 void PresentWindow(Window& window, const VideoAdapter& adapter, MonitorTint tint) {
+  WindowTube& shown = window.tube;
   const std::array<uint32_t, 256> colors = MonitorColors(adapter, tint);
-  window.api->present_screen(window.module_window, adapter.memory.data(), adapter.width_px, adapter.height_px,
-                             colors.data());
+  // Kept flat too, for K, which draws it through the tube at once; the
+  // tube's afterglow counts only from the screen shown through it.
+  if (shown.kind == CrtKind::off || !shown.showing_screen) ClearTube(shown.tube);
+  PutOnTube(shown.tube, CrtMonitorOfAdapter(adapter, tint), CrtScreenOf(adapter, colors), NowMs());
+  shown.showing_screen = true;
+  if (shown.kind == CrtKind::off)
+    window.api->present_screen(window.module_window, adapter.memory.data(), adapter.width_px, adapter.height_px,
+                               colors.data());
+  else
+    PresentThroughTube(window);
+}
+
+void SetWindowCrt(Window& window, CrtKind crt) {
+  WindowTube& shown = window.tube;
+  if (shown.kind == crt) return;
+  shown.kind = crt;
+  shown.tube.phosphor.Forget();
+  if (!shown.showing_screen || !shown.tube.has_screen) return;
+  if (crt == CrtKind::off)
+    PresentFlat(window);
+  else
+    PresentThroughTube(window);
 }
 
 void PresentCanvas(Window& window, const uint32_t* rgb, int width, int height, CanvasPlacement placement) {
+  window.tube.showing_screen = false;
   window.api->present_rgb(
       window.module_window, rgb, width, height,
       placement == CanvasPlacement::whole_window ? RETROVIEW_PLACE_WHOLE : RETROVIEW_PLACE_AS_SCREEN);
@@ -122,6 +191,7 @@ WindowInput PumpWindow(Window& window) {
   const RetroviewWindowEvent* events = nullptr;
   const int32_t count = window.api->pump(window.module_window, &events);
   WindowInput input;
+  bool resized = false;
   for (int32_t i = 0; i < count; ++i) {
     const RetroviewWindowEvent& event = events[i];
     switch (event.kind) {
@@ -136,6 +206,9 @@ WindowInput PumpWindow(Window& window) {
         break;
       case RETROVIEW_EVENT_RESIZED:
         input.events.emplace_back(WindowResize{event.x, event.y});
+        window.area_width = event.x;
+        window.area_height = event.y;
+        resized = true;
         break;
       case RETROVIEW_EVENT_KEY_DOWN:
       case RETROVIEW_EVENT_KEY_UP:
@@ -148,6 +221,11 @@ WindowInput PumpWindow(Window& window) {
         break;
     }
   }
+  // The tube is drawn at the area's size, and while the phosphor fades.
+  const WindowTube& shown = window.tube;
+  if (input.lost.empty() && shown.kind != CrtKind::off && shown.showing_screen && shown.tube.has_screen &&
+      (resized || TubeFading(shown.tube, NowMs())))
+    PresentThroughTube(window);
   return input;
 }
 

@@ -28,10 +28,17 @@
     colors: 0,            // 0 picked for the picture, 1 the dialogue's
     dither: 0,            // 0 ordered, 1 diffusion, 2 none
     tint: 0,              // the two-colour modes' lit colour: 0 white, 1 amber, 2 green
+    brightness: 100,      // percent, in the studio's steps; the picture is fitted anew with them
+    contrast: 100,
+    crt: false,           // the screens through their monitors (K)
+    tubeFrameTimes: [],   // requestAnimationFrame's times of the frames drawn while an afterglow fades
     help: false,          // the keys over the picture
     keyHelp: '',          // their lines, as text
   };
   const kTints = ['white', 'amber', 'green'];
+  // The studio's steps of brightness and contrast: 10 % a press, five
+  // either way of 100.
+  const kLookStep = 10, kLookSteps = 5;
 
   const loaded = (async () => {
     const [glue, workerText, module] = await Promise.all([
@@ -118,6 +125,14 @@
     return `${mode.key} ${mode.name}: ${mode.adapter} ${mode.width}x${mode.height}, ${mode.looks}`;
   }
 
+  // "brightness 110 %, contrast 90 %" where they are not 100.
+  function adjustmentsShown() {
+    const shown = [];
+    if (state.brightness !== 100) shown.push(`brightness ${state.brightness} %`);
+    if (state.contrast !== 100) shown.push(`contrast ${state.contrast} %`);
+    return shown.length ? ` \u2014 ${shown.join(', ')}` : '';
+  }
+
   function say(status, message = '') {
     $('status').textContent = status;
     $('message').textContent = message;
@@ -131,6 +146,8 @@
     const none = state.current < 0;
     for (const id of ['sheet', 'original', 'save-png', 'save-pcx']) $(id).disabled = none;
     $('keys').setAttribute('aria-pressed', String(state.help));
+    $('crt').setAttribute('aria-pressed', String(state.crt));
+    $('crt').disabled = none;
   }
 
   const prescaled = document.createElement('canvas');
@@ -176,6 +193,33 @@
     context.imageSmoothingEnabled = plan.smooth;
     context.imageSmoothingQuality = 'low';
     context.drawImage(prescaled, plan.rect.x, plan.rect.y, plan.rect.width, plan.rect.height);
+  }
+
+  // The screen through its monitor, made by the core at the size of the
+  // 4:3 rectangle the view holds and put there pixel for pixel; while the
+  // phosphor's afterglow of the screen before still shows, drawn again at
+  // every frame the browser paints.
+  let tubeFrame = 0;
+  async function drawTube(mode) {
+    const { width, height } = viewSize();
+    const plan = await planFor(mode.width, mode.height, width, height);
+    const { rect } = plan;
+    await call('look', { colors: state.colors, dither: state.dither, tint: state.tint });
+    const reply = await call('crt', { mode: state.mode, width: rect.width, height: rect.height, now: performance.now() });
+    if (reply.failure !== undefined) return;
+    sizeView({ width, height });
+    const context = view.getContext('2d');
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, width, height);
+    context.putImageData(new ImageData(new Uint8ClampedArray(reply.rgba), reply.width, reply.height), rect.x, rect.y);
+    if (reply.fading && !tubeFrame) {
+      tubeFrame = requestAnimationFrame((time) => {
+        tubeFrame = 0;
+        if (!state.crt || state.sheet || state.original || state.help || !state.opened) return;
+        state.tubeFrameTimes.push(time);
+        drawTube(state.modes[state.mode]).catch(() => {});
+      });
+    }
   }
 
   function clearView() {
@@ -277,10 +321,11 @@
           const original = await cached(state.originals, state.mode, () => call('original', { mode: state.mode }));
           if (original.failure === undefined) item = original;
         }
-        say(`${title} \u2014 ${modeLabel(mode)}${state.original ? ' (original)' : ''}`);
+        say(`${title} \u2014 ${modeLabel(mode)}${adjustmentsShown()}${state.original ? ' (original)' : ''}`);
       }
       document.title = `retroview \u2014 ${title}`;
       if (state.sheet) drawWhole(item);
+      else if (state.crt && !state.original) await drawTube(mode);
       else await drawItem(item);
     } catch (error) {
       if (error.message !== 'superseded') say(title, String(error.message || error));
@@ -302,7 +347,8 @@
       await started;
       await startWorker();
       const bytes = await file.arrayBuffer();
-      const opened = await call('open', { fileName: file.name, bytes }, [bytes]);
+      const opened = await call('open', { fileName: file.name, bytes, brightness: state.brightness,
+                                          contrast: state.contrast }, [bytes]);
       state.opened = true;
       if (opened.failure) {
         state.screens.clear();
@@ -314,10 +360,13 @@
     }
   }
 
+  // Pictures opened or dropped are added to those there are; the first of
+  // them is shown.
   function openFiles(files) {
     if (files.length === 0) return;
-    state.files = [...files];
-    openPicture(0);
+    const first = state.files.length;
+    state.files.push(...files);
+    openPicture(first);
   }
 
   function setModes({ first, modes }) {
@@ -395,6 +444,22 @@
     return timed(render);
   }
 
+  // Brightness or contrast a step up or down, as the studio's keys: the
+  // picture is fitted anew with them, as the command line fits it.
+  function stepAdjustment(which, up) {
+    const next = Math.min(100 + kLookStep * kLookSteps,
+                          Math.max(100 - kLookStep * kLookSteps, state[which] + (up ? kLookStep : -kLookStep)));
+    if (next === state[which]) return;
+    state[which] = next;
+    if (state.current >= 0) openPicture(state.current);
+  }
+
+  function toggleCrt() {
+    state.crt = !state.crt;
+    if (!state.crt && worker) call('crtClear');
+    return timed(render);
+  }
+
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else document.documentElement.requestFullscreen().catch(() => {});
@@ -440,6 +505,8 @@
       if (state.modes.length > 0) chooseMode((state.mode + 1) % state.modes.length);
     } else if (event.key === 'm' || event.key === 'M') {
       setTint((state.tint + 1) % kTints.length);
+    } else if (event.key === 'k' || event.key === 'K') {
+      toggleCrt();
     } else if (event.key === 'F11') {
       event.preventDefault();
       toggleFullscreen();
@@ -447,6 +514,10 @@
       setLook((state.colors + 1) % 2, state.dither);
     } else if (event.key === 'd' || event.key === 'D') {
       setLook(state.colors, (state.dither + 1) % 3);
+    } else if (event.key === '-' || event.key === '=' || event.key === '+') {
+      stepAdjustment('brightness', event.key !== '-');
+    } else if (event.key === '[' || event.key === ']') {
+      stepAdjustment('contrast', event.key === ']');
     } else if (event.key === 's' || event.key === 'S') {
       save('png');
     } else if (event.key === 'p' || event.key === 'P') {
@@ -460,7 +531,11 @@
   window.addEventListener('keyup', (event) => { if (event.key === ' ') setOriginal(false); });
   window.addEventListener('blur', () => setOriginal(false));
 
-  $('file').addEventListener('change', (event) => openFiles(event.target.files));
+  $('file').addEventListener('change', (event) => {
+    openFiles([...event.target.files]);
+    // So that the same file chosen again is a change too.
+    event.target.value = '';
+  });
   $('sheet').addEventListener('click', toggleSheet);
   $('original').addEventListener('pointerdown', () => setOriginal(true));
   for (const ending of ['pointerup', 'pointerleave']) $('original').addEventListener(ending, () => setOriginal(false));
@@ -475,6 +550,7 @@
   $('colors').addEventListener('change', () => setLook(Number($('colors').value), state.dither));
   $('tint').addEventListener('change', () => setTint(Number($('tint').value)));
   $('keys').addEventListener('click', () => setHelp(!state.help));
+  $('crt').addEventListener('click', toggleCrt);
   $('dither').addEventListener('change', () => setLook(state.colors, Number($('dither').value)));
   $('save-pcx').addEventListener('click', () => save('pcx'));
 
@@ -514,6 +590,6 @@
   });
 
   // For the page's own tests and benchmarks.
-  window.retroview = { state, started, whenShown, chooseMode, toggleSheet, setLook, setTint };
+  window.retroview = { state, started, whenShown, chooseMode, toggleSheet, setLook, setTint, stepAdjustment, toggleCrt };
   pressButtons();
 })();

@@ -76,8 +76,9 @@ async function decodeInBrowser(bytes, type) {
 }
 
 const handlers = {
-  async open({ fileName, bytes }) {
+  async open({ fileName, bytes, brightness = 100, contrast = 100 }) {
     name = fileName;
+    core._rv_set_adjustments(session, brightness, contrast);
     const nameBytes = new TextEncoder().encode(fileName + '\0');
     const at = copyIn(nameBytes);
     core._rv_set_name(session, at);
@@ -139,6 +140,20 @@ const handlers = {
     const fileName = core.UTF8ToString(core._rv_text(session));
     const bytes = takeOut();
     return { bytes, fileName, transfer: [bytes] };
+  },
+
+  // The screen through its monitor at the page's time `now`; `fading` while
+  // the last screen's afterglow still shows.
+  crt({ mode, width, height, now }) {
+    const drawn = core._rv_crt(session, mode, width, height, now);
+    if (!drawn) return { failure: core.UTF8ToString(core._rv_text(session)) };
+    const rgba = takeOut();
+    return { width, height, rgba, fading: drawn === 2, transfer: [rgba] };
+  },
+
+  crtClear() {
+    core._rv_crt_clear(session);
+    return {};
   },
 
   plan({ width, height, areaWidth, areaHeight, maxTexture }) {

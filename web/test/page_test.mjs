@@ -117,6 +117,12 @@ for (const tint of ['amber', 'green']) {
   const tinted = run(viewer, ['-o', `${nativeTint[tint]}/`, '-m', 'all', '--monitor', tint, join(pictures, 'colours.png')]);
   check(tinted.status === 0, `the viewer writes every screen with --monitor ${tint}`, String(tinted.stderr));
 }
+// Brightness and contrast, stepped on the page with = and ].
+const nativeBright = join(out, 'native-bright');
+mkdirSync(nativeBright);
+const brightRun = run(viewer, ['-o', `${nativeBright}/`, '-m', 'all', '--brightness', '110', '--contrast', '110',
+                               join(pictures, 'colours.png')]);
+check(brightRun.status === 0, 'the viewer writes every screen with --brightness 110 --contrast 110', String(brightRun.stderr));
 const full = run(viewer, ['-o', `${native}/`, '-m', 'all', '--full-decoding', ...[...fullDecoding].map((p) => join(pictures, p))]);
 check(full.status === 0, 'the viewer writes every screen with --full-decoding', String(full.stderr));
 
@@ -164,6 +170,23 @@ const url = await new Promise((resolve, reject) => {
   server.stdout.once('data', (chunk) => resolve(String(chunk).trim()));
   server.once('exit', () => reject(new Error('the server did not start')));
 });
+
+// The server's arguments: a port alone serves the folder it is in; a folder
+// that does not exist is refused.
+{
+  const alone = spawn(process.execPath, [join(page, 'serve.mjs'), '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const aloneUrl = await new Promise((resolve, reject) => {
+    alone.stdout.once('data', (chunk) => resolve(String(chunk).trim()));
+    alone.once('exit', () => reject(new Error('the server with a port alone did not start')));
+  });
+  const index = await fetch(aloneUrl);
+  check(index.status === 200 && (await index.text()).includes('retroview'),
+        'serve.mjs PORT serves the page of its own folder', `status ${index.status}`);
+  alone.kill();
+  const missing = run(process.execPath, [join(page, 'serve.mjs'), join(out, 'no-such-folder'), '0']);
+  check(missing.status === 2 && String(missing.stderr).includes('no such folder'),
+        'serve.mjs refuses a folder that does not exist', `status ${missing.status}: ${missing.stderr}`);
+}
 
 const browser = await Browser.launch({ width: 1024, height: 768 });
 const requests = [];
@@ -258,6 +281,37 @@ try {
   await compareEveryMode('colours.png', nativeLook, ' (popular colours, diffusion)');
   await browser.evaluate('retroview.setLook(0, 0)');
 
+  // = and ]: brightness and contrast a step up, the picture fitted anew as
+  // the command line fits it; - and [ back to 100.
+  await browser.press('=', { code: 'Equal', keyCode: 187, text: '=' });
+  await shown('colours.png');
+  await browser.press(']', { code: 'BracketRight', keyCode: 221, text: ']' });
+  await shown('colours.png');
+  check((await browser.evaluate(`document.getElementById('status').textContent`)).includes('brightness 110 %, contrast 110 %'),
+        'the status line says the brightness and the contrast');
+  await compareEveryMode('colours.png', nativeBright, ' (brightness and contrast 110 %)');
+  await browser.press('-', { code: 'Minus', keyCode: 189, text: '-' });
+  await shown('colours.png');
+  await browser.press('[', { code: 'BracketLeft', keyCode: 219, text: '[' });
+  await shown('colours.png');
+  check(await browser.evaluate('retroview.state.brightness === 100 && retroview.state.contrast === 100'),
+        '- and [ step back to 100 %');
+
+  // Several pictures from the button are added to those opened, the first
+  // of them shown; Right and Left step through them all.
+  const openedBefore = await browser.evaluate('retroview.state.files.length');
+  await browser.setFiles('#file', [join(pictures, 'field.ppm'), join(pictures, 'colours.png')]);
+  await shown('field.ppm');
+  check(await browser.evaluate('retroview.state.files.length') === openedBefore + 2,
+        'several files from the button are added to the list');
+  await browser.press('ArrowRight', { code: 'ArrowRight', keyCode: 39 });
+  await shown('colours.png');
+  check(await browser.evaluate('retroview.state.current') === openedBefore + 1, 'Right shows the next of them');
+  await browser.press('ArrowLeft', { code: 'ArrowLeft', keyCode: 37 });
+  await shown('field.ppm');
+  await browser.press('ArrowRight', { code: 'ArrowRight', keyCode: 39 });
+  await shown('colours.png');
+
   // M: the lit colour of the two-colour modes, white, amber, green and
   // white again, as the window steps it; the other modes as they were.
   const pressM = async () => {
@@ -285,9 +339,10 @@ try {
         JSON.stringify(withHelp));
   const helpText = await browser.evaluate(`document.getElementById('view').getAttribute('aria-label')`);
   for (const line of ['M            monitor tint (black and white modes)', 'Tab          all modes side by side',
-                      'C D          palette; dither', 'F1, ?        these keys', 'Esc, F1, ?   close these keys'])
+                      'C D - + [ ]  palette; dither; brightness, contrast down/up', 'F1, ?        these keys',
+                      'Esc, F1, ?   close these keys'])
     check((helpText || '').split('\n').includes(line), `the page's key help has "${line}"`, helpText);
-  for (const absent of ['whole-number scaling', 'brightness', 'Q '])
+  for (const absent of ['whole-number scaling', 'Q '])
     check(!(helpText || '').includes(absent), `the page's key help leaves out "${absent}", which the page has not`);
   const screenWithHelp = await screenOfPage();
   await browser.press('Escape', { code: 'Escape', keyCode: 27 });
@@ -380,6 +435,60 @@ try {
             `first at (${(first >> 2) % smallSheet.width}, ${Math.floor((first >> 2) / smallSheet.width)})`);
   }
   await browser.press('Tab', { code: 'Tab', keyCode: 9 });
+  await browser.send('Emulation.clearDeviceMetricsOverride');
+  await shown('field.ppm');
+
+  // K and the Monitor button: the screen through the monitor of its mode,
+  // as the viewer's -o --crt draws it at the view's size (the same code, so
+  // within a level of rounding); the afterglow of the green monochrome
+  // display, from Hercules to CGA, drawn at 30 frames a second or more in a
+  // 960x720 view, timed by requestAnimationFrame.
+  await browser.send('Emulation.setDeviceMetricsOverride', { width: 1300, height: 1000, deviceScaleFactor: 1, mobile: false });
+  await browser.evaluate(`(() => { const s = document.getElementById('stage'); s.style.flex = 'none'; s.style.width = '960px'; s.style.height = '720px'; })()`);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  await shown('field.ppm');
+  const mode7 = modes.find((m) => m.key === '7');
+  await browser.press('7', keyOf(mode7));
+  await shown('field.ppm');
+  await browser.evaluate(`document.getElementById('crt').click()`);
+  await shown('field.ppm');
+  check(await browser.evaluate(`retroview.state.crt && document.getElementById('crt').getAttribute('aria-pressed') === 'true'`),
+        'the Monitor button shows the screen through its monitor');
+  const tube = await canvasOfPage('view');
+  const tubeFile = join(out, 'field.vga256.crt.png');
+  const tubeRun = run(viewer, ['-o', tubeFile, '--crt', '--crt-size', '960x720', '-m', 'vga256', join(pictures, 'field.ppm')]);
+  check(tubeRun.status === 0, 'the viewer writes the screen through its monitor', String(tubeRun.stderr));
+  if (tubeRun.status === 0 && tube) {
+    const expected = pixelsOfPng(tubeFile), rgba = Buffer.from(tube.rgba, 'base64');
+    let off = 0, worst = 0;
+    for (let i = 0; i < expected.width * expected.height; ++i)
+      for (let c = 0; c < 3; ++c) {
+        const d = Math.abs(rgba[4 * i + c] - expected.rgb[3 * i + c]);
+        if (d > 1) ++off;
+        worst = Math.max(worst, d);
+      }
+    check(tube.width === 960 && tube.height === 720 && expected.width === 960 && off === 0,
+          'the page through the monitor as the viewer\'s -o --crt', `${tube.width}x${tube.height}, ${off} channels off by more than 1 (at most ${worst})`);
+  }
+  await browser.press('m', { code: 'KeyM', keyCode: 77, text: 'm' });
+  await browser.press('m', { code: 'KeyM', keyCode: 77, text: 'm' });
+  await browser.press('1', keyOf(modes.find((m) => m.key === '1')));
+  await shown('field.ppm');
+  await new Promise((resolve) => setTimeout(resolve, 1500));  // the afterglow of mode 7's screen gone
+  await browser.evaluate('retroview.state.tubeFrameTimes.length = 0');
+  await browser.press('2', keyOf(modes.find((m) => m.key === '2')));
+  await new Promise((resolve) => setTimeout(resolve, 1200));
+  const times = await browser.evaluate('retroview.state.tubeFrameTimes');
+  const fps = times.length > 1 ? (1000 * (times.length - 1)) / (times[times.length - 1] - times[0]) : 0;
+  console.log(`the afterglow at 960x720: ${times.length} frames, ${fps.toFixed(1)} a second`);
+  check(times.length >= 10 && fps >= 30, 'the afterglow fades at 30 frames a second or more at 960x720',
+        `${times.length} frames, ${fps.toFixed(1)} a second`);
+  await browser.press('k', { code: 'KeyK', keyCode: 75, text: 'k' });
+  await shown('field.ppm');
+  check(await browser.evaluate('!retroview.state.crt'), 'K shows the screen\'s own pixels again');
+  await browser.press('m', { code: 'KeyM', keyCode: 77, text: 'm' });
+  await shown('field.ppm');
+  await browser.evaluate(`document.getElementById('stage').style.cssText = ''`);
   await browser.send('Emulation.clearDeviceMetricsOverride');
   await shown('field.ppm');
 
