@@ -264,9 +264,12 @@ constexpr Option<CommandLine> kOptions[] = {
      "the picture: best (default) chooses it for the picture\n"
      "within the adapter's own colours (any of the VGA DAC's\n"
      "262,144, sixteen of the EGA's 64), keeping small areas\n"
-     "of a strongly different colour; popular is the\n"
-     "dialogue's rule, the most frequent cells of a coarse\n"
-     "grid (with --fit-light srgb: the dialogue's picture)",
+     "of a strongly different colour; a picture of no more\n"
+     "colours than the palette holds keeps its own (the\n"
+     "nearest the adapter has), undithered, and an indexed\n"
+     "one its colour numbers; popular is the dialogue's\n"
+     "rule, the most frequent cells of a coarse grid (with\n"
+     "--fit-light srgb: the dialogue's picture)",
      WordList<kColorsWords>, C::words, ApplyColors},
     {0, "dither", V::required, "D",
      "ordered (default; the 8x8 Bayer texture of the period),\n"

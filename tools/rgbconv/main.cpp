@@ -62,8 +62,8 @@ std::string HelpText() {
          "back into a PNG.\n"
          "\n"
          "INPUT is a PNG, JPEG, GIF (its first frame), BMP, TIFF (its first page),\n"
-         "WebP, HEIC, AVIF, PCX, binary PPM/PGM or RGB file, told apart by its\n"
-         "first bytes. OUTPUT is written as PNG or RGB by its extension (.png, .rgb)\n"
+         "WebP, HEIC, AVIF, PCX, IFF ILBM/PBM, binary PPM/PGM or RGB file, told\n"
+         "apart by its first bytes. OUTPUT is written as PNG or RGB by its extension (.png, .rgb)\n"
          "or by --format. \"-\" reads standard input or writes standard output (RGB\n"
          "unless --format says otherwise, as for devices and pipes).\n"
          "\n" +
