@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "capture/screenshot.h"
+#include "capture/vram_set.h"
 #include "format/picture_kinds.h"
 #include "format/rgb_header.h"
 #include "io/interrupts.h"
@@ -73,6 +75,29 @@ Result<Done> TakeKind(LoadedPicture& picture, PictureKind kind, std::span<const 
   return Done{};
 }
 
+// The screen a set of video-memory files holds, named by its first file, as
+// the indexed PNG of that screen: from there it is a picture like any other
+// (of a screen's size, its colour numbers in order). Nothing where the file
+// is no such set's first; the reason where the set is incomplete.
+std::optional<Result<std::vector<uint8_t>>> VramSetAsPng(const LoadedPicture& picture, PictureStream& stream) {
+  const std::string_view suffix = FirstVramSuffix(picture.argument);
+  if (suffix.empty() || Peek(stream, 1).empty() || Peek(stream, 1)[0] != 0xFD) return std::nullopt;
+  const std::string base = picture.argument.substr(0, picture.argument.size() - suffix.size());
+  const VramScreen set = ScreenOfVramSet(suffix, [&](const std::string& file_suffix) {
+    std::optional<std::vector<uint8_t>> bytes;
+    try {
+      PictureStream file;
+      OpenPictureStream(base + file_suffix, picture.signal_fd, file);
+      bytes = ReadToEnd(file);
+    } catch (const PictureError&) {
+      // A file missing from the set is said as what the set lacks.
+    }
+    return bytes;
+  });
+  if (!set.screen) return Result<std::vector<uint8_t>>(Failure{set.why_not});
+  return Result<std::vector<uint8_t>>(ScreenPng(*set.screen));
+}
+
 }  // namespace
 
 Result<Done> LoadPicture(LoadedPicture& picture) {
@@ -80,6 +105,10 @@ Result<Done> LoadPicture(LoadedPicture& picture) {
   return Reading(picture, "not enough memory to read it", [&picture]() -> Result<Done> {
     PictureStream stream;
     OpenPictureStream(picture.argument, picture.signal_fd, stream);
+    if (std::optional<Result<std::vector<uint8_t>>> png = VramSetAsPng(picture, stream)) {
+      if (!*png) return Failure{png->why()};
+      return LoadPictureBytes(picture, std::move(**png));
+    }
     if (picture.argument == "-") {
       uint64_t read = 0;
       std::vector<uint8_t> bytes = ReadStandardInput(stream, read);

@@ -124,11 +124,15 @@ void ScreenCache::SetLook(const PictureLook& look, bool keep_others) {
   ahead_.DropAll();
 }
 
-void ScreenCache::SetAdjustments(const Adjustments& adjustments) {
-  if (adjustments == request_.treatment.adjustments) return;
-  request_.treatment.adjustments = adjustments;
+void ScreenCache::SetFitting(const Treatment& treatment) {
+  Treatment asked = treatment;
+  asked.frame = request_.treatment.frame;
+  if (asked == request_.treatment) return;
+  request_.treatment = asked;
   for (LoadedPicture& picture : pictures_) {
-    picture.treatment.adjustments = adjustments;
+    const int frame = picture.treatment.frame;
+    picture.treatment = asked;
+    picture.treatment.frame = frame;
     picture.fitted.clear();
   }
   drawn_.clear();

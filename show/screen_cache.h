@@ -57,9 +57,10 @@ class ScreenCache {
   // A new palette rule or dither: screens drawn in it from now on, those of
   // the other looks kept for coming back unless `keep_others` is false.
   void SetLook(const PictureLook& look, bool keep_others);
-  // New adjustments fit every picture anew, and every screen is drawn anew:
-  // they are made to the fitted picture, before it is laid on black.
-  void SetAdjustments(const Adjustments& adjustments);
+  // A new fitting (adjustments, cover) fits every picture anew, and every
+  // screen is drawn anew: the adjustments are made to the fitted picture,
+  // before it is laid on black or cropped. Each picture keeps its frame.
+  void SetFitting(const Treatment& treatment);
 
   // A picture added to the list, fitted and adjusted as the others are.
   LoadedPicture& Add(LoadedPicture picture);

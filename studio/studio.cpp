@@ -192,14 +192,17 @@ void TakeDialogAnswer(Studio& studio) {
   OpenDropped(studio, *answer);
 }
 
-// A new palette rule or dither draws every screen anew; new brightness or
-// contrast fits every picture anew as well. Screens of other looks are not
-// kept: the studio holds a few pictures' screens, not every look's.
+// A new palette rule or dither draws every screen anew; new brightness,
+// contrast or cover fits every picture anew as well, since the adjustments
+// are made to the fitted picture, before it is laid on black or cropped.
+// Screens of other looks are not kept: the studio holds a few pictures'
+// screens, not every look's.
 void TakeLook(Studio& studio, const StudioView& next) {
-  Adjustments adjustments = studio.cache.Request().treatment.adjustments;
-  adjustments.brightness = next.brightness;
-  adjustments.contrast = next.contrast;
-  studio.cache.SetAdjustments(adjustments);
+  Treatment treatment = studio.cache.Request().treatment;
+  treatment.adjustments.brightness = next.brightness;
+  treatment.adjustments.contrast = next.contrast;
+  treatment.cover = next.cover;
+  studio.cache.SetFitting(treatment);
   studio.cache.SetLook(next.look, false);
 }
 
@@ -301,6 +304,7 @@ Result<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const ShowRequest
   first.look = request.look;
   first.brightness = request.treatment.adjustments.brightness;
   first.contrast = request.treatment.adjustments.contrast;
+  first.cover = request.treatment.cover;
   first.window_width = surface.FrameWidth();
   first.window_height = surface.FrameHeight();
   bool any_failed = false;
