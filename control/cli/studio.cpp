@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 
 #include "capture/screenshot.h"
 #include "control/cli/canvas.h"
@@ -492,6 +493,10 @@ RunEnd RunTerminalStudio(std::vector<LoadedPicture>& pictures, const MachineSett
                         area.width, area.height, nullptr);
   } catch (const RunEnd& end) {
     return end;
+  } catch (const std::bad_alloc&) {
+    // The terminal is given back as the surface goes, before this is said.
+    Say("not enough memory to go on");
+    return RunEnd{kExitFailed, 0};
   }
 }
 
