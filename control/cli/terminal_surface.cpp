@@ -191,7 +191,9 @@ extern "C" void GiveBackOnAbort(int) {
     CopyHeldLines(held.held_stderr);
     dup2(held.held_stderr, STDERR_FILENO);
   }
-  // Returning lets the abort go on: the process dies of SIGABRT.
+  // The default action again (SA_RESETHAND), the signal raised anew for it
+  // once this returns: the process dies of SIGABRT, from abort() or kill.
+  raise(SIGABRT);
 }
 
 void HoldTerminalForAbort(int in_fd, int out_fd, const std::optional<termios>& modes, int held_stderr,
@@ -207,6 +209,7 @@ void HoldTerminalForAbort(int in_fd, int out_fd, const std::optional<termios>& m
   std::memcpy(held.give_back, give_back.data(), held.give_back_length);
   struct sigaction on_abort {};
   on_abort.sa_handler = GiveBackOnAbort;
+  on_abort.sa_flags = SA_RESETHAND;
   sigemptyset(&on_abort.sa_mask);
   sigaction(SIGABRT, &on_abort, &held.before);
   held_for_abort_set = 1;
