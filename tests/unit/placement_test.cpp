@@ -2,8 +2,8 @@
 // table worked out by hand, and the terminal's pictures made by it.
 #include <gtest/gtest.h>
 
-#include "control/cli/terminal_surface.h"
 #include "format/placement.h"
+#include "studio/terminal/terminal_surface.h"
 #include "support/placement_cases.h"
 
 namespace retroview::testing {

@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "control/cli/terminal_surface.h"
 #include "format/modes.h"
+#include "studio/terminal/terminal_surface.h"
 #include "support/patience.h"
 #include "support/placement_cases.h"
 #include "support/png_file.h"
