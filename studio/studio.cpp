@@ -302,7 +302,14 @@ void OpenDropped(Studio& studio, const std::string& path) {
   picture.signal_fd = studio.interrupts.signal_fd;
   // Decoded, fitted and adjusted as the pictures of the command line are.
   picture.treatment = studio.treatment;
-  if (const Result<Done> loaded = LoadPicture(picture); !loaded) {
+  // A FIFO or a device may keep a read waiting for ever, and the window
+  // would stop answering meanwhile: only files are opened here.
+  struct stat facts {};
+  const Result<Done> loaded = stat(path.c_str(), &facts) == 0 && !S_ISREG(facts.st_mode) && !S_ISDIR(facts.st_mode)
+                                  ? Result<Done>(Failure{"is a pipe or a device, which the studio does not wait for"})
+                                  : LoadPicture(picture);
+  if (!loaded) {
+    if (picture.name.empty()) picture.name = path;
     Tell(studio, ShownText(picture.name) + ": " + loaded.why());
     picture.load_failure = loaded.why();
   }

@@ -6,6 +6,7 @@
 // previous picture, S saving the screen, a picture that cannot be shown, and
 // the ways the studio ends.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <filesystem>
@@ -666,15 +667,24 @@ TEST_F(StudioTest, WithoutAPictureItAsksForOne) {
   ExpectWindow(
       window, "retroview \u2014 open a picture",
       [](const Capture& capture) { return WhitePixels(capture) > 0 ? "" : "nothing written"; }, "asks");
+  // A FIFO no one writes to is not waited for: the window goes on answering.
+  ASSERT_EQ(mkfifo((dir + "/pipe.png").c_str(), 0600), 0);
+  {
+    FileDrop drop(display, window, dir + "/pipe.png");
+    EXPECT_TRUE(WaitUntil([&] { return drop.Step(); }));
+  }
+  EXPECT_TRUE(WaitUntil([&] { return viewer->Err().find("pipe.png: is a pipe or a device") != std::string::npos; }))
+      << viewer->Err();
   {
     FileDrop drop(display, window, dir + "/dropped.png");
     EXPECT_TRUE(WaitUntil([&] { return drop.Step(); }));
   }
   // Named by their paths, as the window and the dialog give them.
-  ExpectScreen(window, TitleOf(dir + "/dropped.png", '5'), ScreenOf("dropped.png", '5'), "dropped_shown");
+  ExpectScreen(window, TitleOf(dir + "/dropped.png (2/2)", '5'), ScreenOf("dropped.png", '5'), "dropped_shown");
   PressKey(display, window, "ctrl+o");
-  ExpectScreen(window, TitleOf(dir + "/chosen.png (2/2)", '5'), ScreenOf("chosen.png", '5'), "chosen_shown");
-  EndWithEscape(window);
+  ExpectScreen(window, TitleOf(dir + "/chosen.png (3/3)", '5'), ScreenOf("chosen.png", '5'), "chosen_shown");
+  PressKey(display, window, "Escape");
+  ExpectEnd(0);
 }
 
 // Where no file dialog is installed, Ctrl+O says so over the page.
