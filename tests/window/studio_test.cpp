@@ -637,13 +637,14 @@ TEST_F(StudioTest, TheSavedScreenIsSaidOverThePicture) {
   const Capture screen = ScreenOf("pic.png", '5');
   ExpectScreen(window, TitleOf("pic.png", '5'), screen, "mode_5");
   PressKey(display, window, "s");
-  const std::string message = "saved ./pic.vga.png";
+  // VGA 640x480's blocks are 1x1.
+  const std::string message = "saved ./pic.vga.png (640x480)";
   const int box_width = static_cast<int>(message.size()) * 12 + 24, box_height = 24 + 24;
   const int box_left = (960 - box_width) / 2, box_top = 720 - box_height - 720 / 20;
   ExpectWindow(
       window, TitleOf("pic.png", '5'),
       [&](const Capture& capture) { return TextMismatch(capture, box_left + 12, box_top + 12, message); }, "saved");
-  EXPECT_NE(viewer->Err().find("saved ./pic.vga.png"), std::string::npos) << viewer->Err();
+  EXPECT_NE(viewer->Err().find(message), std::string::npos) << viewer->Err();
   // Gone again after its two seconds: the screen alone.
   ExpectScreen(window, TitleOf("pic.png", '5'), screen, "message_gone");
   PressKey(display, window, "Escape");
@@ -845,13 +846,23 @@ TEST_F(StudioTest, SpaceHeldShowsTheOriginal) {
 }
 
 // S saves the screen shown as NAME.MODE.png in the current folder (not the
-// picture's), the file the screenshot of the mode is; again, under the next
-// free name; one line on standard error for each says where.
+// picture's), the file --scale writes of the mode, in blocks that make it
+// nearly 4:3 in any viewer; again, under the next free name; one line on
+// standard error for each says where, and how large.
 TEST_F(StudioTest, SSavesTheScreenUnderAFreeName) {
   std::filesystem::create_directories(dir + "/pictures");
   WritePicture(dir + "/pictures/pic.png", 200, 120);
-  const std::string vga = ReadFile(HeadlessScreenshot("pictures/pic.png", '5'));
-  const std::string vga256 = ReadFile(HeadlessScreenshot("pictures/pic.png", '7'));
+  const auto scaled = [&](char key) {
+    const std::string file = dir + "/expected-" + std::string(1, key) + ".png";
+    RunOptions options;
+    options.working_dir = dir;
+    options.env = {{"RETROVIEW_DISPLAY", "none"}};
+    const RunResult run =
+        RunProgram(RETROVIEW_BINARY, {"-m", std::string(1, key), "--scale", "-o", file, "pictures/pic.png"}, options);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    return ReadFile(file);
+  };
+  const std::string vga = scaled('5'), vga256 = scaled('7');
   const std::string window = OpenStudio({"-m", "5", "pictures/pic.png"});
   ASSERT_FALSE(window.empty());
   ExpectScreen(window, TitleOf("pictures/pic.png", '5'), ScreenOf("pictures/pic.png", '5'), "mode_5");
@@ -872,7 +883,7 @@ TEST_F(StudioTest, SSavesTheScreenUnderAFreeName) {
   ASSERT_EQ(lines.size(), 3u) << viewer->Err();
   EXPECT_NE(lines[0].find("pic.vga.png"), std::string::npos) << lines[0];
   EXPECT_NE(lines[1].find("pic.vga-2.png"), std::string::npos) << lines[1];
-  EXPECT_NE(lines[2].find("pic.vga256.png"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("pic.vga256.png (1600x1200)"), std::string::npos) << lines[2];
   PressKey(display, window, "Escape");
   ExpectEnd(0);
 }
