@@ -112,7 +112,7 @@ OutputPlan PlanOutput(const CommandLine& line, size_t num_modes) {
         "-o - would write the picture's bytes to the terminal; send standard output to a file or a "
         "pipe (retroview -o - PICTURE > screen.png), or give -o a file name"};
   if (line.scale != 0 && plan.format != ExportFormat::png) throw UsageError{"--scale enlarges PNG files only"};
-  if (plan.to_stdout && line.palette != PaletteFile::none)
+  if (plan.to_stdout && !line.palettes.empty())
     throw UsageError{"--palette writes a file beside the screen: give -o a folder or a file name"};
   const std::vector<std::string> names = OutputNames(line.pictures);
   for (size_t i = 0; i < names.size(); ++i) plan.names.emplace(line.pictures[i], names[i]);
@@ -194,7 +194,7 @@ void RefuseOutputsOverInputs(const OutputPlan& plan, const CommandLine& line,
   for (const std::string& picture : line.pictures)
     if (picture != "-") inputs.emplace(KeyOf(IdentityOf(picture)), picture);
   std::set<std::string> outputs;
-  const std::vector<std::string> suffixes = ExportSuffixes(plan.format, line.palette);
+  const std::vector<std::string> suffixes = ExportSuffixes(plan.format, line.palettes);
   for (const std::string& picture : line.pictures)
     for (const ModeFacts* mode : modes)
       for (size_t i = 0; i < suffixes.size(); ++i) {
@@ -274,7 +274,7 @@ void WritePicture(BatchWork& work, const std::string& argument) {
     if (work.line.no_overwrite && !work.plan.to_stdout &&
         std::filesystem::exists(std::filesystem::symlink_status(
             PathOf(work.plan, argument, *mode, MainSuffix(work.plan.format), true), ignored)) &&
-        work.plan.format != ExportFormat::vram && work.line.palette == PaletteFile::none) {
+        work.plan.format != ExportFormat::vram && work.line.palettes.empty()) {
       work.report.Step(what);
       continue;
     }
@@ -297,7 +297,7 @@ void WritePicture(BatchWork& work, const std::string& argument) {
     }
     std::vector<ExportFile> files;
     try {
-      files = ExportScreen(*drawn, work.plan.format, work.line.scale, work.line.palette,
+      files = ExportScreen(*drawn, work.plan.format, work.line.scale, work.line.palettes,
                            NameOfOutput(work.plan, argument) + "." + std::string(mode->name), OutputTint(work.line));
     } catch (const std::exception& error) {
       work.report.Failed(what, error.what());

@@ -24,15 +24,11 @@ bool IsHidden(const fs::path& path) {
   return !name.empty() && name[0] == '.';
 }
 
-std::string Lowered(std::string text) {
-  for (char& c : text) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return text;
-}
-
-// Whether the file is a picture the command line opens, by its first bytes;
-// an RGB file, which has no signature, by its name.
+// Whether the file is a picture the command line opens, by its first bytes,
+// or is named as one (an RGB file has no signature; a file whose name
+// promises a picture is taken, and said to be none if it is none).
 bool IsPicture(const fs::path& path) {
-  if (Lowered(path.extension().string()) == ".rgb") return true;
+  if (PictureKindOfName(path.filename().string())) return true;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   uint8_t start[kPictureKindBytes];

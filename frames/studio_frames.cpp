@@ -298,14 +298,22 @@ Canvas ScreenCanvas(const VideoAdapter& screen, MonitorTint tint, int width, int
   return canvas;
 }
 
-Canvas MessageCanvas(const std::vector<std::string>& lines, const StudioFonts& fonts, int width, int height) {
+Canvas MessageCanvas(const std::vector<std::string>& given_lines, const StudioFonts& fonts, int width, int height) {
   Canvas canvas = MakeCanvas(width, height);
-  // The largest letters in which the longest line fits.
+  // The largest letters in which the longest line fits; where even the
+  // smallest are too large, the lines wrapped at words.
   size_t longest = 1;
-  for (const std::string& line : lines) longest = std::max(longest, line.size());
+  for (const std::string& line : given_lines) longest = std::max(longest, line.size());
   const BitmapFont* font = &fonts.Smallest();
   for (const BitmapFont& size : fonts.sizes)
     if (static_cast<int>(longest) * size.cell_width <= width * 9 / 10) font = &size;
+  const auto columns = static_cast<size_t>(std::max(width * 9 / 10 / font->cell_width, 1));
+  std::vector<std::string> lines;
+  for (const std::string& line : given_lines)
+    if (line.empty())
+      lines.emplace_back();
+    else
+      for (std::string& part : Wrapped(line, columns)) lines.push_back(std::move(part));
   const int line_height = font->cell_height * 3 / 2;
   int y = (height - static_cast<int>(lines.size()) * line_height) / 2;
   for (const std::string& line : lines) {
@@ -334,12 +342,21 @@ void DrawKeyHelp(Canvas& canvas, const StudioFonts& fonts, const std::vector<std
 }
 
 Canvas MessageOverlay(const std::string& text, const StudioFonts& fonts, int window_width) {
-  const BitmapFont& font = fonts.sizes[std::min<size_t>(1, fonts.sizes.size() - 1)];
-  const int padding = font.cell_height / 2;
-  const std::string_view shown = Fitted(text, font, std::max(window_width - 4 * padding, font.cell_width));
-  Canvas overlay = MakeCanvas(static_cast<int>(shown.size()) * font.cell_width + 2 * padding,
-                              font.cell_height + 2 * padding, 0xC0000000u);
-  DrawLine(overlay, font, padding, padding, shown, 0xFF000000u | kLetterColor);
+  // The middle size, or the smallest where the window is narrow; a message
+  // longer than a line is wrapped at words, never cut.
+  const BitmapFont* font = &fonts.sizes[std::min<size_t>(1, fonts.sizes.size() - 1)];
+  if (static_cast<int>(text.size()) * font->cell_width > window_width - 2 * font->cell_height) font = &fonts.Smallest();
+  const int padding = font->cell_height / 2;
+  const auto columns = static_cast<size_t>(std::max((window_width - 4 * padding) / font->cell_width, 1));
+  const std::vector<std::string> lines = Wrapped(text, columns);
+  size_t longest = 1;
+  for (const std::string& line : lines) longest = std::max(longest, line.size());
+  Canvas overlay =
+      MakeCanvas(static_cast<int>(longest) * font->cell_width + 2 * padding,
+                 static_cast<int>(std::max<size_t>(lines.size(), 1)) * font->cell_height + 2 * padding, 0xC0000000u);
+  for (size_t i = 0; i < lines.size(); ++i)
+    DrawLine(overlay, *font, padding, padding + static_cast<int>(i) * font->cell_height, lines[i],
+             0xFF000000u | kLetterColor);
   return overlay;
 }
 

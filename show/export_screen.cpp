@@ -38,13 +38,14 @@ std::string PaletteSuffix(PaletteFile palette) {
   return "";
 }
 
-std::vector<std::string> ExportSuffixes(ExportFormat format, PaletteFile palette) {
+std::vector<std::string> ExportSuffixes(ExportFormat format, std::span<const PaletteFile> palettes) {
   std::vector<std::string> suffixes;
   if (format == ExportFormat::vram)
     suffixes = {".vram.bsv", ".plane0.bsv", ".plane1.bsv", ".plane2.bsv", ".plane3.bsv", ".palette", ".dac"};
   else
     suffixes = {MainSuffix(format)};
-  if (palette != PaletteFile::none) suffixes.push_back(PaletteSuffix(palette));
+  for (const PaletteFile palette : palettes)
+    if (palette != PaletteFile::none) suffixes.push_back(PaletteSuffix(palette));
   return suffixes;
 }
 
@@ -54,8 +55,8 @@ VideoAdapter TintedScreen(const VideoAdapter& screen, MonitorTint tint) {
   return tinted;
 }
 
-std::vector<ExportFile> ExportScreen(const VideoAdapter& shown, ExportFormat format, int scale, PaletteFile palette,
-                                     const std::string& name, MonitorTint tint) {
+std::vector<ExportFile> ExportScreen(const VideoAdapter& shown, ExportFormat format, int scale,
+                                     std::span<const PaletteFile> palettes, const std::string& name, MonitorTint tint) {
   const VideoAdapter screen = TintedScreen(shown, tint);
   std::vector<ExportFile> files;
   switch (format) {
@@ -72,21 +73,23 @@ std::vector<ExportFile> ExportScreen(const VideoAdapter& shown, ExportFormat for
       files = VramFiles(screen);
       break;
   }
-  switch (palette) {
-    case PaletteFile::gpl:
-      files.push_back({PaletteSuffix(palette), GimpPalette(screen, name)});
-      break;
-    case PaletteFile::hex:
-      files.push_back({PaletteSuffix(palette), HexPalette(screen)});
-      break;
-    case PaletteFile::pal:
-      files.push_back({PaletteSuffix(palette), JascPalette(screen)});
-      break;
-    case PaletteFile::act:
-      files.push_back({PaletteSuffix(palette), AdobePalette(screen)});
-      break;
-    case PaletteFile::none:
-      break;
+  for (const PaletteFile palette : palettes) {
+    switch (palette) {
+      case PaletteFile::gpl:
+        files.push_back({PaletteSuffix(palette), GimpPalette(screen, name)});
+        break;
+      case PaletteFile::hex:
+        files.push_back({PaletteSuffix(palette), HexPalette(screen)});
+        break;
+      case PaletteFile::pal:
+        files.push_back({PaletteSuffix(palette), JascPalette(screen)});
+        break;
+      case PaletteFile::act:
+        files.push_back({PaletteSuffix(palette), AdobePalette(screen)});
+        break;
+      case PaletteFile::none:
+        break;
+    }
   }
   return files;
 }

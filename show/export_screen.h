@@ -1,6 +1,7 @@
 #pragma once
 // The files one screen is written as: the picture itself in the chosen
 // format, and a palette file beside it when asked for.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ enum class ExportFormat { png, pcx, gif, vram };
 // chooses them, which any picture viewer shows in shape; -o writes the exact
 // screen unless --scale is given.
 inline constexpr int kSavedScale = 1;
+
 enum class PaletteFile { none, gpl, hex, pal, act };
 
 // The extension of a format's file where it is one file.
@@ -28,17 +30,19 @@ std::string PaletteSuffix(PaletteFile palette);
 // Every suffix a screen's files may have in the format, the picture's first:
 // for video memory those of every mode, since which of them a mode writes
 // is known only once it is drawn.
-std::vector<std::string> ExportSuffixes(ExportFormat format, PaletteFile palette);
+std::vector<std::string> ExportSuffixes(ExportFormat format, std::span<const PaletteFile> palettes);
 
 // The screen as a monochrome monitor of the tint shows it: a two-colour
 // mode's lit colour (colour number 1) is the phosphor's, so that its files
 // stay of two colours; any other screen as it is.
 VideoAdapter TintedScreen(const VideoAdapter& screen, MonitorTint tint);
 
-// Every file of the screen, the picture's first, in the monitor's tint;
+// Every file of the screen, the picture's first and then a palette file of
+// each of `palettes`, in the monitor's tint;
 // `name` (NAME.MODE) names the palette inside a palette file that has a
 // name. Throws std::exception when a file cannot be encoded.
-std::vector<ExportFile> ExportScreen(const VideoAdapter& screen, ExportFormat format, int scale, PaletteFile palette,
-                                     const std::string& name, MonitorTint tint = MonitorTint::white);
+std::vector<ExportFile> ExportScreen(const VideoAdapter& screen, ExportFormat format, int scale,
+                                     std::span<const PaletteFile> palettes, const std::string& name,
+                                     MonitorTint tint = MonitorTint::white);
 
 }  // namespace retroview

@@ -422,12 +422,14 @@ void SpreadFrames(std::vector<LoadedPicture>& pictures) {
 
 std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPicture>& pictures,
                                   const MachineSettings& settings, const Interrupts& interrupts,
-                                  const ModeFacts& first_mode, const PictureLook& look, int background,
+                                  std::span<const ModeFacts* const> modes, const PictureLook& look, int background,
                                   const Treatment& treatment, bool any_failed, int width, int height,
                                   const std::function<bool(const std::string& title)>& open) {
   StudioView first;
   first.pictures = pictures.size();
-  first.mode = ModeIndex(first_mode);
+  first.mode = ModeIndex(*modes.front());
+  if (modes.size() > 1)
+    for (const ModeFacts* mode : modes) first.listed_modes.push_back(ModeIndex(*mode));
   first.tint = settings.tint;
   first.scaling = settings.scaling;
   first.look = look;
@@ -469,9 +471,10 @@ std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPict
 }
 
 std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
-                                const Interrupts& interrupts, const ModeFacts& first_mode, const PictureLook& look,
-                                int background, const Treatment& treatment, bool any_failed, std::string& why_not) {
-  const ModeFacts& shown_first = pictures.empty() ? *FindMode("vga") : first_mode;
+                                const Interrupts& interrupts, std::span<const ModeFacts* const> modes,
+                                const PictureLook& look, int background, const Treatment& treatment, bool any_failed,
+                                std::string& why_not) {
+  const ModeFacts& shown_first = pictures.empty() ? *FindMode("vga") : *modes.front();
   WindowHandle window = PrepareWindow(why_not, &FactsOf(shown_first.screen));
   if (window == nullptr) return std::nullopt;
   SpreadFrames(pictures);
@@ -479,7 +482,7 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
   surface.SetScaling(settings.scaling);
   try {
     const std::optional<RunEnd> end =
-        RunStudioOn(surface, pictures, settings, interrupts, first_mode, look, background, treatment, any_failed, 0, 0,
+        RunStudioOn(surface, pictures, settings, interrupts, modes, look, background, treatment, any_failed, 0, 0,
                     [&](const std::string& title) { return surface.Open(title, why_not); });
     // Drawn without a window instead: each picture once, as given.
     if (!end) std::erase_if(pictures, [](const LoadedPicture& picture) { return picture.treatment.frame > 0; });

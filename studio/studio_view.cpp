@@ -20,6 +20,20 @@ int Stepped(int percent, bool up) {
   return std::clamp(next, std::min(low, percent), std::max(high, percent));
 }
 
+// The mode after the one shown among those N steps through; from a mode
+// not listed, the first listed after it in the table.
+size_t NextMode(const StudioView& view) {
+  if (view.listed_modes.empty()) return (view.mode + 1) % kModes.size();
+  const auto shown = std::find(view.listed_modes.begin(), view.listed_modes.end(), view.mode);
+  if (shown != view.listed_modes.end())
+    return shown + 1 == view.listed_modes.end() ? view.listed_modes.front() : *(shown + 1);
+  for (size_t step = 1; step < kModes.size(); ++step) {
+    const size_t mode = (view.mode + step) % kModes.size();
+    if (std::find(view.listed_modes.begin(), view.listed_modes.end(), mode) != view.listed_modes.end()) return mode;
+  }
+  return view.listed_modes.front();
+}
+
 StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
   if (view.page == StudioPage::original) {
     // The original from the sheet is shown until a key: Esc only takes it
@@ -35,7 +49,7 @@ StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
       view.page = StudioPage::screen;
       break;
     case StudioCommand::next_mode:
-      view.mode = (view.mode + 1) % kModes.size();
+      view.mode = NextMode(view);
       view.page = StudioPage::screen;
       break;
     case StudioCommand::sheet:

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "frames/studio_frames.h"
 #include "pc/host/settings.h"
@@ -24,6 +25,9 @@ struct StudioView {
   size_t picture = 0;   // the one shown, of `pictures`
   size_t pictures = 1;  // how many the studio has; 0: it asks for one
   size_t mode = 0;      // kModes[mode]
+  // The modes N steps through, in this order (indices of kModes); empty:
+  // all of them in the table's order.
+  std::vector<size_t> listed_modes;
   StudioPage page = StudioPage::screen;
   bool holding_original = false;  // Space held: the original over the screen
   bool help = false;              // the key help over what is shown

@@ -44,7 +44,8 @@ struct DrawnMode {
 
 struct Session {
   std::string name;
-  std::vector<uint8_t> bytes;  // the picture as opened; dropped once fitted
+  std::vector<uint8_t> bytes;           // the picture as opened; dropped once fitted
+  std::vector<uint32_t> color_numbers;  // an indexed picture's palette, in order
   bool fitted = false;
   std::string fit_failure;
   std::map<Screen, MemoryFile> screen_files;  // the RGB file each screen's road reads
@@ -76,6 +77,9 @@ void FitToEveryScreen(Session& session) {
     treatment.full_decoding = true;
     std::vector<std::vector<uint8_t>> files =
         RgbFilesForScreens(std::span<const uint8_t>(session.bytes), screens, treatment);
+    PictureStream stream;
+    OpenPictureStream(std::span<const uint8_t>(session.bytes), stream);
+    session.color_numbers = PictureColorNumbers(stream);
     for (size_t i = 0; i < screens.size(); ++i)
       session.screen_files[screens[i]->screen] = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
   } catch (const PictureError& error) {
@@ -98,6 +102,7 @@ const DrawnMode& Drawn(Session& session, const ModeFacts& mode) {
     PictureSource source;
     source.name = session.name.empty() ? "picture" : session.name;  // an empty name would be standard input
     source.memory = session.screen_files[mode.screen];
+    source.color_numbers = session.color_numbers;
     Result<VideoAdapter> drawn = DrawInMode(MachineSettings{}, Interrupts{}, source, mode, session.look);
     if (drawn)
       result.screen = std::move(*drawn);
@@ -365,9 +370,8 @@ EMSCRIPTEN_KEEPALIVE int rv_export(Session* session, int mode_index, int format)
     return 0;
   }
   try {
-    std::vector<ExportFile> files =
-        ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png, format == 1 ? 0 : kSavedScale,
-                     PaletteFile::none, "", MonitorTint::white);
+    std::vector<ExportFile> files = ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png,
+                                                 format == 1 ? 0 : kSavedScale, {}, "", MonitorTint::white);
     session->out = std::move(files.front().bytes);
     // Named as the batch names it: NAME.MODE.png.
     const std::filesystem::path path(session->name);

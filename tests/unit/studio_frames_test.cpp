@@ -140,6 +140,28 @@ TEST(ContactSheet, TheTintColorsTheLitPixelsOfTheTwoColorModesOnly) {
   EXPECT_EQ(MonitorColors(vga, MonitorTint::amber)[15], 0xFFFFFFu);
 }
 
+// A message longer than the window is wide is wrapped at words over as
+// many lines as it needs, never cut: with cells of 12x16 and padding of 8, a
+// window 320 wide holds (320 - 32) / 12 = 24 characters a line.
+TEST(MessageOverlay, ALongMessageIsWrappedWithinTheWindow) {
+  const std::string text =
+      "notes.txt: not a picture retroview reads (PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC, AVIF, PCX, binary "
+      "PPM/PGM or RGB); read as an RGB file, its header gives 25960x27756 (2161637284 bytes), but the file has only 6";
+  const Canvas overlay = MessageOverlay(text, OwnFonts(), 320);
+  EXPECT_LE(overlay.width, 320);
+  const int lines = (overlay.height - 16) / 16;
+  EXPECT_EQ(overlay.height, lines * 16 + 16);
+  EXPECT_GE(lines * 24, static_cast<int>(text.size()));
+  // Every line is lettered.
+  for (int line = 0; line < lines; ++line) {
+    int lit = 0;
+    for (int y = 8 + line * 16; y < 8 + (line + 1) * 16; ++y)
+      for (int x = 0; x < overlay.width; ++x) lit += (overlay.at(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+    EXPECT_GT(lit, 0) << "line " << line;
+  }
+  EXPECT_EQ(MessageOverlay("saved", OwnFonts(), 320).height, 32);
+}
+
 TEST(StudioFont, EveryPrintableCharacterHasAGlyphOfItsOwn) {
   std::set<GlyphRows> seen;
   for (char c = '!'; c <= '~'; ++c) EXPECT_TRUE(seen.insert(GlyphOf(c)).second) << c;

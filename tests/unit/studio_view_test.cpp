@@ -212,6 +212,31 @@ TEST(StudioView, KeySequences) {
   }
 }
 
+// With modes listed by -m, N steps through those alone, in their order and
+// round; from a mode key's mode off the list, to the next listed after it in
+// the table.
+TEST(StudioView, NStepsThroughTheListedModes) {
+  StudioView listed = Start();
+  listed.listed_modes = {ModeIndexOf('7'), ModeIndexOf('1'), ModeIndexOf('3')};
+  listed.mode = ModeIndexOf('7');
+  const struct {
+    std::vector<WindowEvent> events;
+    char shown;
+  } cases[] = {
+      {{Down('n')}, '1'},
+      {{Down('n'), Down('n')}, '3'},
+      {{Down('n'), Down('n'), Down('n')}, '7'},
+      {{Down('5'), Down('n')}, '7'},
+      {{Down('2'), Down('n')}, '3'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(Play(listed, c.events).view.mode, ModeIndexOf(c.shown));
+  }
+  // Without a list, every mode in the table's order.
+  EXPECT_EQ(Play(Start(), {Down('n')}).view.mode, ModeIndexOf('5') + 1);
+}
+
 TEST(StudioView, ADropNamesThePictureToOpen) {
   const Played run = Play(Start(), {WindowDrop{"/tmp/Urlaub 2024/bild #1.png"}, WindowDrop{"b.gif"}});
   EXPECT_EQ(run.paths, (std::vector<std::string>{"/tmp/Urlaub 2024/bild #1.png", "b.gif"}));
