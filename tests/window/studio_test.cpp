@@ -9,9 +9,12 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include <png.h>
 
@@ -686,6 +689,41 @@ TEST_F(StudioTest, WithoutAPictureItAsksForOne) {
   ExpectScreen(window, TitleOf(dir + "/chosen.png (3/3)", '5'), ScreenOf("chosen.png", '5'), "chosen_shown");
   PressKey(display, window, "Escape");
   ExpectEnd(0);
+}
+
+// Fullscreen is the window manager's to grant. Without one, or with one
+// that refuses it and keeps every window at a size of its own, F11 leaves
+// the whole picture drawn at the window's real size, and so does F11 again.
+TEST_F(StudioTest, FullscreenNotGrantedKeepsThePictureWholeAtTheWindowsSize) {
+  WritePicture(dir + "/pic.png", 200, 120);
+  const Capture screen = ScreenOf("pic.png", '5');
+  for (const bool manager : {false, true}) {
+    SCOPED_TRACE(manager ? "a window manager that refuses" : "no window manager");
+    std::optional<RefusingWindowManager> refusing;
+    if (manager) refusing.emplace(display, 800, 600);
+    const int width = manager ? 800 : 960, height = manager ? 600 : 720;
+    const std::string window = OpenStudio({"-m", "5", "pic.png"});
+    ASSERT_FALSE(window.empty());
+    const auto whole = [&](const std::string& label) {
+      ExpectWindow(
+          window, TitleOf("pic.png", '5'),
+          [&](const Capture& capture) -> std::string {
+            if (capture.width != width || capture.height != height)
+              return "the window is " + std::to_string(capture.width) + "x" + std::to_string(capture.height);
+            return ScreenMismatch(capture, {0, 0, capture.width, capture.height}, screen);
+          },
+          label);
+    };
+    whole(std::string(manager ? "refused" : "no_manager") + "_windowed");
+    for (const char* press : {"_full", "_again"}) {
+      PressKey(display, window, "F11");
+      // The window manager's time to grant it, and more.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+      whole(std::string(manager ? "refused" : "no_manager") + press);
+    }
+    PressKey(display, window, "Escape");
+    ExpectEnd(0);
+  }
 }
 
 // Where no file dialog is installed, Ctrl+O says so over the page.

@@ -346,6 +346,67 @@ WindowManager::~WindowManager() {
   waitpid(pid_, nullptr, 0);
 }
 
+namespace {
+
+// The refusing window manager's loop, in its own process: it owns the
+// root's substructure, so every map and configure of a top-level window
+// comes to it as a request.
+[[noreturn]] void RefuseAndKeepSize(const std::string& display_name, int width, int height) {
+  Display* x = XOpenDisplay(display_name.c_str());
+  if (x == nullptr) _exit(1);
+  // A window gone before its request is answered is no reason to stop.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const ::Window root = DefaultRootWindow(x);
+  XSelectInput(x, root, SubstructureRedirectMask | SubstructureNotifyMask);
+  XSync(x, False);
+  // Said on the root window, as window managers do, once it manages.
+  ::Window check = XCreateSimpleWindow(x, root, 0, 0, 1, 1, 0, 0, 0);
+  const Atom supporting = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+  for (const ::Window on : {root, check})
+    XChangeProperty(x, on, supporting, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&check), 1);
+  XFlush(x);
+  for (;;) {
+    XEvent event;
+    XNextEvent(x, &event);
+    if (event.type == MapRequest) {
+      XResizeWindow(x, event.xmaprequest.window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+      XMapWindow(x, event.xmaprequest.window);
+    } else if (event.type == ConfigureRequest) {
+      const XConfigureRequestEvent& asked = event.xconfigurerequest;
+      XWindowChanges changes{};
+      changes.x = asked.x;
+      changes.y = asked.y;
+      changes.width = width;
+      changes.height = height;
+      XConfigureWindow(x, asked.window, static_cast<unsigned>(asked.value_mask & (CWX | CWY)) | CWWidth | CWHeight,
+                       &changes);
+    }
+    XFlush(x);
+  }
+}
+
+}  // namespace
+
+RefusingWindowManager::RefusingWindowManager(const VirtualDisplay& display, int width, int height) {
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) RefuseAndKeepSize(display.name(), width, height);
+  Display* x = XOpenDisplay(display.name().c_str());
+  if (x == nullptr) throw std::runtime_error("cannot open " + display.name());
+  const bool up = WaitUntil([&] {
+    return HasProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK") || waitpid(pid_, nullptr, WNOHANG) == pid_;
+  });
+  const bool managing = up && HasProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK");
+  XCloseDisplay(x);
+  if (!managing) throw std::runtime_error("the refusing window manager did not come up");
+}
+
+RefusingWindowManager::~RefusingWindowManager() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
 std::vector<std::string> WindowStates(const VirtualDisplay& display, const std::string& window) {
   Display* x = XOpenDisplay(display.name().c_str());
   if (x == nullptr) throw std::runtime_error("cannot open " + display.name());
