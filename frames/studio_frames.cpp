@@ -34,6 +34,26 @@ void DrawCentred(Canvas& canvas, const BitmapFont& font, int left, int width, in
   DrawLine(canvas, font, left + (width - static_cast<int>(shown.size()) * font.cell_width) / 2, y, shown, color);
 }
 
+// The text as it fits in `columns` characters: whole, or cut after the last
+// whole word (or part of a word before a hyphen or a slash) that leaves room
+// for "...", within the first word where even that does not fit; so that a
+// label never ends mid-word unmarked.
+std::string Abridged(std::string_view text, size_t columns) {
+  if (text.size() <= columns) return std::string(text);
+  constexpr std::string_view kDots = "...";
+  if (columns <= kDots.size()) return std::string(kDots.substr(0, columns));
+  const size_t room = columns - kDots.size();
+  size_t cut = room;
+  for (size_t at = room; at > 0; --at)
+    if (text[at] == ' ' || text[at] == '-' || text[at] == '/') {
+      cut = at;
+      break;
+    }
+  std::string_view kept = text.substr(0, cut);
+  while (!kept.empty() && (kept.back() == ' ' || kept.back() == ',' || kept.back() == '/')) kept.remove_suffix(1);
+  return std::string(kept).append(kDots);
+}
+
 // Words on lines of at most `columns` characters (a longer word cut).
 std::vector<std::string> Wrapped(const std::string& text, size_t columns) {
   std::vector<std::string> lines;
@@ -226,6 +246,16 @@ void AreaAverageInto(Canvas& canvas, const Canvas& picture, const TileRect& rect
   }
 }
 
+std::array<std::string, 2> SheetLabel(size_t tile, int tile_width, const BitmapFont& font) {
+  std::string first = "original", second = "click to see it whole";
+  if (tile < kModes.size()) {
+    first = std::string(1, kModes[tile].studio_key) + " " + std::string(kModes[tile].name);
+    second = std::string(kModes[tile].looks);
+  }
+  const auto columns = static_cast<size_t>(std::max(tile_width / font.cell_width, 0));
+  return {Abridged(first, columns), Abridged(second, columns)};
+}
+
 Canvas ContactSheet(const SheetGeometry& sheet, std::span<const SheetTileContent> tiles, const StudioFonts& fonts,
                     int width, int height) {
   Canvas canvas = MakeCanvas(width, height);
@@ -249,15 +279,10 @@ Canvas ContactSheet(const SheetGeometry& sheet, std::span<const SheetTileContent
         y += font.cell_height;
       }
     }
-    std::string first = "original", second = "click to see it whole";
-    if (static_cast<size_t>(i) < kModes.size()) {
-      const ModeFacts& mode = kModes[static_cast<size_t>(i)];
-      first = std::string(1, mode.studio_key) + " " + std::string(mode.name);
-      second = std::string(mode.looks);
-    }
+    const std::array<std::string, 2> label = SheetLabel(static_cast<size_t>(i), tile.width, font);
     const int label_top = tile.y + tile.height + 3;
-    DrawCentred(canvas, font, tile.x, tile.width, label_top, first, kLetterColor);
-    DrawCentred(canvas, font, tile.x, tile.width, label_top + font.cell_height + 2, second, kLetterColor);
+    DrawCentred(canvas, font, tile.x, tile.width, label_top, label[0], kLetterColor);
+    DrawCentred(canvas, font, tile.x, tile.width, label_top + font.cell_height + 2, label[1], kLetterColor);
   }
   return canvas;
 }

@@ -52,6 +52,7 @@ struct Session {
   // The command line's look and treatment unless the page chooses: the
   // page shows what `retroview -o` writes.
   PictureLook look = CommandLine{}.look;
+  Adjustments adjustments = CommandLine{}.treatment.adjustments;  // the page's brightness and contrast
   MonitorTint tint = MonitorTint::white;  // the lit colour of the two-colour modes, as the window's M steps it
   std::map<std::pair<const ModeFacts*, std::pair<PaletteRule, Dither>>, DrawnMode> drawn;
   std::vector<uint8_t> out;  // what the last call gives back
@@ -75,6 +76,7 @@ void FitToEveryScreen(Session& session) {
     for (const ScreenFacts& screen : kScreens) screens.push_back(&screen);
     Treatment treatment = CommandLine{}.treatment;
     treatment.full_decoding = true;
+    treatment.adjustments = session.adjustments;
     std::vector<std::vector<uint8_t>> files =
         RgbFilesForScreens(std::span<const uint8_t>(session.bytes), screens, treatment);
     PictureStream stream;
@@ -160,15 +162,10 @@ const ModeFacts* ModeAt(int index) {
 }
 
 // The studio's commands the page has: not the whole-number scaling (the
-// page always scales sharply), brightness and contrast (the page keeps no
-// picture to fit anew) nor the end (a page is closed as a page).
+// page always scales sharply) nor the end (a page is closed as a page).
 bool OnThePage(StudioCommand command) {
   switch (command) {
     case StudioCommand::scaling:
-    case StudioCommand::darker:
-    case StudioCommand::brighter:
-    case StudioCommand::less_contrast:
-    case StudioCommand::more_contrast:
     case StudioCommand::quit:
       return false;
     default:
@@ -249,6 +246,14 @@ EMSCRIPTEN_KEEPALIVE void rv_set_look(Session* session, int colors, int dither, 
   session->look.colors = colors == 1 ? PaletteRule::popular : PaletteRule::picked;
   session->look.dither = dither == 1 ? Dither::diffusion : dither == 2 ? Dither::none : Dither::ordered;
   session->tint = TintOf(tint);
+}
+
+// Brightness and contrast in percent (100: as it is) of the picture fitted
+// from now on: set before its first screen, as the page opens the picture
+// anew for them.
+EMSCRIPTEN_KEEPALIVE void rv_set_adjustments(Session* session, int brightness, int contrast) {
+  session->adjustments.brightness = brightness;
+  session->adjustments.contrast = contrast;
 }
 
 EMSCRIPTEN_KEEPALIVE void rv_set_name(Session* session, const char* name) { session->name = name; }
