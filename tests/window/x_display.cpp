@@ -315,6 +315,23 @@ bool HasProperty(Display* x, ::Window window, const char* property) {
 
 }  // namespace
 
+namespace {
+
+// A window manager manages windows once it has said so on the root window;
+// throws where it ends or the patience is used up first.
+void AwaitManager(const VirtualDisplay& display, pid_t pid, const std::string& name) {
+  Display* x = XOpenDisplay(display.name().c_str());
+  if (x == nullptr) throw std::runtime_error("cannot open " + display.name());
+  const bool up = WaitUntil([&] {
+    return HasProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK") || waitpid(pid, nullptr, WNOHANG) == pid;
+  });
+  const bool managing = up && HasProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK");
+  XCloseDisplay(x);
+  if (!managing) throw std::runtime_error(name + " did not come up");
+}
+
+}  // namespace
+
 WindowManager::WindowManager(const VirtualDisplay& display) {
   const std::string evilwm = Tool("evilwm");
   pid_ = fork();
@@ -329,15 +346,7 @@ WindowManager::WindowManager(const VirtualDisplay& display) {
     execl(evilwm.c_str(), evilwm.c_str(), "-fn", "6x13", static_cast<char*>(nullptr));
     _exit(127);
   }
-  // It manages windows once it has said so on the root window.
-  Display* x = XOpenDisplay(display.name().c_str());
-  if (x == nullptr) throw std::runtime_error("cannot open " + display.name());
-  const bool up = WaitUntil([&] {
-    return HasProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK") || waitpid(pid_, nullptr, WNOHANG) == pid_;
-  });
-  const bool managing = up && HasProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK");
-  XCloseDisplay(x);
-  if (!managing) throw std::runtime_error("evilwm did not come up");
+  AwaitManager(display, pid_, "evilwm");
 }
 
 WindowManager::~WindowManager() {
@@ -391,14 +400,7 @@ RefusingWindowManager::RefusingWindowManager(const VirtualDisplay& display, int 
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) RefuseAndKeepSize(display.name(), width, height);
-  Display* x = XOpenDisplay(display.name().c_str());
-  if (x == nullptr) throw std::runtime_error("cannot open " + display.name());
-  const bool up = WaitUntil([&] {
-    return HasProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK") || waitpid(pid_, nullptr, WNOHANG) == pid_;
-  });
-  const bool managing = up && HasProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK");
-  XCloseDisplay(x);
-  if (!managing) throw std::runtime_error("the refusing window manager did not come up");
+  AwaitManager(display, pid_, "the refusing window manager");
 }
 
 RefusingWindowManager::~RefusingWindowManager() {
