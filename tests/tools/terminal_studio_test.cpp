@@ -333,6 +333,57 @@ TEST(TerminalStudio, AHostileTerminalGetsBoundedPicturesAndItsModesBack) {
   }
 }
 
+// In a terminal too small for even one of a screen's rows a row, a kitty
+// terminal gets the whole screen averaged down to the largest 4:3 that
+// fits: 80 x 24 cells of 8 x 16 pixels leave 640 x 368, and 4:3 of 368 is
+// 490.7, so Hercules' 720 x 348 rows fit once (464 x 348) and EGA's 350
+// too (467 x 350), VGA's 480 not at all (491 x 368).
+TEST(TerminalStudio, AKittyTerminalTooSmallGetsTheWholeScreenAt4To3) {
+  const std::string dir = ScratchDir();
+  PictureFile(dir);
+  PtySession session =
+      retroview::testing::StartViewerWithArgumentsOnPty(dir, {"-m", "hercules", "picture.ppm"}, 80, 24);
+  PtySessionGuard guard{session};
+  AnswerQueries(session, "\x1b_Gi=31;OK\x1b\\\x1b[6;16;8t\x1b[?62;22c");
+  struct Shown {
+    const char* key;
+    int width, height;
+  };
+  for (const Shown& shown : {Shown{"", 464, 348}, Shown{"3", 467, 350}, Shown{"5", 491, 368}}) {
+    SCOPED_TRACE(std::string("after '") + shown.key + "'");
+    Type(session, shown.key);
+    const RgbPicture picture = NextKittyImage(session, dir);
+    EXPECT_EQ(picture.width, shown.width);
+    EXPECT_EQ(picture.height, shown.height);
+  }
+  Type(session, "q");
+  ASSERT_TRUE(WaitForEnd(session));
+  EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 0);
+}
+
+// What the studio says while it holds the terminal shows on its last line,
+// and reaches standard error (the terminal here) only once the terminal is
+// given back: nothing is printed over the picture.
+TEST(TerminalStudio, WhatItSaysComesOnceTheTerminalIsGivenBack) {
+  const std::string dir = ScratchDir();
+  PictureFile(dir);
+  PtySession session = retroview::testing::StartViewerWithArgumentsOnPty(dir, {"-m", "vga", "picture.ppm"}, 100, 40);
+  PtySessionGuard guard{session};
+  AnswerQueries(session, kSixelAnswers);
+  AnswerSixelSize(session);
+  ASSERT_TRUE(NextSixelSize(session));
+  Type(session, "s");
+  // The status line, in reverse video, names the file and its size.
+  ASSERT_TRUE(ReadUntil(session, "\x1b[7msaved ./picture.vga.png (640x480)")) << session.shown.substr(session.seen);
+  Type(session, "q");
+  ASSERT_TRUE(WaitForEnd(session));
+  const size_t given_back = session.shown.rfind("\x1b[?1049l"), said = session.shown.find("retroview: saved");
+  ASSERT_NE(said, std::string::npos);
+  EXPECT_GT(said, given_back);
+  EXPECT_TRUE(session.shown.ends_with("retroview: saved ./picture.vga.png (640x480)\r\n"))
+      << session.shown.substr(session.shown.size() - 100);
+}
+
 // Asked for by name with no terminal to hold, the screens are written once,
 // in the blocks that make each 4:3.
 TEST(TerminalStudio, AskedForWithoutATerminalTheScreensAreWrittenAsSixel) {
