@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -142,9 +143,15 @@ std::optional<RunEnd> StudioInWindow(std::vector<LoadedPicture>& pictures, const
 // given back on every way out.
 RunEnd StudioInTerminal(std::vector<LoadedPicture>& pictures, const ShowRequest& request, const Interrupts& interrupts,
                         std::span<const ModeFacts* const> modes, const TerminalChoice& terminal) {
-  TerminalSurface surface(STDIN_FILENO, STDOUT_FILENO, terminal, interrupts);
-  const Result<RunEnd> end = RunStudio(pictures, request, interrupts, modes, surface);
-  return end ? *end : RunEnd{kExitFailed, 0};
+  try {
+    TerminalSurface surface(STDIN_FILENO, STDOUT_FILENO, terminal, interrupts);
+    const Result<RunEnd> end = RunStudio(pictures, request, interrupts, modes, surface);
+    return end ? *end : RunEnd{kExitFailed, 0};
+  } catch (const std::bad_alloc&) {
+    // The terminal is given back as the surface goes, before this is said.
+    SayHostLine("not enough memory to go on");
+    return RunEnd{kExitFailed, 0};
+  }
 }
 
 void DropUnread(std::vector<LoadedPicture>& pictures) {
