@@ -411,8 +411,8 @@ std::string HelpText(std::string_view sample_folder) {
          "bytes; \"-\" reads standard input. A picture that is not an RGB file is\n"
          "fitted to the mode's screen, keeping its shape on the 4:3 tube, and centred\n"
          "on black; an RGB file is shown as it is. A folder stands for the pictures\n"
-         "in it, in name order (-r: its subfolders' too). The window shows each frame\n"
-         "of an animated GIF as a picture of its own.\n"
+         "in it, in name order (-r: its subfolders' too). The window plays an\n"
+         "animated GIF in the mode, each frame for its delay.\n"
          "\n" +
          FilledOptionsHelp() +
          "An option that takes a value is given once; -m and --palette take lists,\n"
@@ -423,8 +423,9 @@ std::string HelpText(std::string_view sample_folder) {
          "),\n"
          "N the next mode, Tab shows all modes side by side, Space the original while\n"
          "held, Left/Right the previous/next picture, S saves the screen, M the\n"
-         "monitor tint, I whole-number scaling, F11 or Alt+Enter fullscreen, F1 or ?\n"
-         "the keys, Esc or q ends.\n"
+         "monitor tint, I whole-number scaling, P pauses an animation and , and .\n"
+         "step its frames, F11 or Alt+Enter fullscreen, F1 or ? the keys, Esc or q\n"
+         "ends.\n"
          "\n"
          "Settings (environment): RETROVIEW_ADAPTER, RETROVIEW_MONITOR,\n"
          "RETROVIEW_SCALING, RETROVIEW_DISPLAY (none: no window), RETROVIEW_SCREENSHOT\n"

@@ -32,6 +32,9 @@ enum class StudioCommand : uint8_t {
   brighter,       // a step up
   less_contrast,  // contrast a step down
   more_contrast,  // a step up
+  pause,          // an animation: playing or still
+  previous_frame,
+  next_frame,
 };
 
 // A key and the modifiers among Ctrl, Alt and the Windows key held with it
