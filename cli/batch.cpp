@@ -90,6 +90,17 @@ MonitorTint OutputTint(const CommandLine& line) {
   return MonitorTint::white;
 }
 
+// The picture through the monitor, where --crt or --crt-curved asks for it
+// (RETROVIEW_CRT is the window's alone).
+CrtOutput OutputCrt(const CommandLine& line) {
+  CrtOutput crt;
+  for (const auto& word : kCrtWords)
+    if (line.crt && word.word == *line.crt) crt.kind = word.kind;
+  crt.width = line.crt_width;
+  crt.height = line.crt_height;
+  return crt;
+}
+
 // Throws UsageError for a plan that cannot be carried out.
 OutputPlan PlanOutput(const CommandLine& line, const std::vector<std::string>& subfolders, size_t num_modes) {
   OutputPlan plan;
@@ -114,6 +125,7 @@ OutputPlan PlanOutput(const CommandLine& line, const std::vector<std::string>& s
         "-o - would write the picture's bytes to the terminal; send standard output to a file or a "
         "pipe (retroview -o - PICTURE > screen.png), or give -o a file name"};
   if (line.scale != 0 && plan.format != ExportFormat::png) throw UsageError{"--scale enlarges PNG files only"};
+  if (line.crt && plan.format != ExportFormat::png) throw UsageError{"--crt writes full-colour PNG files only"};
   if (plan.to_stdout && !line.palettes.empty())
     throw UsageError{"--palette writes a file beside the screen: give -o a folder or a file name"};
   const std::vector<std::string> names = OutputNames(line.pictures, subfolders);
@@ -255,6 +267,7 @@ bool WriteWhole(const BatchWork& work, const std::string& argument, const std::f
   }
   if (!WriteOutputFile(file, bytes.data(), bytes.size()) || !CommitOutputFile(file)) {
     if (file.failure.interrupted) EndByPendingTermination(work.interrupts);
+    if (work.plan.to_stdout) EndIfReaderWentAway(file.failure);
     why_not = DescribeFailure(file.failure);
     return file.failure.exists;
   }
@@ -325,7 +338,8 @@ void WritePicture(BatchWork& work, const std::string& argument) {
     std::vector<ExportFile> files;
     try {
       files = ExportScreen(*drawn, work.plan.format, work.line.scale, work.line.palettes,
-                           NameOfOutput(work.plan, argument) + "." + std::string(mode->name), OutputTint(work.line));
+                           NameOfOutput(work.plan, argument) + "." + std::string(mode->name), OutputTint(work.line),
+                           OutputCrt(work.line));
     } catch (const std::exception& error) {
       work.report.Failed(what, error.what());
       work.report.Step(what);

@@ -46,6 +46,7 @@ MachineSettings SettingsOf(const CommandLine& line) {
         if (variable == "RETROVIEW_ADAPTER" && line.adapter) return line.adapter->c_str();
         if (variable == "RETROVIEW_MONITOR" && line.monitor) return line.monitor->c_str();
         if (variable == "RETROVIEW_SCALING" && line.scaling) return line.scaling->c_str();
+        if (variable == "RETROVIEW_CRT" && line.crt) return line.crt->c_str();
         return std::getenv(name);
       },
       [](const std::string& warning) { WriteHostLine(STDERR_FILENO, ShownText(warning)); });
@@ -158,6 +159,7 @@ int WriteTerminalPictures(std::vector<LoadedPicture>& pictures, const MachineSet
     AdoptOutputStream(STDOUT_FILENO, interrupts.signal_fd, out);
     if (!WriteOutputFile(out, bytes.data(), bytes.size())) {
       if (out.failure.interrupted) EndByPendingTermination(interrupts);
+      EndIfReaderWentAway(out.failure);
       Say("cannot write to standard output: " + DescribeFailure(out.failure));
       return kExitFailed;
     }

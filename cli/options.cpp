@@ -209,6 +209,28 @@ void ApplyFlag(CommandLine& line, std::string_view, std::optional<std::string_vi
   line.*Field = true;
 }
 
+template <const char* Kind>
+void ApplyCrt(CommandLine& line, std::string_view, std::optional<std::string_view>) {
+  line.crt = Kind;
+}
+constexpr char kCrtOn[] = "on";
+constexpr char kCrtCurved[] = "curved";
+
+// --crt-size WxH, each from 16 to 8192.
+void ApplyCrtSize(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  const size_t by = value->find('x');
+  const auto fail = [&] {
+    return UsageError{std::string(option) + ": '" + ShownText(*value) +
+                      "' is not a size WIDTHxHEIGHT, each from 16 to 8192"};
+  };
+  if (by == std::string_view::npos) throw fail();
+  const std::string_view width = value->substr(0, by), height = value->substr(by + 1);
+  if (!IsShortNumber(width) || !IsShortNumber(height)) throw fail();
+  line.crt_width = std::stoi(std::string(width));
+  line.crt_height = std::stoi(std::string(height));
+  if (line.crt_width < 16 || line.crt_width > 8192 || line.crt_height < 16 || line.crt_height > 8192) throw fail();
+}
+
 void ApplyCompletion(CommandLine& line, std::string_view, std::optional<std::string_view> value) {
   line.completion = std::string(*value);
 }
@@ -291,6 +313,18 @@ constexpr Option<CommandLine> kOptions[] = {
      "how the window enlarges: @words@ (sharp smooths\n"
      "to fit, integer keeps to whole-number blocks)",
      WordList<kScalingWords>, C::words, ApplySetting<&CommandLine::scaling, kScalingWords>},
+    {0, "crt", V::none, "",
+     "the screen through its monitor, as the tube showed it:\n"
+     "the beam's lines, the phosphor's mask and glow and its\n"
+     "afterglow (in the window, K switches; with -o, a\n"
+     "full-colour PNG of the picture on the tube)",
+     nullptr, C::nothing, ApplyCrt<kCrtOn>},
+    {0, "crt-curved", V::none, "", "as --crt, on the curved glass of the tube with its\nrounded corners", nullptr,
+     C::nothing, ApplyCrt<kCrtCurved>},
+    {0, "crt-size", V::required, "WxH",
+     "the size of the PNG of -o --crt (default 1600x1200,\n"
+     "or the size --scale gives the screen)",
+     nullptr, C::nothing, ApplyCrtSize},
     {'r', "recursive", V::none, "", "with a folder: the pictures of its subfolders too", nullptr, C::nothing,
      ApplyFlag<&CommandLine::recursive>},
     {0, "full-decoding", V::none, "",
@@ -358,6 +392,8 @@ void CheckCombinations(const CommandLine& line) {
     if (line.no_overwrite || line.force) throw UsageError{"--no-overwrite and --force are for files written with -o"};
     if (line.jobs != 0) throw UsageError{"-j is for files written with -o"};
   }
+  if (line.crt_width != 0 && !(line.output && line.crt))
+    throw UsageError{"--crt-size is for the files written with -o and --crt"};
   if (line.no_overwrite && line.force) throw UsageError{"--no-overwrite and --force cannot be used together"};
   int from_stdin = 0;
   for (const std::string& picture : line.pictures) from_stdin += picture == "-" ? 1 : 0;
@@ -423,12 +459,16 @@ std::string HelpText(std::string_view sample_folder) {
          "),\n"
          "N the next mode, Tab shows all modes side by side, Space the original while\n"
          "held, Left/Right the previous/next picture, S saves the screen, M the\n"
-         "monitor tint, I whole-number scaling, P pauses an animation and , and .\n"
-         "step its frames, F11 or Alt+Enter fullscreen, F1 or ? the keys, Esc or q\n"
-         "ends.\n"
+         "monitor tint, I whole-number scaling, K the picture through the monitor,
+"
+         "P pauses an animation and , and . step its frames, F11 or Alt+Enter
+"
+         "fullscreen, F1 or ? the keys, Esc or q ends.
+"
          "\n"
          "Settings (environment): RETROVIEW_ADAPTER, RETROVIEW_MONITOR,\n"
-         "RETROVIEW_SCALING, RETROVIEW_DISPLAY (none: no window), RETROVIEW_SCREENSHOT\n"
+         "RETROVIEW_SCALING, RETROVIEW_CRT (on or curved: the window through the\n"
+         "monitor), RETROVIEW_DISPLAY (none: no window), RETROVIEW_SCREENSHOT\n"
          "(the screen shown last is written there as a PNG at the end) and\n"
          "RETROVIEW_SCREENSHOT_SCALE (1 to 8: that screenshot enlarged as --scale N).\n"
          "\n"

@@ -30,6 +30,10 @@ struct CommandLine {
   int background = 0;       // colour 0 of CGA's four colours: 0..15, or kAutoBackground
   // The machine's settings, over the environment's.
   std::optional<std::string> adapter, monitor, scaling;
+  std::optional<std::string> crt;  // --crt, --crt-curved: "on" or "curved", as RETROVIEW_CRT takes them
+  // --crt-size: the size of the files of -o --crt (0: 1600x1200, or the size
+  // of --scale).
+  int crt_width = 0, crt_height = 0;
   // Writing files instead of showing them.
   std::optional<std::string> output;   // -o: a folder, a file, or "-"
   int jobs = 0;                        // 0: one a core

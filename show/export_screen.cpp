@@ -4,6 +4,9 @@
 #include "capture/export_palette.h"
 #include "capture/export_pcx.h"
 #include "capture/screenshot.h"
+#include "crt/crt_picture.h"
+#include "frames/canvas_png.h"
+#include "pc/host/crt_screen.h"
 #include "pc/host/monitor_colors.h"
 
 namespace retroview {
@@ -55,13 +58,39 @@ VideoAdapter TintedScreen(const VideoAdapter& screen, MonitorTint tint) {
   return tinted;
 }
 
+void CrtOutputSize(const VideoAdapter& screen, int scale, const CrtOutput& crt, int& width, int& height) {
+  if (crt.width > 0 && crt.height > 0) {
+    width = crt.width;
+    height = crt.height;
+  } else if (scale > 0) {
+    const BlockFactors block = ScreenshotBlock(screen, scale);
+    width = screen.width_px * block.x;
+    height = screen.height_px * block.y;
+  } else {
+    width = 1600;
+    height = 1200;
+  }
+}
+
+std::vector<uint8_t> CrtPng(const VideoAdapter& screen, MonitorTint tint, int scale, const CrtOutput& crt) {
+  Canvas picture;
+  CrtOutputSize(screen, scale, crt, picture.width, picture.height);
+  const std::array<uint32_t, 256> colors = MonitorColors(screen, tint);
+  const CrtPlan plan = PlanCrt(CrtMonitorOf(CrtMonitorOfAdapter(screen, tint)), screen.width_px, screen.height_px,
+                               picture.width, picture.height, {.curvature = crt.kind == CrtKind::curved});
+  picture.rgb = DrawCrtPicture(plan, CrtScreenOf(screen, colors));
+  return CanvasPng(picture);
+}
+
 std::vector<ExportFile> ExportScreen(const VideoAdapter& shown, ExportFormat format, int scale,
-                                     std::span<const PaletteFile> palettes, const std::string& name, MonitorTint tint) {
+                                     std::span<const PaletteFile> palettes, const std::string& name, MonitorTint tint,
+                                     const CrtOutput& crt) {
   const VideoAdapter screen = TintedScreen(shown, tint);
   std::vector<ExportFile> files;
   switch (format) {
     case ExportFormat::png:
-      files.push_back({MainSuffix(format), ScreenPng(screen, scale)});
+      files.push_back(
+          {MainSuffix(format), crt.kind != CrtKind::off ? CrtPng(shown, tint, scale, crt) : ScreenPng(screen, scale)});
       break;
     case ExportFormat::pcx:
       files.push_back({MainSuffix(format), ScreenPcx(screen)});

@@ -30,12 +30,25 @@ std::vector<std::string> ExportSuffixes(ExportFormat format, std::span<const Pal
 // stay of two colours; any other screen as it is.
 VideoAdapter TintedScreen(const VideoAdapter& screen, MonitorTint tint);
 
-// Every file of the screen, the picture's first and then a palette file of
-// each of `palettes`, in the monitor's tint;
-// `name` (NAME.MODE) names the palette inside a palette file that has a
-// name. Throws std::exception when a file cannot be encoded.
+// The picture through the monitor (-o --crt): on a flat or a curved tube,
+// `width` x `height` (0 x 0: 1600x1200, or the screen's size at --scale).
+struct CrtOutput {
+  CrtKind kind = CrtKind::off;
+  int width = 0, height = 0;
+};
+
+// The size of the picture through the monitor.
+void CrtOutputSize(const VideoAdapter& screen, int scale, const CrtOutput& crt, int& width, int& height);
+
+// The screen through the monitor of its mode, as a full-colour PNG.
+std::vector<uint8_t> CrtPng(const VideoAdapter& screen, MonitorTint tint, int scale, const CrtOutput& crt);
+
+// Every file of the screen, the picture's first (through the monitor where
+// `crt` says) and then a palette file of each of `palettes`, in the
+// monitor's tint; `name` (NAME.MODE) names the palette inside a palette file
+// that has a name. Throws std::exception when a file cannot be encoded.
 std::vector<ExportFile> ExportScreen(const VideoAdapter& screen, ExportFormat format, int scale,
                                      std::span<const PaletteFile> palettes, const std::string& name,
-                                     MonitorTint tint = MonitorTint::white);
+                                     MonitorTint tint = MonitorTint::white, const CrtOutput& crt = {});
 
 }  // namespace retroview

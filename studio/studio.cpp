@@ -483,6 +483,7 @@ bool Answer(Studio& studio, const WindowInput& input) {
 void Show(Studio& studio, const StudioView& shown) {
   const StudioView& view = studio.view;
   if (view.scaling != shown.scaling) studio.surface.SetScaling(view.scaling);
+  if (view.crt != shown.crt) studio.surface.SetCrt(view.crt ? view.crt_glass : CrtKind::off);
   if (view.fullscreen != shown.fullscreen) studio.surface.SetFullscreen(view.fullscreen);
   if (!SameFrame(view, shown))
     ShowFrame(studio);
@@ -523,6 +524,8 @@ std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPict
     for (const ModeFacts* mode : modes) first.listed_modes.push_back(ModeIndex(*mode));
   first.tint = settings.tint;
   first.scaling = settings.scaling;
+  first.crt = settings.crt != CrtKind::off;
+  if (first.crt) first.crt_glass = settings.crt;
   first.look = look;
   first.brightness = treatment.adjustments.brightness;
   first.contrast = treatment.adjustments.contrast;
@@ -581,6 +584,7 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
   CountAnimationFrames(pictures);
   WindowSurface surface(std::move(window));
   surface.SetScaling(settings.scaling);
+  surface.SetCrt(settings.crt);
   try {
     return RunStudioOn(surface, pictures, settings, interrupts, modes, look, background, treatment, any_failed, 0, 0,
                        [&](const std::string& title) { return surface.Open(title, why_not); });

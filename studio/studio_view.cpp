@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "format/modes.h"
+#include "pc/host/crt_screen.h"
 #include "pc/host/monitor.h"
 #include "pc/host/window_scaling.h"
 #include "pc/host/window_title.h"
@@ -75,6 +76,11 @@ std::string LookMessage(const StudioView& view, StudioCommand command) {
              (mode && !IsTwoColour(*mode) ? " (in the black and white modes)" : "");
     case StudioCommand::scaling:
       return "scaling: " + std::string(view.scaling == WindowScaling::sharp ? "sharp" : "whole-number");
+    case StudioCommand::crt:
+      if (!view.crt) return "the screen's own pixels";
+      return mode ? "through the " +
+                        std::string(CrtMonitorOf(CrtMonitorForScreen(mode->screen, CrtTintOf(view.tint))).name)
+                  : "through the monitor";
     case StudioCommand::colors:
       return std::string(view.look.colors == PaletteRule::picked ? "palette: chosen for the picture"
                                                                  : "palette: the most frequent colours") +
@@ -162,6 +168,9 @@ StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
       return Said(view, LookMessage(view, row->command));
     case StudioCommand::scaling:
       view.scaling = view.scaling == WindowScaling::sharp ? WindowScaling::integer : WindowScaling::sharp;
+      return Said(view, LookMessage(view, row->command));
+    case StudioCommand::crt:
+      view.crt = !view.crt;
       return Said(view, LookMessage(view, row->command));
     case StudioCommand::fullscreen:
       view.fullscreen = !view.fullscreen;
@@ -263,6 +272,7 @@ StudioStep NextView(const StudioView& view, const WindowEvent& event, const Stud
 bool SameFrame(const StudioView& a, const StudioView& b) {
   StudioView a_framed = a;
   a_framed.scaling = b.scaling;
+  a_framed.crt = b.crt;
   a_framed.fullscreen = b.fullscreen;
   a_framed.message = b.message;
   return a_framed == b;

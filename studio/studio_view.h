@@ -40,6 +40,8 @@ struct StudioView {
   bool help = false;              // the key help over what is shown
   MonitorTint tint = MonitorTint::white;
   WindowScaling scaling = WindowScaling::sharp;
+  bool crt = false;                 // through the monitor
+  CrtKind crt_glass = CrtKind::on;  // the tube K shows: flat or curved
   bool fullscreen = false;
   PictureLook look = {PaletteRule::picked, Dither::ordered};  // what the roads draw with
   int brightness = 100;                                       // percent, in steps of kLookStep
@@ -112,7 +114,7 @@ int ViewWidth(const StudioView& view);
 int ViewHeight(const StudioView& view);
 
 // The same frame in the window: the views differ at most in what the window
-// does by itself (scaling, fullscreen) or lays over the frame (the message).
+// does by itself (scaling, the monitor, fullscreen) or lays over the frame (the message).
 bool SameFrame(const StudioView& a, const StudioView& b);
 
 }  // namespace retroview

@@ -445,6 +445,39 @@ TEST_F(StudioTest, AModeKeyAndScalingAtOnceShowTheMode) {
   EndWithEscape(window);
 }
 
+// K shows the screen through the monitor of its mode, exactly as -o --crt
+// draws it at the window's size, and K again the screen's own pixels.
+TEST_F(StudioTest, KShowsTheScreenThroughItsMonitor) {
+  WritePicture(dir + "/pic.png", 200, 120);
+  const std::string window = OpenStudio({"-m", "7", "pic.png"});
+  ASSERT_FALSE(window.empty());
+  const Capture flat = ScreenOf("pic.png", '7');
+  ExpectScreen(window, TitleOf("pic.png", '7'), flat, "flat");
+  const Capture shown = CaptureWindow(display, window);
+  const std::string size = std::to_string(shown.width) + "x" + std::to_string(shown.height);
+  RunOptions options;
+  options.working_dir = dir;
+  const RunResult run =
+      RunProgram(RETROVIEW_BINARY, {"-o", "crt.png", "--crt", "--crt-size", size, "-m", "7", "pic.png"}, options);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const Capture expected = ReadPng(dir + "/crt.png");
+  PressKey(display, window, "k");
+  ExpectWindow(
+      window, TitleOf("pic.png", '7'),
+      [&](const Capture& capture) -> std::string {
+        if (capture.width != expected.width || capture.height != expected.height) return "the window changed its size";
+        for (int y = 0; y < capture.height; ++y)
+          for (int x = 0; x < capture.width; ++x)
+            if (capture.at(x, y) != expected.at(x, y))
+              return "at " + std::to_string(x) + ", " + std::to_string(y) + " not the monitor's picture";
+        return "";
+      },
+      "through_the_monitor");
+  PressKey(display, window, "k");
+  ExpectScreen(window, TitleOf("pic.png", '7'), flat, "flat_again");
+  EndWithEscape(window);
+}
+
 // Tab shows all modes side by side, each tile the mode's screen at 4:3
 // with its label under it, and the original last; a click on a tile or its
 // key opens the mode.
