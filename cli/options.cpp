@@ -459,12 +459,9 @@ std::string HelpText(std::string_view sample_folder) {
          "),\n"
          "N the next mode, Tab shows all modes side by side, Space the original while\n"
          "held, Left/Right the previous/next picture, S saves the screen, M the\n"
-         "monitor tint, I whole-number scaling, K the picture through the monitor,
-"
-         "P pauses an animation and , and . step its frames, F11 or Alt+Enter
-"
-         "fullscreen, F1 or ? the keys, Esc or q ends.
-"
+         "monitor tint, I whole-number scaling, K the picture through the monitor,\n"
+         "P pauses an animation and , and . step its frames, F11 or Alt+Enter\n"
+         "fullscreen, F1 or ? the keys, Esc or q ends.\n"
          "\n"
          "Settings (environment): RETROVIEW_ADAPTER, RETROVIEW_MONITOR,\n"
          "RETROVIEW_SCALING, RETROVIEW_CRT (on or curved: the window through the\n"
