@@ -133,7 +133,7 @@ const DrawnMode& Drawn(Studio& studio, size_t picture_index, const ModeFacts& mo
     } else if (Result<VideoAdapter> screen =
                    studio.ahead.Take({picture_index, ModeIndex(mode), studio.look_generation, frame}, [&] {
                      return DrawInMode(studio.settings, studio.interrupts, *source, mode, studio.view.look,
-                                       studio.background);
+                                       studio.background, EveryCore());
                    })) {
       result.screen = std::move(*screen);
     } else {
@@ -204,8 +204,8 @@ ScreenDrawing FrameDrawing(const Studio& studio, const LoadedPicture& picture, i
     source.name = name;
     try {
       source.memory = std::make_shared<const std::vector<uint8_t>>(
-          argument == "-" ? RgbFileForScreen(std::span<const uint8_t>(*bytes), screen, treatment)
-                          : RgbFileForScreen(argument, screen, -1, treatment));
+          bytes != nullptr ? RgbFileForScreen(std::span<const uint8_t>(*bytes), screen, treatment)
+                           : RgbFileForScreen(argument, screen, -1, treatment));
     } catch (const PictureError& error) {
       return Failure{error.what()};
     } catch (const std::bad_alloc&) {
@@ -228,7 +228,7 @@ void DrawFramesAhead(Studio& studio) {
   std::erase_if(studio.drawn, [&](const auto& entry) {
     return std::get<0>(entry.first) == picture_index && entry.second.screen && !near(std::get<2>(entry.first));
   });
-  if (picture.argument != "-" && !IsRegularFile(picture.argument)) return;
+  if (picture.bytes == nullptr && !IsRegularFile(picture.argument)) return;
   for (int step = 1; step <= std::min(kFramesAhead, frames - 1); ++step) {
     const int frame = (shown + step) % frames;
     const ScreenKey key{picture_index, studio.view.mode, studio.look_generation, frame};
@@ -424,16 +424,18 @@ void TakeDialogAnswer(Studio& studio) {
   OpenDropped(studio, *answer);
 }
 
-// A new palette rule or dither draws every screen anew; new brightness or
-// contrast fits every picture anew as well, since the adjustments are made to
-// the fitted picture, before it is laid on black.
+// A new palette rule or dither draws every screen anew; new brightness,
+// contrast or cover fits every picture anew as well, since the adjustments
+// are made to the fitted picture, before it is laid on black or cropped.
 void TakeLook(Studio& studio, const StudioView& next) {
   const StudioView& now = studio.view;
-  if (next.brightness != now.brightness || next.contrast != now.contrast) {
+  if (next.brightness != now.brightness || next.contrast != now.contrast || next.cover != now.cover) {
     studio.treatment.adjustments.brightness = next.brightness;
     studio.treatment.adjustments.contrast = next.contrast;
+    studio.treatment.cover = next.cover;
     for (LoadedPicture& picture : studio.pictures) {
       picture.treatment.adjustments = studio.treatment.adjustments;
+      picture.treatment.cover = studio.treatment.cover;
       picture.fitted.clear();
     }
     studio.drawn.clear();
@@ -529,6 +531,7 @@ std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPict
   first.look = look;
   first.brightness = treatment.adjustments.brightness;
   first.contrast = treatment.adjustments.contrast;
+  first.cover = treatment.cover;
   first.window_width = width;
   first.window_height = height;
   ScreensAhead ahead(ThreadsForDrawingAhead());

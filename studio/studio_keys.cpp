@@ -29,6 +29,7 @@ constexpr StudioKey kStudioKeys[] = {
     {StudioCommand::pause, {{{'p', 0}}}, "P , .", "animation: pause; frame back, on"},
     {StudioCommand::previous_frame, {{{',', 0}}}, "", ""},
     {StudioCommand::next_frame, {{{'.', 0}}}, "", ""},
+    {StudioCommand::cover, {{{'f', 0}}}, "F", "fill the screen (cropped), or whole"},
     {StudioCommand::fullscreen, {{{FunctionKey(11), 0}, {kKeyEnter, kModAlt}}}, "F11", "fullscreen (also Alt+Enter)"},
     {StudioCommand::open, {{{'o', kModCtrl}}}, "Ctrl+O", "open a picture (or drop one onto the window)"},
     {StudioCommand::help, {{{kKeyF1, 0}, {'?', 0}}}, "F1, ?", "these keys"},

@@ -36,6 +36,7 @@ enum class StudioCommand : uint8_t {
   pause,          // an animation: playing or still
   previous_frame,
   next_frame,
+  cover,  // the picture covering the screen, cropped, or whole with black bars
 };
 
 // A key and the modifiers among Ctrl, Alt and the Windows key held with it

@@ -39,8 +39,8 @@ if(RETROVIEW_WEB AND NOT RETROVIEW_SANITIZE AND NOT RETROVIEW_FUZZ)
     install(DIRECTORY ${CMAKE_BINARY_DIR}/web/page/ DESTINATION ${CMAKE_INSTALL_DATADIR}/retroview/web)
     if(RETROVIEW_TESTS)
       # The page's core built natively, to draw the sheet the page must show.
-      add_executable(web_native_sheet ${CMAKE_SOURCE_DIR}/web/test/native_sheet.cpp ${CMAKE_SOURCE_DIR}/web/core.cpp)
-      target_link_libraries(web_native_sheet PRIVATE retroview_core)
+      add_executable(web_native_sheet ${CMAKE_SOURCE_DIR}/web/test/native_sheet.cpp)
+      target_link_libraries(web_native_sheet PRIVATE retroview_web_core_native)
       add_test(NAME web.page
                COMMAND ${RETROVIEW_NODE} ${CMAKE_SOURCE_DIR}/web/test/page_test.mjs --viewer $<TARGET_FILE:retroview>
                        --page ${CMAKE_BINARY_DIR}/web/page --out ${CMAKE_BINARY_DIR}/test-output/web
