@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "picture/picture.h"
+#include "picture/screen_file.h"
 #include "show/draw_in_mode.h"
 
 namespace retroview {
@@ -32,7 +34,7 @@ ScreenCache::ScreenCache(std::vector<LoadedPicture>& pictures, ShowRequest reque
       looks_{{request_.look, 0}} {}
 
 ScreenCache::Key ScreenCache::KeyOf(size_t picture, const ModeFacts& mode) const {
-  return {picture, IndexOfMode(mode), generation_};
+  return {picture, IndexOfMode(mode), generation_, pictures_[picture].treatment.frame};
 }
 
 // Forgets the screens and fitted files of pictures not shown for a while;
@@ -63,10 +65,11 @@ const DrawnScreen& ScreenCache::Screen(size_t picture_index, const ModeFacts& mo
     const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode.screen));
     if (!source) {
       result.failure = source.why();
-    } else if (Result<VideoAdapter> screen = ahead_.Take({picture_index, IndexOfMode(mode), generation_}, [&] {
-                 return DrawInMode(request_.settings, interrupts_, *source, mode, request_.look, request_.background,
-                                   threads_here_);
-               })) {
+    } else if (Result<VideoAdapter> screen =
+                   ahead_.Take({picture_index, IndexOfMode(mode), generation_, picture.treatment.frame}, [&] {
+                     return DrawInMode(request_.settings, interrupts_, *source, mode, request_.look,
+                                       request_.background, threads_here_);
+                   })) {
       result.screen = std::move(*screen);
     } else {
       result.failure = screen.why();
@@ -77,7 +80,8 @@ const DrawnScreen& ScreenCache::Screen(size_t picture_index, const ModeFacts& mo
 }
 
 bool ScreenCache::Has(size_t picture, const ModeFacts& mode) const {
-  return drawn_.contains(KeyOf(picture, mode)) || ahead_.Has({picture, IndexOfMode(mode), generation_});
+  return drawn_.contains(KeyOf(picture, mode)) ||
+         ahead_.Has({picture, IndexOfMode(mode), generation_, pictures_[picture].treatment.frame});
 }
 
 bool ScreenCache::DrawnAhead(size_t picture) const { return drawn_ahead_for_ == std::pair(picture, generation_); }
@@ -100,9 +104,62 @@ void ScreenCache::DrawAhead(size_t picture_index, const ModeFacts& shown) {
   for (const ModeFacts* mode : modes) {
     const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode->screen));
     if (!source || (source->memory == nullptr && !IsRegularFile(source->path))) continue;
-    ahead_.Queue({picture_index, IndexOfMode(*mode), generation_}, [request = request_, source = *source, mode] {
-      return DrawInMode(request.settings, Interrupts{}, source, *mode, request.look, request.background);
-    });
+    ahead_.Queue({picture_index, IndexOfMode(*mode), generation_, picture.treatment.frame},
+                 [request = request_, source = *source, mode] {
+                   return DrawInMode(request.settings, Interrupts{}, source, *mode, request.look, request.background);
+                 });
+  }
+}
+
+// How many frames of an animation playing are drawn ahead of the one shown,
+// and kept: enough to play on while each is fitted and drawn, few enough
+// that a long animation holds a few screens, not one for every frame.
+constexpr int kFramesAhead = 8;
+
+namespace {
+
+// The frame's screen in the mode, fitted and drawn on a thread of its own,
+// as the frame shown is on the caller's.
+ScreenDrawing FrameDrawing(const ShowRequest& request, const LoadedPicture& picture, int frame, const ModeFacts& mode) {
+  Treatment treatment = picture.treatment;
+  treatment.frame = frame;
+  return [request, argument = picture.argument, name = picture.name, bytes = picture.bytes,
+          color_numbers = picture.color_numbers, treatment, &mode]() -> Result<VideoAdapter> {
+    const ScreenFacts& screen = FactsOf(mode.screen);
+    PictureSource source;
+    source.name = name;
+    source.color_numbers = color_numbers;
+    try {
+      source.memory = std::make_shared<const std::vector<uint8_t>>(
+          bytes != nullptr ? RgbFileForScreen(std::span<const uint8_t>(*bytes), screen, treatment)
+                           : RgbFileForScreen(argument, screen, -1, treatment));
+    } catch (const PictureError& error) {
+      return Failure{error.what()};
+    } catch (const std::bad_alloc&) {
+      return Failure{"not enough memory to fit it to the screen"};
+    } catch (const PictureInterrupted&) {
+      return Failure{"interrupted"};
+    }
+    return DrawInMode(request.settings, Interrupts{}, source, mode, request.look, request.background);
+  };
+}
+
+}  // namespace
+
+void ScreenCache::DrawFramesAhead(size_t picture_index, const ModeFacts& mode) {
+  LoadedPicture& picture = pictures_[picture_index];
+  if (picture.frames < 2 || !picture.load_failure.empty()) return;
+  const int shown = picture.treatment.frame, frames = picture.frames;
+  const auto near = [&](int frame) { return (frame - shown + frames) % frames <= kFramesAhead; };
+  std::erase_if(drawn_, [&](const auto& entry) {
+    return std::get<0>(entry.first) == picture_index && entry.second.screen && !near(std::get<3>(entry.first));
+  });
+  if (picture.bytes == nullptr && !IsRegularFile(picture.argument)) return;
+  for (int step = 1; step <= std::min(kFramesAhead, frames - 1); ++step) {
+    const int frame = (shown + step) % frames;
+    const ScreenKey key{picture_index, IndexOfMode(mode), generation_, frame};
+    if (drawn_.contains({picture_index, IndexOfMode(mode), generation_, frame}) || ahead_.Has(key)) continue;
+    ahead_.Queue(key, FrameDrawing(request_, picture, frame, mode));
   }
 }
 

@@ -22,7 +22,9 @@
 
 namespace retroview {
 
-// One picture in one mode: the screen the road left, or why there is none.
+// One picture in one mode (of an animation, the frame the picture is
+// fitted for, treatment.frame): the screen the road left, or why there is
+// none.
 struct DrawnScreen {
   std::optional<VideoAdapter> screen;
   std::string failure;
@@ -53,6 +55,10 @@ class ScreenCache {
   void DrawAhead(size_t picture, const ModeFacts& shown);
   // Whether the picture's screens in this look were queued already.
   bool DrawnAhead(size_t picture) const;
+  // The next frames of an animation, from the one it is fitted for now,
+  // queued to be drawn in the mode; the screens of frames farther from it
+  // are forgotten.
+  void DrawFramesAhead(size_t picture, const ModeFacts& mode);
 
   // A new palette rule or dither: screens drawn in it from now on, those of
   // the other looks kept for coming back unless `keep_others` is false.
@@ -66,7 +72,7 @@ class ScreenCache {
   LoadedPicture& Add(LoadedPicture picture);
 
  private:
-  using Key = std::tuple<size_t, size_t, uint64_t>;  // picture, mode, look
+  using Key = std::tuple<size_t, size_t, uint64_t, int>;  // picture, mode, look, frame
   void KeepRecent(size_t picture);
   Key KeyOf(size_t picture, const ModeFacts& mode) const;
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "capture/screenshot.h"
 #include "frames/canvas.h"
@@ -24,6 +25,8 @@
 #include "pc/host/window.h"
 #include "pc/host/window_title.h"
 #include "picture/input_stream.h"
+#include "picture/picture.h"
+#include "picture/screen_file.h"
 #include "show/export_screen.h"
 #include "show/picture_frames.h"
 #include "show/screen_cache.h"
@@ -50,6 +53,7 @@ struct Studio {
   std::string title_shown{};
   FileDialog dialog{};
   std::chrono::steady_clock::time_point last_input{};
+  std::chrono::steady_clock::time_point frame_due{};  // when an animation playing shows its next frame
 
   std::vector<LoadedPicture>& Pictures() { return cache.Pictures(); }
   const std::vector<LoadedPicture>& Pictures() const { return cache.Pictures(); }
@@ -68,6 +72,43 @@ void Announce(Studio& studio, const std::string& line) {
 void Tell(Studio& studio, const std::string& line) {
   SayHostLine(line);
   Announce(studio, line);
+}
+
+// The frame the view asks for is the one the picture is fitted for; a
+// frame come to otherwise than by playing (a key, another picture, playing
+// again) shows its whole delay from now.
+void TakeFrame(Studio& studio, const StudioView& shown, bool played) {
+  if (studio.Pictures().empty()) return;
+  LoadedPicture& picture = studio.Pictures()[studio.view.picture];
+  StudioView& view = studio.view;
+  view.frames = static_cast<size_t>(std::max(picture.frames, 1));
+  if (view.frame >= view.frames) view.frame = 0;
+  if (picture.frame_delays == nullptr) return;
+  const bool moved = view.frame != shown.frame || view.picture != shown.picture;
+  if ((moved && !played) || (shown.paused && !view.paused))
+    studio.frame_due = std::chrono::steady_clock::now() + FrameDelay(*picture.frame_delays, view.frame);
+  if (static_cast<size_t>(picture.treatment.frame) == view.frame) return;
+  picture.treatment.frame = static_cast<int>(view.frame);
+  picture.fitted.clear();
+}
+
+// An animation plays while its screen is shown in a mode.
+bool Plays(const Studio& studio) {
+  if (studio.Pictures().empty()) return false;
+  const StudioView& view = studio.view;
+  return view.frames > 1 && !view.paused && view.page == StudioPage::screen && !view.holding_original &&
+         studio.Pictures()[view.picture].frame_delays != nullptr;
+}
+
+// On to the next frame once the one shown is due; whether it played on.
+bool Play(Studio& studio, std::chrono::steady_clock::time_point now) {
+  if (!Plays(studio)) return false;
+  const LoadedPicture& picture = studio.Pictures()[studio.view.picture];
+  const Playing next = PlayOn(*picture.frame_delays, {studio.view.frame, studio.frame_due}, now);
+  const bool played = next.frame != studio.view.frame;
+  studio.view.frame = next.frame;
+  studio.frame_due = next.due;
+  return played;
 }
 
 // How long the user leaves the studio alone before the other screens are
@@ -91,8 +132,9 @@ std::string Title(const Studio& studio) {
   if (studio.Pictures().empty()) return WindowTitle({"open a picture"});
   const LoadedPicture& picture = studio.Pictures()[studio.view.picture];
   std::string named = NameWithFrame(picture);
-  // The place in the list, where it holds more than this one animation.
-  if (studio.Pictures().size() > size_t(picture.frames))
+  if (studio.view.paused && picture.frames > 1) named += " (paused)";
+  // The place in the list, where it holds more than one.
+  if (studio.Pictures().size() > 1)
     named += " (" + std::to_string(studio.view.picture + 1) + "/" + std::to_string(studio.Pictures().size()) + ")";
   if (studio.view.page != StudioPage::screen) return WindowTitle({named, "all modes", LookShown(studio.view, nullptr)});
   return WindowTitle({named, ModeShown(studio.Mode()), LookShown(studio.view, &studio.Mode())});
@@ -196,7 +238,8 @@ void OpenDropped(Studio& studio, const std::string& path) {
     Tell(studio, ShownText(picture.name) + ": " + loaded.why());
     picture.load_failure = loaded.why();
   }
-  for (LoadedPicture& frame : FramesAsPictures(std::move(picture))) studio.cache.Add(std::move(frame));
+  CountFrames(picture);
+  studio.cache.Add(std::move(picture));
   studio.view.pictures = studio.Pictures().size();
 }
 
@@ -298,16 +341,13 @@ void WriteLastScreenshot(Studio& studio) {
 
 }  // namespace
 
-void SpreadFrames(std::vector<LoadedPicture>& pictures) {
-  std::vector<LoadedPicture> given = std::move(pictures);
-  pictures.clear();
-  for (LoadedPicture& picture : given)
-    for (LoadedPicture& frame : FramesAsPictures(std::move(picture))) pictures.push_back(std::move(frame));
+void CountAnimationFrames(std::vector<LoadedPicture>& pictures) {
+  for (LoadedPicture& picture : pictures) CountFrames(picture);
 }
 
 Result<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const ShowRequest& request, const Interrupts& interrupts,
                          std::span<const ModeFacts* const> modes, StudioSurface& surface) {
-  SpreadFrames(pictures);
+  CountAnimationFrames(pictures);
   StudioView first;
   first.pictures = pictures.size();
   first.mode = IndexOfMode(*modes.front());
@@ -333,9 +373,12 @@ Result<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const ShowRequest
                     });
   Studio studio{cache, interrupts, surface, first, LoadStudioFonts(), any_failed};
   told = &studio;
+  if (!pictures.empty()) {
+    studio.view.frames = static_cast<size_t>(std::max(pictures.front().frames, 1));
+    if (pictures.front().frame_delays != nullptr)
+      studio.frame_due = std::chrono::steady_clock::now() + FrameDelay(*pictures.front().frame_delays, 0);
+  }
   if (const Result<Done> opened = surface.Open(Title(studio)); !opened) {
-    // Drawn without the surface instead: each picture once, as given.
-    std::erase_if(pictures, [](const LoadedPicture& picture) { return picture.treatment.frame > 0; });
     return Failure{opened.why()};
   }
   studio.title_shown = Title(studio);
@@ -346,6 +389,11 @@ Result<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const ShowRequest
       const StudioView shown = studio.view;
       if (!Answer(studio, surface.Pump())) break;
       TakeDialogAnswer(studio);
+      // A key that moved the frame comes before playing on from it.
+      const bool played = studio.view.frame == shown.frame && Play(studio, std::chrono::steady_clock::now());
+      TakeFrame(studio, shown, played);
+      if (studio.view.frame != shown.frame || studio.view.picture != shown.picture)
+        cache.DrawFramesAhead(studio.view.picture, studio.Mode());
       if (!studio.view.message.empty() && std::chrono::steady_clock::now() >= studio.message_until)
         studio.view.message.clear();
       if (studio.view == shown && studio.view.message == studio.overlay_shown) {

@@ -15,16 +15,15 @@
 
 namespace retroview {
 
-// An animation's frames as pictures of their own, stepped through as the
-// others are; each is decoded only when it is shown.
-void SpreadFrames(std::vector<LoadedPicture>& pictures);
+// The frames of the animations among the pictures counted, with their
+// delays, to be played; each frame is decoded only when it is shown.
+void CountAnimationFrames(std::vector<LoadedPicture>& pictures);
 
 // Runs the studio on the surface until the user ends it: the exit status
 // (kExitFailed where a picture could not be shown), or the RunEnd of a
 // signal. `modes`: the first is shown first; where there are several, N
-// steps through them alone. Why not where the surface cannot be shown: the
-// pictures are then as given, an animation one picture again, for the
-// caller to go on without it.
+// steps through them alone. Why not where the surface cannot be shown, for
+// the caller to go on without it.
 Result<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const ShowRequest& request, const Interrupts& interrupts,
                          std::span<const ModeFacts* const> modes, StudioSurface& surface);
 
