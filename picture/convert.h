@@ -35,6 +35,9 @@ struct Treatment {
   // decoded here cannot (the page hands the core pixels the browser
   // decoded: stored_facts.h); nothing: the decoder's.
   std::optional<PictureSize> stored_pixel_shape;
+  // Fitted to a screen, the picture covers it, cropped to the screen about
+  // its centre (--cover), instead of fitting inside it with black bars.
+  bool cover = false;
   friend bool operator==(const Treatment&, const Treatment&) = default;
 };
 
@@ -42,7 +45,10 @@ struct Conversion {
   const ScreenFacts* fit_screen = nullptr;  // fit to this screen (rgbconv --fit)
   std::optional<PictureSize> exact_size;    // or scale to this size (--size)
   // With fit_screen: centred on black at the screen's full size (--pad); where
-  // the margin is odd, the extra pixel goes to the right or the bottom.
+  // the margin is odd, the extra pixel goes to the right or the bottom. A
+  // picture that covers the screen (treatment.cover) is cropped to it
+  // instead, so that it is the screen's size with --pad or without; where
+  // the spill is odd, the extra pixel is cut on the right or the bottom.
   bool pad = false;
   Treatment treatment;
 };
