@@ -4,6 +4,7 @@
 #include <span>
 
 #include "format/picture_kinds.h"
+#include "io/shell_word.h"
 #include "io/shown_text.h"
 
 namespace retroview {
@@ -16,7 +17,7 @@ void HintAtOtherPicture(Pc& pc, const std::string& name) {
   if (kind == PictureKind::rgb || kind == PictureKind::video) return;
   const std::string shown = ShownText(name);
   HostNotice(pc, "retroview: " + shown + " is a " + std::string(PictureKindName(kind)) + " picture, not an RGB file; " +
-                     (CommandLineOpens(kind) ? "to view it, run: retroview " + shown
+                     (CommandLineOpens(kind) ? "to view it, run: retroview " + ShellWord(name)
                                              : "convert it to PNG first, then run: retroview picture.png"));
 }
 

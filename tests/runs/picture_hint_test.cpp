@@ -40,6 +40,11 @@ TEST(PictureHint, NamesThePictureOnceAndLeavesTheDialogueAsItIs) {
            HintCase{"anim.gif", gif,
                     "retroview: anim.gif is a GIF picture, not an RGB file; to view it, run: retroview anim.gif\n",
                     "Runtime error 100 at 0001:0030.\n", 100},
+           // A name the shell would split or run is quoted in the command.
+           HintCase{"x;touch PWNED;.gif", gif,
+                    "retroview: x;touch PWNED;.gif is a GIF picture, not an RGB file; to view it, run: retroview "
+                    "'x;touch PWNED;.gif'\n",
+                    "Runtime error 100 at 0001:0030.\n", 100},
            // A kind that is known but not opened: converting it is the way.
            HintCase{"plain.pbm", pbm,
                     "retroview: plain.pbm is a plain-text PPM/PGM, PBM or PAM picture, not an RGB file; convert it to "
