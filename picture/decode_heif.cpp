@@ -85,7 +85,12 @@ struct HeifDecoder : PictureDecoder {
     if (context) heif.context_free(context);
   }
 
-  [[noreturn]] void Refuse(const heif_error& error) const { Refuse(error.message ? error.message : "unknown error"); }
+  // For want of memory said as such: the file is not to blame.
+  [[noreturn]] void Refuse(const heif_error& error) const {
+    if (error.code == heif_error_Memory_allocation_error)
+      throw PictureError(std::string("not enough memory to decode this ") + std::string(PictureKindName(kind)));
+    Refuse(error.message ? error.message : "unknown error");
+  }
   [[noreturn]] void Refuse(const std::string& why) const {
     throw PictureError("not a readable " + std::string(PictureKindName(kind)) + ": " + why);
   }

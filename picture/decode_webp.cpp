@@ -35,6 +35,14 @@ const char* StatusText(VP8StatusCode status) {
 
 [[noreturn]] void Refuse(const std::string& why) { throw PictureError("not a readable WebP: " + why); }
 
+// A failed decoding: for want of memory said as such (the file is not to
+// blame), else the file's fault.
+[[noreturn]] void RefuseDecoding(VP8StatusCode status, PictureSize size, const std::string& what = "") {
+  if (status == VP8_STATUS_OUT_OF_MEMORY)
+    throw PictureError("not enough memory to decode a " + SizeText(size.width_px, size.height_px) + " WebP");
+  Refuse(what + StatusText(status));
+}
+
 // RGBA rows to RGB over black.
 void HandOnRgba(const uint8_t* rgba, size_t stride, PictureSize size, RowSink& sink) {
   std::vector<uint8_t> rgb(RgbPixelBytes(size.width_px, 1));
@@ -67,7 +75,7 @@ struct WebpDecoder : PictureDecoder {
       config.options.scaled_height = size.height_px;
     }
     const VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
-    if (status != VP8_STATUS_OK) Refuse(StatusText(status));
+    if (status != VP8_STATUS_OK) RefuseDecoding(status, size);
     const WebPRGBABuffer& out = config.output.u.RGBA;
     if (config.input.has_alpha) {
       HandOnRgba(out.rgba, size_t(out.stride), size, sink);
@@ -90,7 +98,8 @@ struct WebpDecoder : PictureDecoder {
     config.output.colorspace = MODE_RGBA;
     config.options.use_threads = 0;
     const VP8StatusCode status = WebPDecode(frame.fragment.bytes, frame.fragment.size, &config);
-    if (status != VP8_STATUS_OK) Refuse(std::string("its first frame cannot be decoded: ") + StatusText(status));
+    if (status != VP8_STATUS_OK)
+      RefuseDecoding(status, {frame.width, frame.height}, "its first frame cannot be decoded: ");
     const WebPRGBABuffer& out = config.output.u.RGBA;
     const int frame_width = config.output.width, frame_height = config.output.height;
     // The demuxer keeps a frame within the canvas; held to it all the same.
