@@ -308,6 +308,22 @@ TEST(PictureFormats, BigTiffIsReadInEitherByteOrder) {
   }
 }
 
+// A damaged AVIF, on which libdav1d (through libheif's plugin) leaks a few
+// bytes of its own: refused in one line; the sanitizer suite holds that
+// library's leaks to be its own.
+TEST(PictureFormats, ADamagedAvifIsRefusedInOneLine) {
+  const std::string dir = ScratchDir();
+  // The fuzzing seed, less the harness's three bytes before the file.
+  const std::string seed = ReadFile(RETROVIEW_SOURCE_DIR "/fuzz/corpus/rgbconv/avif_damaged_leaks_in_libdav1d");
+  ASSERT_GT(seed.size(), 3u);
+  WriteFile(dir + "/damaged.avif", seed.substr(3));
+  const RunResult run = RunRgbconv(dir, {"damaged.avif", "out.rgb"});
+  EXPECT_EQ(run.exit_status, 1);
+  // libheif's own words after the name of the kind, on one line.
+  EXPECT_EQ(run.err.rfind("rgbconv: damaged.avif: not a readable AVIF: ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+}
+
 // A GIF whose first frame covers only part of its screen: the rest is black,
 // as the transparent colour is; later frames are not looked at.
 TEST(PictureFormats, GifFirstFrameOnItsScreen) {
