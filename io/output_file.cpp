@@ -1,6 +1,7 @@
 #include "io/output_file.h"
 
 #include "io/interrupts.h"
+#include "io/run_end.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -75,7 +76,9 @@ void RemoveTemporariesAndDie(int signal_number) {
 }
 
 bool FailWithErrno(OutputFile& file, std::string step, int error_number) {
-  return Fail(file, std::move(step), std::strerror(error_number));
+  Fail(file, std::move(step), std::strerror(error_number));
+  file.failure.error_number = error_number;
+  return false;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -201,6 +204,10 @@ std::string DescribeFailure(const OutputFailure& failure) {
   return failure.step.empty() ? failure.cause : failure.step + ": " + failure.cause;
 }
 
+void EndIfReaderWentAway(const OutputFailure& failure) {
+  if (failure.error_number == EPIPE) EndBySignal(SIGPIPE);
+}
+
 OutputFile::~OutputFile() {
   if (owns_fd && fd >= 0) close(fd);
   if (!temporary_path.empty() && !committed) unlink(temporary_path.c_str());
@@ -220,6 +227,13 @@ bool OpenOutputFile(const std::string& path, const OutputRules& rules, OutputFil
     }
     file.final_path = path;
     return CreateTemporary(DirectoryOf(path), rules, file);
+  }
+  if (rules.replace_link) {
+    struct stat there {};
+    if (lstat(path.c_str(), &there) == 0 && S_ISLNK(there.st_mode)) {
+      file.final_path = path;
+      return CreateTemporary(DirectoryOf(path), rules, file);
+    }
   }
   if (const int own_fd = OwnDescriptorNamed(path); own_fd >= 0) return OpenOwnDescriptor(own_fd, file);
   file.final_path = FollowLinks(path);
