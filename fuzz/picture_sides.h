@@ -1,5 +1,5 @@
 #pragma once
-// A picture's header (PNG, JPEG, GIF and each of its frames, BMP, PCX,
+// A picture's header (PNG, JPEG, GIF and each of its frames, BMP, PCX, IFF,
 // TIFF and BigTIFF, WebP's canvas and frames, HEIC's and AVIF's images) may
 // claim up to 32767x32767 pixels in a few bytes, and some decoders make room
 // for the whole claim at once; so the sides the file states are mapped into
