@@ -170,6 +170,7 @@ uint64_t DecodingBytes(const std::string& path) {
     case PictureKind::bmp:
     case PictureKind::tiff:
     case PictureKind::pcx:
+    case PictureKind::ilbm:
       return file_bytes;
     default:
       return 0;
