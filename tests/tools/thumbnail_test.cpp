@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "format/picture_kinds.h"
 #include "picture_fixtures.h"
 #include "support/rgb_fixture.h"
 #include "support/run_program.h"
@@ -125,10 +126,9 @@ TEST(Thumbnail, AKindItDoesNotReadIsNamedInItsOwnWords) {
                                    std::string(40, 'x'));
   const RunResult run = Thumbnail({"-s", "128", dir + "/clip.mp4", dir + "/out.png"});
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.err,
-            "retroview-thumbnail: " + dir +
-                "/clip.mp4: is an MP4 or QuickTime video; retroview-thumbnail reads PNG, JPEG, GIF, BMP, TIFF, "
-                "WebP, HEIC, AVIF, PCX, binary PPM/PGM and RGB files\n");
+  EXPECT_EQ(run.err, "retroview-thumbnail: " + dir +
+                         "/clip.mp4: is an MP4 or QuickTime video; retroview-thumbnail reads " +
+                         std::string(retroview::kOpenedFormats) + " and RGB files\n");
 }
 
 // A file that never comes (a FIFO no one writes) is given up after a few
