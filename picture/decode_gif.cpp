@@ -53,6 +53,7 @@ struct GifDecoder : PictureDecoder {
     // A graphics control block speaks for the one frame after it.
     transparent = NO_TRANSPARENT_COLOR;
     disposal = DISPOSAL_UNSPECIFIED;
+    delay = 0;
     for (;;) {
       GifRecordType record = UNDEFINED_RECORD_TYPE;
       if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) Fail();
@@ -66,6 +67,7 @@ struct GifDecoder : PictureDecoder {
           if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) {
             transparent = control.TransparentColor;
             disposal = control.DisposalMode;
+            delay = control.DelayTime;
           }
         }
         while (block != nullptr)
@@ -220,6 +222,7 @@ struct GifDecoder : PictureDecoder {
   std::unique_ptr<GifFileType, GifCloser> gif;
   int transparent = NO_TRANSPARENT_COLOR;
   int disposal = DISPOSAL_UNSPECIFIED;
+  int delay = 0;                  // hundredths of a second the frame is shown for
   std::vector<uint8_t> composed;  // a later frame, composed whole; empty for the first
 };
 
@@ -254,27 +257,29 @@ std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream, int frame_number)
   return decoder;
 }
 
-int CountGifFrames(PictureStream& stream) {
+std::vector<uint16_t> GifFrameDelays(PictureStream& stream) {
   GifDecoder decoder(stream);
   int error = 0;
   decoder.gif.reset(DGifOpen(&stream, ReadFromStream, &error));
-  if (!decoder.gif) return 0;
-  int frames = 0;
+  std::vector<uint16_t> delays;
+  if (!decoder.gif) return delays;
   try {
     while (decoder.ReadToNextFrame()) {
       // The pixels are passed over as they are packed, never unpacked; a
       // frame counts once they are there to the end.
       int code_size = 0;
       GifByteType* block = nullptr;
-      if (DGifGetCode(decoder.gif.get(), &code_size, &block) == GIF_ERROR) return frames;
+      if (DGifGetCode(decoder.gif.get(), &code_size, &block) == GIF_ERROR) return delays;
       while (block != nullptr)
-        if (DGifGetCodeNext(decoder.gif.get(), &block) == GIF_ERROR) return frames;
-      ++frames;
+        if (DGifGetCodeNext(decoder.gif.get(), &block) == GIF_ERROR) return delays;
+      delays.push_back(static_cast<uint16_t>(std::clamp(decoder.delay, 0, 0xFFFF)));
     }
   } catch (const PictureError&) {
     // A damaged record ends the count: the frames before it can be shown.
   }
-  return frames;
+  return delays;
 }
+
+int CountGifFrames(PictureStream& stream) { return static_cast<int>(GifFrameDelays(stream).size()); }
 
 }  // namespace retroview
