@@ -197,7 +197,11 @@ void ShowFrame(Studio& studio) {
 // S: the screen shown now, as the screenshot's indexed PNG, under a name
 // that is not yet taken; on the sheet, the sheet as a full-colour PNG.
 void SaveShown(Studio& studio) {
-  const std::string folder = SaveFolder([](const char* name) { return std::getenv(name); });
+  const SaveFolderChoice choice = SaveFolder([](const char* name) { return std::getenv(name); });
+  if (!choice.not_made.empty())
+    return Tell(studio, "cannot save: the current folder cannot be written, and " + ShownText(choice.folder) +
+                            " cannot be made: " + choice.not_made);
+  const std::string& folder = choice.folder;
   const std::string& picture = studio.Pictures()[studio.view.picture].argument;
   std::string error, path;
   int width = 0, height = 0;

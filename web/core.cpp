@@ -29,6 +29,7 @@
 #include "pc/host/window_scaling.h"
 #include "picture/picture.h"
 #include "picture/sample_math.h"
+#include "picture/stored_facts.h"
 #include "show/export_screen.h"
 #include "show/output_name.h"
 #include "show/picture_frames.h"
@@ -47,7 +48,11 @@ struct Session {
   // The command line's look unless the page chooses: the page shows what
   // `retroview -o` writes.
   PictureLook look = kUsualLook;
-  Adjustments adjustments;                // the page's brightness and contrast
+  Adjustments adjustments;  // the page's brightness and contrast
+  // What the browser's decoding dropped (rv_set_stored_facts); none for a
+  // file the core reads itself.
+  std::vector<uint32_t> stored_color_numbers;
+  std::optional<PictureSize> stored_pixel_shape;
   MonitorTint tint = MonitorTint::white;  // the lit colour of the two-colour modes, as the window's M steps it
   std::vector<uint8_t> out;               // what the last call gives back
   std::string text;                       // its message
@@ -73,14 +78,19 @@ ScreenCache& CacheOf(Session& session) {
     picture.argument = picture.name = session.name.empty() ? "picture" : session.name;
     picture.treatment.full_decoding = true;
     picture.treatment.adjustments = session.adjustments;
+    picture.treatment.stored_pixel_shape = session.stored_pixel_shape;
     std::vector<const ScreenFacts*> screens;
     for (const ScreenFacts& screen : kScreens) screens.push_back(&screen);
-    if (const Result<Done> loaded = LoadPictureBytes(picture, std::move(session.bytes)); !loaded)
+    if (const Result<Done> loaded = LoadPictureBytes(picture, std::move(session.bytes)); !loaded) {
       picture.load_failure = loaded.why();
-    else if (const Result<Done> fitted = PrepareScreens(picture, screens); !fitted)
-      picture.load_failure = fitted.why();
-    else if (picture.fitted.size() == kScreens.size())
-      picture.bytes = nullptr;
+    } else {
+      // Pixels the browser decoded carry no colour numbers: the file's own.
+      if (session.stored_pixel_shape) picture.color_numbers = session.stored_color_numbers;
+      if (const Result<Done> fitted = PrepareScreens(picture, screens); !fitted)
+        picture.load_failure = fitted.why();
+      else if (picture.fitted.size() == kScreens.size())
+        picture.bytes = nullptr;
+    }
     session.bytes = {};
     session.bytes.shrink_to_fit();
     session.pictures.clear();
@@ -229,7 +239,19 @@ EMSCRIPTEN_KEEPALIVE void rv_set_name(Session* session, const char* name) { sess
 // The file's bytes as they are: RGB files and PPM/PGM are read by the core.
 EMSCRIPTEN_KEEPALIVE void rv_set_file(Session* session, const uint8_t* bytes, size_t size) {
   Forget(*session);
+  session->stored_color_numbers.clear();
+  session->stored_pixel_shape.reset();
   session->bytes.assign(bytes, bytes + size);
+}
+
+// What the file the browser decodes says beside its pixels (an indexed
+// picture's colour numbers, the pixels' shape), which its decoded pixels no
+// longer carry: given once those have been handed in.
+EMSCRIPTEN_KEEPALIVE void rv_set_stored_facts(Session* session, const uint8_t* bytes, size_t size) {
+  using namespace retroview;
+  const StoredFacts facts = StoredFactsOf(std::span<const uint8_t>(bytes, size));
+  session->stored_color_numbers = facts.color_numbers;
+  session->stored_pixel_shape = facts.pixel_shape;
 }
 
 // A picture the browser decoded (PNG, JPEG), straight RGBA, handed in a few
@@ -238,6 +260,8 @@ EMSCRIPTEN_KEEPALIVE void rv_set_file(Session* session, const uint8_t* bytes, si
 // and read as a binary PPM.
 EMSCRIPTEN_KEEPALIVE void rv_begin_rgba(Session* session, int width, int height) {
   Forget(*session);
+  session->stored_color_numbers.clear();
+  session->stored_pixel_shape.reset();
   const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
   session->bytes.assign(header.begin(), header.end());
   session->bytes.reserve(header.size() + static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
