@@ -99,6 +99,9 @@ std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream, int frame = 0);
 // whose pixels are there before any damage; 0 for no readable GIF. Throws
 // PictureInterrupted.
 int CountGifFrames(PictureStream& stream);
+// Each of those frames' delay, in hundredths of a second (0 where the file
+// gives none).
+std::vector<uint16_t> GifFrameDelays(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenBmp(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenTiff(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenWebp(PictureStream& stream);

@@ -85,8 +85,16 @@ struct HeifDecoder : PictureDecoder {
     if (context) heif.context_free(context);
   }
 
-  [[noreturn]] void Refuse(const heif_error& error) const { Refuse(error.message ? error.message : "unknown error"); }
-  [[noreturn]] void Refuse(const std::string& why) const {
+  // For want of memory said as such: the file is not to blame. (libheif
+  // files a size past its own limits under memory too: that one is the
+  // file's.)
+  [[noreturn]] void Refuse(const heif_error& error) const {
+    if (error.code == heif_error_Memory_allocation_error && error.subcode != heif_suberror_Security_limit_exceeded)
+      throw PictureError(std::string("not enough memory to decode this ") + std::string(PictureKindName(kind)));
+    Refuse(error.message ? error.message : "unknown error");
+  }
+  [[noreturn]] void Refuse(std::string why) const {
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();  // libheif's may end a line
     throw PictureError("not a readable " + std::string(PictureKindName(kind)) + ": " + why);
   }
 

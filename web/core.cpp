@@ -166,11 +166,15 @@ const ModeFacts* ModeAt(int index) {
 }
 
 // The studio's commands the page has: not the whole-number scaling (the
-// page always scales sharply) nor the end (a page is closed as a page).
+// page always scales sharply), the end (a page is closed as a page) nor
+// the animation's (the page shows a GIF's first frame).
 bool OnThePage(StudioCommand command) {
   switch (command) {
     case StudioCommand::scaling:
     case StudioCommand::quit:
+    case StudioCommand::pause:
+    case StudioCommand::previous_frame:
+    case StudioCommand::next_frame:
       return false;
     default:
       return true;
