@@ -282,6 +282,11 @@ bool Answer(Studio& studio, const WindowInput& input) {
     StudioStep step = NextView(studio.view, event, studio.fonts);
     TakeLook(studio, step.view);
     studio.view = step.view;
+    // The monitor's picture is the window's: a terminal keeps the pixels.
+    if (step.view.crt && !studio.surface.ShowsCrt()) {
+      studio.view.crt = false;
+      step.message = "the screen's own pixels: the monitor's picture is the window's";
+    }
     if (!step.message.empty()) Announce(studio, step.message);
     switch (step.action) {
       case StudioAction::none:
@@ -359,7 +364,7 @@ Result<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const ShowRequest
     for (const ModeFacts* mode : modes) first.listed_modes.push_back(IndexOfMode(*mode));
   first.tint = request.settings.tint;
   first.scaling = request.settings.scaling;
-  first.crt = request.settings.crt != CrtKind::off;
+  first.crt = request.settings.crt != CrtKind::off && surface.ShowsCrt();
   if (first.crt) first.crt_glass = request.settings.crt;
   first.look = request.look;
   first.brightness = request.treatment.adjustments.brightness;
