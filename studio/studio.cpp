@@ -481,6 +481,11 @@ bool Answer(Studio& studio, const WindowInput& input) {
     StudioStep step = NextView(studio.view, event, studio.fonts);
     TakeLook(studio, step.view);
     studio.view = step.view;
+    // The monitor's picture is the window's: a terminal keeps the pixels.
+    if (step.view.crt && !studio.surface.ShowsCrt()) {
+      studio.view.crt = false;
+      step.message = "the screen's own pixels: the monitor's picture is the window's";
+    }
     if (!step.message.empty()) Announce(studio, step.message);
     switch (step.action) {
       case StudioAction::none:
@@ -546,7 +551,7 @@ std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPict
     for (const ModeFacts* mode : modes) first.listed_modes.push_back(ModeIndex(*mode));
   first.tint = settings.tint;
   first.scaling = settings.scaling;
-  first.crt = settings.crt != CrtKind::off;
+  first.crt = settings.crt != CrtKind::off && surface.ShowsCrt();
   if (first.crt) first.crt_glass = settings.crt;
   first.look = look;
   first.brightness = treatment.adjustments.brightness;
