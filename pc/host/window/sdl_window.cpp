@@ -227,18 +227,23 @@ void SetFullscreen(Window* w, int32_t fullscreen) {
   w->fullscreen_asked_at = fullscreen != 0 ? std::max<Uint32>(SDL_GetTicks(), 1) : 0;
 }
 
-// How long a window manager may take to make the window fullscreen.
-constexpr Uint32 kFullscreenPatienceMs = 500;
+// How long a window manager that offers fullscreen may take to grant it
+// (a loaded machine makes it slow); one that does not offer it, or none, is
+// not waited for.
+constexpr Uint32 kFullscreenPatienceMs = 3000;
 
 // Fullscreen is a state the window manager grants; without one, or with one
 // that refuses it, SDL still takes the desktop's size for the window's and
 // would draw the picture for a window the size of the desktop, of which the
-// window shows the top-left part. Once the window manager has had its time
-// and the window is not that size, SDL is told the window is not
+// window shows the top-left part. Where no window manager offers it, or
+// once the one that does has had its time, and the window is not that
+// size, SDL is told the window is not
 // fullscreen: the picture is drawn at the window's real size, and the next
 // request to leave fullscreen finds it left already.
 bool FullscreenRefused(Window& w) {
-  if (w.fullscreen_asked_at == 0 || SDL_GetTicks() - w.fullscreen_asked_at < kFullscreenPatienceMs) return false;
+  if (w.fullscreen_asked_at == 0) return false;
+  if (SDL_GetTicks() - w.fullscreen_asked_at < kFullscreenPatienceMs && X11ManagerOffersFullscreen(w.window))
+    return false;
   w.fullscreen_asked_at = 0;
   if ((SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) return false;
   int sdl_width = 0, sdl_height = 0, real_width = 0, real_height = 0;
