@@ -10,11 +10,29 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "format/picture_formats.h"
 
 extern char** environ;
 
 namespace retroview {
+namespace {
+
+// The file patterns of every format the studio opens, in lower and upper
+// case (the dialog matches them exactly): " *.png *.PNG ...".
+std::string PicturePatterns() {
+  std::string patterns;
+  for (const std::string_view extension : ReadExtensions()) {
+    std::string upper(extension);
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    patterns += " *." + std::string(extension) + " *." + upper;
+  }
+  return patterns;
+}
+
+}  // namespace
 
 FileDialog::~FileDialog() {
   if (fd >= 0) close(fd);
@@ -64,8 +82,7 @@ bool StartFileDialog(FileDialog& dialog, std::string& why_not) {
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   std::vector<std::string> args = {program, "--file-selection", "--title=retroview: open a picture",
-                                   "--file-filter=Pictures | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.rgb",
-                                   "--file-filter=All files | *"};
+                                   "--file-filter=Pictures |" + PicturePatterns(), "--file-filter=All files | *"};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
