@@ -136,15 +136,22 @@ std::unique_ptr<PictureDecoder> OpenWebp(PictureStream& stream) {
   if (status != VP8_STATUS_OK) Refuse(StatusText(status));
   decoder->animated = decoder->config.input.has_animation != 0;
   int width = decoder->config.input.width, height = decoder->config.input.height;
+  WebPData data{decoder->bytes.data(), decoder->bytes.size()};
+  WebPDemuxer* demux = WebPDemux(&data);
   if (decoder->animated) {
     // The canvas, which the first frame is laid on.
-    WebPData data{decoder->bytes.data(), decoder->bytes.size()};
-    WebPDemuxer* demux = WebPDemux(&data);
     if (demux == nullptr) Refuse("its animation cannot be read");
     width = int(WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH));
     height = int(WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT));
-    WebPDemuxDelete(demux);
   }
+  // The colour profile, in a chunk of its own.
+  WebPChunkIterator chunk{};
+  if (demux != nullptr && (WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG) != 0 &&
+      WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
+    decoder->color.icc.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+    WebPDemuxReleaseChunkIterator(&chunk);
+  }
+  if (demux != nullptr) WebPDemuxDelete(demux);
   CheckSideLimits(width, height, "the picture");
   decoder->size = decoder->full_size = {width, height};
   return decoder;
