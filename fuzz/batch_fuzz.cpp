@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "control/cli/command_line.h"
+#include "cli/command_line.h"
 #include "format/modes.h"
 #include "io/interrupts.h"
 #include "picture_sides.h"

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "control/cli/result.h"
+#include "io/result.h"
 #include "render/text/glyph_font.h"
 
 namespace retroview {

@@ -21,18 +21,18 @@
 #include <string>
 #include <vector>
 
-#include "control/cli/draw_in_mode.h"
-#include "control/cli/export_screen.h"
-#include "control/cli/options.h"
-#include "control/cli/studio_frames.h"
-#include "control/cli/studio_keys.h"
+#include "cli/options.h"
 #include "format/modes.h"
 #include "format/picture_kinds.h"
 #include "format/screens.h"
+#include "frames/studio_frames.h"
 #include "pc/host/window_scaling.h"
 #include "picture/picture.h"
 #include "picture/sample_math.h"
 #include "picture/screen_file.h"
+#include "show/draw_in_mode.h"
+#include "show/export_screen.h"
+#include "studio/studio_keys.h"
 
 namespace retroview {
 namespace {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "control/cli/options.h"
+#include "cli/options.h"
 #include "format/modes.h"
 
 namespace retroview {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "control/cli/options.h"
+#include "cli/options.h"
 
 namespace retroview {
 namespace {

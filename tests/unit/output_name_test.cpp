@@ -1,6 +1,6 @@
 // The picture's name in the files made of it, as batch output and the
 // studio's saves both write it.
-#include "control/cli/output_name.h"
+#include "show/output_name.h"
 
 #include <gtest/gtest.h>
 

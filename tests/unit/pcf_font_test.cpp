@@ -1,6 +1,6 @@
 // The studio's PCF font reader takes any damaged file without harm: read
 // within its bytes, or refused.
-#include "control/cli/pcf_font.h"
+#include "frames/pcf_font.h"
 
 #include <gtest/gtest.h>
 

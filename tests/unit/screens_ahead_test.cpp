@@ -1,7 +1,7 @@
 // Screens drawn ahead: each asked-for screen is the one its drawing makes,
 // whether a thread drew it, is drawing it, or it is still queued; dropped
 // screens are never handed out.
-#include "control/cli/screens_ahead.h"
+#include "show/screens_ahead.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include <set>
 
 #include "capture/screenshot.h"
-#include "control/cli/studio_frames.h"
-#include "control/cli/studio_keys.h"
-#include "control/cli/studio_save.h"
+#include "frames/studio_frames.h"
 #include "pc/host/monitor_colors.h"
+#include "studio/studio_keys.h"
+#include "studio/studio_save.h"
 #include "support/painted_screen.h"
 #include "support/rgb_fixture.h"
 

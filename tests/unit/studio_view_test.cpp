@@ -7,10 +7,10 @@
 
 #include <functional>
 
-#include "control/cli/studio_frames.h"
-#include "control/cli/studio_keys.h"
-#include "control/cli/studio_view.h"
 #include "format/modes.h"
+#include "frames/studio_frames.h"
+#include "studio/studio_keys.h"
+#include "studio/studio_view.h"
 
 namespace retroview {
 namespace {

@@ -3,7 +3,7 @@
 // the glyph FreeType renders from the same file.
 #include <gtest/gtest.h>
 
-#include "control/cli/pcf_font.h"
+#include "frames/pcf_font.h"
 #include "window/font_rendering.h"
 
 namespace retroview::testing {

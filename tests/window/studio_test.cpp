@@ -16,8 +16,8 @@
 
 #include <cmath>
 
-#include "control/cli/studio_keys.h"
 #include "format/modes.h"
+#include "studio/studio_keys.h"
 #include "support/patience.h"
 #include "support/png_file.h"
 #include "support/rgb_fixture.h"

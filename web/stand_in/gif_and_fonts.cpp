@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "capture/export_gif.h"
-#include "control/cli/pcf_font.h"
+#include "frames/pcf_font.h"
 
 namespace retroview {
 

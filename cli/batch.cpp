@@ -1,0 +1,393 @@
+#include "cli/batch.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+
+#include "cli/batch_memory.h"
+#include "cli/picture_list.h"
+#include "io/exit_status.h"
+#include "io/host_line.h"
+#include "io/output_file.h"
+#include "io/same_file.h"
+#include "io/shown_text.h"
+#include "show/draw_in_mode.h"
+#include "show/export_screen.h"
+#include "show/load_picture.h"
+
+namespace retroview {
+namespace {
+
+// Where the files go: a folder that gets NAME.MODE.EXT for every picture and
+// mode, or one file, or standard output.
+struct OutputPlan {
+  bool to_folder = false;
+  bool to_stdout = false;
+  std::filesystem::path target;
+  ExportFormat format = ExportFormat::png;
+  std::map<std::string, std::string> names;  // each picture's output name (OutputNames)
+};
+
+// The picture's name in its output files.
+const std::string& NameOfOutput(const OutputPlan& plan, const std::string& argument) { return plan.names.at(argument); }
+
+// The format a file name's extension names (in any case): .png, .pcx or
+// .gif; PNG for a name without one. Throws UsageError for an extension that
+// names no format written here, so that no PNG is written under a name that
+// says otherwise.
+ExportFormat FormatOfName(const std::string& name) {
+  std::string extension = std::filesystem::path(name).extension().string();
+  for (char& c : extension) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (extension.empty()) return ExportFormat::png;
+  if (extension == ".png") return ExportFormat::png;
+  if (extension == ".pcx") return ExportFormat::pcx;
+  if (extension == ".gif") return ExportFormat::gif;
+  throw UsageError{"-o " + ShownText(name) + ": retroview writes .png, .pcx and .gif files (and --format vram into a " +
+                   "folder), not " + ShownText(extension)};
+}
+
+std::string_view FormatWord(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::pcx:
+      return "pcx";
+    case ExportFormat::gif:
+      return "gif";
+    case ExportFormat::vram:
+      return "vram";
+    case ExportFormat::png:
+      break;
+  }
+  return "png";
+}
+
+// The format of one file named `out`: --format's, which an extension that
+// names another must not contradict, or the extension's.
+ExportFormat FormatOfFile(const CommandLine& line, const std::string& out) {
+  if (!line.format) return FormatOfName(out);
+  const bool has_extension = !std::filesystem::path(out).extension().empty();
+  if (has_extension && *line.format != ExportFormat::vram && FormatOfName(out) != *line.format)
+    throw UsageError{"--format " + std::string(FormatWord(*line.format)) + " and the name " + ShownText(out) +
+                     " disagree; give one of them"};
+  return *line.format;
+}
+
+// The lit colour of the two-colour modes' files: the phosphor asked for
+// with --monitor; black and white otherwise (the setting of the environment
+// tints the window alone, as for the screenshot).
+MonitorTint OutputTint(const CommandLine& line) {
+  if (!line.monitor) return MonitorTint::white;
+  for (const auto& word : kMonitorWords)
+    if (word.word == *line.monitor) return word.kind;
+  return MonitorTint::white;
+}
+
+// Throws UsageError for a plan that cannot be carried out.
+OutputPlan PlanOutput(const CommandLine& line, size_t num_modes) {
+  OutputPlan plan;
+  const std::string& out = *line.output;
+  std::error_code ignored;
+  plan.to_stdout = out == "-";
+  plan.to_folder = !plan.to_stdout && (out.back() == '/' || std::filesystem::is_directory(out, ignored));
+  plan.target = out;
+  if (plan.to_folder || plan.to_stdout)
+    plan.format = line.format.value_or(ExportFormat::png);
+  else
+    plan.format = FormatOfFile(line, out);
+  if (!plan.to_folder && (line.pictures.size() != 1 || num_modes != 1))
+    throw UsageError{"-o " + ShownText(out) +
+                     " is one file, for one picture in one mode; for more give a folder (ending in /)"};
+  if (!plan.to_folder && plan.format == ExportFormat::vram)
+    throw UsageError{"--format vram writes several files: give -o a folder (ending in /)"};
+  // A picture's bytes on a terminal are noise that can leave it in a strange
+  // state; the user meant a file or a pipe.
+  if (plan.to_stdout && isatty(STDOUT_FILENO))
+    throw UsageError{
+        "-o - would write the picture's bytes to the terminal; send standard output to a file or a "
+        "pipe (retroview -o - PICTURE > screen.png), or give -o a file name"};
+  if (line.scale != 0 && plan.format != ExportFormat::png) throw UsageError{"--scale enlarges PNG files only"};
+  if (plan.to_stdout && line.palette != PaletteFile::none)
+    throw UsageError{"--palette writes a file beside the screen: give -o a folder or a file name"};
+  const std::vector<std::string> names = OutputNames(line.pictures);
+  for (size_t i = 0; i < names.size(); ++i) plan.names.emplace(line.pictures[i], names[i]);
+  return plan;
+}
+
+// Writes the progress line and the failures; one writer at a time.
+struct Reporter {
+  std::mutex lock;
+  bool progress = isatty(STDERR_FILENO) != 0;
+  size_t done = 0;
+  size_t total = 0;
+  bool any_failed = false;
+
+  void Line(const std::string& text) {
+    std::lock_guard guard(lock);
+    if (progress)
+      WriteHostLine(STDERR_FILENO, "\r\x1b[K" + text);
+    else
+      WriteHostLine(STDERR_FILENO, text);
+  }
+  void Failed(const std::string& name, const std::string& what) {
+    Line("retroview: " + ShownText(name) + ": " + what);
+    std::lock_guard guard(lock);
+    any_failed = true;
+  }
+  void Step(const std::string& current) {
+    std::lock_guard guard(lock);
+    ++done;
+    if (!progress) return;
+    const std::string text =
+        "\r\x1b[Kretroview: " + std::to_string(done) + "/" + std::to_string(total) + " " + ShownText(current);
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
+  }
+  void End() {
+    if (!progress) return;
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, "\r\x1b[K", 4);
+  }
+};
+
+struct BatchWork {
+  const CommandLine& line;
+  const MachineSettings& settings;
+  const Interrupts& interrupts;
+  const std::vector<const ModeFacts*>& modes;
+  const OutputPlan& plan;
+  Reporter& report;
+  MemoryBudget& memory;
+  bool parallel = false;  // more than one worker: the pictures' memory is held to the budget
+  std::atomic<size_t> next_picture{0};
+  std::atomic<bool> stop{false};
+  std::mutex end_lock;
+  RunEnd signal_end;
+};
+
+std::filesystem::path PathOf(const OutputPlan& plan, const std::string& argument, const ModeFacts& mode,
+                             const std::string& suffix, bool is_main) {
+  if (!plan.to_folder) {
+    if (is_main) return plan.target;
+    return plan.target.parent_path() / (plan.target.stem().string() + suffix);
+  }
+  return plan.target / (NameOfOutput(plan, argument) + "." + std::string(mode.name) + suffix);
+}
+
+// A file's identity as a key: two names with the same key are one file.
+std::string KeyOf(const FileIdentity& identity) {
+  if (identity.exists) return "inode " + std::to_string(identity.device) + ":" + std::to_string(identity.inode);
+  return "path " + identity.resolved;
+}
+
+// Refuses, before anything is drawn, a plan that would write a file over a
+// picture it reads, or two of its files over each other (a palette file
+// named as the screen's file): the file written first would be lost with
+// nothing said. Throws UsageError.
+void RefuseOutputsOverInputs(const OutputPlan& plan, const CommandLine& line,
+                             const std::vector<const ModeFacts*>& modes) {
+  if (plan.to_stdout) return;
+  std::map<std::string, std::string> inputs;  // key: the picture as given
+  for (const std::string& picture : line.pictures)
+    if (picture != "-") inputs.emplace(KeyOf(IdentityOf(picture)), picture);
+  std::set<std::string> outputs;
+  const std::vector<std::string> suffixes = ExportSuffixes(plan.format, line.palette);
+  for (const std::string& picture : line.pictures)
+    for (const ModeFacts* mode : modes)
+      for (size_t i = 0; i < suffixes.size(); ++i) {
+        const std::string path = PathOf(plan, picture, *mode, suffixes[i], i == 0).string();
+        const std::string key = KeyOf(IdentityOf(path));
+        if (const auto input = inputs.find(key); input != inputs.end())
+          throw UsageError{"the output " + ShownText(path) + " would be written over the picture " +
+                           ShownText(input->second) + " (they are the same file); write to another name or folder"};
+        if (!outputs.insert(key).second)
+          throw UsageError{"two of this run's files would both be written as " + ShownText(path) +
+                           "; give -o another name"};
+      }
+}
+
+// Writes one file whole or not at all; false with the reason. With
+// --no-overwrite a name that is taken, even by a link that leads nowhere or
+// by a file made while this one was written, is kept and counts as written.
+// Throws the RunEnd of a termination signal that came while a write waited.
+bool WriteWhole(const BatchWork& work, const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                std::string& why_not) {
+  OutputFile file;
+  OutputRules rules;
+  rules.force = work.line.force;
+  rules.no_overwrite = work.line.no_overwrite;
+  rules.interrupt_fd = work.interrupts.signal_fd;
+  if (work.plan.to_stdout)
+    AdoptOutputStream(STDOUT_FILENO, work.interrupts.signal_fd, file);
+  else if (!OpenOutputFile(path.string(), rules, file)) {
+    why_not = DescribeFailure(file.failure);
+    return file.failure.exists;
+  }
+  if (!WriteOutputFile(file, bytes.data(), bytes.size()) || !CommitOutputFile(file)) {
+    if (file.failure.interrupted) EndByPendingTermination(work.interrupts);
+    why_not = DescribeFailure(file.failure);
+    return file.failure.exists;
+  }
+  return true;
+}
+
+// One picture in every mode. Throws the RunEnd of a termination signal.
+void WritePicture(BatchWork& work, const std::string& argument) {
+  LoadedPicture picture;
+  picture.argument = argument;
+  picture.signal_fd = work.interrupts.signal_fd;
+  picture.treatment = work.line.treatment;
+  picture.treatment.full_decoding = work.line.full_decoding;
+  if (const Result<Done> loaded = LoadPicture(picture); !loaded) {
+    work.report.Failed(picture.name, loaded.why());
+    for (size_t i = 0; i < work.modes.size(); ++i) work.report.Step(picture.name);
+    return;
+  }
+  // A picture that cannot be read cannot be read for any mode: it is named
+  // once, with the reason, and its modes are counted as done.
+  const auto unreadable = [&](const std::string& why, size_t modes_left) {
+    work.report.Failed(picture.name, why);
+    for (size_t i = 0; i < modes_left; ++i) work.report.Step(picture.name);
+  };
+  // Every screen the modes need, from one reading of the picture. Short of
+  // memory for all at once, they are made one by one below.
+  std::vector<const ScreenFacts*> screens;
+  for (const ModeFacts* mode : work.modes)
+    if (std::find(screens.begin(), screens.end(), &FactsOf(mode->screen)) == screens.end())
+      screens.push_back(&FactsOf(mode->screen));
+  if (const Result<Done> prepared = PrepareScreens(picture, screens); !prepared) {
+    picture.fitted.clear();
+    if (!prepared.why().starts_with("not enough memory")) {
+      unreadable(prepared.why(), work.modes.size());
+      return;
+    }
+  }
+  for (size_t mode_number = 0; mode_number < work.modes.size(); ++mode_number) {
+    const ModeFacts* mode = work.modes[mode_number];
+    if (work.stop) return;
+    const std::string what = picture.name + " (" + std::string(mode->name) + ")";
+    // Outputs that are all there already are not drawn again.
+    std::error_code ignored;
+    if (work.line.no_overwrite && !work.plan.to_stdout &&
+        std::filesystem::exists(std::filesystem::symlink_status(
+            PathOf(work.plan, argument, *mode, MainSuffix(work.plan.format), true), ignored)) &&
+        work.plan.format != ExportFormat::vram && work.line.palette == PaletteFile::none) {
+      work.report.Step(what);
+      continue;
+    }
+    const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode->screen));
+    if (!source) {
+      unreadable(source.why(), work.modes.size() - mode_number);
+      return;
+    }
+    const Result<VideoAdapter> drawn =
+        DrawInMode(work.settings, work.interrupts, *source, *mode, work.line.look, work.line.background);
+    // An RGB file the road cannot read, the road cannot read in any mode.
+    if (!drawn && picture.is_rgb_file) {
+      unreadable(drawn.why(), work.modes.size() - mode_number);
+      return;
+    }
+    if (!drawn) {
+      work.report.Failed(what, drawn.why());
+      work.report.Step(what);
+      continue;
+    }
+    std::vector<ExportFile> files;
+    try {
+      files = ExportScreen(*drawn, work.plan.format, work.line.scale, work.line.palette,
+                           NameOfOutput(work.plan, argument) + "." + std::string(mode->name), OutputTint(work.line));
+    } catch (const std::exception& error) {
+      work.report.Failed(what, error.what());
+      work.report.Step(what);
+      continue;
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+      const std::filesystem::path path = PathOf(work.plan, argument, *mode, files[i].suffix, i == 0);
+      std::string why_not;
+      if (!WriteWhole(work, path, files[i].bytes, why_not)) {
+        work.report.Failed(work.plan.to_stdout ? "standard output" : path.string(), why_not);
+        break;
+      }
+    }
+    work.report.Step(what);
+  }
+}
+
+void Worker(BatchWork& work) {
+  for (;;) {
+    if (work.stop) return;
+    const size_t index = work.next_picture++;
+    if (index >= work.line.pictures.size()) return;
+    try {
+      const std::string& argument = work.line.pictures[index];
+      // Alone, a picture never waits for memory: its file is not looked into.
+      const MemoryHold hold(work.memory, work.parallel ? DecodingBytes(argument) : 0);
+      WritePicture(work, argument);
+    } catch (const RunEnd& end) {
+      std::lock_guard guard(work.end_lock);
+      if (work.signal_end.signal_number == 0) work.signal_end = end;
+      work.stop = true;
+      return;
+    }
+  }
+}
+
+// The workers beside the calling thread, as many of `jobs` - 1 as the
+// system lets be made (a limit on processes or on address space may refuse
+// some): the batch goes on with those, the calling thread at least, and
+// says so in one line.
+std::vector<std::thread> StartWorkers(BatchWork& work, size_t jobs) {
+  std::vector<std::thread> threads;
+  for (size_t i = 1; i < jobs; ++i) {
+    try {
+      threads.emplace_back(Worker, std::ref(work));
+    } catch (const std::system_error& error) {
+      work.report.Line("retroview: only " + std::to_string(threads.size() + 1) + " of " + std::to_string(jobs) +
+                       " pictures can be drawn at once (" + error.code().message() + "); the batch goes on so");
+      break;
+    }
+  }
+  return threads;
+}
+
+}  // namespace
+
+RunEnd RunBatch(const CommandLine& line, const MachineSettings& settings, const Interrupts& interrupts,
+                const std::vector<const ModeFacts*>& modes) {
+  OutputPlan plan;
+  try {
+    plan = PlanOutput(line, modes.size());
+    RefuseOutputsOverInputs(plan, line, modes);
+  } catch (const UsageError& error) {
+    WriteHostLine(STDERR_FILENO, "retroview: " + error.message + " (try 'retroview --help')");
+    return {kExitUsage, 0};
+  }
+  if (plan.to_folder) {
+    std::error_code error;
+    std::filesystem::create_directories(plan.target, error);
+    if (error) {
+      WriteHostLine(STDERR_FILENO,
+                    "retroview: cannot make the folder " + ShownText(plan.target.string()) + ": " + error.message());
+      return {kExitFailed, 0};
+    }
+  }
+  Reporter report;
+  report.total = line.pictures.size() * modes.size();
+  MemoryBudget memory;
+  memory.limit = BatchMemoryBudget();
+  BatchWork work{line, settings, interrupts, modes, plan, report, memory, {}, {}, {}, {}, {}};
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t jobs = std::min(line.pictures.size(), line.jobs > 0 ? static_cast<size_t>(line.jobs) : cores);
+  work.parallel = jobs > 1;
+  std::vector<std::thread> threads = StartWorkers(work, jobs);
+  Worker(work);
+  for (std::thread& thread : threads) thread.join();
+  report.End();
+  if (work.signal_end.signal_number != 0) return work.signal_end;
+  return {report.any_failed ? kExitFailed : 0, 0};
+}
+
+}  // namespace retroview

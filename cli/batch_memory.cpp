@@ -1,0 +1,115 @@
+#include "cli/batch_memory.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace retroview {
+namespace {
+
+// Far enough into a file for the frame header after the Exif data and the
+// colour profile that a camera writes before it.
+constexpr size_t kLookBytes = size_t(256) << 10;
+
+uint32_t BigEndian16(const std::vector<uint8_t>& bytes, size_t at) {
+  return static_cast<uint32_t>(bytes[at]) << 8 | bytes[at + 1];
+}
+
+// A JPEG's frame header (SOF): a progressive one (SOF2, SOF6, SOF10, SOF14)
+// holds its coefficients whole, each component at its own sampling.
+uint64_t JpegCoefficientBytes(const std::vector<uint8_t>& bytes) {
+  size_t at = 2;
+  while (at + 4 <= bytes.size()) {
+    if (bytes[at] != 0xff || bytes[at + 1] == 0xff) {
+      ++at;
+      continue;
+    }
+    const uint8_t marker = bytes[at + 1];
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) {
+      at += 2;
+      continue;
+    }
+    if (marker == 0xda || marker == 0xd9) return 0;
+    const size_t length = BigEndian16(bytes, at + 2);
+    const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+    if (frame) {
+      const bool progressive = marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
+      if (!progressive || at + 10 > bytes.size()) return 0;
+      const uint64_t height = BigEndian16(bytes, at + 5), width = BigEndian16(bytes, at + 7);
+      const size_t components = bytes[at + 9];
+      if (at + 10 + 3 * components > bytes.size()) return 0;
+      // Each component's sampling factors, across and down, 1 to 4.
+      const auto across = [&](size_t c) { return std::max<uint64_t>(1, bytes[at + 11 + 3 * c] >> 4); };
+      const auto down = [&](size_t c) { return std::max<uint64_t>(1, bytes[at + 11 + 3 * c] & 15); };
+      uint64_t most_across = 1, most_down = 1;
+      for (size_t c = 0; c < components; ++c) {
+        most_across = std::max(most_across, across(c));
+        most_down = std::max(most_down, down(c));
+      }
+      uint64_t total = 0;
+      for (size_t c = 0; c < components; ++c)
+        total += 2 * (width * across(c) / most_across + 8) * (height * down(c) / most_down + 8);
+      return total;
+    }
+    at += 2 + length;
+  }
+  return 0;
+}
+
+// An interlaced PNG is held whole as its decoder's rows: width x height x
+// bytes a pixel (at most 8, for 16-bit RGBA).
+uint64_t InterlacedPngBytes(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 29 || bytes[28] != 1) return 0;  // IHDR's interlace method
+  const uint64_t width = BigEndian16(bytes, 16) << 16 | BigEndian16(bytes, 18);
+  const uint64_t height = BigEndian16(bytes, 20) << 16 | BigEndian16(bytes, 22);
+  return width * height * 8;
+}
+
+}  // namespace
+
+uint64_t DecodingBytes(const std::string& path) {
+  if (path == "-") return 0;  // held already, in full, as it was read
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return 0;
+  std::vector<uint8_t> bytes(kLookBytes);
+  const ssize_t got = pread(fd, bytes.data(), bytes.size(), 0);
+  close(fd);
+  bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  if (bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff) return JpegCoefficientBytes(bytes);
+  if (bytes.size() >= 8 && std::equal(bytes.begin(), bytes.begin() + 8, "\x89PNG\r\n\x1a\n"))
+    return InterlacedPngBytes(bytes);
+  return 0;
+}
+
+uint64_t BatchMemoryBudget() {
+  const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
+  uint64_t memory =
+      pages > 0 && page_size > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size) : uint64_t(1) << 32;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    memory = std::min<uint64_t>(memory, limit.rlim_cur);
+  return memory / 2;
+}
+
+MemoryHold::MemoryHold(MemoryBudget& budget, uint64_t bytes) : budget_(budget), bytes_(bytes) {
+  if (bytes_ == 0) return;  // read row by row: never waits, never holds others up
+  std::unique_lock guard(budget_.lock);
+  budget_.freed.wait(guard, [&] { return budget_.holders == 0 || budget_.used + bytes_ <= budget_.limit; });
+  budget_.used += bytes_;
+  ++budget_.holders;
+}
+
+MemoryHold::~MemoryHold() {
+  if (bytes_ == 0) return;
+  {
+    std::lock_guard guard(budget_.lock);
+    budget_.used -= bytes_;
+    --budget_.holders;
+  }
+  budget_.freed.notify_all();
+}
+
+}  // namespace retroview

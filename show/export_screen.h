@@ -1,0 +1,38 @@
+#pragma once
+// The files one screen is written as: the picture itself in the chosen
+// format, and a palette file beside it when asked for.
+#include <string>
+#include <vector>
+
+#include "capture/export_vram.h"
+#include "pc/hardware/video_adapter.h"
+#include "pc/host/settings.h"
+
+namespace retroview {
+
+enum class ExportFormat { png, pcx, gif, vram };
+enum class PaletteFile { none, gpl, hex, pal, act };
+
+// The extension of a format's file where it is one file.
+std::string MainSuffix(ExportFormat format);
+
+// The extension of a palette file; empty for none.
+std::string PaletteSuffix(PaletteFile palette);
+
+// Every suffix a screen's files may have in the format, the picture's first:
+// for video memory those of every mode, since which of them a mode writes
+// is known only once it is drawn.
+std::vector<std::string> ExportSuffixes(ExportFormat format, PaletteFile palette);
+
+// The screen as a monochrome monitor of the tint shows it: a two-colour
+// mode's lit colour (colour number 1) is the phosphor's, so that its files
+// stay of two colours; any other screen as it is.
+VideoAdapter TintedScreen(const VideoAdapter& screen, MonitorTint tint);
+
+// Every file of the screen, the picture's first, in the monitor's tint;
+// `name` (NAME.MODE) names the palette inside a palette file that has a
+// name. Throws std::exception when a file cannot be encoded.
+std::vector<ExportFile> ExportScreen(const VideoAdapter& screen, ExportFormat format, int scale, PaletteFile palette,
+                                     const std::string& name, MonitorTint tint = MonitorTint::white);
+
+}  // namespace retroview

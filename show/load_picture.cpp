@@ -1,0 +1,193 @@
+#include "show/load_picture.h"
+
+#include <algorithm>
+
+#include "format/picture_kinds.h"
+#include "format/rgb_header.h"
+#include "io/interrupts.h"
+#include "io/run_end.h"
+#include "picture/decode.h"
+#include "picture/input_stream.h"
+#include "picture/picture.h"
+#include "picture/screen_file.h"
+
+namespace retroview {
+namespace {
+
+// The picture fitted and laid on black depends on nothing of a screen but its
+// size: screens of one size share one file, made once.
+bool SameSize(const ScreenFacts& a, const ScreenFacts& b) {
+  return a.width_px == b.width_px && a.height_px == b.height_px;
+}
+
+// One reading of the picture: its failure in the command line's words
+// (`short_of_memory` where memory ran out), and a signal that ended it
+// thrown on as its RunEnd.
+template <typename Read>
+Result<Done> Reading(const LoadedPicture& picture, const char* short_of_memory, Read&& read) {
+  try {
+    return read();
+  } catch (const PictureError& error) {
+    return Failure{error.what()};
+  } catch (const PictureInterrupted&) {
+    EndByPendingTermination(Interrupts{picture.signal_fd});
+  } catch (const std::bad_alloc&) {
+    return Failure{short_of_memory};
+  }
+}
+
+// Standard input's bytes, which can be read only once. An RGB file's header
+// says how many bytes the picture has: those are held, in one piece made
+// once, and one more to show that more came; the rest is counted, never held,
+// so that an endless input is refused as soon as it has outgrown any picture.
+// Any other format is held whole, as its decoder reads it from memory.
+std::vector<uint8_t> ReadStandardInput(PictureStream& stream) {
+  const std::span<const uint8_t> start = Peek(stream, kPictureKindBytes);
+  const std::optional<RgbHeader> header = RgbFileHeader(start);
+  // Bytes of no other kind are an RGB file whatever their length.
+  if (!header || header->width_px <= 0 || header->height_px <= 0 || PictureKindOf(start) != PictureKind::rgb)
+    return ReadToEnd(stream);
+  const size_t wanted = kRgbHeaderBytes + RgbPixelBytes(header->width_px, header->height_px) + 1;
+  std::vector<uint8_t> bytes(wanted);
+  bytes.resize(ReadUpTo(stream, bytes.data(), wanted));
+  if (bytes.size() == wanted) SkipToEnd(stream);
+  return bytes;
+}
+
+}  // namespace
+
+Result<Done> LoadPicture(LoadedPicture& picture) {
+  picture.name = picture.argument == "-" ? "standard input" : picture.argument;
+  return Reading(picture, "not enough memory to read it", [&picture]() -> Result<Done> {
+    PictureStream stream;
+    OpenPictureStream(picture.argument, picture.signal_fd, stream);
+    if (picture.argument == "-") {
+      picture.bytes = std::make_shared<const std::vector<uint8_t>>(ReadStandardInput(stream));
+      if (picture.bytes->empty()) return Failure{"is empty, not a picture"};
+    }
+    const PictureKind kind =
+        picture.argument == "-"
+            ? PictureKindOf(
+                  std::span<const uint8_t>(*picture.bytes).first(std::min(picture.bytes->size(), kPictureKindBytes)),
+                  picture.bytes->size())
+            : SniffPicture(stream);
+    // An RGB file from the disk is read by the road itself, as the dialogue
+    // reads it; from standard input it can only be held in memory.
+    picture.is_rgb_file = kind == PictureKind::rgb;
+    picture.kind = kind;
+    return Done{};
+  });
+}
+
+std::vector<LoadedPicture> FramesAsPictures(LoadedPicture picture) {
+  int frames = 1;
+  if (picture.kind == PictureKind::gif && picture.load_failure.empty()) {
+    try {
+      PictureStream stream;
+      if (picture.argument == "-")
+        OpenPictureStream(std::span<const uint8_t>(*picture.bytes), stream);
+      else
+        OpenPictureStream(picture.argument, picture.signal_fd, stream);
+      frames = std::max(CountGifFrames(stream), 1);
+    } catch (const PictureError&) {
+      // Said when the picture is shown.
+    } catch (const PictureInterrupted&) {
+      EndByPendingTermination(Interrupts{picture.signal_fd});
+    }
+  }
+  std::vector<LoadedPicture> pictures;
+  for (int frame = 1; frame < frames; ++frame) {
+    LoadedPicture& taken = pictures.emplace_back(picture);
+    taken.treatment.frame = frame;
+    taken.frames = frames;
+  }
+  picture.frames = frames;
+  pictures.insert(pictures.begin(), std::move(picture));
+  return pictures;
+}
+
+std::string NameWithFrame(const LoadedPicture& picture) {
+  if (picture.frames < 2) return picture.name;
+  return picture.name + " frame " + std::to_string(picture.treatment.frame + 1) + "/" + std::to_string(picture.frames);
+}
+
+Result<Done> PrepareScreens(LoadedPicture& picture, const std::vector<const ScreenFacts*>& screens) {
+  if (picture.is_rgb_file || picture.argument == "-") return Done{};
+  std::vector<const ScreenFacts*> sizes;  // one screen of each size
+  for (const ScreenFacts* screen : screens)
+    if (std::none_of(sizes.begin(), sizes.end(), [&](const ScreenFacts* s) { return SameSize(*s, *screen); }))
+      sizes.push_back(screen);
+  if (sizes.size() < 2) return Done{};
+  return Reading(picture, "not enough memory to fit it to the screens", [&]() -> Result<Done> {
+    std::vector<std::vector<uint8_t>> files =
+        RgbFilesForScreens(picture.argument, sizes, picture.signal_fd, picture.treatment);
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      const MemoryFile file = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
+      for (const ScreenFacts* screen : screens)
+        if (SameSize(*screen, *sizes[i])) picture.fitted[screen->screen] = file;
+    }
+    return Done{};
+  });
+}
+
+Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts& screen) {
+  PictureSource source;
+  source.name = picture.name;
+  if (picture.is_rgb_file && !picture.treatment.adjustments.Identity()) {
+    // Shown unfitted as ever, but with its colours adjusted: held in memory.
+    if (picture.fitted.empty()) {
+      const Result<Done> adjusted = Reading(picture, "not enough memory to read it", [&]() -> Result<Done> {
+        std::vector<uint8_t> bytes;
+        if (picture.argument == "-") {
+          bytes = *picture.bytes;
+        } else {
+          PictureStream stream;
+          OpenPictureStream(picture.argument, picture.signal_fd, stream);
+          bytes = ReadToEnd(stream);
+          ThrowIfTroubled(stream);
+        }
+        if (bytes.size() > kRgbHeaderBytes)
+          AdjustPixels(MakeAdjustTables(picture.treatment.adjustments), bytes.data() + kRgbHeaderBytes,
+                       (bytes.size() - kRgbHeaderBytes) / 3);
+        picture.fitted[screen.screen] = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+        return Done{};
+      });
+      if (!adjusted) return Failure{adjusted.why()};
+    }
+    source.memory = picture.fitted.begin()->second;
+    return source;
+  }
+  if (picture.is_rgb_file) {
+    if (picture.argument == "-") {
+      // Held once: the bytes are the file every screen shows.
+      if (picture.fitted.empty()) picture.fitted[screen.screen] = picture.bytes;
+      source.memory = picture.fitted.begin()->second;
+    } else {
+      source.path = picture.argument;
+    }
+    return source;
+  }
+  MemoryFile& fitted = picture.fitted[screen.screen];
+  if (fitted == nullptr) {
+    // A screen of the same size shows the very same file.
+    for (const auto& [other, file] : picture.fitted)
+      if (file != nullptr && SameSize(FactsOf(other), screen)) fitted = file;
+  }
+  if (fitted == nullptr) {
+    const Result<Done> made = Reading(picture, "not enough memory to fit it to the screen", [&]() -> Result<Done> {
+      fitted = std::make_shared<const std::vector<uint8_t>>(
+          picture.argument == "-"
+              ? RgbFileForScreen(std::span<const uint8_t>(*picture.bytes), screen, picture.treatment)
+              : RgbFileForScreen(picture.argument, screen, picture.signal_fd, picture.treatment));
+      return Done{};
+    });
+    if (!made) {
+      picture.fitted.erase(screen.screen);
+      return Failure{made.why()};
+    }
+  }
+  source.memory = fitted;
+  return source;
+}
+
+}  // namespace retroview

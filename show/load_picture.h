@@ -1,0 +1,55 @@
+#pragma once
+// The pictures of the command line, looked at once and made into the RGB
+// file of each screen they are shown on.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "format/picture_kinds.h"
+#include "format/screens.h"
+#include "picture/convert.h"
+#include "show/draw_in_mode.h"
+
+namespace retroview {
+
+struct LoadedPicture {
+  std::string argument;  // as given: a path, or "-"
+  std::string name;      // for messages and titles
+  bool is_rgb_file = false;
+  // Standard input's bytes, which can be read only once, held once for all
+  // the frames of an animation; a file is read from the disk again for each
+  // screen, a few rows at a time.
+  std::shared_ptr<const std::vector<uint8_t>> bytes;
+  std::map<Screen, MemoryFile> fitted;  // made on first use
+  int signal_fd = -1;                   // a signal ends a read that waits
+  Treatment treatment;                  // the light the fit averages in, the adjustments
+  std::string load_failure;             // why it could not be read; empty: it could
+  PictureKind kind = PictureKind::rgb;  // as its first bytes say
+  int frames = 1;                       // of the animation whose frame treatment.frame it is
+};
+
+// Looks at the picture's first bytes (reads standard input whole for "-"),
+// or says why it cannot be read.
+Result<Done> LoadPicture(LoadedPicture& picture);
+
+// An animated GIF as one picture for each of its frames (from standard
+// input all sharing the one copy of its bytes); any other picture as it is.
+// Throws the RunEnd of a termination signal that ended the counting.
+std::vector<LoadedPicture> FramesAsPictures(LoadedPicture picture);
+
+// The picture's name with its frame where it is one of an animation's:
+// "dance.gif frame 2/12".
+std::string NameWithFrame(const LoadedPicture& picture);
+
+// Makes the RGB files of several screens in one reading of the picture,
+// where that saves reading it again for each; the reason when it cannot be.
+// Throws the RunEnd of a termination signal that ended the reading.
+Result<Done> PrepareScreens(LoadedPicture& picture, const std::vector<const ScreenFacts*>& screens);
+
+// The RGB file that shows the picture on the screen, or the reason why not.
+// Throws the RunEnd of a termination signal that ended the reading.
+Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts& screen);
+
+}  // namespace retroview

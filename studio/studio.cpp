@@ -1,0 +1,476 @@
+#include "studio/studio.h"
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "capture/screenshot.h"
+#include "frames/canvas.h"
+#include "frames/canvas_png.h"
+#include "frames/studio_frames.h"
+#include "io/exit_status.h"
+#include "io/host_line.h"
+#include "io/output_file.h"
+#include "io/shown_text.h"
+#include "pc/host/monitor.h"
+#include "pc/host/window.h"
+#include "pc/host/window_title.h"
+#include "picture/input_stream.h"
+#include "show/screens_ahead.h"
+#include "studio/file_dialog.h"
+#include "studio/studio_keys.h"
+#include "studio/studio_save.h"
+#include "studio/studio_surface.h"
+#include "studio/studio_view.h"
+#include "studio/window_surface.h"
+
+namespace retroview {
+namespace {
+
+void Say(const std::string& line) { WriteHostLine(STDERR_FILENO, "retroview: " + line); }
+
+// One picture in one mode: the screen the road left, or why there is none.
+struct DrawnMode {
+  std::optional<VideoAdapter> screen;
+  std::string failure;
+};
+
+// How long a message stays over the picture.
+constexpr std::chrono::seconds kMessageTime{2};
+
+struct Studio {
+  std::vector<LoadedPicture>& pictures;
+  const MachineSettings& settings;
+  const Interrupts& interrupts;
+  StudioSurface& surface;
+  ScreensAhead& ahead;
+  StudioView view;
+  StudioFonts fonts;
+  bool any_failed = false;
+  Treatment treatment;  // how a picture dropped or opened is fitted and adjusted
+  int background = 0;   // colour 0 of CGA's four-colour modes, or kAutoBackground
+  // Screens already drawn, by picture and mode: a mode switch back is at once.
+  std::map<std::pair<size_t, size_t>, DrawnMode> drawn{};
+  std::deque<size_t> recent_pictures{};  // whose screens are kept, the one shown last first
+  std::chrono::steady_clock::time_point message_until{};
+  std::string overlay_shown{};  // the message the window lays over the frame now
+  FileDialog dialog{};
+  uint64_t look_generation = 0;  // counts the looks the screens were drawn with
+  // The picture and look whose screens were last queued to be drawn ahead.
+  std::optional<std::pair<size_t, uint64_t>> drawn_ahead_for{};
+  std::chrono::steady_clock::time_point last_input{};
+
+  const ModeFacts& Mode() const { return kModes[view.mode]; }
+};
+
+// Said on standard error, and over the picture for a while: someone who
+// opened the studio from the desktop sees no terminal.
+void Tell(Studio& studio, const std::string& line) {
+  Say(line);
+  studio.view.message = ShownText(line);
+  studio.message_until = std::chrono::steady_clock::now() + kMessageTime;
+}
+
+size_t ModeIndex(const ModeFacts& mode) { return IndexOfMode(mode); }
+
+// The screen of a picture in a mode, drawn by its road on a PC of its own the
+// first time it is asked for. A picture that cannot be shown is said once
+// on standard error.
+// Screens are kept for this many pictures, the one shown and those shown
+// just before it, for going back and forth: each picture costs some
+// megabytes (its files fitted to each screen, and every mode's screen), and
+// going through a folder of hundreds must not hold them all.
+constexpr size_t kKeptPictures = 4;
+
+// Forgets the screens and fitted files of pictures not shown for a while;
+// their failures stay, so that each is said once. Standard input's fitted
+// file stays too: it cannot be read again.
+void KeepRecentPictures(Studio& studio, size_t picture_index) {
+  std::deque<size_t>& recent = studio.recent_pictures;
+  std::erase(recent, picture_index);
+  recent.push_front(picture_index);
+  while (recent.size() > kKeptPictures) {
+    const size_t gone = recent.back();
+    recent.pop_back();
+    std::erase_if(studio.drawn, [gone](const auto& entry) { return entry.first.first == gone && entry.second.screen; });
+    studio.ahead.Drop(gone);
+    if (studio.pictures[gone].argument != "-") studio.pictures[gone].fitted.clear();
+  }
+}
+
+const DrawnMode& Drawn(Studio& studio, size_t picture_index, const ModeFacts& mode) {
+  KeepRecentPictures(studio, picture_index);
+  const auto key = std::make_pair(picture_index, ModeIndex(mode));
+  if (const auto found = studio.drawn.find(key); found != studio.drawn.end()) return found->second;
+  LoadedPicture& picture = studio.pictures[picture_index];
+  DrawnMode result;
+  if (!picture.load_failure.empty()) {
+    result.failure = picture.load_failure;
+  } else {
+    const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode.screen));
+    if (!source) {
+      result.failure = source.why();
+    } else if (Result<VideoAdapter> screen =
+                   studio.ahead.Take({picture_index, ModeIndex(mode), studio.look_generation}, [&] {
+                     return DrawInMode(studio.settings, studio.interrupts, *source, mode, studio.view.look,
+                                       studio.background);
+                   })) {
+      result.screen = std::move(*screen);
+    } else {
+      result.failure = screen.why();
+    }
+    if (!result.screen) {
+      Tell(studio, ShownText(NameWithFrame(picture)) + " (" + std::string(mode.name) + "): " + result.failure);
+      studio.any_failed = true;
+    }
+  }
+  return studio.drawn.emplace(key, std::move(result)).first->second;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat facts {};
+  return stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode);
+}
+
+// The other modes of the picture shown are queued to be drawn ahead, in the
+// order N steps through them from the one shown, fitted first in one reading
+// of the picture. Never a picture that is read as it comes (a FIFO): that
+// read could wait for ever, and only this thread looks for signals.
+void DrawAhead(Studio& studio) {
+  const size_t picture_index = studio.view.picture;
+  studio.drawn_ahead_for = std::make_pair(picture_index, studio.look_generation);
+  LoadedPicture& picture = studio.pictures[picture_index];
+  if (!picture.load_failure.empty()) return;
+  std::vector<size_t> modes;
+  std::vector<const ScreenFacts*> screens;
+  for (size_t step = 1; step < kModes.size(); ++step) {
+    const size_t mode = (studio.view.mode + step) % kModes.size();
+    if (studio.drawn.contains({picture_index, mode}) || studio.ahead.Has({picture_index, mode, studio.look_generation}))
+      continue;
+    modes.push_back(mode);
+    const ScreenFacts* screen = &FactsOf(kModes[mode].screen);
+    if (!picture.fitted.contains(screen->screen) && std::find(screens.begin(), screens.end(), screen) == screens.end())
+      screens.push_back(screen);
+  }
+  if (!screens.empty()) static_cast<void>(PrepareScreens(picture, screens));
+  for (const size_t mode : modes) {
+    const ModeFacts& facts = kModes[mode];
+    const Result<PictureSource> source = SourceForScreen(picture, FactsOf(facts.screen));
+    if (!source || (source->memory == nullptr && !IsRegularFile(source->path))) continue;
+    studio.ahead.Queue({picture_index, mode, studio.look_generation},
+                       [settings = studio.settings, source = *source, &facts, look = studio.view.look,
+                        background = studio.background] {
+                         return DrawInMode(settings, Interrupts{}, source, facts, look, background);
+                       });
+  }
+}
+
+// How long the user leaves the studio alone before the other screens are
+// drawn ahead: not while keys come quickly, stepping through pictures, say.
+constexpr std::chrono::milliseconds kQuietBeforeDrawingAhead{150};
+
+bool TimeToDrawAhead(const Studio& studio) {
+  if (studio.pictures.empty() || studio.view.page == StudioPage::original) return false;
+  if (studio.drawn_ahead_for == std::make_pair(studio.view.picture, studio.look_generation)) return false;
+  return std::chrono::steady_clock::now() - studio.last_input >= kQuietBeforeDrawingAhead;
+}
+
+// The picture as it was given to the road for the mode's screen.
+std::optional<Canvas> OriginalOf(Studio& studio, const ModeFacts& mode) {
+  LoadedPicture& picture = studio.pictures[studio.view.picture];
+  if (!picture.load_failure.empty()) return std::nullopt;
+  const ScreenFacts& screen = FactsOf(mode.screen);
+  const Result<PictureSource> source = SourceForScreen(picture, screen);
+  if (!source) return std::nullopt;
+  if (source->memory != nullptr) return OriginalCanvas(*source->memory, screen.width_px, screen.height_px);
+  // An RGB file on the disk: its first rows, as many as the screen shows.
+  std::vector<uint8_t> bytes;
+  PictureStream stream;
+  try {
+    OpenPictureStream(source->path, studio.interrupts.signal_fd, stream);
+    bytes = ReadToEnd(stream);
+  } catch (...) {
+    return std::nullopt;
+  }
+  return OriginalCanvas(bytes, screen.width_px, screen.height_px);
+}
+
+std::string Title(const Studio& studio) {
+  if (studio.pictures.empty()) return WindowTitle({"open a picture"});
+  const LoadedPicture& picture = studio.pictures[studio.view.picture];
+  std::string named = NameWithFrame(picture);
+  // The place in the list, where it holds more than this one animation.
+  if (studio.pictures.size() > size_t(picture.frames))
+    named += " (" + std::to_string(studio.view.picture + 1) + "/" + std::to_string(studio.pictures.size()) + ")";
+  if (studio.view.page != StudioPage::screen) return WindowTitle({named, "all modes", LookShown(studio.view)});
+  const ModeFacts& mode = studio.Mode();
+  return WindowTitle({named,
+                      std::string(1, mode.studio_key) + " " + std::string(mode.name) + ": " +
+                          ScreenOfTitle(FactsOf(mode.screen)) + ", " + std::string(mode.looks),
+                      LookShown(studio.view)});
+}
+
+// A frame of the studio's own making over the whole window, with the key
+// help over it when that is on.
+void ShowWhole(Studio& studio, Canvas canvas) {
+  if (studio.view.help) DrawKeyHelp(canvas, studio.fonts, KeyHelpLines());
+  studio.surface.ShowWhole(canvas);
+}
+
+// The contact sheet of the picture shown, at the window's size.
+Canvas SheetOf(Studio& studio) {
+  const int width = ViewWidth(studio.view), height = ViewHeight(studio.view);
+  // Drawn side by side on every thread there is.
+  DrawAhead(studio);
+  std::vector<SheetTileContent> tiles(kModes.size() + 1);
+  for (const ModeFacts& mode : kModes) {
+    const DrawnMode& drawn = Drawn(studio, studio.view.picture, mode);
+    SheetTileContent& tile = tiles[ModeIndex(mode)];
+    if (drawn.screen)
+      tile.picture = ScreenColors(*drawn.screen, studio.view.tint);
+    else
+      tile.failure = drawn.failure;
+  }
+  tiles.back().picture = OriginalOf(studio, *FindMode("vga"));
+  if (!tiles.back().picture) tiles.back().failure = studio.pictures[studio.view.picture].load_failure;
+  const SheetGeometry sheet = PlanSheet(width, height, static_cast<int>(tiles.size()), studio.fonts);
+  return ContactSheet(sheet, tiles, studio.fonts, width, height);
+}
+
+// The page of a studio without a picture.
+Canvas AskForPicture(const Studio& studio) {
+  std::vector<std::string> lines = {"Drop a picture onto this window"};
+  if (!FileDialogProgram().empty()) lines.push_back("or press Ctrl+O to choose one");
+  lines.push_back("");
+  lines.push_back("F1: the keys    Esc: end");
+  return MessageCanvas(lines, studio.fonts, ViewWidth(studio.view), ViewHeight(studio.view));
+}
+
+void ShowFrame(Studio& studio) {
+  const StudioView& view = studio.view;
+  const int width = ViewWidth(view), height = ViewHeight(view);
+  studio.surface.SetTitle(Title(studio));
+  if (studio.pictures.empty()) return ShowWhole(studio, AskForPicture(studio));
+  if (view.page == StudioPage::sheet) return ShowWhole(studio, SheetOf(studio));
+  if (view.page == StudioPage::original) {
+    if (std::optional<Canvas> original = OriginalOf(studio, *FindMode("vga")))
+      return studio.surface.ShowPicture(*original);
+  }
+  const DrawnMode& drawn = Drawn(studio, view.picture, studio.Mode());
+  if (!drawn.screen)
+    return ShowWhole(studio, MessageCanvas({"cannot show " + ShownText(NameWithFrame(studio.pictures[view.picture])),
+                                            ShownText(drawn.failure)},
+                                           studio.fonts, width, height));
+  if (view.holding_original) {
+    if (std::optional<Canvas> original = OriginalOf(studio, studio.Mode()))
+      return studio.surface.ShowPicture(*original);
+  }
+  if (view.help) return ShowWhole(studio, ScreenCanvas(*drawn.screen, view.tint, width, height));
+  studio.surface.ShowScreen(*drawn.screen, view.tint);
+}
+
+// S: the screen shown now, as the screenshot's indexed PNG, under a name
+// that is not yet taken; on the sheet, the sheet as a full-colour PNG.
+void SaveShown(Studio& studio) {
+  const std::string folder = SaveFolder([](const char* name) { return std::getenv(name); });
+  const std::string& picture = studio.pictures[studio.view.picture].argument;
+  std::string error, path;
+  if (studio.view.page == StudioPage::sheet) {
+    const std::vector<uint8_t> png = CanvasPng(SheetOf(studio));
+    path = SavePngUnderFreeName(png, folder, picture, "sheet", studio.interrupts.signal_fd, error);
+    if (path.empty()) error = "cannot save " + ShownText(FreeSaveName(folder, picture, "sheet")) + ": " + error;
+  } else {
+    const DrawnMode& drawn = Drawn(studio, studio.view.picture, studio.Mode());
+    if (!drawn.screen) return Tell(studio, "nothing to save: " + drawn.failure);
+    path = SaveUnderFreeName(*drawn.screen, folder, picture, studio.Mode(), studio.interrupts.signal_fd, error);
+    if (path.empty()) error = "cannot save " + ShownText(FreeSaveName(folder, picture, studio.Mode())) + ": " + error;
+  }
+  Tell(studio, path.empty() ? error : "saved " + ShownText(path));
+}
+
+void OpenDropped(Studio& studio, const std::string& path) {
+  LoadedPicture picture;
+  picture.argument = path;
+  picture.signal_fd = studio.interrupts.signal_fd;
+  // Decoded, fitted and adjusted as the pictures of the command line are.
+  picture.treatment = studio.treatment;
+  if (const Result<Done> loaded = LoadPicture(picture); !loaded) {
+    Tell(studio, ShownText(picture.name) + ": " + loaded.why());
+    picture.load_failure = loaded.why();
+  }
+  for (LoadedPicture& frame : FramesAsPictures(std::move(picture))) studio.pictures.push_back(std::move(frame));
+  studio.view.pictures = studio.pictures.size();
+}
+
+// A picture chosen in the file dialog opens as a dropped one does.
+void TakeDialogAnswer(Studio& studio) {
+  const std::optional<std::string> answer = TakeFileDialogAnswer(studio.dialog);
+  if (!answer || answer->empty()) return;
+  studio.view.picture = studio.view.pictures++;
+  OpenDropped(studio, *answer);
+}
+
+// A new palette rule or dither draws every screen anew; new brightness or
+// contrast fits every picture anew as well, since the adjustments are made to
+// the fitted picture, before it is laid on black.
+void TakeLook(Studio& studio, const StudioView& next) {
+  const StudioView& now = studio.view;
+  if (next.brightness != now.brightness || next.contrast != now.contrast) {
+    studio.treatment.adjustments.brightness = next.brightness;
+    studio.treatment.adjustments.contrast = next.contrast;
+    for (LoadedPicture& picture : studio.pictures) {
+      picture.treatment.adjustments = studio.treatment.adjustments;
+      picture.fitted.clear();
+    }
+    studio.drawn.clear();
+  } else if (next.look != now.look) {
+    studio.drawn.clear();
+  } else {
+    return;
+  }
+  ++studio.look_generation;
+  studio.ahead.DropAll();
+}
+
+// Answers what the user did, in the order done; false once the studio is to
+// end.
+bool Answer(Studio& studio, const WindowInput& input) {
+  if (!input.lost.empty()) {
+    // Nothing more can be shown: the studio ends as if closed.
+    Say("the " + studio.surface.Name() + " is gone (" + input.lost + ")");
+    return false;
+  }
+  if (!input.events.empty()) studio.last_input = std::chrono::steady_clock::now();
+  for (const WindowEvent& event : input.events) {
+    StudioStep step = NextView(studio.view, event, studio.fonts);
+    TakeLook(studio, step.view);
+    studio.view = step.view;
+    switch (step.action) {
+      case StudioAction::none:
+        break;
+      case StudioAction::save:
+        SaveShown(studio);
+        break;
+      case StudioAction::open_picture:
+        OpenDropped(studio, step.path);
+        break;
+      case StudioAction::ask_for_picture:
+        if (std::string why_not; !StartFileDialog(studio.dialog, why_not)) Tell(studio, why_not);
+        break;
+    }
+    if (studio.view.ended) return false;
+  }
+  return true;
+}
+
+// Brings the window to the view: what the window does by itself is set,
+// the frame drawn anew only where it changed, the message laid over it.
+void Show(Studio& studio, const StudioView& shown) {
+  const StudioView& view = studio.view;
+  if (view.scaling != shown.scaling) studio.surface.SetScaling(view.scaling);
+  if (view.fullscreen != shown.fullscreen) studio.surface.SetFullscreen(view.fullscreen);
+  if (!SameFrame(view, shown)) ShowFrame(studio);
+  if (studio.view.message != studio.overlay_shown) {
+    studio.overlay_shown = studio.view.message;
+    studio.surface.SetMessage(studio.overlay_shown, studio.fonts, ViewWidth(view));
+  }
+}
+
+// Waits a frame's time for a signal or input; a signal that ends the run is
+// thrown on as its RunEnd, Ctrl+Z stops the studio until it goes on.
+void WaitAFrame(const Interrupts& interrupts, StudioSurface& surface) {
+  std::array<pollfd, 2> ready{};
+  nfds_t watched = 0;
+  if (interrupts.signal_fd >= 0) ready[watched++] = {interrupts.signal_fd, POLLIN, 0};
+  if (surface.InputFd() >= 0) ready[watched++] = {surface.InputFd(), POLLIN, 0};
+  if (poll(ready.data(), watched, static_cast<int>(kFrameInterval.count())) <= 0) return;
+  ActOnPendingSignals(interrupts, surface.Hold());
+}
+
+}  // namespace
+
+void SpreadFrames(std::vector<LoadedPicture>& pictures) {
+  std::vector<LoadedPicture> given = std::move(pictures);
+  pictures.clear();
+  for (LoadedPicture& picture : given)
+    for (LoadedPicture& frame : FramesAsPictures(std::move(picture))) pictures.push_back(std::move(frame));
+}
+
+std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPicture>& pictures,
+                                  const MachineSettings& settings, const Interrupts& interrupts,
+                                  const ModeFacts& first_mode, const PictureLook& look, int background,
+                                  const Treatment& treatment, bool any_failed, int width, int height,
+                                  const std::function<bool(const std::string& title)>& open) {
+  StudioView first;
+  first.pictures = pictures.size();
+  first.mode = ModeIndex(first_mode);
+  first.tint = settings.tint;
+  first.scaling = settings.scaling;
+  first.look = look;
+  first.brightness = treatment.adjustments.brightness;
+  first.contrast = treatment.adjustments.contrast;
+  first.window_width = width;
+  first.window_height = height;
+  ScreensAhead ahead(ThreadsForDrawingAhead());
+  Studio studio{pictures, settings,          interrupts, surface,   ahead,
+                first,    LoadStudioFonts(), any_failed, treatment, background};
+  if (open && !open(Title(studio))) return std::nullopt;
+  ShowFrame(studio);
+  Show(studio, studio.view);
+  for (;;) {
+    const StudioView shown = studio.view;
+    if (!Answer(studio, surface.Pump())) break;
+    TakeDialogAnswer(studio);
+    if (!studio.view.message.empty() && std::chrono::steady_clock::now() >= studio.message_until)
+      studio.view.message.clear();
+    if (studio.view == shown && studio.view.message == studio.overlay_shown) {
+      if (TimeToDrawAhead(studio))
+        DrawAhead(studio);
+      else
+        WaitAFrame(interrupts, surface);
+    } else
+      Show(studio, shown);
+  }
+  // The screenshot of the mode shown last, once, at the end.
+  if (!settings.screenshot_path.empty() && !studio.pictures.empty()) {
+    const DrawnMode& last = Drawn(studio, studio.view.picture, studio.Mode());
+    std::string error;
+    if (last.screen && !WriteScreenshot(*last.screen, settings.screenshot_path, interrupts.signal_fd, error,
+                                        settings.screenshot_scale)) {
+      Say("cannot write the screenshot " + ShownText(settings.screenshot_path) + ": " + error);
+      studio.any_failed = true;
+    }
+  }
+  return RunEnd{studio.any_failed ? kExitFailed : 0, 0};
+}
+
+std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
+                                const Interrupts& interrupts, const ModeFacts& first_mode, const PictureLook& look,
+                                int background, const Treatment& treatment, bool any_failed, std::string& why_not) {
+  const ModeFacts& shown_first = pictures.empty() ? *FindMode("vga") : first_mode;
+  WindowHandle window = PrepareWindow(why_not, &FactsOf(shown_first.screen));
+  if (window == nullptr) return std::nullopt;
+  SpreadFrames(pictures);
+  WindowSurface surface(std::move(window));
+  surface.SetScaling(settings.scaling);
+  try {
+    const std::optional<RunEnd> end =
+        RunStudioOn(surface, pictures, settings, interrupts, first_mode, look, background, treatment, any_failed, 0, 0,
+                    [&](const std::string& title) { return surface.Open(title, why_not); });
+    // Drawn without a window instead: each picture once, as given.
+    if (!end) std::erase_if(pictures, [](const LoadedPicture& picture) { return picture.treatment.frame > 0; });
+    return end;
+  } catch (const RunEnd& end) {
+    return end;
+  }
+}
+
+}  // namespace retroview

@@ -1,0 +1,80 @@
+#pragma once
+// What the studio shows, as one value, and how the user's input changes it:
+// a pure function from the view and one input to the next view, with what is
+// to be done besides (saving, opening a picture). The studio draws the view
+// whenever it changes; nothing else decides what is on the window.
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "frames/studio_frames.h"
+#include "pc/host/settings.h"
+#include "pc/host/window.h"
+#include "render/picture_look.h"
+
+namespace retroview {
+
+enum class StudioPage : uint8_t {
+  screen,    // the picture in one mode
+  sheet,     // all modes side by side
+  original,  // the original picture, from its tile on the sheet, until a key
+};
+
+struct StudioView {
+  size_t picture = 0;   // the one shown, of `pictures`
+  size_t pictures = 1;  // how many the studio has; 0: it asks for one
+  size_t mode = 0;      // kModes[mode]
+  StudioPage page = StudioPage::screen;
+  bool holding_original = false;  // Space held: the original over the screen
+  bool help = false;              // the key help over what is shown
+  MonitorTint tint = MonitorTint::white;
+  WindowScaling scaling = WindowScaling::sharp;
+  bool fullscreen = false;
+  PictureLook look = {PaletteRule::picked, Dither::ordered};  // what the roads draw with
+  int brightness = 100;                                       // percent, in steps of kLookStep
+  int contrast = 100;
+  int window_width = 0, window_height = 0;  // the window's drawing area; 0 until it says
+  std::string message;                      // over the picture for a while ("" none)
+  bool ended = false;
+
+  bool operator==(const StudioView&) const = default;
+};
+
+// How far one press of a brightness or contrast key goes, and how far they
+// go in all, either way of 100.
+inline constexpr int kLookStep = 10;
+inline constexpr int kLookSteps = 5;
+
+// "best palette, ordered dither, brightness 110 %": what the look is, for
+// the title; the adjustments only where they are not 100.
+std::string LookShown(const StudioView& view);
+
+enum class StudioAction : uint8_t {
+  none,
+  save,             // the screen shown
+  open_picture,     // `path`, as the picture `view.picture`
+  ask_for_picture,  // a file dialog, where the desktop has one
+};
+
+struct StudioStep {
+  StudioView view;
+  StudioAction action = StudioAction::none;
+  std::string path;
+
+  StudioStep(const StudioView& next, StudioAction to_do = StudioAction::none, std::string path_of = {})
+      : view(next), action(to_do), path(std::move(path_of)) {}
+};
+
+// `fonts` say how large the sheet's labels are, and so where its tiles lie.
+StudioStep NextView(const StudioView& view, const WindowEvent& event, const StudioFonts& fonts);
+
+// The window's drawing area as the view has it: the first window's size
+// until the window has said.
+int ViewWidth(const StudioView& view);
+int ViewHeight(const StudioView& view);
+
+// The same frame in the window: the views differ at most in what the window
+// does by itself (scaling, fullscreen) or lays over the frame (the message).
+bool SameFrame(const StudioView& a, const StudioView& b);
+
+}  // namespace retroview
