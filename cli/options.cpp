@@ -37,6 +37,9 @@ constexpr std::array<SettingWord<PaletteRule>, 2> kColorsWords = {
 constexpr std::array<SettingWord<Dither>, 3> kDitherWords = {
     {{"ordered", Dither::ordered}, {"diffusion", Dither::diffusion}, {"none", Dither::none}}};
 
+constexpr std::array<SettingWord<TextGlyphs>, 2> kGlyphsWords = {
+    {{"all", TextGlyphs::all}, {"blocks", TextGlyphs::blocks}}};
+
 constexpr std::array<SettingWord<TerminalWish>, 4> kTerminalWords = {{{"auto", TerminalWish::automatic},
                                                                       {"sixel", TerminalWish::sixel},
                                                                       {"kitty", TerminalWish::kitty},
@@ -134,6 +137,14 @@ void ApplyDither(CommandLine& line, std::string_view option, std::optional<std::
   line.look.dither = WordValue(option, *value, kDitherWords);
 }
 
+void ApplyGlyphs(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.look.text_glyphs = WordValue(option, *value, kGlyphsWords);
+}
+
+void ApplyBrightBackground(CommandLine& line, std::string_view, std::optional<std::string_view>) {
+  line.look.bright_background = true;
+}
+
 void ApplyTerminal(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
   line.terminal = WordValue(option, *value, kTerminalWords);
 }
@@ -216,6 +227,15 @@ constexpr Option<CommandLine> kOptions[] = {
      "the stripe modes are always ordered, their stripes\n"
      "being the dither",
      WordList<kDitherWords>, C::words, ApplyDither},
+    {0, "glyphs", V::required, "G",
+     "the glyphs the text modes draw a picture with: all\n"
+     "(default; the 256 of code page 437) or blocks (the\n"
+     "blocks and shades alone, no letters)",
+     WordList<kGlyphsWords>, C::words, ApplyGlyphs},
+    {0, "bright-background", V::none, "",
+     "text modes: attribute bit 7 is the background's\n"
+     "intensity (sixteen backgrounds) instead of blink (eight)",
+     nullptr, C::nothing, ApplyBrightBackground},
     {0, "fit-light", V::required, "L",
      "the light a picture is fitted to the screen in: linear\n"
      "(default; as pixels mix on the eye, so fine bright\n"

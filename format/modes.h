@@ -19,7 +19,9 @@ namespace retroview {
 // How a picture gets onto the screen: pixel by pixel as the rows are read
 // (by the library's drivers, or on a fixed palette through the BIOS), or in
 // two passes with a palette taken from the picture first.
-enum class Road : uint8_t { direct, palette16, palette256, fixed };
+// Text modes are a road of their own: each cell's glyph and colours chosen
+// from a cell's height of rows.
+enum class Road : uint8_t { direct, palette16, palette256, fixed, text };
 
 struct ModeFacts {
   std::string_view name;  // on the command line; a popularity mode has its screen's name
@@ -41,7 +43,7 @@ struct ModeFacts {
 // times the variant for the palettes of one mode.
 inline constexpr int16_t kBiosModeCode = 20;
 
-inline constexpr std::array<ModeFacts, 16> kModes = {{
+inline constexpr std::array<ModeFacts, 21> kModes = {{
     {"hercules", Screen::hercules, Road::direct, kHercMonoDriver, 0, kHercMonoDriver, '1',
      "(1) - Hercules  720x348    2 Farben", '1', "black and white, ordered dither"},
     {"cga", Screen::cga, Road::direct, kCgaDriver, 4, kCgaDriver, '2', "(2) - CGA       640x200    2 Farben", '2',
@@ -75,6 +77,18 @@ inline constexpr std::array<ModeFacts, 16> kModes = {{
      "the 16 RGBI colours", 0x0E},
     {"svga", Screen::svga, Road::palette256, kBiosModeCode, 0x101, kNoLibraryDriver, 0, "", '0',
      "256 colours from the picture", 0x101},
+    // The text modes, in cells of the adapter's font (their mode numbers
+    // the machine's own: see pc/hardware/video_mode.h).
+    {"vga-text", Screen::vga_text, Road::text, kBiosModeCode, 0x84, kNoLibraryDriver, 0, "", 't',
+     "80x25 text, 9x16 cells", 0x84},
+    {"vga-text50", Screen::vga_text, Road::text, kBiosModeCode, 0x85, kNoLibraryDriver, 0, "", 'y',
+     "80x50 text, 9x8 cells", 0x85},
+    {"ega-text", Screen::ega, Road::text, kBiosModeCode, 0x83, kNoLibraryDriver, 0, "", 'g', "80x25 text, 8x14 cells",
+     0x83},
+    {"cga-text", Screen::cga_text, Road::text, kBiosModeCode, 0x82, kNoLibraryDriver, 0, "", 'h',
+     "80x25 text, 8x8 cells", 0x82},
+    {"cga-text40", Screen::cga_text40, Road::text, kBiosModeCode, 0x81, kNoLibraryDriver, 0, "", 'j',
+     "40x25 text, 8x8 cells", 0x81},
 }};
 
 constexpr size_t IndexOfMode(const ModeFacts& mode) { return static_cast<size_t>(&mode - kModes.data()); }

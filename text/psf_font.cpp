@@ -1,7 +1,5 @@
 #include "text/psf_font.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -14,30 +12,6 @@
 
 namespace retroview {
 namespace {
-
-// A console font is a few kilobytes; anything far larger is not one.
-constexpr size_t kLargestFontFile = 1 << 20;
-constexpr size_t kLargestFont = 4 << 20;
-
-Result<std::vector<uint8_t>> Gunzipped(std::span<const uint8_t> bytes) {
-  std::vector<uint8_t> out;
-  z_stream stream{};
-  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return Failure{"cannot unpack it"};
-  stream.next_in = const_cast<Bytef*>(bytes.data());
-  stream.avail_in = static_cast<uInt>(bytes.size());
-  std::array<uint8_t, 16384> chunk;
-  int status = Z_OK;
-  while (status == Z_OK) {
-    stream.next_out = chunk.data();
-    stream.avail_out = chunk.size();
-    status = inflate(&stream, Z_NO_FLUSH);
-    out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - stream.avail_out));
-    if (out.size() > kLargestFont) status = Z_MEM_ERROR;
-  }
-  inflateEnd(&stream);
-  if (status != Z_STREAM_END) return Failure{"its compressed data is damaged"};
-  return out;
-}
 
 uint32_t Little32(std::span<const uint8_t> b, size_t at) {
   return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
@@ -105,15 +79,32 @@ bool DrawBlockElement(GlyphFont& font, uint8_t code) {
   for (int y = 0; y < h; ++y) {
     uint8_t row = 0;
     switch (code) {
-      case 0xB0: row = (y % 2 == 0) ? 0x22 : 0x88; break;
-      case 0xB1: row = (y % 2 == 0) ? 0x55 : 0xAA; break;
-      case 0xB2: row = (y % 2 == 0) ? 0xDD : 0x77; break;
-      case 0xDB: row = 0xFF; break;
-      case 0xDC: row = y >= h / 2 ? 0xFF : 0x00; break;
-      case 0xDD: row = 0xF0; break;
-      case 0xDE: row = 0x0F; break;
-      case 0xDF: row = y < h / 2 ? 0xFF : 0x00; break;
-      default: return false;
+      case 0xB0:
+        row = (y % 2 == 0) ? 0x22 : 0x88;
+        break;
+      case 0xB1:
+        row = (y % 2 == 0) ? 0x55 : 0xAA;
+        break;
+      case 0xB2:
+        row = (y % 2 == 0) ? 0xDD : 0x77;
+        break;
+      case 0xDB:
+        row = 0xFF;
+        break;
+      case 0xDC:
+        row = y >= h / 2 ? 0xFF : 0x00;
+        break;
+      case 0xDD:
+        row = 0xF0;
+        break;
+      case 0xDE:
+        row = 0x0F;
+        break;
+      case 0xDF:
+        row = y < h / 2 ? 0xFF : 0x00;
+        break;
+      default:
+        return false;
     }
     font.rows[static_cast<size_t>(code * h + y)] = row;
   }
@@ -122,15 +113,7 @@ bool DrawBlockElement(GlyphFont& font, uint8_t code) {
 
 }  // namespace
 
-Result<PsfFont> ParsePsfFont(std::span<const uint8_t> input) {
-  std::vector<uint8_t> unpacked;
-  std::span<const uint8_t> bytes = input;
-  if (bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B) {
-    Result<std::vector<uint8_t>> inflated = Gunzipped(bytes);
-    if (!inflated) return Failure{inflated.why()};
-    unpacked = std::move(*inflated);
-    bytes = unpacked;
-  }
+Result<PsfFont> ParsePsfFont(std::span<const uint8_t> bytes) {
   size_t glyphs = 0, height = 0, glyph_bytes = 0, start = 0;
   bool has_table = false, version2 = false;
   if (bytes.size() >= 4 && bytes[0] == 0x36 && bytes[1] == 0x04) {
@@ -184,18 +167,6 @@ Result<PsfFont> ParsePsfFont(std::span<const uint8_t> input) {
     copy(code, found->second);
   }
   return out;
-}
-
-Result<PsfFont> LoadPsfFont(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return Failure{"cannot be opened"};
-  std::vector<uint8_t> bytes;
-  std::array<char, 16384> chunk;
-  while (file.read(chunk.data(), chunk.size()) || file.gcount() > 0) {
-    bytes.insert(bytes.end(), chunk.data(), chunk.data() + file.gcount());
-    if (bytes.size() > kLargestFontFile) return Failure{"too large for a console font"};
-  }
-  return ParsePsfFont(bytes);
 }
 
 std::string DefaultTextFontPath(int height) {

@@ -12,7 +12,8 @@
 
 namespace retroview {
 
-// A font of eight dots a row read from its bytes (gzipped or not). Codes the
+// A font of eight dots a row read from its bytes (LoadPsfFont unpacks a
+// gzipped file first). Codes the
 // font has no glyph for are blank, and marked in `missing`.
 struct PsfFont {
   GlyphFont font;

@@ -15,7 +15,8 @@ TextPixels DrawText(const TextScreen& screen, const GlyphFont& font, const TextL
       const uint8_t background = BackgroundOf(cell.attribute, look);
       const uint8_t foreground = Blinks(cell.attribute, look) && !blink_on ? background : ForegroundOf(cell.attribute);
       for (int y = 0; y < font.height; ++y) {
-        uint8_t* line = out.colors.data() + static_cast<std::size_t>(row * font.height + y) * static_cast<std::size_t>(out.width) +
+        uint8_t* line = out.colors.data() +
+                        static_cast<std::size_t>(row * font.height + y) * static_cast<std::size_t>(out.width) +
                         static_cast<std::size_t>(column * look.cell_width);
         for (int x = 0; x < look.cell_width; ++x)
           line[x] = DotLit(font, cell.character, x, y) ? foreground : background;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <vector>
 
 #include "render/palette/color_space.h"
 #include "render/text/code_page_437.h"
@@ -10,73 +9,32 @@
 namespace retroview {
 namespace {
 
-struct Rgb3 {
-  float r = 0, g = 0, b = 0;
-};
-Rgb3 operator+(Rgb3 p, Rgb3 q) { return {p.r + q.r, p.g + q.g, p.b + q.b}; }
-Rgb3 operator-(Rgb3 p, Rgb3 q) { return {p.r - q.r, p.g - q.g, p.b - q.b}; }
-Rgb3 operator*(float k, Rgb3 p) { return {k * p.r, k * p.g, k * p.b}; }
-float Dot(Rgb3 p, Rgb3 q) { return p.r * q.r + p.g * q.g + p.b * q.b; }
+using Rgb3 = std::array<float, 3>;
+Rgb3 operator+(const Rgb3& p, const Rgb3& q) { return {p[0] + q[0], p[1] + q[1], p[2] + q[2]}; }
+Rgb3 operator-(const Rgb3& p, const Rgb3& q) { return {p[0] - q[0], p[1] - q[1], p[2] - q[2]}; }
+Rgb3 operator*(float k, const Rgb3& p) { return {k * p[0], k * p[1], k * p[2]}; }
+float Dot(const Rgb3& p, const Rgb3& q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; }
 
 // The blur both the picture and the glyphs are seen through: 1-2-1 across
 // and down, the edges repeated.
-std::vector<float> Blurred(const std::vector<float>& values, int width, int height, int channels) {
-  std::vector<float> across(values.size()), out(values.size());
-  const auto at = [&](const std::vector<float>& v, int x, int y, int c) {
-    x = std::clamp(x, 0, width - 1);
-    y = std::clamp(y, 0, height - 1);
-    return v[static_cast<size_t>((y * width + x) * channels + c)];
+template <typename Value>
+std::vector<Value> Blurred(const std::vector<Value>& values, int width, int height) {
+  std::vector<Value> across(values.size()), out(values.size());
+  const auto index = [&](int x, int y) {
+    return static_cast<size_t>(std::clamp(y, 0, height - 1) * width + std::clamp(x, 0, width - 1));
   };
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      for (int c = 0; c < channels; ++c)
-        across[static_cast<size_t>((y * width + x) * channels + c)] =
-            0.25f * at(values, x - 1, y, c) + 0.5f * at(values, x, y, c) + 0.25f * at(values, x + 1, y, c);
+      across[index(x, y)] =
+          0.25f * values[index(x - 1, y)] + 0.5f * values[index(x, y)] + 0.25f * values[index(x + 1, y)];
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      for (int c = 0; c < channels; ++c)
-        out[static_cast<size_t>((y * width + x) * channels + c)] =
-            0.25f * at(across, x, y - 1, c) + 0.5f * at(across, x, y, c) + 0.25f * at(across, x, y + 1, c);
+      out[index(x, y)] = 0.25f * across[index(x, y - 1)] + 0.5f * across[index(x, y)] + 0.25f * across[index(x, y + 1)];
   return out;
 }
 
-// A glyph as a cell's dots: which are lit, and the lit share of each dot
-// once blurred, with the sums the colour choice needs.
-struct GlyphShape {
-  uint8_t character = 0;
-  std::vector<int> lit;          // the lit dots' offsets in the cell
-  std::vector<float> seen;       // blurred, per dot
-  float lit_lit = 0, lit_dark = 0, dark_dark = 0;  // sums of m*m, m*(1-m), (1-m)*(1-m)
-};
-
-std::vector<GlyphShape> Shapes(const GlyphFont& font, const TextLook& look, TextGlyphs glyphs) {
-  const int w = look.cell_width, h = font.height;
-  std::vector<GlyphShape> shapes;
-  std::vector<std::vector<float>> seen_dots;
-  for (int code = 0; code < 256; ++code) {
-    const auto character = static_cast<uint8_t>(code);
-    if (glyphs == TextGlyphs::blocks &&
-        std::find(kBlockCharacters.begin(), kBlockCharacters.end(), character) == kBlockCharacters.end())
-      continue;
-    std::vector<float> dots(static_cast<size_t>(w * h));
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) dots[static_cast<size_t>(y * w + x)] = DotLit(font, character, x, y) ? 1.0f : 0.0f;
-    // Two glyphs that look alike are one choice: the first code keeps it.
-    if (std::find(seen_dots.begin(), seen_dots.end(), dots) != seen_dots.end()) continue;
-    seen_dots.push_back(dots);
-    GlyphShape shape;
-    shape.character = character;
-    for (size_t i = 0; i < dots.size(); ++i)
-      if (dots[i] != 0) shape.lit.push_back(static_cast<int>(i));
-    shape.seen = Blurred(dots, w, h, 1);
-    for (const float m : shape.seen) {
-      shape.lit_lit += m * m;
-      shape.lit_dark += m * (1 - m);
-      shape.dark_dark += (1 - m) * (1 - m);
-    }
-    shapes.push_back(std::move(shape));
-  }
-  return shapes;
+bool IsBlockCharacter(uint8_t character) {
+  return std::find(kBlockCharacters.begin(), kBlockCharacters.end(), character) != kBlockCharacters.end();
 }
 
 // How many glyphs the quick look keeps for the closer one, beside the
@@ -85,115 +43,144 @@ constexpr size_t kCloserLooks = 6;
 
 }  // namespace
 
-TextScreen PictureAsText(const TextPicture& picture, const GlyphFont& font, const TextLook& look,
-                         const std::array<uint32_t, 16>& colors, TextGlyphs glyphs) {
-  const int w = look.cell_width, h = font.height;
-  TextScreen screen;
-  screen.columns = picture.width / w;
-  screen.rows = picture.height / h;
-  screen.cells.resize(static_cast<size_t>(screen.columns * screen.rows));
-  if (screen.cells.empty()) return screen;
-
-  std::array<Rgb3, 16> palette;
+TextCellChooser::TextCellChooser(const GlyphFont& font, const TextLook& look, const std::array<uint32_t, 16>& colors,
+                                 TextGlyphs glyphs)
+    : cell_width_(look.cell_width), cell_height_(font.height), backgrounds_(look.bright_background ? 16 : 8) {
   for (size_t i = 0; i < 16; ++i) {
     const uint8_t rgb[3] = {static_cast<uint8_t>(colors[i] >> 16), static_cast<uint8_t>(colors[i] >> 8),
                             static_cast<uint8_t>(colors[i])};
     const Linear c = LinearOf(rgb);
-    palette[i] = {c.r, c.g, c.b};
+    palette_[i] = {c.r, c.g, c.b};
   }
-  const int backgrounds = look.bright_background ? 16 : 8;
+  std::vector<std::vector<float>> looks;
+  for (int code = 0; code < 256; ++code) {
+    const auto character = static_cast<uint8_t>(code);
+    if (glyphs == TextGlyphs::blocks && !IsBlockCharacter(character)) continue;
+    std::vector<float> dots(static_cast<size_t>(cell_width_ * cell_height_));
+    for (int y = 0; y < cell_height_; ++y)
+      for (int x = 0; x < cell_width_; ++x)
+        dots[static_cast<size_t>(y * cell_width_ + x)] = DotLit(font, character, x, y) ? 1.0f : 0.0f;
+    // Glyphs that look alike are one choice, the first code's.
+    if (std::find(looks.begin(), looks.end(), dots) != looks.end()) continue;
+    looks.push_back(dots);
+    GlyphShape shape;
+    shape.character = character;
+    for (size_t i = 0; i < dots.size(); ++i)
+      if (dots[i] != 0) shape.lit.push_back(static_cast<int>(i));
+    shape.seen = Blurred(dots, cell_width_, cell_height_);
+    for (const float m : shape.seen) {
+      shape.lit_lit += m * m;
+      shape.lit_dark += m * (1 - m);
+      shape.dark_dark += (1 - m) * (1 - m);
+    }
+    shapes_.push_back(std::move(shape));
+  }
+}
+
+std::vector<TextCell> TextCellChooser::CellRow(std::span<const uint8_t> band, int width_px) const {
+  const int w = cell_width_, h = cell_height_;
+  std::vector<TextCell> cells(static_cast<size_t>(width_px / w));
+  if (cells.empty()) return cells;
+
   std::array<float, 16> self{};
   std::array<std::array<float, 16>, 16> mixed{};
   for (size_t f = 0; f < 16; ++f) {
-    self[f] = Dot(palette[f], palette[f]);
-    for (size_t b = 0; b < 16; ++b) mixed[f][b] = Dot(palette[f], palette[b]);
+    self[f] = Dot(palette_[f], palette_[f]);
+    for (size_t b = 0; b < 16; ++b) mixed[f][b] = Dot(palette_[f], palette_[b]);
   }
-  const auto nearest = [&](Rgb3 c, int count) {
-    size_t best = 0;
-    float best_distance = std::numeric_limits<float>::max();
+  const auto nearest_distance = [&](const Rgb3& c, int count) {
+    float best = std::numeric_limits<float>::max();
     for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
-      const Rgb3 d = c - palette[i];
-      const float distance = Dot(d, d);
-      if (distance < best_distance) best_distance = distance, best = i;
+      const Rgb3 d = c - palette_[i];
+      best = std::min(best, Dot(d, d));
     }
-    return std::pair{best, best_distance};
+    return best;
   };
 
-  std::vector<float> linear(static_cast<size_t>(picture.width * picture.height * 3));
-  const std::array<float, 256>& of_byte = LinearOfByte();
-  for (size_t i = 0; i < linear.size(); ++i) linear[i] = of_byte[picture.rgb[i]];
-  const std::vector<float> seen = Blurred(linear, picture.width, picture.height, 3);
-  const std::vector<GlyphShape> shapes = Shapes(font, look, glyphs);
+  std::vector<Rgb3> linear(static_cast<size_t>(width_px * h));
+  for (size_t i = 0; i < linear.size(); ++i)
+    linear[i] = [&] {
+      const Linear c = LinearOf(band.data() + 3 * i);
+      return Rgb3{c.r, c.g, c.b};
+    }();
 
-  std::vector<Rgb3> dots(static_cast<size_t>(w * h)), seen_dots(dots.size());
-  std::vector<std::pair<float, size_t>> quick(shapes.size());
+  std::vector<Rgb3> dots(static_cast<size_t>(w * h));
+  std::vector<std::pair<float, size_t>> ranked(shapes_.size());
   std::vector<size_t> closer;
-  for (int row = 0; row < screen.rows; ++row) {
-    for (int column = 0; column < screen.columns; ++column) {
-      Rgb3 total, seen_total;
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          const size_t at = static_cast<size_t>(((row * h + y) * picture.width + column * w + x) * 3);
-          const size_t i = static_cast<size_t>(y * w + x);
-          dots[i] = {linear[at], linear[at + 1], linear[at + 2]};
-          seen_dots[i] = {seen[at], seen[at + 1], seen[at + 2]};
-          total = total + dots[i];
-          seen_total = seen_total + seen_dots[i];
-        }
-      // The quick look: each glyph with its lit and dark dots in the colours
-      // nearest their means, unblurred.
-      const float n = static_cast<float>(w * h);
-      for (size_t s = 0; s < shapes.size(); ++s) {
-        Rgb3 lit;
-        for (const int i : shapes[s].lit) lit = lit + dots[static_cast<size_t>(i)];
-        const float lit_count = static_cast<float>(shapes[s].lit.size()), dark_count = n - lit_count;
-        float score = 0;
-        if (lit_count > 0) {
-          const Rgb3 mean = (1 / lit_count) * lit;
-          score += lit_count * nearest(mean, 16).second - Dot(lit, lit) / lit_count;
-        }
-        if (dark_count > 0) {
-          const Rgb3 dark = total - lit;
-          const Rgb3 mean = (1 / dark_count) * dark;
-          score += dark_count * nearest(mean, backgrounds).second - Dot(dark, dark) / dark_count;
-        }
-        quick[s] = {score, s};
+  for (size_t column = 0; column < cells.size(); ++column) {
+    Rgb3 total{}, seen_total{};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t at = static_cast<size_t>(y * width_px) + column * static_cast<size_t>(w) + static_cast<size_t>(x);
+        dots[static_cast<size_t>(y * w + x)] = linear[at];
+        total = total + linear[at];
       }
-      closer.clear();
-      std::vector<std::pair<float, size_t>> ranked = quick;
-      const size_t keep = std::min(kCloserLooks, ranked.size());
-      std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep), ranked.end());
-      for (size_t k = 0; k < keep; ++k) closer.push_back(ranked[k].second);
-      for (size_t s = 0; s < shapes.size(); ++s)
-        if (std::find(kBlockCharacters.begin(), kBlockCharacters.end(), shapes[s].character) != kBlockCharacters.end() &&
-            std::find(closer.begin(), closer.end(), s) == closer.end())
-          closer.push_back(s);
+    // The cell is seen blurred within itself, as its glyphs are: a cell can
+    // only answer for its own dots.
+    const std::vector<Rgb3> seen_dots = Blurred(dots, w, h);
+    for (const Rgb3& dot : seen_dots) seen_total = seen_total + dot;
+    // The quick look: each glyph with its lit and its dark dots in the
+    // colours nearest their means, unblurred.
+    const float n = static_cast<float>(w * h);
+    for (size_t s = 0; s < shapes_.size(); ++s) {
+      Rgb3 lit{};
+      for (const int i : shapes_[s].lit) lit = lit + dots[static_cast<size_t>(i)];
+      const float lit_count = static_cast<float>(shapes_[s].lit.size()), dark_count = n - lit_count;
+      float score = 0;
+      if (lit_count > 0) score += lit_count * nearest_distance((1 / lit_count) * lit, 16) - Dot(lit, lit) / lit_count;
+      if (dark_count > 0) {
+        const Rgb3 dark = total - lit;
+        score += dark_count * nearest_distance((1 / dark_count) * dark, backgrounds_) - Dot(dark, dark) / dark_count;
+      }
+      ranked[s] = {score, s};
+    }
+    const size_t keep = std::min(kCloserLooks, ranked.size());
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep), ranked.end());
+    closer.clear();
+    for (size_t k = 0; k < keep; ++k) closer.push_back(ranked[k].second);
+    for (size_t s = 0; s < shapes_.size(); ++s)
+      if (IsBlockCharacter(shapes_[s].character) && std::find(closer.begin(), closer.end(), s) == closer.end())
+        closer.push_back(s);
 
-      // The closer look: the blurred glyph in every pair of colours against
-      // the blurred picture, the squared distance expanded so that each pair
-      // costs a handful of products.
-      float best = std::numeric_limits<float>::max();
-      TextCell chosen;
-      for (const size_t s : closer) {
-        const GlyphShape& shape = shapes[s];
-        Rgb3 lit;
-        for (size_t i = 0; i < seen_dots.size(); ++i) lit = lit + shape.seen[i] * seen_dots[i];
-        const Rgb3 dark = seen_total - lit;
-        std::array<float, 16> lit_dot{}, dark_dot{};
-        for (size_t c = 0; c < 16; ++c) lit_dot[c] = Dot(palette[c], lit), dark_dot[c] = Dot(palette[c], dark);
-        for (size_t f = 0; f < 16; ++f) {
-          const float fore = shape.lit_lit * self[f] - 2 * lit_dot[f];
-          for (size_t b = 0; b < static_cast<size_t>(backgrounds); ++b) {
-            const float e = fore + 2 * shape.lit_dark * mixed[f][b] + shape.dark_dark * self[b] - 2 * dark_dot[b];
-            if (e < best) {
-              best = e;
-              chosen = {shape.character, static_cast<uint8_t>(f | b << 4)};
-            }
+    // The closer look: the blurred glyph in every pair of colours against the
+    // blurred picture, the squared distance expanded so that a pair costs a
+    // handful of products.
+    float best = std::numeric_limits<float>::max();
+    TextCell chosen;
+    for (const size_t s : closer) {
+      const GlyphShape& shape = shapes_[s];
+      Rgb3 lit{};
+      for (size_t i = 0; i < seen_dots.size(); ++i) lit = lit + shape.seen[i] * seen_dots[i];
+      const Rgb3 dark = seen_total - lit;
+      std::array<float, 16> lit_dot{}, dark_dot{};
+      for (size_t c = 0; c < 16; ++c) lit_dot[c] = Dot(palette_[c], lit), dark_dot[c] = Dot(palette_[c], dark);
+      for (size_t f = 0; f < 16; ++f) {
+        const float fore = shape.lit_lit * self[f] - 2 * lit_dot[f];
+        for (size_t b = 0; b < static_cast<size_t>(backgrounds_); ++b) {
+          const float e = fore + 2 * shape.lit_dark * mixed[f][b] + shape.dark_dark * self[b] - 2 * dark_dot[b];
+          if (e < best) {
+            best = e;
+            chosen = {shape.character, static_cast<uint8_t>(f | b << 4)};
           }
         }
       }
-      screen.at(column, row) = chosen;
     }
+    cells[column] = chosen;
+  }
+  return cells;
+}
+
+TextScreen PictureAsText(int width_px, int height_px, std::span<const uint8_t> rgb, const GlyphFont& font,
+                         const TextLook& look, const std::array<uint32_t, 16>& colors, TextGlyphs glyphs) {
+  const TextCellChooser chooser(font, look, colors, glyphs);
+  TextScreen screen;
+  screen.columns = width_px / look.cell_width;
+  screen.rows = height_px / font.height;
+  const size_t band_bytes = static_cast<size_t>(width_px) * static_cast<size_t>(font.height) * 3;
+  for (int row = 0; row < screen.rows; ++row) {
+    const std::vector<TextCell> cells =
+        chooser.CellRow(rgb.subspan(static_cast<size_t>(row) * band_bytes, band_bytes), width_px);
+    screen.cells.insert(screen.cells.end(), cells.begin(), cells.end());
   }
   return screen;
 }

@@ -6,23 +6,43 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
+#include "render/picture_look.h"
 #include "render/text/glyph_font.h"
 #include "render/text/text_screen.h"
 
 namespace retroview {
 
-// Which glyphs a picture may be drawn with: all 256, or the blocks and
-// shades alone (no letters).
-enum class TextGlyphs : uint8_t { all, blocks };
-
-struct TextPicture {
-  int width = 0, height = 0;       // columns * cell width by rows * font height
-  std::span<const uint8_t> rgb;    // width * height * 3 bytes, sRGB
+// A glyph as a cell's dots: which are lit, and how much of each dot is lit
+// once blurred, with the sums the colour choice needs.
+struct GlyphShape {
+  uint8_t character = 0;
+  std::vector<int> lit;                            // the lit dots' offsets in the cell
+  std::vector<float> seen;                         // blurred, a value a dot
+  float lit_lit = 0, lit_dark = 0, dark_dark = 0;  // the sums of m*m, m*(1-m), (1-m)*(1-m)
 };
 
-// `colors` are the sixteen text colours as 0xRRGGBB.
-TextScreen PictureAsText(const TextPicture& picture, const GlyphFont& font, const TextLook& look,
-                         const std::array<uint32_t, 16>& colors, TextGlyphs glyphs = TextGlyphs::all);
+// Chooses the cells of one row of cells at a time, from the picture's rows
+// that row covers, so that a road keeps one cell's height of rows.
+class TextCellChooser {
+ public:
+  // `colors` are the sixteen text colours as 0xRRGGBB.
+  TextCellChooser(const GlyphFont& font, const TextLook& look, const std::array<uint32_t, 16>& colors,
+                  TextGlyphs glyphs);
+
+  // `band` is font height rows of `width_px` pixels, three sRGB bytes each;
+  // gives width_px / cell width cells.
+  std::vector<TextCell> CellRow(std::span<const uint8_t> band, int width_px) const;
+
+ private:
+  int cell_width_, cell_height_, backgrounds_;
+  std::array<std::array<float, 3>, 16> palette_{};
+  std::vector<GlyphShape> shapes_;
+};
+
+// A whole picture of columns * cell width by rows * font height pixels.
+TextScreen PictureAsText(int width_px, int height_px, std::span<const uint8_t> rgb, const GlyphFont& font,
+                         const TextLook& look, const std::array<uint32_t, 16>& colors, TextGlyphs glyphs);
 
 }  // namespace retroview
