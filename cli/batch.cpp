@@ -16,6 +16,7 @@
 #include "io/exit_status.h"
 #include "io/host_line.h"
 #include "io/output_file.h"
+#include "io/output_folder.h"
 #include "io/same_file.h"
 #include "io/shown_text.h"
 #include "show/draw_in_mode.h"
@@ -32,7 +33,8 @@ struct OutputPlan {
   bool to_stdout = false;
   std::filesystem::path target;
   ExportFormat format = ExportFormat::png;
-  std::map<std::string, std::string> names;  // each picture's output name (OutputNames)
+  std::map<std::string, std::string> names;       // each picture's output name (OutputNames)
+  std::map<std::string, std::string> subfolders;  // each picture's subfolder of the output folder ("" none)
 };
 
 // The picture's name in its output files.
@@ -88,8 +90,19 @@ MonitorTint OutputTint(const CommandLine& line) {
   return MonitorTint::white;
 }
 
+// The picture through the monitor, where --crt or --crt-curved asks for it
+// (RETROVIEW_CRT is the window's alone).
+CrtOutput OutputCrt(const CommandLine& line) {
+  CrtOutput crt;
+  for (const auto& word : kCrtWords)
+    if (line.crt && word.word == *line.crt) crt.kind = word.kind;
+  crt.width = line.crt_width;
+  crt.height = line.crt_height;
+  return crt;
+}
+
 // Throws UsageError for a plan that cannot be carried out.
-OutputPlan PlanOutput(const CommandLine& line, size_t num_modes) {
+OutputPlan PlanOutput(const CommandLine& line, const std::vector<std::string>& subfolders, size_t num_modes) {
   OutputPlan plan;
   const std::string& out = *line.output;
   std::error_code ignored;
@@ -112,10 +125,14 @@ OutputPlan PlanOutput(const CommandLine& line, size_t num_modes) {
         "-o - would write the picture's bytes to the terminal; send standard output to a file or a "
         "pipe (retroview -o - PICTURE > screen.png), or give -o a file name"};
   if (line.scale != 0 && plan.format != ExportFormat::png) throw UsageError{"--scale enlarges PNG files only"};
-  if (plan.to_stdout && line.palette != PaletteFile::none)
+  if (line.crt && plan.format != ExportFormat::png) throw UsageError{"--crt writes full-colour PNG files only"};
+  if (plan.to_stdout && !line.palettes.empty())
     throw UsageError{"--palette writes a file beside the screen: give -o a folder or a file name"};
-  const std::vector<std::string> names = OutputNames(line.pictures);
-  for (size_t i = 0; i < names.size(); ++i) plan.names.emplace(line.pictures[i], names[i]);
+  const std::vector<std::string> names = OutputNames(line.pictures, subfolders);
+  for (size_t i = 0; i < names.size(); ++i) {
+    plan.names.emplace(line.pictures[i], names[i]);
+    plan.subfolders.emplace(line.pictures[i], i < subfolders.size() ? subfolders[i] : "");
+  }
   return plan;
 }
 
@@ -174,13 +191,24 @@ std::filesystem::path PathOf(const OutputPlan& plan, const std::string& argument
     if (is_main) return plan.target;
     return plan.target.parent_path() / (plan.target.stem().string() + suffix);
   }
-  return plan.target / (NameOfOutput(plan, argument) + "." + std::string(mode.name) + suffix);
+  return plan.target / plan.subfolders.at(argument) /
+         (NameOfOutput(plan, argument) + "." + std::string(mode.name) + suffix);
 }
 
 // A file's identity as a key: two names with the same key are one file.
 std::string KeyOf(const FileIdentity& identity) {
   if (identity.exists) return "inode " + std::to_string(identity.device) + ":" + std::to_string(identity.inode);
   return "path " + identity.resolved;
+}
+
+// The key of the file an output named `path` lands in: where a link at the
+// name is replaced (`replaces_link`), the link's own place, not its target.
+std::string OutputKeyOf(const std::filesystem::path& path, bool replaces_link) {
+  std::error_code ignored;
+  if (replaces_link && std::filesystem::is_symlink(std::filesystem::symlink_status(path, ignored)))
+    return "link " + IdentityOf(path.parent_path().empty() ? "." : path.parent_path().string()).resolved + "/" +
+           path.filename().string();
+  return KeyOf(IdentityOf(path.string()));
 }
 
 // Refuses, before anything is drawn, a plan that would write a file over a
@@ -194,12 +222,12 @@ void RefuseOutputsOverInputs(const OutputPlan& plan, const CommandLine& line,
   for (const std::string& picture : line.pictures)
     if (picture != "-") inputs.emplace(KeyOf(IdentityOf(picture)), picture);
   std::set<std::string> outputs;
-  const std::vector<std::string> suffixes = ExportSuffixes(plan.format, line.palette);
+  const std::vector<std::string> suffixes = ExportSuffixes(plan.format, line.palettes);
   for (const std::string& picture : line.pictures)
     for (const ModeFacts* mode : modes)
       for (size_t i = 0; i < suffixes.size(); ++i) {
         const std::string path = PathOf(plan, picture, *mode, suffixes[i], i == 0).string();
-        const std::string key = KeyOf(IdentityOf(path));
+        const std::string key = OutputKeyOf(path, plan.to_folder || i != 0);
         if (const auto input = inputs.find(key); input != inputs.end())
           throw UsageError{"the output " + ShownText(path) + " would be written over the picture " +
                            ShownText(input->second) + " (they are the same file); write to another name or folder"};
@@ -209,20 +237,31 @@ void RefuseOutputsOverInputs(const OutputPlan& plan, const CommandLine& line,
       }
 }
 
-// Writes one file whole or not at all; false with the reason. With
-// --no-overwrite a name that is taken, even by a link that leads nowhere or
-// by a file made while this one was written, is kept and counts as written.
+// Writes one file of the picture `argument` whole or not at all; false with
+// the reason. With --no-overwrite a name that is taken, even by a link that
+// leads nowhere or by a file made while this one was written, is kept and
+// counts as written. Only the file the user named (-o screen.png) is written
+// through a link at its name; at a name made here the link is replaced, and
+// a subfolder mirrored from the input is entered only where it is no link.
 // Throws the RunEnd of a termination signal that came while a write waited.
-bool WriteWhole(const BatchWork& work, const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
-                std::string& why_not) {
+bool WriteWhole(const BatchWork& work, const std::string& argument, const std::filesystem::path& path, bool is_main,
+                const std::vector<uint8_t>& bytes, std::string& why_not) {
   OutputFile file;
   OutputRules rules;
   rules.force = work.line.force;
   rules.no_overwrite = work.line.no_overwrite;
   rules.interrupt_fd = work.interrupts.signal_fd;
+  rules.replace_link = work.plan.to_folder || !is_main;
+  std::string open_path = path.string();
+  OpenFolder subfolder;
+  if (work.plan.to_folder && !work.plan.subfolders.at(argument).empty()) {
+    if (!OpenOutputSubfolder(work.plan.target.string(), work.plan.subfolders.at(argument), subfolder, why_not))
+      return false;
+    open_path = PathInOpenFolder(subfolder, path.filename().string());
+  }
   if (work.plan.to_stdout)
     AdoptOutputStream(STDOUT_FILENO, work.interrupts.signal_fd, file);
-  else if (!OpenOutputFile(path.string(), rules, file)) {
+  else if (!OpenOutputFile(open_path, rules, file)) {
     why_not = DescribeFailure(file.failure);
     return file.failure.exists;
   }
@@ -274,7 +313,7 @@ void WritePicture(BatchWork& work, const std::string& argument) {
     if (work.line.no_overwrite && !work.plan.to_stdout &&
         std::filesystem::exists(std::filesystem::symlink_status(
             PathOf(work.plan, argument, *mode, MainSuffix(work.plan.format), true), ignored)) &&
-        work.plan.format != ExportFormat::vram && work.line.palette == PaletteFile::none) {
+        work.plan.format != ExportFormat::vram && work.line.palettes.empty()) {
       work.report.Step(what);
       continue;
     }
@@ -297,8 +336,9 @@ void WritePicture(BatchWork& work, const std::string& argument) {
     }
     std::vector<ExportFile> files;
     try {
-      files = ExportScreen(*drawn, work.plan.format, work.line.scale, work.line.palette,
-                           NameOfOutput(work.plan, argument) + "." + std::string(mode->name), OutputTint(work.line));
+      files = ExportScreen(*drawn, work.plan.format, work.line.scale, work.line.palettes,
+                           NameOfOutput(work.plan, argument) + "." + std::string(mode->name), OutputTint(work.line),
+                           OutputCrt(work.line));
     } catch (const std::exception& error) {
       work.report.Failed(what, error.what());
       work.report.Step(what);
@@ -307,7 +347,7 @@ void WritePicture(BatchWork& work, const std::string& argument) {
     for (size_t i = 0; i < files.size(); ++i) {
       const std::filesystem::path path = PathOf(work.plan, argument, *mode, files[i].suffix, i == 0);
       std::string why_not;
-      if (!WriteWhole(work, path, files[i].bytes, why_not)) {
+      if (!WriteWhole(work, argument, path, i == 0, files[i].bytes, why_not)) {
         work.report.Failed(work.plan.to_stdout ? "standard output" : path.string(), why_not);
         break;
       }
@@ -355,11 +395,11 @@ std::vector<std::thread> StartWorkers(BatchWork& work, size_t jobs) {
 
 }  // namespace
 
-RunEnd RunBatch(const CommandLine& line, const MachineSettings& settings, const Interrupts& interrupts,
-                const std::vector<const ModeFacts*>& modes) {
+RunEnd RunBatch(const CommandLine& line, const std::vector<std::string>& subfolders, const MachineSettings& settings,
+                const Interrupts& interrupts, const std::vector<const ModeFacts*>& modes) {
   OutputPlan plan;
   try {
-    plan = PlanOutput(line, modes.size());
+    plan = PlanOutput(line, subfolders, modes.size());
     RefuseOutputsOverInputs(plan, line, modes);
   } catch (const UsageError& error) {
     WriteHostLine(STDERR_FILENO, "retroview: " + error.message + " (try 'retroview --help')");

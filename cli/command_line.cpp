@@ -46,6 +46,7 @@ MachineSettings SettingsOf(const CommandLine& line) {
         if (variable == "RETROVIEW_ADAPTER" && line.adapter) return line.adapter->c_str();
         if (variable == "RETROVIEW_MONITOR" && line.monitor) return line.monitor->c_str();
         if (variable == "RETROVIEW_SCALING" && line.scaling) return line.scaling->c_str();
+        if (variable == "RETROVIEW_CRT" && line.crt) return line.crt->c_str();
         return std::getenv(name);
       },
       [](const std::string& warning) { WriteHostLine(STDERR_FILENO, ShownText(warning)); });
@@ -194,7 +195,10 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
     Say("the machine has no graphics adapter (RETROVIEW_ADAPTER or --adapter is none), so no mode can be shown");
     return {kExitFailed, 0};
   }
-  const ModeFacts& mode = line.mode != nullptr ? *line.mode : *RichestMode(settings.adapter);
+  // The modes asked for, or the richest the adapter has; the first is shown.
+  const std::vector<const ModeFacts*> modes =
+      line.modes.empty() ? std::vector<const ModeFacts*>{RichestMode(settings.adapter)} : line.modes;
+  const ModeFacts& mode = *modes.front();
   const PictureArguments expanded =
       ExpandPictureArguments(line.pictures, line.recursive, [](const std::string& text) { Say(text); });
   // Each folder that held no picture was named already.
@@ -208,12 +212,7 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
       return {kExitUsage, 0};
     }
   if (line.output) {
-    std::vector<const ModeFacts*> modes;
-    if (line.all_modes)
-      modes = ModesOf(line);
-    else
-      modes.push_back(&mode);
-    RunEnd end = RunBatch(line, settings, interrupts, modes);
+    RunEnd end = RunBatch(line, expanded.subfolders, settings, interrupts, modes);
     if (expanded.any_failed && end.exit_status == 0) end.exit_status = kExitFailed;
     return end;
   }
@@ -238,12 +237,12 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
     std::string why_no_window = "RETROVIEW_DISPLAY is none";
     const bool terminal_asked = line.terminal == TerminalWish::sixel || line.terminal == TerminalWish::kitty;
     if (settings.display == DisplayKind::window && !terminal_asked)
-      if (const std::optional<RunEnd> end = RunStudio(pictures, settings, interrupts, mode, line.look, line.background,
+      if (const std::optional<RunEnd> end = RunStudio(pictures, settings, interrupts, modes, line.look, line.background,
                                                       treatment, any_failed, why_no_window))
         return *end;
     if (!pictures.empty()) {
       if (const std::optional<TerminalChoice> terminal = TerminalToDrawOn(line.terminal))
-        return RunTerminalStudio(pictures, settings, interrupts, mode, line.look, line.background, treatment,
+        return RunTerminalStudio(pictures, settings, interrupts, modes, line.look, line.background, treatment,
                                  any_failed, *terminal);
       if (terminal_asked) {
         std::erase_if(pictures, [](const LoadedPicture& picture) { return !picture.load_failure.empty(); });

@@ -75,15 +75,40 @@ std::string MenuKeys() {
   return keys;
 }
 
-void ApplyMode(CommandLine& line, std::string_view, std::optional<std::string_view> value) {
-  line.all_modes = SameNameIgnoringCase(*value, kAllModes) || SameNameIgnoringCase(*value, kMenuModes);
-  line.menu_modes_only = SameNameIgnoringCase(*value, kMenuModes);
-  line.mode = nullptr;
-  if (line.all_modes) return;
-  line.mode = FindMode(*value);
-  if (line.mode == nullptr)
-    throw UsageError{"unknown mode '" + ShownText(*value) + "'; the modes are " + MenuKeys() + " or " + ModeNames() +
-                     ", or all, or menu"};
+// The items of a comma-separated list; an empty item is refused.
+std::vector<std::string_view> ListItems(std::string_view option, std::string_view value) {
+  std::vector<std::string_view> items;
+  for (size_t start = 0;;) {
+    const size_t comma = value.find(',', start);
+    const std::string_view item = value.substr(start, comma == std::string_view::npos ? comma : comma - start);
+    if (item.empty())
+      throw UsageError{std::string(option) + ": '" + ShownText(value) +
+                       "' has an empty item; separate them by one comma"};
+    items.push_back(item);
+    if (comma == std::string_view::npos) return items;
+    start = comma + 1;
+  }
+}
+
+// Each mode of the list once, in the order given.
+void ApplyMode(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  const auto add = [&line](const ModeFacts& mode) {
+    if (std::find(line.modes.begin(), line.modes.end(), &mode) == line.modes.end()) line.modes.push_back(&mode);
+  };
+  for (const std::string_view item : ListItems(option, *value)) {
+    const bool all = SameNameIgnoringCase(item, kAllModes), menu = SameNameIgnoringCase(item, kMenuModes);
+    if (all || menu) {
+      line.mode_group = true;
+      for (const ModeFacts& mode : kModes)
+        if (all || mode.key != 0) add(mode);
+      continue;
+    }
+    const ModeFacts* mode = FindMode(item);
+    if (mode == nullptr)
+      throw UsageError{"unknown mode '" + ShownText(item) + "'; the modes are " + MenuKeys() + " or " + ModeNames() +
+                       ", or all, or menu"};
+    add(*mode);
+  }
 }
 
 template <auto Field, const auto& Words>
@@ -126,7 +151,11 @@ void ApplyScale(CommandLine& line, std::string_view option, std::optional<std::s
 }
 
 void ApplyPalette(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
-  line.palette = WordValue(option, *value, kPaletteWords);
+  for (const std::string_view item : ListItems(option, *value)) {
+    const PaletteFile palette = WordValue(option, item, kPaletteWords);
+    if (std::find(line.palettes.begin(), line.palettes.end(), palette) == line.palettes.end())
+      line.palettes.push_back(palette);
+  }
 }
 
 void ApplyColors(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
@@ -151,6 +180,10 @@ void ApplyTerminal(CommandLine& line, std::string_view option, std::optional<std
 
 void ApplyFitLight(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
   line.treatment.light = WordValue(option, *value, kFitLightWords);
+}
+
+void ApplyPixels(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.treatment.pixels = WordValue(option, *value, kPixelWords);
 }
 
 // --brightness, --contrast, --saturation: a percentage, 100 changing nothing.
@@ -187,6 +220,28 @@ void ApplyFlag(CommandLine& line, std::string_view, std::optional<std::string_vi
   line.*Field = true;
 }
 
+template <const char* Kind>
+void ApplyCrt(CommandLine& line, std::string_view, std::optional<std::string_view>) {
+  line.crt = Kind;
+}
+constexpr char kCrtOn[] = "on";
+constexpr char kCrtCurved[] = "curved";
+
+// --crt-size WxH, each from 16 to 8192.
+void ApplyCrtSize(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  const size_t by = value->find('x');
+  const auto fail = [&] {
+    return UsageError{std::string(option) + ": '" + ShownText(*value) +
+                      "' is not a size WIDTHxHEIGHT, each from 16 to 8192"};
+  };
+  if (by == std::string_view::npos) throw fail();
+  const std::string_view width = value->substr(0, by), height = value->substr(by + 1);
+  if (!IsShortNumber(width) || !IsShortNumber(height)) throw fail();
+  line.crt_width = std::stoi(std::string(width));
+  line.crt_height = std::stoi(std::string(height));
+  if (line.crt_width < 16 || line.crt_width > 8192 || line.crt_height < 16 || line.crt_height > 8192) throw fail();
+}
+
 void ApplyCompletion(CommandLine& line, std::string_view, std::optional<std::string_view> value) {
   line.completion = std::string(*value);
 }
@@ -203,9 +258,11 @@ constexpr Option<CommandLine> kOptions[] = {
      "the machine's adapter has; vga256 on a VGA):\n"
      "@modes@\n"
      "a mode named after its screen takes its colours from\n"
-     "the picture; with -o, -m all writes every mode and\n"
-     "-m menu the seven of the dialogue's menu",
-     ModeWords, C::words, ApplyMode},
+     "the picture; a list (-m 1,3,cga4, or -m given again)\n"
+     "writes each mode with -o, and in the window shows the\n"
+     "first, N stepping through them; with -o, -m all writes\n"
+     "every mode and -m menu the seven of the dialogue's menu",
+     ModeWords, C::words, ApplyMode, true},
     {0, "background", V::required, "C",
      "colour 0 of the CGA four-colour modes: one of the\n"
      "sixteen RGBI colours, 0 to 15 (default 0, black), or\n"
@@ -236,6 +293,17 @@ constexpr Option<CommandLine> kOptions[] = {
      "text modes: attribute bit 7 is the background's\n"
      "intensity (sixteen backgrounds) instead of blink (eight)",
      nullptr, C::nothing, ApplyBrightBackground},
+    {0, "pixels", V::required, "P",
+     "the shape of the picture's pixels: auto (default) takes\n"
+     "a picture of a screen's size (720x348, 640x200,\n"
+     "640x350, 640x480, 320x200), one that is a screen\n"
+     "enlarged in whole blocks of one colour, or one whose\n"
+     "stored pixel aspect makes it 4:3, as that screen: shown\n"
+     "pixel for pixel in a mode of its size, filling the 4:3\n"
+     "picture in any other; square takes every pixel as\n"
+     "square (a photo that has a screen's size); screen\n"
+     "takes every picture as a 4:3 screen",
+     WordList<kPixelWords>, C::words, ApplyPixels},
     {0, "fit-light", V::required, "L",
      "the light a picture is fitted to the screen in: linear\n"
      "(default; as pixels mix on the eye, so fine bright\n"
@@ -265,6 +333,18 @@ constexpr Option<CommandLine> kOptions[] = {
      "how the window enlarges: @words@ (sharp smooths\n"
      "to fit, integer keeps to whole-number blocks)",
      WordList<kScalingWords>, C::words, ApplySetting<&CommandLine::scaling, kScalingWords>},
+    {0, "crt", V::none, "",
+     "the screen through its monitor, as the tube showed it:\n"
+     "the beam's lines, the phosphor's mask and glow and its\n"
+     "afterglow (in the window, K switches; with -o, a\n"
+     "full-colour PNG of the picture on the tube)",
+     nullptr, C::nothing, ApplyCrt<kCrtOn>},
+    {0, "crt-curved", V::none, "", "as --crt, on the curved glass of the tube with its\nrounded corners", nullptr,
+     C::nothing, ApplyCrt<kCrtCurved>},
+    {0, "crt-size", V::required, "WxH",
+     "the size of the PNG of -o --crt (default 1600x1200,\n"
+     "or the size --scale gives the screen)",
+     nullptr, C::nothing, ApplyCrtSize},
     {'r', "recursive", V::none, "", "with a folder: the pictures of its subfolders too", nullptr, C::nothing,
      ApplyFlag<&CommandLine::recursive>},
     {0, "full-decoding", V::none, "",
@@ -277,7 +357,8 @@ constexpr Option<CommandLine> kOptions[] = {
      "write the screens instead of showing them: OUT is a\n"
      "folder (if it exists or ends in /) that gets\n"
      "NAME.MODE.png (NAME.EXT.MODE.png where two pictures\n"
-     "share a NAME), or one file, or - for standard output",
+     "share a NAME; with -r in subfolders mirroring the\n"
+     "folder's), or one file, or - for standard output",
      nullptr, C::files, ApplyOutput},
     {'j', "jobs", V::required, "N", "pictures drawn at once (default: one a core)", nullptr, C::nothing, ApplyJobs},
     {0, "format", V::required, "F",
@@ -295,8 +376,10 @@ constexpr Option<CommandLine> kOptions[] = {
      "too narrow, EGA 2.9 % too wide, the VGA modes not at\n"
      "all; the pixel-aspect chunk gives the rest)",
      nullptr, C::nothing, ApplyScale},
-    {0, "palette", V::required, "P", "a palette file beside each screen: @words@", WordList<kPaletteWords>, C::words,
-     ApplyPalette},
+    {0, "palette", V::required, "P",
+     "a palette file beside each screen: @words@,\n"
+     "or a list of them (gpl,hex, or --palette given again)",
+     WordList<kPaletteWords>, C::words, ApplyPalette, true},
     {0, "no-overwrite", V::none, "", "skip outputs that exist", nullptr, C::nothing,
      ApplyFlag<&CommandLine::no_overwrite>},
     {0, "force", V::none, "", "replace read-only outputs", nullptr, C::nothing, ApplyFlag<&CommandLine::force>},
@@ -323,12 +406,14 @@ void CheckCombinations(const CommandLine& line) {
   if (line.terminal != TerminalWish::automatic && line.output)
     throw UsageError{"--terminal shows pictures in the terminal; -o writes them"};
   if (!line.output) {
-    if (line.all_modes) throw UsageError{"-m all and -m menu write files: give -o as well"};
+    if (line.mode_group) throw UsageError{"-m all and -m menu write files: give -o as well"};
     if (line.format) throw UsageError{"--format is for files written with -o"};
-    if (line.palette != PaletteFile::none) throw UsageError{"--palette is for files written with -o"};
+    if (!line.palettes.empty()) throw UsageError{"--palette is for files written with -o"};
     if (line.no_overwrite || line.force) throw UsageError{"--no-overwrite and --force are for files written with -o"};
     if (line.jobs != 0) throw UsageError{"-j is for files written with -o"};
   }
+  if (line.crt_width != 0 && !(line.output && line.crt))
+    throw UsageError{"--crt-size is for the files written with -o and --crt"};
   if (line.no_overwrite && line.force) throw UsageError{"--no-overwrite and --force cannot be used together"};
   int from_stdin = 0;
   for (const std::string& picture : line.pictures) from_stdin += picture == "-" ? 1 : 0;
@@ -363,13 +448,6 @@ std::string FilledOptionsHelp() {
 
 }  // namespace
 
-std::vector<const ModeFacts*> ModesOf(const CommandLine& line) {
-  std::vector<const ModeFacts*> modes;
-  for (const ModeFacts& mode : kModes)
-    if (!line.menu_modes_only || mode.key != 0) modes.push_back(&mode);
-  return modes;
-}
-
 std::span<const Option<CommandLine>> CommandLineOptions() { return kOptions; }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -393,17 +471,20 @@ std::string HelpText(std::string_view sample_folder) {
          "of an animated GIF as a picture of its own.\n"
          "\n" +
          FilledOptionsHelp() +
+         "An option that takes a value is given once; -m and --palette take lists,\n"
+         "and given again add to them.\n"
          "\n"
          "In the window: the mode keys above switch the mode (" +
          StudioModeKeys() +
          "),\n"
          "N the next mode, Tab shows all modes side by side, Space the original while\n"
          "held, Left/Right the previous/next picture, S saves the screen, M the\n"
-         "monitor tint, I whole-number scaling, F11 or Alt+Enter fullscreen, F1 or ?\n"
-         "the keys, Esc or q ends.\n"
+         "monitor tint, I whole-number scaling, K the picture through the monitor,\n"
+         "F11 or Alt+Enter fullscreen, F1 or ? the keys, Esc or q ends.\n"
          "\n"
          "Settings (environment): RETROVIEW_ADAPTER, RETROVIEW_MONITOR,\n"
-         "RETROVIEW_SCALING, RETROVIEW_DISPLAY (none: no window), RETROVIEW_SCREENSHOT\n"
+         "RETROVIEW_SCALING, RETROVIEW_CRT (on or curved: the window through the\n"
+         "monitor), RETROVIEW_DISPLAY (none: no window), RETROVIEW_SCREENSHOT\n"
          "(the screen shown last is written there as a PNG at the end) and\n"
          "RETROVIEW_SCREENSHOT_SCALE (1 to 8: that screenshot enlarged as --scale N).\n"
          "\n"

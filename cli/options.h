@@ -22,19 +22,25 @@ enum class TerminalWish { automatic, sixel, kitty, none };
 
 struct CommandLine {
   std::vector<std::string> pictures;  // "-" is standard input
-  const ModeFacts* mode = nullptr;    // nullptr: the richest mode of the machine's adapter
-  bool all_modes = false;             // -m all or -m menu (writing files only)
-  bool menu_modes_only = false;       // -m menu: the seven of the dialogue's menu
-  int background = 0;                 // colour 0 of CGA's four colours: 0..15, or kAutoBackground
+  // -m: the modes in the order given, each once (all and menu put in every
+  // mode, or the seven of the dialogue's menu); empty: the richest mode of
+  // the machine's adapter.
+  std::vector<const ModeFacts*> modes;
+  bool mode_group = false;  // all or menu among them (writing files only)
+  int background = 0;       // colour 0 of CGA's four colours: 0..15, or kAutoBackground
   // The machine's settings, over the environment's.
   std::optional<std::string> adapter, monitor, scaling;
+  std::optional<std::string> crt;  // --crt, --crt-curved: "on" or "curved", as RETROVIEW_CRT takes them
+  // --crt-size: the size of the files of -o --crt (0: 1600x1200, or the size
+  // of --scale).
+  int crt_width = 0, crt_height = 0;
   // Writing files instead of showing them.
   std::optional<std::string> output;   // -o: a folder, a file, or "-"
   int jobs = 0;                        // 0: one a core
   std::optional<ExportFormat> format;  // by the output's extension when not given
   int scale = 0;                       // --scale N: enlarged screens (0: at the mode's own size)
-  PaletteFile palette = PaletteFile::none;
-  bool full_decoding = false;  // --full-decoding: never shrunk while decoded
+  std::vector<PaletteFile> palettes;   // --palette: a file of each beside each screen
+  bool full_decoding = false;          // --full-decoding: never shrunk while decoded
   // The palette chosen for the picture and the period's ordered dither,
   // unless asked for otherwise (the dialogue's palette: --colors popular).
   PictureLook look = {PaletteRule::picked, Dither::ordered};
@@ -48,9 +54,6 @@ struct CommandLine {
   TerminalWish terminal = TerminalWish::automatic;
   std::optional<std::string> completion;  // --completion QUERY, asked by the shell's completion
 };
-
-// The modes of -m all (every mode) or -m menu (the dialogue's seven).
-std::vector<const ModeFacts*> ModesOf(const CommandLine& line);
 
 // retroview's options, in the order the help lists them.
 std::span<const Option<CommandLine>> CommandLineOptions();

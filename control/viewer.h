@@ -1,6 +1,7 @@
 #pragma once
 // The viewer's own state for the whole run, passed to every part of it.
 #include <cstdint>
+#include <vector>
 
 #include "display/graph.h"
 #include "format/modes.h"
@@ -28,6 +29,10 @@ struct Viewer {
   ImageInput image;
   PaletteStages palette;  // the palette roads' cube, list and table
   int background = 0;     // colour 0 of CGA's four-colour modes, one of the sixteen RGBI colours
+  // An indexed picture's palette in the order of its colour numbers
+  // (0xRRGGBB), which a palette chosen for the picture keeps where it can;
+  // empty for others.
+  std::vector<uint32_t> color_numbers;
 };
 
 }  // namespace retroview

@@ -45,9 +45,9 @@ inline constexpr int16_t kBiosModeCode = 20;
 
 inline constexpr std::array<ModeFacts, 21> kModes = {{
     {"hercules", Screen::hercules, Road::direct, kHercMonoDriver, 0, kHercMonoDriver, '1',
-     "(1) - Hercules  720x348    2 Farben", '1', "black and white, ordered dither"},
+     "(1) - Hercules  720x348    2 Farben", '1', "black and white"},
     {"cga", Screen::cga, Road::direct, kCgaDriver, 4, kCgaDriver, '2', "(2) - CGA       640x200    2 Farben", '2',
-     "black and white, ordered dither"},
+     "black and white"},
     {"ega", Screen::ega, Road::palette16, EgaPopularCode, 1, kEgaDriver, '3',
      "(3) - EGA       640x350   16 Farben    #1", '3', "16 colours from the picture"},
     {"ega-stripes", Screen::ega, Road::direct, kEgaDriver, 1, kEgaDriver, '4',

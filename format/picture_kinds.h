@@ -157,6 +157,39 @@ constexpr std::string_view PictureKindName(PictureKind kind) {
   return "";
 }
 
+// The kind a file name's extension (in any case) names: ".png" PNG,
+// ".jpg" JPEG and so on, ".rgb" the RGB file; nothing for an extension of no
+// picture format.
+constexpr std::optional<PictureKind> PictureKindOfName(std::string_view name) {
+  struct Extension {
+    std::string_view extension;
+    PictureKind kind;
+  };
+  constexpr Extension kExtensions[] = {
+      {".png", PictureKind::png},   {".jpg", PictureKind::jpeg},  {".jpeg", PictureKind::jpeg},
+      {".jpe", PictureKind::jpeg},  {".jfif", PictureKind::jpeg}, {".gif", PictureKind::gif},
+      {".bmp", PictureKind::bmp},   {".dib", PictureKind::bmp},   {".tif", PictureKind::tiff},
+      {".tiff", PictureKind::tiff}, {".webp", PictureKind::webp}, {".heic", PictureKind::heic},
+      {".heif", PictureKind::heic}, {".avif", PictureKind::avif}, {".pcx", PictureKind::pcx},
+      {".ppm", PictureKind::pnm},   {".pgm", PictureKind::pnm},   {".pnm", PictureKind::pnm},
+      {".rgb", PictureKind::rgb},
+  };
+  const size_t dot = name.rfind('.');
+  const size_t slash = name.rfind('/');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::nullopt;
+  const std::string_view extension = name.substr(dot);
+  for (const Extension& known : kExtensions) {
+    if (known.extension.size() != extension.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < extension.size(); ++i) {
+      const char c = extension[i];
+      same = same && (c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) == known.extension[i];
+    }
+    if (same) return known.kind;
+  }
+  return std::nullopt;
+}
+
 // Whether the viewer's command line and rgbconv open pictures of the kind.
 constexpr bool CommandLineOpens(PictureKind kind) {
   return kind != PictureKind::rgb && kind != PictureKind::other_pnm && kind != PictureKind::video;

@@ -34,6 +34,26 @@ void DrawCentred(Canvas& canvas, const BitmapFont& font, int left, int width, in
   DrawLine(canvas, font, left + (width - static_cast<int>(shown.size()) * font.cell_width) / 2, y, shown, color);
 }
 
+// The text as it fits in `columns` characters: whole, or cut after the last
+// whole word (or part of a word before a hyphen or a slash) that leaves room
+// for "...", within the first word where even that does not fit; so that a
+// label never ends mid-word unmarked.
+std::string Abridged(std::string_view text, size_t columns) {
+  if (text.size() <= columns) return std::string(text);
+  constexpr std::string_view kDots = "...";
+  if (columns <= kDots.size()) return std::string(kDots.substr(0, columns));
+  const size_t room = columns - kDots.size();
+  size_t cut = room;
+  for (size_t at = room; at > 0; --at)
+    if (text[at] == ' ' || text[at] == '-' || text[at] == '/') {
+      cut = at;
+      break;
+    }
+  std::string_view kept = text.substr(0, cut);
+  while (!kept.empty() && (kept.back() == ' ' || kept.back() == ',' || kept.back() == '/')) kept.remove_suffix(1);
+  return std::string(kept).append(kDots);
+}
+
 // Words on lines of at most `columns` characters (a longer word cut).
 std::vector<std::string> Wrapped(const std::string& text, size_t columns) {
   std::vector<std::string> lines;
@@ -226,6 +246,16 @@ void AreaAverageInto(Canvas& canvas, const Canvas& picture, const TileRect& rect
   }
 }
 
+std::array<std::string, 2> SheetLabel(size_t tile, int tile_width, const BitmapFont& font) {
+  std::string first = "original", second = "click to see it whole";
+  if (tile < kModes.size()) {
+    first = std::string(1, kModes[tile].studio_key) + " " + std::string(kModes[tile].name);
+    second = std::string(kModes[tile].looks);
+  }
+  const auto columns = static_cast<size_t>(std::max(tile_width / font.cell_width, 0));
+  return {Abridged(first, columns), Abridged(second, columns)};
+}
+
 Canvas ContactSheet(const SheetGeometry& sheet, std::span<const SheetTileContent> tiles, const StudioFonts& fonts,
                     int width, int height) {
   Canvas canvas = MakeCanvas(width, height);
@@ -249,15 +279,10 @@ Canvas ContactSheet(const SheetGeometry& sheet, std::span<const SheetTileContent
         y += font.cell_height;
       }
     }
-    std::string first = "original", second = "click to see it whole";
-    if (static_cast<size_t>(i) < kModes.size()) {
-      const ModeFacts& mode = kModes[static_cast<size_t>(i)];
-      first = std::string(1, mode.studio_key) + " " + std::string(mode.name);
-      second = std::string(mode.looks);
-    }
+    const std::array<std::string, 2> label = SheetLabel(static_cast<size_t>(i), tile.width, font);
     const int label_top = tile.y + tile.height + 3;
-    DrawCentred(canvas, font, tile.x, tile.width, label_top, first, kLetterColor);
-    DrawCentred(canvas, font, tile.x, tile.width, label_top + font.cell_height + 2, second, kLetterColor);
+    DrawCentred(canvas, font, tile.x, tile.width, label_top, label[0], kLetterColor);
+    DrawCentred(canvas, font, tile.x, tile.width, label_top + font.cell_height + 2, label[1], kLetterColor);
   }
   return canvas;
 }
@@ -298,14 +323,22 @@ Canvas ScreenCanvas(const VideoAdapter& screen, MonitorTint tint, int width, int
   return canvas;
 }
 
-Canvas MessageCanvas(const std::vector<std::string>& lines, const StudioFonts& fonts, int width, int height) {
+Canvas MessageCanvas(const std::vector<std::string>& given_lines, const StudioFonts& fonts, int width, int height) {
   Canvas canvas = MakeCanvas(width, height);
-  // The largest letters in which the longest line fits.
+  // The largest letters in which the longest line fits; where even the
+  // smallest are too large, the lines wrapped at words.
   size_t longest = 1;
-  for (const std::string& line : lines) longest = std::max(longest, line.size());
+  for (const std::string& line : given_lines) longest = std::max(longest, line.size());
   const BitmapFont* font = &fonts.Smallest();
   for (const BitmapFont& size : fonts.sizes)
     if (static_cast<int>(longest) * size.cell_width <= width * 9 / 10) font = &size;
+  const auto columns = static_cast<size_t>(std::max(width * 9 / 10 / font->cell_width, 1));
+  std::vector<std::string> lines;
+  for (const std::string& line : given_lines)
+    if (line.empty())
+      lines.emplace_back();
+    else
+      for (std::string& part : Wrapped(line, columns)) lines.push_back(std::move(part));
   const int line_height = font->cell_height * 3 / 2;
   int y = (height - static_cast<int>(lines.size()) * line_height) / 2;
   for (const std::string& line : lines) {
@@ -334,12 +367,21 @@ void DrawKeyHelp(Canvas& canvas, const StudioFonts& fonts, const std::vector<std
 }
 
 Canvas MessageOverlay(const std::string& text, const StudioFonts& fonts, int window_width) {
-  const BitmapFont& font = fonts.sizes[std::min<size_t>(1, fonts.sizes.size() - 1)];
-  const int padding = font.cell_height / 2;
-  const std::string_view shown = Fitted(text, font, std::max(window_width - 4 * padding, font.cell_width));
-  Canvas overlay = MakeCanvas(static_cast<int>(shown.size()) * font.cell_width + 2 * padding,
-                              font.cell_height + 2 * padding, 0xC0000000u);
-  DrawLine(overlay, font, padding, padding, shown, 0xFF000000u | kLetterColor);
+  // The middle size, or the smallest where the window is narrow; a message
+  // longer than a line is wrapped at words, never cut.
+  const BitmapFont* font = &fonts.sizes[std::min<size_t>(1, fonts.sizes.size() - 1)];
+  if (static_cast<int>(text.size()) * font->cell_width > window_width - 2 * font->cell_height) font = &fonts.Smallest();
+  const int padding = font->cell_height / 2;
+  const auto columns = static_cast<size_t>(std::max((window_width - 4 * padding) / font->cell_width, 1));
+  const std::vector<std::string> lines = Wrapped(text, columns);
+  size_t longest = 1;
+  for (const std::string& line : lines) longest = std::max(longest, line.size());
+  Canvas overlay =
+      MakeCanvas(static_cast<int>(longest) * font->cell_width + 2 * padding,
+                 static_cast<int>(std::max<size_t>(lines.size(), 1)) * font->cell_height + 2 * padding, 0xC0000000u);
+  for (size_t i = 0; i < lines.size(); ++i)
+    DrawLine(overlay, *font, padding, padding + static_cast<int>(i) * font->cell_height, lines[i],
+             0xFF000000u | kLetterColor);
   return overlay;
 }
 

@@ -65,6 +65,12 @@ struct SheetTileContent {
   std::string failure;            // why there is none
 };
 
+// The two lines under tile `tile` (kModes[tile], or the original after them):
+// the key and the mode's name, and what it looks like, each as much as fits
+// in the tile's width, cut after a whole word and ended with "..." where it
+// does not fit whole.
+std::array<std::string, 2> SheetLabel(size_t tile, int tile_width, const BitmapFont& font);
+
 // The contact sheet: `tiles[i]` for kModes[i], then the original; each tile
 // the picture area-averaged in linear light.
 Canvas ContactSheet(const SheetGeometry& sheet, std::span<const SheetTileContent> tiles, const StudioFonts& fonts,

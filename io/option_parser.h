@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "io/shown_text.h"
@@ -49,6 +50,10 @@ struct Option {
   // Applies the option; `value` is empty for a flag (and for --scale bare).
   // Throws UsageError for a value it does not take.
   void (*apply)(Settings& settings, std::string_view option, std::optional<std::string_view> value);
+  // Whether the option may be given again, each value added to a list; an
+  // option of one value given twice is refused, since one of the two would
+  // be dropped unseen. Flags may be repeated.
+  bool adds_to_list = false;
 };
 
 // A word an option (or a setting) takes, and what it means.
@@ -90,6 +95,7 @@ template <typename Settings>
 std::vector<std::string> ParseOptions(std::span<const Option<Settings>> options,
                                       const std::vector<std::string>& arguments, Settings& settings) {
   std::vector<std::string> operands;
+  std::vector<std::pair<const Option<Settings>*, std::string>> given;  // the options of one value, as written
   bool options_ended = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -116,6 +122,14 @@ std::vector<std::string> ParseOptions(std::span<const Option<Settings>> options,
     }
     const Option<Settings>* option = FindOption(options, written);
     if (option == nullptr) throw UsageError{"unknown option '" + ShownText(argument) + "'"};
+    if (option->value != OptionValue::none && !option->adds_to_list) {
+      for (const auto& [earlier, as_written] : given)
+        if (earlier == option)
+          throw UsageError{written + " is given twice" +
+                           (as_written == written ? "" : " (first as " + as_written + ")") +
+                           "; it takes one value: give it once"};
+      given.emplace_back(option, written);
+    }
     switch (option->value) {
       case OptionValue::none:
         if (value) throw UsageError{written + " takes no value"};

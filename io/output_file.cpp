@@ -221,6 +221,13 @@ bool OpenOutputFile(const std::string& path, const OutputRules& rules, OutputFil
     file.final_path = path;
     return CreateTemporary(DirectoryOf(path), rules, file);
   }
+  if (rules.replace_link) {
+    struct stat there {};
+    if (lstat(path.c_str(), &there) == 0 && S_ISLNK(there.st_mode)) {
+      file.final_path = path;
+      return CreateTemporary(DirectoryOf(path), rules, file);
+    }
+  }
   if (const int own_fd = OwnDescriptorNamed(path); own_fd >= 0) return OpenOwnDescriptor(own_fd, file);
   file.final_path = FollowLinks(path);
   if (file.final_path.empty()) return FailWithErrno(file, "cannot open", errno);

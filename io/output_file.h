@@ -14,7 +14,8 @@
 //   it (see GuardTemporariesAgainstSignals);
 // - an existing file that no one may write (no write bit at all) is refused,
 //   for every user, root included, unless `force` is given;
-// - through a symbolic link the file it points to is replaced; the link stays;
+// - through a symbolic link the file it points to is replaced; the link stays
+//   (unless replace_link: then the link itself is replaced by the file);
 // - a device or a FIFO is written in place, never replaced; a FIFO is opened
 //   without blocking, so one that no one reads is an error, never a hang;
 // - a name of one of the process's own descriptors (/dev/stdout, /dev/fd/N,
@@ -39,7 +40,11 @@ std::string DescribeFailure(const OutputFailure& failure);
 struct OutputRules {
   bool force = false;         // replace a file even if it is read-only
   bool no_overwrite = false;  // the file must not exist, up to its final step
-  int interrupt_fd = -1;      // a wait for a slow device or FIFO gives up once this is readable (a signal)
+  // A link at the name is replaced by the file, never written through: for
+  // the names the program makes itself in a folder, where anyone who may
+  // write the folder could have laid a link to another file in the way.
+  bool replace_link = false;
+  int interrupt_fd = -1;  // a wait for a slow device or FIFO gives up once this is readable (a signal)
   // Makes a candidate temporary name (no folder); empty: a random one.
   std::function<std::string()> temporary_name;
 };

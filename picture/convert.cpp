@@ -115,12 +115,76 @@ struct ScreenPipeline {
   RowSink* entry;
 };
 
+// A picture already in memory, read as a decoder reads one.
+struct HeldPicture : PictureDecoder {
+  explicit HeldPicture(Picture held) : picture(std::move(held)) {
+    size = full_size = {picture.width_px, picture.height_px};
+  }
+  void ReadRows(RowSink& sink) override { ReplayRows(picture, sink); }
+  Picture picture;
+};
+
+// The whole picture of `decoder`, held.
+std::unique_ptr<PictureDecoder> HoldWhole(PictureDecoder& decoder) {
+  PictureCollector whole(decoder.size);
+  decoder.ReadRows(whole);
+  auto held = std::make_unique<HeldPicture>(std::move(whole.picture));
+  held->pixel_shape = decoder.pixel_shape;
+  held->orientation = decoder.orientation;
+  return held;
+}
+
+// The picture's decoder for fitting it to `screens`, its pixels' shape
+// taken by the rule. A picture whose size is a screen's times a block may be
+// that screen enlarged: its rows are looked at first, and where every block
+// is one colour the screen itself (one pixel a block) is what is fitted. Where
+// they are not, the picture is read again from the start (held whole first
+// where its input cannot be read twice, a pipe). Blocks of several sizes may
+// hold (a flat 640x400 is 320x200 doubled, and 640x200 doubled down): the
+// screen fitted to is taken where it is one of them, else the coarsest; for
+// several screens at once that cannot be, and nullptr says so, the rows read.
+std::unique_ptr<PictureDecoder> OpenForFitting(PictureStream& stream, const Treatment& treatment,
+                                               std::span<const ScreenFacts* const> screens) {
+  std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream, treatment.frame);
+  const bool turns = OrientationSwapsSides(decoder->orientation);
+  const auto upright = [turns](PictureSize size) { return turns ? Swapped(size) : size; };
+  const std::vector<BlockFactors> candidates =
+      decoder->orientation == 1 ? BlockCandidates(decoder->size, treatment.pixels) : std::vector<BlockFactors>{};
+  if (!candidates.empty()) {
+    const bool again = CanReadAgain(stream);
+    if (!again) decoder = HoldWhole(*decoder);
+    std::vector<Picture> held;
+    try {
+      BlockReducer reducer(decoder->size, candidates);
+      decoder->ReadRows(reducer);
+      held = std::move(reducer).Screens();
+    } catch (const BlockReducer::NoBlocks&) {
+    }
+    const auto is_screen = [&](const Picture& picture) {
+      return std::any_of(screens.begin(), screens.end(), [&](const ScreenFacts* screen) {
+        return screen->width_px == picture.width_px && screen->height_px == picture.height_px;
+      });
+    };
+    if (held.size() > 1 && screens.size() > 1) return nullptr;
+    if (!held.empty()) {
+      const auto chosen = std::find_if(held.begin(), held.end(), is_screen);
+      decoder = std::make_unique<HeldPicture>(std::move(chosen != held.end() ? *chosen : held.front()));
+    } else if (again) {
+      ReadAgain(stream);
+      decoder = OpenPicture(stream, treatment.frame);
+    }
+  }
+  decoder->pixel_shape =
+      upright(TakenPixelShape(upright(decoder->size), upright(decoder->pixel_shape), treatment.pixels));
+  return decoder;
+}
+
 }  // namespace
 
 bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts* const> screens,
                               std::span<PictureOutput* const> outputs, const Treatment& treatment) {
-  const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream, treatment.frame);
-  if (decoder->orientation != 1) return false;
+  const std::unique_ptr<PictureDecoder> decoder = OpenForFitting(stream, treatment, screens);
+  if (decoder == nullptr || decoder->orientation != 1) return false;
   std::vector<PictureSize> scaled_sizes;
   PictureSize at_least{0, 0};
   for (const ScreenFacts* screen : screens) {
@@ -151,7 +215,10 @@ bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts
 }
 
 void ConvertPicture(PictureStream& stream, const Conversion& conversion, PictureOutput& output) {
-  const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream, conversion.treatment.frame);
+  const std::unique_ptr<PictureDecoder> decoder =
+      conversion.fit_screen != nullptr
+          ? OpenForFitting(stream, conversion.treatment, std::span(&conversion.fit_screen, 1))
+          : OpenPicture(stream, conversion.treatment.frame);
   const int orientation = decoder->orientation;
   const bool turns = OrientationSwapsSides(orientation);
   const PictureSize full_upright = turns ? Swapped(decoder->size) : decoder->size;

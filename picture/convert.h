@@ -13,6 +13,7 @@
 #include "picture/picture.h"
 #include "picture/resample.h"
 #include "picture/rows.h"
+#include "picture/screen_shape.h"
 
 namespace retroview {
 
@@ -28,6 +29,8 @@ struct Treatment {
   bool full_decoding = false;
   // Of an animation, the frame taken (0 the first), as a player shows it.
   int frame = 0;
+  // Whether a picture is fitted as a screen of the period (screen_shape.h).
+  PixelRule pixels = PixelRule::automatic;
   friend bool operator==(const Treatment&, const Treatment&) = default;
 };
 
@@ -49,9 +52,9 @@ void ConvertPicture(PictureStream& stream, const Conversion& conversion, Picture
 // The picture fitted and padded to each of `screens` (as `--fit --pad`) into
 // the output of the same place, in one reading of the stream: decoded once,
 // every row handed to each screen's scaling as it comes. Only for a picture
-// stored upright (returns false, having read nothing of the rows, for one
-// that Exif turns: the caller converts it screen by screen). Throws as
-// ConvertPicture.
+// stored upright (returns false, having written nothing, for one that Exif
+// turns, or a screen enlarged in blocks that could be taken as more than one
+// screen: the caller converts it screen by screen). Throws as ConvertPicture.
 [[nodiscard]] bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts* const> screens,
                                             std::span<PictureOutput* const> outputs, const Treatment& treatment = {});
 

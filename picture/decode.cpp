@@ -2,6 +2,7 @@
 
 #include "picture/decode.h"
 
+#include <numeric>
 #include <string>
 
 namespace retroview {
@@ -14,6 +15,20 @@ PictureKind SniffPicture(PictureStream& stream) {
   // is read to its end first (most of these decoders read it whole anyway).
   ReadAllAhead(stream);
   return PictureKindOf(Peek(stream, kPictureKindBytes), stream.known_size);
+}
+
+PictureSize PixelShapeOfDensity(uint32_t across, uint32_t down) {
+  if (across == 0 || down == 0 || across > 4 * uint64_t{down} || down > 4 * uint64_t{across}) return {1, 1};
+  const uint32_t common = std::gcd(across, down);
+  // Pixels that are denser across are narrower.
+  return {int(down / common), int(across / common)};
+}
+
+std::vector<uint32_t> ColorNumbersOf(const uint8_t* rgb, size_t entries) {
+  std::vector<uint32_t> numbers(entries);
+  for (size_t i = 0; i < entries; ++i)
+    numbers[i] = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+  return numbers;
 }
 
 int ReductionFor(PictureSize full, const DecodeHint& hint) {
@@ -31,6 +46,14 @@ PictureError UnreadKindError(PictureKind kind, std::string_view reader) {
                                                         "and PGM are read)";
   return PictureError("is " + what + "; " + std::string(reader) + " reads " + std::string(kOpenedFormats) +
                       " and RGB files");
+}
+
+std::string NotAPicture(std::string_view file_name, std::string_view misfit, std::string_view reader) {
+  const std::optional<PictureKind> named = PictureKindOfName(file_name);
+  if (named == PictureKind::rgb) return "not a whole RGB file: " + std::string(misfit);
+  if (named) return "not a " + std::string(PictureKindName(*named)) + " file";
+  return "not a picture " + std::string(reader) + " reads (" + std::string(kOpenedFormats) +
+         " or RGB); read as an RGB file, " + std::string(misfit);
 }
 
 std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream, int frame) {

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "format/picture_kinds.h"
 #include "picture/input_stream.h"
@@ -22,6 +25,17 @@ PictureKind SniffPicture(PictureStream& stream);
 // "is a video; rgbconv reads PNG, JPEG, ..." for a kind that is known but
 // not read, said by the program `reader`.
 PictureError UnreadKindError(PictureKind kind, std::string_view reader);
+
+// What bytes of no format the decoders know, `file_bytes` long and
+// beginning with `start`, are as an RGB file when they are none: "its header
+// gives 26984x2664 (215646460 bytes), but the file has 3"; nothing where
+// they are a whole RGB file.
+std::optional<std::string> RgbMisfit(std::span<const uint8_t> start, uint64_t file_bytes);
+
+// Why such a file is no picture, said by the program `reader`: where the
+// extension of `file_name` names a format, that it is not one ("not a PNG
+// file"); otherwise that it is of no format read, with `misfit`.
+std::string NotAPicture(std::string_view file_name, std::string_view misfit, std::string_view reader);
 
 // How far a decoder may shrink the picture while it decodes, where its
 // format lets it do so cheaply: the smallest size both sides must keep.
@@ -55,7 +69,21 @@ struct PictureDecoder {
   // A pixel's width and height in proportion, where the file says its
   // pixels are not square (1:1 otherwise).
   PictureSize pixel_shape{1, 1};
+  // An indexed picture's colours in the order of their numbers, as
+  // 0xRRGGBB: the screen keeps those numbers where it shows the picture's
+  // colours exactly. Empty for a picture of no palette.
+  std::vector<uint32_t> color_numbers;
 };
+
+// The colour numbers of a table of `entries` colours, three bytes (red,
+// green, blue) each.
+std::vector<uint32_t> ColorNumbersOf(const uint8_t* rgb, size_t entries);
+
+// The shape of a pixel (its width and height in proportion) of a file that
+// says how many pixels fill a unit across and down; 1:1 where a figure is
+// missing or the two are more than 4:1 apart (no picture of the period had
+// such pixels, and a damaged header must not squash a picture to a line).
+PictureSize PixelShapeOfDensity(uint32_t across, uint32_t down);
 
 // Reads the header. Throws PictureError for an empty input, an unreadable
 // header, or a picture larger than an RGB file holds.

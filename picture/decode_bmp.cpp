@@ -280,6 +280,7 @@ std::unique_ptr<PictureDecoder> OpenBmp(PictureStream& stream) {
       decoder->colors[3 * i + 1] = table[entry_bytes * i + 1];
       decoder->colors[3 * i + 2] = table[entry_bytes * i];
     }
+    decoder->color_numbers = ColorNumbersOf(decoder->colors.data(), wanted / entry_bytes);
   }
   if (data_offset < taken) Refuse("the pixels begin at byte " + std::to_string(data_offset) + ", inside the header");
   // Passed over a piece at a time: the offset is the file's own word, and

@@ -229,7 +229,14 @@ std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream, int frame_number)
   if (frame.Width <= 0 || frame.Height <= 0 || frame.Left < 0 || frame.Top < 0)
     throw PictureError("not a readable GIF: its first frame has no pixels");
   decoder->size = {width, height};
-  if (frame_number > 0) decoder->Compose(frame_number);
+  // The aspect byte: a pixel's width over its height, (byte + 15) / 64.
+  if (const int aspect = decoder->gif->AspectByte; aspect != 0)
+    decoder->pixel_shape = PixelShapeOfDensity(64, aspect + 15);
+  if (frame_number > 0) {
+    decoder->Compose(frame_number);
+  } else if (const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : decoder->gif->SColorMap) {
+    decoder->color_numbers = ColorNumbersOf(decoder->FrameColors().data(), size_t(std::clamp(map->ColorCount, 0, 256)));
+  }
   return decoder;
 }
 

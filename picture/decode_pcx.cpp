@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -145,15 +144,20 @@ std::unique_ptr<PictureDecoder> OpenPcx(PictureStream& stream) {
     }
   }
 
+  const int color_bits = decoder->bits * decoder->planes;
+  if (color_bits <= 8) decoder->color_numbers = ColorNumbersOf(colors.data(), size_t{1} << color_bits);
+
   // Dots per inch: a pixel is as wide as the vertical figure and as tall as
   // the horizontal one, in proportion.
   const uint32_t horizontal_dpi = Le16(header + 12), vertical_dpi = Le16(header + 14);
   const bool just_the_size = horizontal_dpi == uint32_t(width) && vertical_dpi == uint32_t(height);
-  if (horizontal_dpi > 0 && vertical_dpi > 0 && !just_the_size && horizontal_dpi <= 4 * vertical_dpi &&
-      vertical_dpi <= 4 * horizontal_dpi) {
-    const uint32_t common = std::gcd(horizontal_dpi, vertical_dpi);
-    decoder->pixel_shape = {int(vertical_dpi / common), int(horizontal_dpi / common)};
-  }
+  if (!just_the_size) decoder->pixel_shape = PixelShapeOfDensity(horizontal_dpi, vertical_dpi);
+  // Without them, the size of the screen it was painted on (PC Paintbrush
+  // 4 and later), filling the 4:3 tube, where the picture fits on it.
+  const uint32_t screen_width = Le16(header + 70), screen_height = Le16(header + 72);
+  if (decoder->pixel_shape == PictureSize{1, 1} && screen_width >= uint32_t(width) &&
+      screen_height >= uint32_t(height) && screen_height > 0)
+    decoder->pixel_shape = PixelShapeOfDensity(3 * screen_width, 4 * screen_height);
   return decoder;
 }
 

@@ -32,6 +32,9 @@ struct PngLayout {
   int bit_depth = 0;  // 8 or 16 after the transforms below
   size_t row_bytes = 0;
   bool interlaced = false;
+  // pHYs: pixels a unit across and down; 0 where the file does not say.
+  png_uint_32 across = 0, down = 0;
+  std::vector<uint32_t> color_numbers;  // PLTE of a palette picture
 };
 
 void ReadFromStream(png_structp png, png_bytep out, size_t count) {
@@ -61,6 +64,15 @@ bool ReadPngLayout(png_structp png, png_infop info, PngLayout* layout) {
   // its own message.
   png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_read_info(png, info);
+  int unit = 0;
+  if (!png_get_pHYs(png, info, &layout->across, &layout->down, &unit)) layout->across = layout->down = 0;
+  png_colorp palette = nullptr;
+  int entries = 0;
+  if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_PLTE(png, info, &palette, &entries)) {
+    for (int i = 0; i < entries; ++i)
+      layout->color_numbers.push_back(uint32_t{palette[i].red} << 16 | uint32_t{palette[i].green} << 8 |
+                                      palette[i].blue);
+  }
   png_set_expand(png);  // palette to RGB, low-depth grey to 8 bits, tRNS to alpha
   png_set_gray_to_rgb(png);
   const int passes = png_set_interlace_handling(png);
@@ -170,6 +182,8 @@ std::unique_ptr<PictureDecoder> OpenPng(PictureStream& stream) {
   if (!ReadPngLayout(reader.png, reader.info, &decoder->layout)) ThrowPngFailure(decoder->session);
   CheckSideLimits(decoder->layout.width_px, decoder->layout.height_px, "the picture");
   decoder->size = {int(decoder->layout.width_px), int(decoder->layout.height_px)};
+  decoder->pixel_shape = PixelShapeOfDensity(decoder->layout.across, decoder->layout.down);
+  decoder->color_numbers = decoder->layout.color_numbers;
   return decoder;
 }
 

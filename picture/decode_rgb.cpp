@@ -54,6 +54,17 @@ struct RgbDecoder : PictureDecoder {
 
 }  // namespace
 
+std::optional<std::string> RgbMisfit(std::span<const uint8_t> start, uint64_t file_bytes) {
+  const std::optional<RgbHeader> header = RgbFileHeader(start);
+  if (!header) return "it is too short for the header (" + std::to_string(file_bytes) + " bytes)";
+  if (header->width_px < 0 || header->height_px < 0)
+    return "its header gives a negative size, " + SizeText(header->width_px, header->height_px);
+  const uint64_t expected = kRgbHeaderBytes + RgbPixelBytes(header->width_px, header->height_px);
+  if (file_bytes == expected) return std::nullopt;
+  return "its header gives " + SizeText(header->width_px, header->height_px) + " (" + std::to_string(expected) +
+         " bytes), but the file has " + (file_bytes < expected ? "only " : "") + std::to_string(file_bytes);
+}
+
 std::unique_ptr<PictureDecoder> OpenRgb(PictureStream& stream, PictureKind other) {
   auto decoder = std::make_unique<RgbDecoder>(stream, other);
   std::array<uint8_t, kRgbHeaderBytes> header_bytes{};

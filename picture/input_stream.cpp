@@ -185,6 +185,22 @@ std::vector<uint8_t> ReadToEnd(PictureStream& stream) {
   return bytes;
 }
 
+bool CanReadAgain(const PictureStream& stream) { return stream.fd < 0 || !stream.may_block; }
+
+void ReadAgain(PictureStream& stream) {
+  if (stream.fd >= 0) {
+    // The file's position is past what was taken and what waits in the
+    // buffer; its start is that far back (standard input may have begun
+    // anywhere in its file).
+    const off_t now = lseek(stream.fd, 0, SEEK_CUR);
+    const off_t start = now - static_cast<off_t>(stream.taken + (stream.buffer_end - stream.buffer_start));
+    if (now < 0 || start < 0 || lseek(stream.fd, start, SEEK_SET) != start)
+      throw PictureError(std::string("cannot read it again: ") + std::strerror(errno));
+    stream.buffer_start = stream.buffer_end = 0;
+  }
+  stream.taken = 0;
+}
+
 void ThrowIfTroubled(const PictureStream& stream) {
   switch (stream.trouble) {
     case PictureStream::Trouble::none:

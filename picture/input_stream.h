@@ -65,6 +65,14 @@ uint64_t SkipToEnd(PictureStream& stream);
 // The rest of the input, whole; throws as ThrowIfTroubled.
 std::vector<uint8_t> ReadToEnd(PictureStream& stream);
 
+// Whether the input can be read again from its start: bytes in memory, or
+// a file that can be sought (not a pipe).
+bool CanReadAgain(const PictureStream& stream);
+
+// Goes back to the input's start, for an input that CanReadAgain. Throws
+// PictureError where the file cannot be sought after all.
+void ReadAgain(PictureStream& stream);
+
 // PictureInterrupted for a signal; PictureError "cannot read: ..." for a
 // failed read, or for an input larger than any picture.
 void ThrowIfTroubled(const PictureStream& stream);

@@ -74,6 +74,23 @@ std::vector<std::vector<uint8_t>> FilesForScreens(const std::function<void(Pictu
 
 }  // namespace
 
+std::vector<uint32_t> PictureColorNumbers(PictureStream& stream) {
+  try {
+    if (Peek(stream, 1).empty()) return {};
+    switch (SniffPicture(stream)) {
+      case PictureKind::png:
+      case PictureKind::gif:
+      case PictureKind::bmp:
+      case PictureKind::pcx:
+        return OpenPicture(stream)->color_numbers;
+      default:
+        return {};
+    }
+  } catch (const PictureError&) {
+    return {};
+  }
+}
+
 std::vector<std::vector<uint8_t>> RgbFilesForScreens(const std::string& path,
                                                      std::span<const ScreenFacts* const> screens, int signal_fd,
                                                      const Treatment& treatment) {

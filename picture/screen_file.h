@@ -9,6 +9,7 @@
 
 #include "format/screens.h"
 #include "picture/convert.h"
+#include "picture/input_stream.h"
 
 namespace retroview {
 
@@ -41,5 +42,11 @@ std::vector<std::vector<uint8_t>> RgbFilesForScreens(std::span<const uint8_t> pi
 // two buffers of it, ends the reading with PictureInterrupted.
 std::vector<uint8_t> RgbFileForScreen(const std::string& path, const ScreenFacts& screen, int signal_fd = -1,
                                       const Treatment& treatment = {});
+
+// An indexed picture's palette in the order of its colour numbers
+// (PictureDecoder::color_numbers), read from its header; empty for a picture
+// of no palette, an RGB file, or one that cannot be read (which is said when
+// it is fitted).
+std::vector<uint32_t> PictureColorNumbers(PictureStream& stream);
 
 }  // namespace retroview

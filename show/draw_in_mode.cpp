@@ -73,6 +73,7 @@ Result<VideoAdapter> DrawInMode(MachineSettings settings, const Interrupts& inte
   viewer->image.bytes = source.memory;
   viewer->choice = ChoiceOfMode(mode);
   viewer->look = look;
+  viewer->color_numbers = source.color_numbers;
   if (mode.color_select >= 0)
     viewer->background = background == kAutoBackground ? ChooseBackground(source, mode) : background & 0x0F;
   if (const ProgramEnd end = RunRoad(*viewer); !end.Done()) return Failure{FailureOfEnd(end)};

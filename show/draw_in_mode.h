@@ -2,6 +2,7 @@
 // One picture drawn in one mode on an emulated PC of its own, with no window:
 // the same roads the dialogue takes, the screen they leave kept.
 #include <string>
+#include <vector>
 
 #include "format/modes.h"
 #include "io/result.h"
@@ -20,6 +21,7 @@ struct PictureSource {
   std::string name;  // as messages and the window's title show it
   std::string path;  // on the host's disk; empty when in memory
   MemoryFile memory;
+  std::vector<uint32_t> color_numbers;  // an indexed picture's palette, in order (Viewer::color_numbers)
 };
 
 // A termination signal that arrives meanwhile ends the run: it is thrown on

@@ -4,6 +4,9 @@
 #include "capture/export_palette.h"
 #include "capture/export_pcx.h"
 #include "capture/screenshot.h"
+#include "crt/crt_picture.h"
+#include "frames/canvas_png.h"
+#include "pc/host/crt_screen.h"
 #include "pc/host/monitor_colors.h"
 
 namespace retroview {
@@ -38,13 +41,14 @@ std::string PaletteSuffix(PaletteFile palette) {
   return "";
 }
 
-std::vector<std::string> ExportSuffixes(ExportFormat format, PaletteFile palette) {
+std::vector<std::string> ExportSuffixes(ExportFormat format, std::span<const PaletteFile> palettes) {
   std::vector<std::string> suffixes;
   if (format == ExportFormat::vram)
     suffixes = {".vram.bsv", ".plane0.bsv", ".plane1.bsv", ".plane2.bsv", ".plane3.bsv", ".palette", ".dac"};
   else
     suffixes = {MainSuffix(format)};
-  if (palette != PaletteFile::none) suffixes.push_back(PaletteSuffix(palette));
+  for (const PaletteFile palette : palettes)
+    if (palette != PaletteFile::none) suffixes.push_back(PaletteSuffix(palette));
   return suffixes;
 }
 
@@ -54,13 +58,39 @@ VideoAdapter TintedScreen(const VideoAdapter& screen, MonitorTint tint) {
   return tinted;
 }
 
-std::vector<ExportFile> ExportScreen(const VideoAdapter& shown, ExportFormat format, int scale, PaletteFile palette,
-                                     const std::string& name, MonitorTint tint) {
+void CrtOutputSize(const VideoAdapter& screen, int scale, const CrtOutput& crt, int& width, int& height) {
+  if (crt.width > 0 && crt.height > 0) {
+    width = crt.width;
+    height = crt.height;
+  } else if (scale > 0) {
+    const BlockFactors block = ScreenshotBlock(screen, scale);
+    width = screen.width_px * block.x;
+    height = screen.height_px * block.y;
+  } else {
+    width = 1600;
+    height = 1200;
+  }
+}
+
+std::vector<uint8_t> CrtPng(const VideoAdapter& screen, MonitorTint tint, int scale, const CrtOutput& crt) {
+  Canvas picture;
+  CrtOutputSize(screen, scale, crt, picture.width, picture.height);
+  const std::array<uint32_t, 256> colors = MonitorColors(screen, tint);
+  const CrtPlan plan = PlanCrt(CrtMonitorOf(CrtMonitorOfAdapter(screen, tint)), screen.width_px, screen.height_px,
+                               picture.width, picture.height, {.curvature = crt.kind == CrtKind::curved});
+  picture.rgb = DrawCrtPicture(plan, CrtScreenOf(screen, colors));
+  return CanvasPng(picture);
+}
+
+std::vector<ExportFile> ExportScreen(const VideoAdapter& shown, ExportFormat format, int scale,
+                                     std::span<const PaletteFile> palettes, const std::string& name, MonitorTint tint,
+                                     const CrtOutput& crt) {
   const VideoAdapter screen = TintedScreen(shown, tint);
   std::vector<ExportFile> files;
   switch (format) {
     case ExportFormat::png:
-      files.push_back({MainSuffix(format), ScreenPng(screen, scale)});
+      files.push_back(
+          {MainSuffix(format), crt.kind != CrtKind::off ? CrtPng(shown, tint, scale, crt) : ScreenPng(screen, scale)});
       break;
     case ExportFormat::pcx:
       files.push_back({MainSuffix(format), ScreenPcx(screen)});
@@ -72,21 +102,23 @@ std::vector<ExportFile> ExportScreen(const VideoAdapter& shown, ExportFormat for
       files = VramFiles(screen);
       break;
   }
-  switch (palette) {
-    case PaletteFile::gpl:
-      files.push_back({PaletteSuffix(palette), GimpPalette(screen, name)});
-      break;
-    case PaletteFile::hex:
-      files.push_back({PaletteSuffix(palette), HexPalette(screen)});
-      break;
-    case PaletteFile::pal:
-      files.push_back({PaletteSuffix(palette), JascPalette(screen)});
-      break;
-    case PaletteFile::act:
-      files.push_back({PaletteSuffix(palette), AdobePalette(screen)});
-      break;
-    case PaletteFile::none:
-      break;
+  for (const PaletteFile palette : palettes) {
+    switch (palette) {
+      case PaletteFile::gpl:
+        files.push_back({PaletteSuffix(palette), GimpPalette(screen, name)});
+        break;
+      case PaletteFile::hex:
+        files.push_back({PaletteSuffix(palette), HexPalette(screen)});
+        break;
+      case PaletteFile::pal:
+        files.push_back({PaletteSuffix(palette), JascPalette(screen)});
+        break;
+      case PaletteFile::act:
+        files.push_back({PaletteSuffix(palette), AdobePalette(screen)});
+        break;
+      case PaletteFile::none:
+        break;
+    }
   }
   return files;
 }

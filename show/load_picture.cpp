@@ -41,16 +41,21 @@ Result<Done> Reading(const LoadedPicture& picture, const char* short_of_memory, 
 // once, and one more to show that more came; the rest is counted, never held,
 // so that an endless input is refused as soon as it has outgrown any picture.
 // Any other format is held whole, as its decoder reads it from memory.
-std::vector<uint8_t> ReadStandardInput(PictureStream& stream) {
+// `total_bytes` counts them all.
+std::vector<uint8_t> ReadStandardInput(PictureStream& stream, uint64_t& total_bytes) {
   const std::span<const uint8_t> start = Peek(stream, kPictureKindBytes);
   const std::optional<RgbHeader> header = RgbFileHeader(start);
-  // Bytes of no other kind are an RGB file whatever their length.
-  if (!header || header->width_px <= 0 || header->height_px <= 0 || PictureKindOf(start) != PictureKind::rgb)
-    return ReadToEnd(stream);
+  std::vector<uint8_t> bytes;
+  if (!header || header->width_px <= 0 || header->height_px <= 0 || PictureKindOf(start) != PictureKind::rgb) {
+    bytes = ReadToEnd(stream);
+    total_bytes = bytes.size();
+    return bytes;
+  }
   const size_t wanted = kRgbHeaderBytes + RgbPixelBytes(header->width_px, header->height_px) + 1;
-  std::vector<uint8_t> bytes(wanted);
+  bytes.resize(wanted);
   bytes.resize(ReadUpTo(stream, bytes.data(), wanted));
-  if (bytes.size() == wanted) SkipToEnd(stream);
+  total_bytes = bytes.size();
+  if (bytes.size() == wanted) total_bytes += SkipToEnd(stream);
   return bytes;
 }
 
@@ -61,20 +66,39 @@ Result<Done> LoadPicture(LoadedPicture& picture) {
   return Reading(picture, "not enough memory to read it", [&picture]() -> Result<Done> {
     PictureStream stream;
     OpenPictureStream(picture.argument, picture.signal_fd, stream);
+    std::optional<uint64_t> total_bytes = stream.known_size;
+    std::span<const uint8_t> start;
     if (picture.argument == "-") {
-      picture.bytes = std::make_shared<const std::vector<uint8_t>>(ReadStandardInput(stream));
+      uint64_t read = 0;
+      picture.bytes = std::make_shared<const std::vector<uint8_t>>(ReadStandardInput(stream, read));
       if (picture.bytes->empty()) return Failure{"is empty, not a picture"};
+      total_bytes = read;
+      start = std::span<const uint8_t>(*picture.bytes).first(std::min(picture.bytes->size(), kPictureKindBytes));
     }
     const PictureKind kind =
-        picture.argument == "-"
-            ? PictureKindOf(
-                  std::span<const uint8_t>(*picture.bytes).first(std::min(picture.bytes->size(), kPictureKindBytes)),
-                  picture.bytes->size())
-            : SniffPicture(stream);
+        picture.argument == "-" ? PictureKindOf(start, picture.bytes->size()) : SniffPicture(stream);
+    if (picture.argument != "-") {
+      if (Peek(stream, 1).empty()) return Failure{"is empty, not a picture"};
+      start = Peek(stream, kPictureKindBytes);
+      total_bytes = stream.known_size;
+    }
+    // Bytes of no format known are an RGB file only where the header fits
+    // the size: anything else said as what it is, not as the run-time error
+    // the dialogue's road would end with.
+    if (kind == PictureKind::rgb && total_bytes)
+      if (const std::optional<std::string> misfit = RgbMisfit(start, *total_bytes))
+        return Failure{NotAPicture(picture.argument == "-" ? "" : picture.argument, *misfit, "retroview")};
     // An RGB file from the disk is read by the road itself, as the dialogue
     // reads it; from standard input it can only be held in memory.
     picture.is_rgb_file = kind == PictureKind::rgb;
     picture.kind = kind;
+    if (picture.argument == "-") {
+      PictureStream held;
+      OpenPictureStream(std::span<const uint8_t>(*picture.bytes), held);
+      picture.color_numbers = PictureColorNumbers(held);
+    } else if (!picture.is_rgb_file) {
+      picture.color_numbers = PictureColorNumbers(stream);
+    }
     return Done{};
   });
 }
@@ -133,6 +157,7 @@ Result<Done> PrepareScreens(LoadedPicture& picture, const std::vector<const Scre
 Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts& screen) {
   PictureSource source;
   source.name = picture.name;
+  source.color_numbers = picture.color_numbers;
   if (picture.is_rgb_file && !picture.treatment.adjustments.Identity()) {
     // Shown unfitted as ever, but with its colours adjusted: held in memory.
     if (picture.fitted.empty()) {

@@ -28,6 +28,7 @@ struct LoadedPicture {
   std::string load_failure;             // why it could not be read; empty: it could
   PictureKind kind = PictureKind::rgb;  // as its first bytes say
   int frames = 1;                       // of the animation whose frame treatment.frame it is
+  std::vector<uint32_t> color_numbers;  // an indexed picture's palette, in order
 };
 
 // Looks at the picture's first bytes (reads standard input whole for "-"),

@@ -43,8 +43,7 @@ struct DrawnMode {
   std::string failure;
 };
 
-// How long a message stays over the picture.
-constexpr std::chrono::seconds kMessageTime{2};
+constexpr std::chrono::seconds kMessageTime{kMessageSeconds};
 
 struct Studio {
   std::vector<LoadedPicture>& pictures;
@@ -62,6 +61,7 @@ struct Studio {
   std::deque<size_t> recent_pictures{};  // whose screens are kept, the one shown last first
   std::chrono::steady_clock::time_point message_until{};
   std::string overlay_shown{};  // the message the window lays over the frame now
+  std::string title_shown{};
   FileDialog dialog{};
   uint64_t look_generation = 0;  // counts the looks the screens were drawn with
   // The picture and look whose screens were last queued to be drawn ahead.
@@ -71,12 +71,17 @@ struct Studio {
   const ModeFacts& Mode() const { return kModes[view.mode]; }
 };
 
+// Over the picture for a while.
+void Announce(Studio& studio, const std::string& line) {
+  studio.view.message = ShownText(line);
+  studio.message_until = std::chrono::steady_clock::now() + kMessageTime;
+}
+
 // Said on standard error, and over the picture for a while: someone who
 // opened the studio from the desktop sees no terminal.
 void Tell(Studio& studio, const std::string& line) {
   Say(line);
-  studio.view.message = ShownText(line);
-  studio.message_until = std::chrono::steady_clock::now() + kMessageTime;
+  Announce(studio, line);
 }
 
 size_t ModeIndex(const ModeFacts& mode) { return IndexOfMode(mode); }
@@ -210,12 +215,15 @@ std::string Title(const Studio& studio) {
   // The place in the list, where it holds more than this one animation.
   if (studio.pictures.size() > size_t(picture.frames))
     named += " (" + std::to_string(studio.view.picture + 1) + "/" + std::to_string(studio.pictures.size()) + ")";
-  if (studio.view.page != StudioPage::screen) return WindowTitle({named, "all modes", LookShown(studio.view)});
-  const ModeFacts& mode = studio.Mode();
-  return WindowTitle({named,
-                      std::string(1, mode.studio_key) + " " + std::string(mode.name) + ": " +
-                          ScreenOfTitle(FactsOf(mode.screen)) + ", " + std::string(mode.looks),
-                      LookShown(studio.view)});
+  if (studio.view.page != StudioPage::screen) return WindowTitle({named, "all modes", LookShown(studio.view, nullptr)});
+  return WindowTitle({named, ModeShown(studio.Mode()), LookShown(studio.view, &studio.Mode())});
+}
+
+void SetTitle(Studio& studio) {
+  std::string title = Title(studio);
+  if (title == studio.title_shown) return;
+  studio.surface.SetTitle(title);
+  studio.title_shown = std::move(title);
 }
 
 // A frame of the studio's own making over the whole window, with the key
@@ -257,7 +265,7 @@ Canvas AskForPicture(const Studio& studio) {
 void ShowFrame(Studio& studio) {
   const StudioView& view = studio.view;
   const int width = ViewWidth(view), height = ViewHeight(view);
-  studio.surface.SetTitle(Title(studio));
+  SetTitle(studio);
   if (studio.pictures.empty()) return ShowWhole(studio, AskForPicture(studio));
   if (view.page == StudioPage::sheet) return ShowWhole(studio, SheetOf(studio));
   if (view.page == StudioPage::original) {
@@ -353,6 +361,7 @@ bool Answer(Studio& studio, const WindowInput& input) {
     StudioStep step = NextView(studio.view, event, studio.fonts);
     TakeLook(studio, step.view);
     studio.view = step.view;
+    if (!step.message.empty()) Announce(studio, step.message);
     switch (step.action) {
       case StudioAction::none:
         break;
@@ -376,8 +385,12 @@ bool Answer(Studio& studio, const WindowInput& input) {
 void Show(Studio& studio, const StudioView& shown) {
   const StudioView& view = studio.view;
   if (view.scaling != shown.scaling) studio.surface.SetScaling(view.scaling);
+  if (view.crt != shown.crt) studio.surface.SetCrt(view.crt ? view.crt_glass : CrtKind::off);
   if (view.fullscreen != shown.fullscreen) studio.surface.SetFullscreen(view.fullscreen);
-  if (!SameFrame(view, shown)) ShowFrame(studio);
+  if (!SameFrame(view, shown))
+    ShowFrame(studio);
+  else
+    SetTitle(studio);  // the scaling, say
   if (studio.view.message != studio.overlay_shown) {
     studio.overlay_shown = studio.view.message;
     studio.surface.SetMessage(studio.overlay_shown, studio.fonts, ViewWidth(view));
@@ -406,14 +419,18 @@ void SpreadFrames(std::vector<LoadedPicture>& pictures) {
 
 std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPicture>& pictures,
                                   const MachineSettings& settings, const Interrupts& interrupts,
-                                  const ModeFacts& first_mode, const PictureLook& look, int background,
+                                  std::span<const ModeFacts* const> modes, const PictureLook& look, int background,
                                   const Treatment& treatment, bool any_failed, int width, int height,
                                   const std::function<bool(const std::string& title)>& open) {
   StudioView first;
   first.pictures = pictures.size();
-  first.mode = ModeIndex(first_mode);
+  first.mode = ModeIndex(*modes.front());
+  if (modes.size() > 1)
+    for (const ModeFacts* mode : modes) first.listed_modes.push_back(ModeIndex(*mode));
   first.tint = settings.tint;
   first.scaling = settings.scaling;
+  first.crt = settings.crt != CrtKind::off;
+  if (first.crt) first.crt_glass = settings.crt;
   first.look = look;
   first.brightness = treatment.adjustments.brightness;
   first.contrast = treatment.adjustments.contrast;
@@ -423,6 +440,7 @@ std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPict
   Studio studio{pictures, settings,          interrupts, surface,   ahead,
                 first,    LoadStudioFonts(), any_failed, treatment, background};
   if (open && !open(Title(studio))) return std::nullopt;
+  studio.title_shown = open ? Title(studio) : "";
   ShowFrame(studio);
   Show(studio, studio.view);
   for (;;) {
@@ -453,17 +471,19 @@ std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPict
 }
 
 std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
-                                const Interrupts& interrupts, const ModeFacts& first_mode, const PictureLook& look,
-                                int background, const Treatment& treatment, bool any_failed, std::string& why_not) {
-  const ModeFacts& shown_first = pictures.empty() ? *FindMode("vga") : first_mode;
+                                const Interrupts& interrupts, std::span<const ModeFacts* const> modes,
+                                const PictureLook& look, int background, const Treatment& treatment, bool any_failed,
+                                std::string& why_not) {
+  const ModeFacts& shown_first = pictures.empty() ? *FindMode("vga") : *modes.front();
   WindowHandle window = PrepareWindow(why_not, &FactsOf(shown_first.screen));
   if (window == nullptr) return std::nullopt;
   SpreadFrames(pictures);
   WindowSurface surface(std::move(window));
   surface.SetScaling(settings.scaling);
+  surface.SetCrt(settings.crt);
   try {
     const std::optional<RunEnd> end =
-        RunStudioOn(surface, pictures, settings, interrupts, first_mode, look, background, treatment, any_failed, 0, 0,
+        RunStudioOn(surface, pictures, settings, interrupts, modes, look, background, treatment, any_failed, 0, 0,
                     [&](const std::string& title) { return surface.Open(title, why_not); });
     // Drawn without a window instead: each picture once, as given.
     if (!end) std::erase_if(pictures, [](const LoadedPicture& picture) { return picture.treatment.frame > 0; });

@@ -3,6 +3,7 @@
 // switched live by its key, all modes side by side, the original to compare.
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,13 @@ namespace retroview {
 // Runs the studio until the user ends it. Returns nothing when no window
 // can be opened (with the reason in `why_not`), so that the caller can go
 // on without one; otherwise the exit status, or the RunEnd of a signal.
-// `background`: colour 0 of CGA's four-colour modes (0..15, or
-// kAutoBackground), as the batch draws them.
+// `modes`: the first is shown first; where there are several, N steps
+// through them alone. `background`: colour 0 of CGA's four-colour modes
+// (0..15, or kAutoBackground), as the batch draws them.
 std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
-                                const Interrupts& interrupts, const ModeFacts& first_mode, const PictureLook& look,
-                                int background, const Treatment& treatment, bool any_failed, std::string& why_not);
+                                const Interrupts& interrupts, std::span<const ModeFacts* const> modes,
+                                const PictureLook& look, int background, const Treatment& treatment, bool any_failed,
+                                std::string& why_not);
 
 // An animation's frames as pictures of their own, stepped through as the
 // others are; each is decoded only when it is shown.
@@ -34,7 +37,7 @@ void SpreadFrames(std::vector<LoadedPicture>& pictures);
 // (nullptr: it shows already); nothing is returned when it cannot.
 std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPicture>& pictures,
                                   const MachineSettings& settings, const Interrupts& interrupts,
-                                  const ModeFacts& first_mode, const PictureLook& look, int background,
+                                  std::span<const ModeFacts* const> modes, const PictureLook& look, int background,
                                   const Treatment& treatment, bool any_failed, int width, int height,
                                   const std::function<bool(const std::string& title)>& open);
 

@@ -17,6 +17,7 @@ constexpr StudioKey kStudioKeys[] = {
     {StudioCommand::save, {{{'s', 0}}}, "S", "save this screen (or all modes) as a PNG"},
     {StudioCommand::tint, {{{'m', 0}}}, "M", "monitor tint (black and white modes)"},
     {StudioCommand::scaling, {{{'i', 0}}}, "I", "whole-number scaling"},
+    {StudioCommand::crt, {{{'k', 0}}}, "K", "through the monitor", true},
     // One line for the look, so that the help still fits the window in
     // its largest letters.
     {StudioCommand::colors, {{{'c', 0}}}, "C D", "palette; dither"},

@@ -21,6 +21,7 @@ enum class StudioCommand : uint8_t {
   save,           // what is shown, as a PNG
   tint,           // the next monitor tint
   scaling,        // sharp or whole-number scaling
+  crt,            // through the monitor, or the screen's pixels
   fullscreen,     // on or off
   help,           // the key help, on or off
   back,           // out of the help or the sheet, else out of the studio

@@ -27,6 +27,9 @@ class StudioSurface {
   // A short message over what is shown until the next call; "" takes it away.
   virtual void SetMessage(const std::string& message, const StudioFonts& fonts, int width) = 0;
   virtual void SetScaling(WindowScaling scaling) = 0;
+  // The screens through the monitor of their mode, or as their pixels are;
+  // a surface without the tube shows the pixels.
+  virtual void SetCrt(CrtKind) {}
   virtual void SetFullscreen(bool on) = 0;
   // The user's input since the last call.
   virtual WindowInput Pump() = 0;

@@ -1,10 +1,13 @@
 #include "studio/studio_view.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "format/modes.h"
+#include "pc/host/crt_screen.h"
 #include "pc/host/monitor.h"
 #include "pc/host/window_scaling.h"
+#include "pc/host/window_title.h"
 #include "studio/studio_keys.h"
 
 namespace retroview {
@@ -20,6 +23,94 @@ int Stepped(int percent, bool up) {
   return std::clamp(next, std::min(low, percent), std::max(high, percent));
 }
 
+// The mode after the one shown among those N steps through; from a mode
+// not listed, the first listed after it in the table.
+size_t NextMode(const StudioView& view) {
+  if (view.listed_modes.empty()) return (view.mode + 1) % kModes.size();
+  const auto shown = std::find(view.listed_modes.begin(), view.listed_modes.end(), view.mode);
+  if (shown != view.listed_modes.end())
+    return shown + 1 == view.listed_modes.end() ? view.listed_modes.front() : *(shown + 1);
+  for (size_t step = 1; step < kModes.size(); ++step) {
+    const size_t mode = (view.mode + step) % kModes.size();
+    if (std::find(view.listed_modes.begin(), view.listed_modes.end(), mode) != view.listed_modes.end()) return mode;
+  }
+  return view.listed_modes.front();
+}
+
+bool ChoosesPalette(const ModeFacts& mode) { return mode.road == Road::palette16 || mode.road == Road::palette256; }
+
+bool IsTwoColour(const ModeFacts& mode) {
+  return mode.road == Road::direct && (mode.driver_code == kHercMonoDriver || mode.driver_code == kCgaDriver);
+}
+
+// The stripe modes show one channel a column whatever the dither: the
+// stripes are their dither.
+bool Dithers(const ModeFacts& mode) { return mode.road != Road::direct || IsTwoColour(mode); }
+
+std::string PaletteShown(PaletteRule rule) { return rule == PaletteRule::picked ? "best palette" : "popular palette"; }
+
+std::string DitherShown(Dither dither) {
+  return dither == Dither::ordered ? "ordered dither" : dither == Dither::diffusion ? "diffusion" : "no dither";
+}
+
+std::string TintShown(MonitorTint tint) {
+  return tint == MonitorTint::white ? "white" : tint == MonitorTint::amber ? "amber" : "green";
+}
+
+std::string ScalingShown(WindowScaling scaling) {
+  return scaling == WindowScaling::sharp ? "sharp scaling" : "whole-number scaling";
+}
+
+// The mode the view shows, or nullptr on the sheet (every mode at once).
+const ModeFacts* ShownMode(const StudioView& view) {
+  return view.page == StudioPage::screen ? &kModes[view.mode] : nullptr;
+}
+
+// What a look key did, as the message over the picture says it; where the
+// mode shown does not use it, which modes do.
+std::string LookMessage(const StudioView& view, StudioCommand command) {
+  const ModeFacts* mode = ShownMode(view);
+  switch (command) {
+    case StudioCommand::tint:
+      return "monitor: " + TintShown(view.tint) +
+             (mode && !IsTwoColour(*mode) ? " (in the black and white modes)" : "");
+    case StudioCommand::scaling:
+      return "scaling: " + std::string(view.scaling == WindowScaling::sharp ? "sharp" : "whole-number");
+    case StudioCommand::crt:
+      if (!view.crt) return "the screen's own pixels";
+      return mode ? "through the " +
+                        std::string(CrtMonitorOf(CrtMonitorForScreen(mode->screen, CrtTintOf(view.tint))).name)
+                  : "through the monitor";
+    case StudioCommand::colors:
+      return std::string(view.look.colors == PaletteRule::picked ? "palette: chosen for the picture"
+                                                                 : "palette: the most frequent colours") +
+             (mode && !ChoosesPalette(*mode) ? " (in the modes that choose one)" : "");
+    case StudioCommand::dither:
+      return "dither: " +
+             std::string(view.look.dither == Dither::ordered     ? "ordered"
+                         : view.look.dither == Dither::diffusion ? "diffusion"
+                                                                 : "none") +
+             (mode && !Dithers(*mode) ? " (this mode has its stripes)" : "");
+    default:
+      break;
+  }
+  return "";
+}
+
+// "brightness 110 %", and where the key could go no further, that it is
+// as far as it goes.
+std::string StepMessage(const char* what, int before, int after, bool up) {
+  std::string said = std::string(what) + " " + std::to_string(after) + " %";
+  if (before == after) said += up ? " (the most)" : " (the least)";
+  return said;
+}
+
+StudioStep Said(const StudioView& view, std::string message) {
+  StudioStep step(view);
+  step.message = std::move(message);
+  return step;
+}
+
 StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
   if (view.page == StudioPage::original) {
     // The original from the sheet is shown until a key: Esc only takes it
@@ -31,13 +122,12 @@ StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
   if (row == nullptr) return {view};
   switch (row->command) {
     case StudioCommand::mode:
-      view.mode = IndexOfMode(*ModeOfStudioKey(static_cast<char>(press.key)));
+    case StudioCommand::next_mode: {
+      view.mode = row->command == StudioCommand::mode ? IndexOfMode(*ModeOfStudioKey(static_cast<char>(press.key)))
+                                                      : NextMode(view);
       view.page = StudioPage::screen;
-      break;
-    case StudioCommand::next_mode:
-      view.mode = (view.mode + 1) % kModes.size();
-      view.page = StudioPage::screen;
-      break;
+      return Said(view, ModeShown(kModes[view.mode]));
+    }
     case StudioCommand::sheet:
       if (view.pictures == 0) break;
       view.page = view.page == StudioPage::sheet ? StudioPage::screen : StudioPage::sheet;
@@ -58,10 +148,13 @@ StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
       return {view, StudioAction::ask_for_picture};
     case StudioCommand::tint:
       view.tint = NextTint(view.tint);
-      break;
+      return Said(view, LookMessage(view, row->command));
     case StudioCommand::scaling:
       view.scaling = view.scaling == WindowScaling::sharp ? WindowScaling::integer : WindowScaling::sharp;
-      break;
+      return Said(view, LookMessage(view, row->command));
+    case StudioCommand::crt:
+      view.crt = !view.crt;
+      return Said(view, LookMessage(view, row->command));
     case StudioCommand::fullscreen:
       view.fullscreen = !view.fullscreen;
       break;
@@ -81,20 +174,26 @@ StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
       break;
     case StudioCommand::colors:
       view.look.colors = view.look.colors == PaletteRule::picked ? PaletteRule::popular : PaletteRule::picked;
-      break;
+      return Said(view, LookMessage(view, row->command));
     case StudioCommand::dither:
       view.look.dither = view.look.dither == Dither::ordered     ? Dither::diffusion
                          : view.look.dither == Dither::diffusion ? Dither::none
                                                                  : Dither::ordered;
-      break;
+      return Said(view, LookMessage(view, row->command));
     case StudioCommand::darker:
-    case StudioCommand::brighter:
-      view.brightness = Stepped(view.brightness, row->command == StudioCommand::brighter);
-      break;
+    case StudioCommand::brighter: {
+      const int before = view.brightness;
+      const bool up = row->command == StudioCommand::brighter;
+      view.brightness = Stepped(view.brightness, up);
+      return Said(view, StepMessage("brightness", before, view.brightness, up));
+    }
     case StudioCommand::less_contrast:
-    case StudioCommand::more_contrast:
-      view.contrast = Stepped(view.contrast, row->command == StudioCommand::more_contrast);
-      break;
+    case StudioCommand::more_contrast: {
+      const int before = view.contrast;
+      const bool up = row->command == StudioCommand::more_contrast;
+      view.contrast = Stepped(view.contrast, up);
+      return Said(view, StepMessage("contrast", before, view.contrast, up));
+    }
   }
   return {view};
 }
@@ -156,19 +255,29 @@ StudioStep NextView(const StudioView& view, const WindowEvent& event, const Stud
 bool SameFrame(const StudioView& a, const StudioView& b) {
   StudioView a_framed = a;
   a_framed.scaling = b.scaling;
+  a_framed.crt = b.crt;
   a_framed.fullscreen = b.fullscreen;
   a_framed.message = b.message;
   return a_framed == b;
 }
 
-std::string LookShown(const StudioView& view) {
-  std::string shown = view.look.colors == PaletteRule::picked ? "best palette" : "popular palette";
-  shown += view.look.dither == Dither::ordered     ? ", ordered dither"
-           : view.look.dither == Dither::diffusion ? ", diffusion"
-                                                   : ", no dither";
-  if (view.brightness != 100) shown += ", brightness " + std::to_string(view.brightness) + " %";
-  if (view.contrast != 100) shown += ", contrast " + std::to_string(view.contrast) + " %";
+std::string LookShown(const StudioView& view, const ModeFacts* mode) {
+  std::vector<std::string> parts;
+  if (mode == nullptr || ChoosesPalette(*mode)) parts.push_back(PaletteShown(view.look.colors));
+  if (mode == nullptr || Dithers(*mode)) parts.push_back(DitherShown(view.look.dither));
+  if (mode == nullptr || IsTwoColour(*mode)) parts.push_back(TintShown(view.tint) + " monitor");
+  // The sheet is drawn pixel for pixel at the window's size, not scaled.
+  if (mode != nullptr) parts.push_back(ScalingShown(view.scaling));
+  if (view.brightness != 100) parts.push_back("brightness " + std::to_string(view.brightness) + " %");
+  if (view.contrast != 100) parts.push_back("contrast " + std::to_string(view.contrast) + " %");
+  std::string shown;
+  for (const std::string& part : parts) shown += (shown.empty() ? "" : ", ") + part;
   return shown;
+}
+
+std::string ModeShown(const ModeFacts& mode) {
+  return std::string(1, mode.studio_key) + " " + std::string(mode.name) + ": " + ScreenOfTitle(FactsOf(mode.screen)) +
+         ", " + std::string(mode.looks);
 }
 
 }  // namespace retroview

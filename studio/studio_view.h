@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "format/modes.h"
 #include "frames/studio_frames.h"
 #include "pc/host/settings.h"
 #include "pc/host/window.h"
@@ -24,11 +26,16 @@ struct StudioView {
   size_t picture = 0;   // the one shown, of `pictures`
   size_t pictures = 1;  // how many the studio has; 0: it asks for one
   size_t mode = 0;      // kModes[mode]
+  // The modes N steps through, in this order (indices of kModes); empty:
+  // all of them in the table's order.
+  std::vector<size_t> listed_modes;
   StudioPage page = StudioPage::screen;
   bool holding_original = false;  // Space held: the original over the screen
   bool help = false;              // the key help over what is shown
   MonitorTint tint = MonitorTint::white;
   WindowScaling scaling = WindowScaling::sharp;
+  bool crt = false;                 // through the monitor
+  CrtKind crt_glass = CrtKind::on;  // the tube K shows: flat or curved
   bool fullscreen = false;
   PictureLook look = {PaletteRule::picked, Dither::ordered};  // what the roads draw with
   int brightness = 100;                                       // percent, in steps of kLookStep
@@ -45,9 +52,19 @@ struct StudioView {
 inline constexpr int kLookStep = 10;
 inline constexpr int kLookSteps = 5;
 
-// "best palette, ordered dither, brightness 110 %": what the look is, for
-// the title; the adjustments only where they are not 100.
-std::string LookShown(const StudioView& view);
+// How long a message stays over the picture.
+inline constexpr int kMessageSeconds = 2;
+
+// "best palette, ordered dither, amber monitor, sharp scaling, brightness
+// 110 %": what is shown, for the title. With `mode`, what that mode draws
+// with: the palette rule only where it chooses a palette, the dither only
+// where it dithers, the tint only in the two-colour modes. Without, the
+// sheet's, which shows every mode at the window's own size.
+std::string LookShown(const StudioView& view, const ModeFacts* mode);
+
+// "5 vga: VGA 640x480, 16 colours from the picture": the mode, for the title
+// and the message a mode key lays over the picture.
+std::string ModeShown(const ModeFacts& mode);
 
 enum class StudioAction : uint8_t {
   none,
@@ -60,6 +77,7 @@ struct StudioStep {
   StudioView view;
   StudioAction action = StudioAction::none;
   std::string path;
+  std::string message;  // what the key did, to be said over the picture for a while ("" nothing)
 
   StudioStep(const StudioView& next, StudioAction to_do = StudioAction::none, std::string path_of = {})
       : view(next), action(to_do), path(std::move(path_of)) {}
@@ -74,7 +92,7 @@ int ViewWidth(const StudioView& view);
 int ViewHeight(const StudioView& view);
 
 // The same frame in the window: the views differ at most in what the window
-// does by itself (scaling, fullscreen) or lays over the frame (the message).
+// does by itself (scaling, the monitor, fullscreen) or lays over the frame (the message).
 bool SameFrame(const StudioView& a, const StudioView& b);
 
 }  // namespace retroview

@@ -28,6 +28,7 @@ class WindowSurface final : public StudioSurface {
     SetWindowOverlay(*window_, overlay.rgb.data(), overlay.width, overlay.height);
   }
   void SetScaling(WindowScaling scaling) override { SetWindowScaling(*window_, scaling); }
+  void SetCrt(CrtKind crt) override { SetWindowCrt(*window_, crt); }
   void SetFullscreen(bool on) override { SetWindowFullscreen(*window_, on); }
   WindowInput Pump() override { return PumpWindow(*window_); }
   std::string Name() const override { return "window"; }

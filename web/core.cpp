@@ -44,13 +44,15 @@ struct DrawnMode {
 
 struct Session {
   std::string name;
-  std::vector<uint8_t> bytes;  // the picture as opened; dropped once fitted
+  std::vector<uint8_t> bytes;           // the picture as opened; dropped once fitted
+  std::vector<uint32_t> color_numbers;  // an indexed picture's palette, in order
   bool fitted = false;
   std::string fit_failure;
   std::map<Screen, MemoryFile> screen_files;  // the RGB file each screen's road reads
   // The command line's look and treatment unless the page chooses: the
   // page shows what `retroview -o` writes.
   PictureLook look = CommandLine{}.look;
+  Adjustments adjustments = CommandLine{}.treatment.adjustments;  // the page's brightness and contrast
   MonitorTint tint = MonitorTint::white;  // the lit colour of the two-colour modes, as the window's M steps it
   std::map<std::pair<const ModeFacts*, std::pair<PaletteRule, Dither>>, DrawnMode> drawn;
   std::vector<uint8_t> out;  // what the last call gives back
@@ -74,8 +76,12 @@ void FitToEveryScreen(Session& session) {
     for (const ScreenFacts& screen : kScreens) screens.push_back(&screen);
     Treatment treatment = CommandLine{}.treatment;
     treatment.full_decoding = true;
+    treatment.adjustments = session.adjustments;
     std::vector<std::vector<uint8_t>> files =
         RgbFilesForScreens(std::span<const uint8_t>(session.bytes), screens, treatment);
+    PictureStream stream;
+    OpenPictureStream(std::span<const uint8_t>(session.bytes), stream);
+    session.color_numbers = PictureColorNumbers(stream);
     for (size_t i = 0; i < screens.size(); ++i)
       session.screen_files[screens[i]->screen] = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
   } catch (const PictureError& error) {
@@ -98,6 +104,7 @@ const DrawnMode& Drawn(Session& session, const ModeFacts& mode) {
     PictureSource source;
     source.name = session.name.empty() ? "picture" : session.name;  // an empty name would be standard input
     source.memory = session.screen_files[mode.screen];
+    source.color_numbers = session.color_numbers;
     Result<VideoAdapter> drawn = DrawInMode(MachineSettings{}, Interrupts{}, source, mode, session.look);
     if (drawn)
       result.screen = std::move(*drawn);
@@ -155,15 +162,10 @@ const ModeFacts* ModeAt(int index) {
 }
 
 // The studio's commands the page has: not the whole-number scaling (the
-// page always scales sharply), brightness and contrast (the page keeps no
-// picture to fit anew) nor the end (a page is closed as a page).
+// page always scales sharply) nor the end (a page is closed as a page).
 bool OnThePage(StudioCommand command) {
   switch (command) {
     case StudioCommand::scaling:
-    case StudioCommand::darker:
-    case StudioCommand::brighter:
-    case StudioCommand::less_contrast:
-    case StudioCommand::more_contrast:
     case StudioCommand::quit:
       return false;
     default:
@@ -244,6 +246,14 @@ EMSCRIPTEN_KEEPALIVE void rv_set_look(Session* session, int colors, int dither, 
   session->look.colors = colors == 1 ? PaletteRule::popular : PaletteRule::picked;
   session->look.dither = dither == 1 ? Dither::diffusion : dither == 2 ? Dither::none : Dither::ordered;
   session->tint = TintOf(tint);
+}
+
+// Brightness and contrast in percent (100: as it is) of the picture fitted
+// from now on: set before its first screen, as the page opens the picture
+// anew for them.
+EMSCRIPTEN_KEEPALIVE void rv_set_adjustments(Session* session, int brightness, int contrast) {
+  session->adjustments.brightness = brightness;
+  session->adjustments.contrast = contrast;
 }
 
 EMSCRIPTEN_KEEPALIVE void rv_set_name(Session* session, const char* name) { session->name = name; }
@@ -364,8 +374,8 @@ EMSCRIPTEN_KEEPALIVE int rv_export(Session* session, int mode_index, int format)
     return 0;
   }
   try {
-    std::vector<ExportFile> files = ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png, 0,
-                                                 PaletteFile::none, "", MonitorTint::white);
+    std::vector<ExportFile> files =
+        ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png, 0, {}, "", MonitorTint::white);
     session->out = std::move(files.front().bytes);
     // Named as the batch names it: NAME.MODE.png.
     const std::filesystem::path path(session->name);

@@ -27,10 +27,19 @@ void CountPaletteColors(Viewer& viewer, const PaletteGrid& grid, PaletteSpace sp
   PaletteStages& stages = viewer.palette;
   if (viewer.look.colors == PaletteRule::picked) {
     ColorHistogram histogram;
-    ForEachImageRow(viewer.pc, viewer.image,
-                    [&](int, const uint8_t* rgb, int num_pixels) { CountHistogramRow(histogram, rgb, num_pixels); });
+    DistinctColors distinct(colors);
+    ForEachImageRow(viewer.pc, viewer.image, [&](int, const uint8_t* rgb, int num_pixels) {
+      distinct.CountRow(rgb, num_pixels);
+      CountHistogramRow(histogram, rgb, num_pixels);
+    });
     CloseImageFile(viewer.image);
-    stages.picked = PickPalette(histogram, space, colors);
+    stages.exact = MakeExactPalette(distinct, space, colors, viewer.color_numbers);
+    if (stages.exact) {
+      stages.picked = stages.exact->picked;
+    } else {
+      stages.picked = PickPalette(histogram, space, colors);
+      DropRepeatedEntries(stages.picked, space);
+    }
     FillColorCube(stages.cube, -1);
     return;
   }

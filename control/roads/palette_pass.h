@@ -50,6 +50,12 @@ void DrawPaletteRoad(Viewer& viewer, const PaletteGrid& grid) {
       Screen::Put(viewer, static_cast<int16_t>(x), static_cast<int16_t>(y),
                   PalettePixelColor(viewer.palette, grid, x, y, rgb));
     });
+  } else if (const std::optional<ExactPalette>& exact = viewer.palette.exact) {
+    // Every colour its own entry, whatever the dither.
+    ForEachImagePixelWithin(pc, image, reach, [&](int x, int y, const uint8_t* rgb) {
+      const uint32_t color = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+      Screen::Put(viewer, static_cast<int16_t>(x), static_cast<int16_t>(y), exact->entry_of.Find(color));
+    });
   } else {
     uint32_t shown[256];
     const int num_colors = Screen::Colors(viewer, shown);

@@ -19,6 +19,18 @@ struct MonoRenderer {
     PlotMonoPixel(put, x, y, rgb[0], rgb[1], rgb[2]);
   }
 };
+// The dialogue's threshold leaves white unlit at the matrix's top step, one
+// pixel in 64: beside the dialogue's own rules white is the lit colour, so
+// that a picture in black and white is shown as it is.
+struct WhiteKeepingMonoRenderer {
+  template <typename Put>
+  static void Plot(Put& put, int16_t x, int16_t y, const uint8_t* rgb) {
+    if (rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255)
+      put(x, y, kLitColor);
+    else
+      PlotMonoPixel(put, x, y, rgb[0], rgb[1], rgb[2]);
+  }
+};
 struct StripeRenderer {
   template <typename Put>
   static void Plot(Put& put, int16_t x, int16_t y, const uint8_t* rgb) {
@@ -62,6 +74,7 @@ void PlotPixels(Viewer& viewer, int16_t driver_code) {
     case kHercMonoDriver:
     case kCgaDriver:
       if (viewer.look.dither != Dither::ordered) return DrawMonoRows(viewer, reach);
+      if (viewer.look != PictureLook{}) return DrawEveryPixel<WhiteKeepingMonoRenderer>(viewer, reach);
       return DrawEveryPixel<MonoRenderer>(viewer, reach);
     case kEgaDriver:
     case kVgaDriver:

@@ -14,6 +14,8 @@ struct Monitor {
   DisplayKind display = DisplayKind::window;
   MonitorTint tint = MonitorTint::white;
   WindowScaling scaling = WindowScaling::sharp;
+  CrtKind crt = CrtKind::off;  // what K switches to and from: the setting's tube, or on
+  bool crt_shown = false;      // the picture through the monitor
   // Made while the dialogue waits for the menu key, so that the window is up
   // at once when a graphics mode is entered; not shown until then.
   WindowHandle prepared;

@@ -19,6 +19,8 @@ MonitorCommands MonitorCommandsOf(const WindowInput& input) {
       ++commands.scaling_presses;
     else if (press->key == 'm' && press->Plain())
       ++commands.tint_presses;
+    else if (press->key == 'k' && press->Plain())
+      ++commands.crt_presses;
   }
   return commands;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What the keys in the dialogue's picture window do: Enter, Esc or q answer
 // the wait for Enter, I switches between sharp and whole-number scaling, M
-// steps the monitor tint, F11 and Alt+Enter toggle fullscreen; closing the
-// window answers as Enter does.
+// steps the monitor tint, K shows the picture through the monitor or not, F11 and Alt+Enter toggle fullscreen; closing
+// the window answers as Enter does.
 #include "pc/host/window.h"
 
 namespace retroview {
@@ -11,6 +11,7 @@ struct MonitorCommands {
   int answers = 0;
   int scaling_presses = 0;
   int tint_presses = 0;
+  int crt_presses = 0;
   int fullscreen_presses = 0;
   bool close_requested = false;
 };

@@ -49,6 +49,8 @@ OsHost::OsHost(const MachineSettings& settings, const OsHostPorts& ports, const 
   monitor_.display = settings.display;
   monitor_.tint = settings.tint;
   monitor_.scaling = settings.scaling;
+  monitor_.crt = settings.crt == CrtKind::off ? CrtKind::on : settings.crt;
+  monitor_.crt_shown = settings.crt != CrtKind::off;
 }
 
 OsHost::~OsHost() { RestoreTerminal(); }
@@ -154,6 +156,7 @@ void OsHost::OpenMonitor() {
     const std::string name = monitor.picture_name.empty() ? "(standard input)" : monitor.picture_name;
     const std::string title = WindowTitle({WindowTitleOfScreen(*FindScreenOfMode(video_.mode)), name});
     SetWindowScaling(*monitor.prepared, monitor.scaling);
+    SetWindowCrt(*monitor.prepared, monitor.crt_shown ? monitor.crt : CrtKind::off);
     if (ShowWindow(*monitor.prepared, title, why_not)) monitor.window = std::move(monitor.prepared);
     monitor.fullscreen = false;  // every window opens in its frame
     monitor.prepared.reset();
@@ -210,6 +213,10 @@ void OsHost::ServiceWindow(bool now_if_stale) {
   if (commands.scaling_presses % 2 != 0) {
     monitor.scaling = monitor.scaling == WindowScaling::sharp ? WindowScaling::integer : WindowScaling::sharp;
     SetWindowScaling(*monitor.window, monitor.scaling);
+  }
+  if (commands.crt_presses % 2 != 0) {
+    monitor.crt_shown = !monitor.crt_shown;
+    SetWindowCrt(*monitor.window, monitor.crt_shown ? monitor.crt : CrtKind::off);
   }
   if (commands.fullscreen_presses % 2 != 0) {
     monitor.fullscreen = !monitor.fullscreen;

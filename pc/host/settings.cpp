@@ -51,6 +51,7 @@ MachineSettings ReadMachineSettings(const EnvironmentLookup& lookup,
   ReadChoice(lookup, warn, "RETROVIEW_DISPLAY", kDisplayWords, settings.display);
   ReadChoice(lookup, warn, "RETROVIEW_MONITOR", kMonitorWords, settings.tint);
   ReadChoice(lookup, warn, "RETROVIEW_SCALING", kScalingWords, settings.scaling);
+  ReadChoice(lookup, warn, "RETROVIEW_CRT", kCrtWords, settings.crt);
   if (const char* path = lookup("RETROVIEW_SCREENSHOT"); path != nullptr) settings.screenshot_path = path;
   ReadScreenshotScale(lookup, warn, settings.screenshot_scale);
   return settings;

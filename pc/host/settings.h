@@ -18,6 +18,9 @@ enum class AdapterKind { vga, ega, cga, hercules, none };
 enum class DisplayKind { window, none };
 enum class MonitorTint { white, amber, green };
 enum class WindowScaling { sharp, integer };
+// The window's picture through the monitor of its mode (a flat or a curved
+// tube), or the screen's pixels as they are.
+enum class CrtKind { off, on, curved };
 
 // The words each setting takes, the default first; the environment and the
 // command line's options take the same.
@@ -32,12 +35,15 @@ inline constexpr std::array<SettingWord<MonitorTint>, 3> kMonitorWords = {
     {{"white", MonitorTint::white}, {"amber", MonitorTint::amber}, {"green", MonitorTint::green}}};
 inline constexpr std::array<SettingWord<WindowScaling>, 2> kScalingWords = {
     {{"sharp", WindowScaling::sharp}, {"integer", WindowScaling::integer}}};
+inline constexpr std::array<SettingWord<CrtKind>, 3> kCrtWords = {
+    {{"off", CrtKind::off}, {"on", CrtKind::on}, {"curved", CrtKind::curved}}};
 
 struct MachineSettings {
   AdapterKind adapter = AdapterKind::vga;
   DisplayKind display = DisplayKind::window;
   MonitorTint tint = MonitorTint::white;
   WindowScaling scaling = WindowScaling::sharp;
+  CrtKind crt = CrtKind::off;
   std::string screenshot_path;  // empty: no screenshot
   int screenshot_scale = 0;     // 0: the mode's own size; 1..8: enlarged by whole blocks
   // The fonts of the adapter's text modes, where the front end shows pictures
@@ -49,8 +55,8 @@ struct MachineSettings {
 using EnvironmentLookup = std::function<const char*(const char* name)>;
 
 // Reads RETROVIEW_ADAPTER, RETROVIEW_DISPLAY, RETROVIEW_MONITOR,
-// RETROVIEW_SCALING, RETROVIEW_SCREENSHOT_SCALE and RETROVIEW_SCREENSHOT. An empty value counts as unset; an unknown
-// one is reported through `warn` (one line, no line end) and the default is kept.
+// RETROVIEW_SCALING, RETROVIEW_CRT, RETROVIEW_SCREENSHOT_SCALE and RETROVIEW_SCREENSHOT. An empty value counts as
+// unset; an unknown one is reported through `warn` (one line, no line end) and the default is kept.
 MachineSettings ReadMachineSettings(const EnvironmentLookup& lookup,
                                     const std::function<void(const std::string&)>& warn);
 

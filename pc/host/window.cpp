@@ -1,8 +1,15 @@
 #include "pc/host/window.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <thread>
 
+#include "crt/crt_phosphor.h"
+#include "crt/crt_picture.h"
+#include "pc/host/crt_screen.h"
 #include "pc/host/monitor_colors.h"
 #include "pc/host/window_module.h"
 
@@ -42,13 +49,69 @@ static_assert(kModShift == RETROVIEW_MOD_SHIFT && kModCtrl == RETROVIEW_MOD_CTRL
 
 }  // namespace
 
+// The picture through the monitor: the screen shown last (for the frames
+// of the afterglow and a new window size), the plan for the window's size
+// and the phosphor's light.
+struct WindowTube {
+  CrtKind kind = CrtKind::off;
+  bool showing_screen = false;  // the last frame is a screen (not a frame of the viewer's own)
+  std::vector<uint8_t> color_numbers;
+  std::array<uint32_t, 256> colors{};
+  int screen_width = 0, screen_height = 0;
+  CrtMonitorId monitor = CrtMonitorId::vga_color;
+  std::optional<CrtPlan> plan;
+  CrtPhosphor phosphor;
+  std::vector<uint32_t> picture, frame;  // the 4:3 picture, and the whole drawing area
+};
+
 struct Window {
   const RetroviewWindowApi* api = nullptr;
   RetroviewWindow* module_window = nullptr;
-  std::string server_name;  // the display server as the user knows it
+  std::string server_name;              // the display server as the user knows it
+  int area_width = 0, area_height = 0;  // the drawing area, once the module has said
+  WindowTube tube{};
 };
 
 namespace {
+
+double NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+int TubeThreads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
+
+void PresentFlat(Window& window) {
+  const WindowTube& tube = window.tube;
+  window.api->present_screen(window.module_window, tube.color_numbers.data(), tube.screen_width, tube.screen_height,
+                             tube.colors.data());
+}
+
+// The screen shown last through its monitor, at the largest 4:3 the drawing
+// area holds, centred on black; flat until the module has said the area's size.
+void PresentThroughTube(Window& window) {
+  WindowTube& tube = window.tube;
+  if (window.area_width <= 0 || window.area_height <= 0) return PresentFlat(window);
+  const int width = std::min(window.area_width, window.area_height * 4 / 3);
+  const int height = std::min(window.area_height, width * 3 / 4);
+  const CrtMonitor& monitor = CrtMonitorOf(tube.monitor);
+  const bool curved = tube.kind == CrtKind::curved;
+  if (!tube.plan || tube.plan->width != width || tube.plan->height != height ||
+      tube.plan->screen_width != tube.screen_width || tube.plan->screen_height != tube.screen_height ||
+      tube.plan->monitor.name != monitor.name || tube.plan->options.curvature != curved) {
+    tube.plan = PlanCrt(monitor, tube.screen_width, tube.screen_height, width, height, {.curvature = curved});
+    tube.phosphor.Forget();
+  }
+  tube.picture.resize(size_t(width) * size_t(height));
+  const CrtScreen screen{tube.screen_width, tube.screen_height, tube.color_numbers.data(), tube.colors.data()};
+  DrawCrtOnGlass(*tube.plan, screen, tube.phosphor, NowMs(), tube.picture.data(), TubeThreads());
+  tube.frame.assign(size_t(window.area_width) * size_t(window.area_height), 0);
+  const int left = (window.area_width - width) / 2, top = (window.area_height - height) / 2;
+  for (int y = 0; y < height; ++y)
+    std::copy_n(&tube.picture[size_t(y) * size_t(width)], width,
+                &tube.frame[size_t(top + y) * size_t(window.area_width) + size_t(left)]);
+  window.api->present_rgb(window.module_window, tube.frame.data(), window.area_width, window.area_height,
+                          RETROVIEW_PLACE_WHOLE);
+}
 
 std::string LostConnection(const Window& window) {
   return "the connection to the display server " + window.server_name + " was lost";
@@ -90,12 +153,52 @@ bool ShowWindow(Window& window, const std::string& title, std::string& why_not) 
 }
 
 void PresentWindow(Window& window, const VideoAdapter& adapter, MonitorTint tint) {
+  WindowTube& tube = window.tube;
   const std::array<uint32_t, 256> colors = MonitorColors(adapter, tint);
-  window.api->present_screen(window.module_window, adapter.memory.data(), adapter.width_px, adapter.height_px,
-                             colors.data());
+  if (tube.kind == CrtKind::off) {
+    tube.showing_screen = true;
+    tube.phosphor.Forget();
+    tube.colors = colors;
+    tube.color_numbers = adapter.memory;  // kept for K, which draws it through the tube at once
+    tube.screen_width = adapter.width_px;
+    tube.screen_height = adapter.height_px;
+    window.api->present_screen(window.module_window, adapter.memory.data(), adapter.width_px, adapter.height_px,
+                               colors.data());
+    return;
+  }
+  // What the glass shows now fades under the new screen, on the same
+  // monitor; another monitor starts dark.
+  const CrtMonitorId monitor = CrtMonitorOfAdapter(adapter, tint);
+  const bool changed = !tube.showing_screen || tube.colors != colors || tube.color_numbers != adapter.memory;
+  if (monitor != tube.monitor || !tube.showing_screen)
+    tube.phosphor.Forget();
+  else if (changed)
+    tube.phosphor.Change(CrtMonitorOf(monitor).persistence_ms, NowMs());
+  tube.showing_screen = true;
+  tube.monitor = monitor;
+  tube.colors = colors;
+  tube.color_numbers = adapter.memory;
+  tube.screen_width = adapter.width_px;
+  tube.screen_height = adapter.height_px;
+  PresentThroughTube(window);
+}
+
+void SetWindowCrt(Window& window, CrtKind crt) {
+  WindowTube& tube = window.tube;
+  if (tube.kind == crt) return;
+  tube.kind = crt;
+  tube.phosphor.Forget();
+  if (!tube.showing_screen || tube.color_numbers.empty()) return;
+  if (crt == CrtKind::off) {
+    PresentFlat(window);
+  } else {
+    PresentThroughTube(window);
+  }
 }
 
 void PresentCanvas(Window& window, const uint32_t* rgb, int width, int height, CanvasPlacement placement) {
+  window.tube.showing_screen = false;
+  window.tube.phosphor.Forget();
   window.api->present_rgb(
       window.module_window, rgb, width, height,
       placement == CanvasPlacement::whole_window ? RETROVIEW_PLACE_WHOLE : RETROVIEW_PLACE_AS_SCREEN);
@@ -122,6 +225,7 @@ WindowInput PumpWindow(Window& window) {
   const RetroviewWindowEvent* events = nullptr;
   const int32_t count = window.api->pump(window.module_window, &events);
   WindowInput input;
+  bool resized = false;
   for (int32_t i = 0; i < count; ++i) {
     const RetroviewWindowEvent& event = events[i];
     switch (event.kind) {
@@ -136,6 +240,9 @@ WindowInput PumpWindow(Window& window) {
         break;
       case RETROVIEW_EVENT_RESIZED:
         input.events.emplace_back(WindowResize{event.x, event.y});
+        window.area_width = event.x;
+        window.area_height = event.y;
+        resized = true;
         break;
       case RETROVIEW_EVENT_KEY_DOWN:
       case RETROVIEW_EVENT_KEY_UP:
@@ -148,6 +255,11 @@ WindowInput PumpWindow(Window& window) {
         break;
     }
   }
+  // The tube is drawn at the area's size, and while the phosphor fades.
+  const WindowTube& tube = window.tube;
+  if (input.lost.empty() && tube.kind != CrtKind::off && tube.showing_screen && !tube.color_numbers.empty() &&
+      (resized || tube.phosphor.Fading(NowMs())))
+    PresentThroughTube(window);
   return input;
 }
 

@@ -35,6 +35,12 @@ bool ShowWindow(Window& window, const std::string& title, std::string& why_not);
 // the two-colour modes in the monitor's tint.
 void PresentWindow(Window& window, const VideoAdapter& adapter, MonitorTint tint);
 
+// Shows the screen through the monitor of its mode (CrtKind::on, curved)
+// or as its pixels are (off, the default); the screen shown last is drawn
+// anew at once. Through the monitor, a change of the screen leaves the
+// phosphor's afterglow, which PumpWindow keeps drawing while it fades.
+void SetWindowCrt(Window& window, CrtKind crt);
+
 // Where a frame of the viewer's own making goes: at 4:3 as a screen, or
 // over the whole window (made at the window's size, pixel for pixel).
 enum class CanvasPlacement { as_screen, whole_window };

@@ -2,9 +2,11 @@
 // What a palette road keeps for its whole run, the description of its grids,
 // and the colour number it draws a pixel with.
 #include <cstdint>
+#include <optional>
 
 #include "render/dither_matrix.h"
 #include "render/palette/color_cube.h"
+#include "render/palette/exact_palette.h"
 #include "render/palette/nearest_color.h"
 #include "render/palette/palette_dither.h"
 #include "render/palette/palette_table.h"
@@ -19,6 +21,9 @@ struct PaletteStages {
   PaletteTable palette;
   PopularPoints points;  // the list's cells as the nearest-colour search reads them
   PickedPalette picked;  // the palette chosen for the picture, where the look asks for one
+  // Where the look chooses the palette and the picture has no more colours
+  // than it holds: its own colours, drawn undithered (picked is then theirs).
+  std::optional<ExactPalette> exact;
 };
 
 // The two grids of a palette road: the one it counts on, the one it draws on,

@@ -7,13 +7,13 @@
 namespace retroview {
 
 RunEnd RunTerminalStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
-                         const Interrupts& interrupts, const ModeFacts& first_mode, const PictureLook& look,
+                         const Interrupts& interrupts, std::span<const ModeFacts* const> modes, const PictureLook& look,
                          int background, const Treatment& treatment, bool any_failed, const TerminalChoice& terminal) {
   SpreadFrames(pictures);
   try {
     TerminalSurface surface(STDIN_FILENO, STDOUT_FILENO, terminal, interrupts);
     const PixelArea area = surface.Area();
-    return *RunStudioOn(surface, pictures, settings, interrupts, first_mode, look, background, treatment, any_failed,
+    return *RunStudioOn(surface, pictures, settings, interrupts, modes, look, background, treatment, any_failed,
                         area.width, area.height, nullptr);
   } catch (const RunEnd& end) {
     return end;

@@ -1,5 +1,6 @@
 #pragma once
 // The studio in the terminal it was started from.
+#include <span>
 #include <vector>
 
 #include "format/modes.h"
@@ -15,7 +16,7 @@ namespace retroview {
 // `terminal`'s protocol, until the user ends it: the exit status, or the
 // RunEnd of a signal. The terminal is given back on every way out.
 RunEnd RunTerminalStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
-                         const Interrupts& interrupts, const ModeFacts& first_mode, const PictureLook& look,
+                         const Interrupts& interrupts, std::span<const ModeFacts* const> modes, const PictureLook& look,
                          int background, const Treatment& treatment, bool any_failed, const TerminalChoice& terminal);
 
 }  // namespace retroview

@@ -53,6 +53,28 @@ TEST(Batch, EveryModeOfEveryPictureIsTheDialoguesScreenshot) {
     }
 }
 
+// Modes and palette files as lists, and given again: each listed mode
+// written once, with a palette file of each kind beside it, the same bytes
+// as the mode written alone.
+TEST(Batch, ListsOfModesAndPalettesWriteEachOnce) {
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/pic.png", RgbPngBytes(40, 30, Pattern(40, 30, 9)));
+  const auto run = RunViewerArgs(
+      dir, {"-o", "out/", "-m", "1,vga256", "-m", "cga4,1", "--palette", "gpl,hex", "--palette=hex", "pic.png"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  std::vector<std::string> expected;
+  for (const char* mode : {"cga4", "hercules", "vga256"})
+    for (const char* suffix : {".gpl", ".hex", ".png"}) expected.push_back("pic." + std::string(mode) + suffix);
+  EXPECT_EQ(Listing(dir + "/out"), expected);
+  const auto alone = RunViewerArgs(dir, {"-o", "alone.png", "-m", "cga4", "pic.png"});
+  EXPECT_EQ(alone.exit_status, 0) << alone.err;
+  EXPECT_TRUE(ReadFile(dir + "/out/pic.cga4.png") == ReadFile(dir + "/alone.png"));
+  const auto twice = RunViewerArgs(dir, {"-o", "o2/", "--format", "png", "--format", "gif", "pic.png"});
+  EXPECT_EQ(twice.exit_status, 2);
+  EXPECT_EQ(twice.err,
+            "retroview: --format is given twice; it takes one value: give it once (try 'retroview --help')\n");
+}
+
 TEST(Batch, OneFileOrStandardOutputForOnePictureInOneMode) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/pic.png", RgbPngBytes(40, 30, Pattern(40, 30, 9)));

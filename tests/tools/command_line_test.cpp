@@ -210,29 +210,66 @@ TEST(CommandLine, PicturesThatCannotBeShownAreNamedAndTheOthersStillShown) {
   EXPECT_TRUE(ReadFile(dir + "/shot.png") == ReadFile(dir + "/alone-shot.png"));
 }
 
-// An RGB file that ends before its header says the picture does stops the
-// road: the dialogue says so as the DOS program did, with the run-time
-// error's number as its status; the command line names the file and the
-// reason in English and goes on with the next picture.
-TEST(CommandLine, AnRgbFileThatEndsEarlyIsNamedWithTheReasonAsTheDialogueReportsIt) {
+// A file of no format known whose header does not fit its size is said to
+// be what it is, before any road runs: by its extension where that names a
+// format, otherwise as no picture at all with what its header claims against
+// its size. A picture behind a misleading extension still opens by its
+// bytes. The dialogue, shown the same files, keeps its run-time errors.
+TEST(CommandLine, AFileThatIsNoPictureIsSaidToBeWhatItIs) {
   const std::string dir = ScratchDir();
-  WriteFile(dir + "/rows.rgb", RgbFile(8, 8, Pattern(8, 8)).substr(0, 4 + 3 * 8 * 2));
+  const std::string rgb = RgbFile(8, 8, Pattern(8, 8));
+  WriteFile(dir + "/rows.rgb", rgb.substr(0, 4 + 3 * 8 * 2));
   WriteFile(dir + "/height.rgb", std::string("\x08\x00\x08", 3));
   WriteFile(dir + "/empty.rgb", "");
-  WriteFile(dir + "/good.png", RgbPngBytes(8, 8, Pattern(8, 8)));
+  WriteFile(dir + "/fake.png", "hi\n");
+  WriteFile(dir + "/fake.HEIC", "hello\n");
+  WriteFile(dir + "/notes.txt", "hello\n");
+  WriteFile(dir + "/long.dat", rgb + "x");
+  WriteFile(dir + "/tiny", "ab");
+  WriteFile(dir + "/negative", RgbFile(-3, 2, {}) + "abc");
+  WriteFile(dir + "/png.jpg", RgbPngBytes(8, 8, Pattern(8, 8)));
+  WriteFile(dir + "/rgb.png", rgb);
+  const std::string formats =
+      "not a picture retroview reads (PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC, AVIF, PCX, binary PPM/PGM or RGB); "
+      "read as an RGB file, ";
   struct Case {
+    const char* file;
+    std::string said;  // empty: shown
+  };
+  const Case cases[] = {
+      {"rows.rgb", "not a whole RGB file: its header gives 8x8 (196 bytes), but the file has only 52"},
+      {"height.rgb", "not a whole RGB file: it is too short for the header (3 bytes)"},
+      {"empty.rgb", "is empty, not a picture"},
+      {"fake.png", "not a PNG file"},
+      {"fake.HEIC", "not a HEIC file"},
+      // "he" and "ll" as 16-bit sides: 25960 and 27756.
+      {"notes.txt", formats + "its header gives 25960x27756 (2161637284 bytes), but the file has only 6"},
+      {"long.dat", formats + "its header gives 8x8 (196 bytes), but the file has 197"},
+      {"tiny", formats + "it is too short for the header (2 bytes)"},
+      {"negative", formats + "its header gives a negative size, -3x2"},
+      {"png.jpg", ""},
+      {"rgb.png", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto run = RunCommandLine(dir, {"-m", "vga", c.file}, {{"RETROVIEW_SCREENSHOT", dir + "/shot.png"}});
+    EXPECT_EQ(run.exit_status, c.said.empty() ? 0 : 1);
+    EXPECT_EQ(run.err, c.said.empty() ? "" : "retroview: " + std::string(c.file) + ": " + c.said + "\n");
+    const auto batch = RunCommandLine(dir, {"-o", "out/", "-m", "1", c.file});
+    EXPECT_EQ(batch.err, run.err);
+  }
+  // From standard input, the bytes counted.
+  const auto piped = RunCommandLine(dir, {"-o", "out/", "-m", "1", "-"}, {}, rgb + rgb);
+  EXPECT_EQ(piped.err,
+            "retroview: standard input: " + formats + "its header gives 8x8 (196 bytes), but the file has 392\n");
+  struct DialogueCase {
     const char* file;
     const char* site;  // where the run-time error is raised
   };
-  for (const Case& c :
-       {Case{"rows.rgb", "0001:0030"}, Case{"height.rgb", "0001:0024"}, Case{"empty.rgb", "0001:0020"}}) {
+  for (const DialogueCase& c : {DialogueCase{"rows.rgb", "0001:0030"}, DialogueCase{"height.rgb", "0001:0024"},
+                                DialogueCase{"empty.rgb", "0001:0020"}}) {
     for (const char* mode : {"cga", "vga", "vga256"}) {
       SCOPED_TRACE(std::string(c.file) + " in " + mode);
-      const auto run =
-          RunCommandLine(dir, {"-m", mode, c.file, "good.png"}, {{"RETROVIEW_SCREENSHOT", dir + "/shot.png"}});
-      EXPECT_EQ(run.exit_status, 1);
-      EXPECT_EQ(run.err, "retroview: " + std::string(c.file) +
-                             ": the file ends before the picture its header describes does (run-time error 100)\n");
       const auto dialogue =
           retroview::testing::RunDialogue(dir, std::string(c.file) + "\n" + retroview::FindMode(mode)->key + "\n", {});
       EXPECT_EQ(dialogue.exit_status, 100);

@@ -2,6 +2,7 @@
 // subfolders' with -r); a file named twice is taken once; two pictures whose
 // output names would be the same both get a file of their own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -43,8 +44,9 @@ TEST(FolderInput, AFolderIsThePicturesInIt) {
   };
   const std::vector<Case> cases = {
       {{"photos"}, {"a.cga.png", "b.cga.png", "c.cga.png"}},
-      {{"-r", "photos"}, {"a.cga.png", "b.cga.png", "c.cga.png", "f.cga.png"}},
-      {{"photos/", "--recursive"}, {"a.cga.png", "b.cga.png", "c.cga.png", "f.cga.png"}},
+      // The subfolder mirrored: sub/f.cga.png.
+      {{"-r", "photos"}, {"a.cga.png", "b.cga.png", "c.cga.png", "sub"}},
+      {{"photos/", "--recursive"}, {"a.cga.png", "b.cga.png", "c.cga.png", "sub"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -55,6 +57,9 @@ TEST(FolderInput, AFolderIsThePicturesInIt) {
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(Listing(dir + "/out"), c.written);
+    if (c.args.size() > 1) {
+      EXPECT_EQ(Listing(dir + "/out/sub"), std::vector<std::string>{"f.cga.png"});
+    }
     // Each is that picture's own screen.
     EXPECT_TRUE(ReadFile(dir + "/out/a.cga.png") == DialogueScreen(dir, "photos/a.png", *retroview::FindMode("cga")));
   }
@@ -118,6 +123,102 @@ TEST(FolderInput, OutputNamesThatWouldClashKeepBothPictures) {
     SCOPED_TRACE(w.file);
     EXPECT_TRUE(ReadFile(dir + "/out/" + w.file) == DialogueScreen(dir, w.picture, ega));
   }
+}
+
+// With -r the output folder mirrors the folder's subfolders, so that the
+// same name in two subfolders never clashes and each output says where its
+// picture was; within one folder two pictures of one name keep the rule
+// above. A link to a folder (here one back up, a loop) is not entered.
+TEST(FolderInput, RecursiveOutputMirrorsTheSubfolders) {
+  const std::string dir = ScratchDir();
+  for (const char* folder : {"/pics/a/b", "/pics/c"}) std::filesystem::create_directories(dir + folder);
+  struct Picture {
+    const char* path;
+    std::string bytes;
+    const char* written;
+  };
+  const Picture pictures[] = {
+      {"pics/chelsea.png", RgbPngBytes(12, 9, Pattern(12, 9, 1)), "chelsea.ega.png"},
+      {"pics/a/chelsea.png", RgbPngBytes(12, 9, Pattern(12, 9, 2)), "a/chelsea.png.ega.png"},
+      {"pics/a/chelsea.jpg", RgbPngBytes(12, 9, Pattern(12, 9, 3)), "a/chelsea.ega.png"},  // a PNG by its bytes
+      {"pics/a/b/chelsea.png", RgbPngBytes(12, 9, Pattern(12, 9, 4)), "a/b/chelsea.ega.png"},
+      {"pics/c/chelsea.png", RgbPngBytes(12, 9, Pattern(12, 9, 5)), "c/chelsea.ega.png"},
+  };
+  for (const Picture& picture : pictures) WriteFile(dir + "/" + picture.path, picture.bytes);
+  ASSERT_EQ(symlink("..", (dir + "/pics/a/loop").c_str()), 0);
+  const RunResult run = RunViewerArgs(dir, {"--colors", "popular", "-o", "out/", "-m", "ega", "-r", "pics"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Listing(dir + "/out"), (std::vector<std::string>{"a", "c", "chelsea.ega.png"}));
+  EXPECT_EQ(Listing(dir + "/out/a"), (std::vector<std::string>{"b", "chelsea.ega.png", "chelsea.png.ega.png"}));
+  const retroview::ModeFacts& ega = *retroview::FindMode("ega");
+  for (const Picture& picture : pictures) {
+    SCOPED_TRACE(picture.written);
+    EXPECT_TRUE(ReadFile(dir + "/out/" + picture.written) == DialogueScreen(dir, picture.path, ega));
+  }
+}
+
+// A link laid in the output folder at a name retroview makes is replaced by
+// the file, never written through, and a link at a subfolder's name is not
+// entered: the pictures that would go there are named, and the run fails.
+// Where the user named the output file, a link there is written through.
+TEST(FolderInput, ALinkInTheOutputFolderIsNeverWrittenThrough) {
+  const std::string dir = ScratchDir();
+  for (const char* folder : {"/pics/a", "/out", "/elsewhere"}) std::filesystem::create_directories(dir + folder);
+  WriteFile(dir + "/pics/in.png", RgbPngBytes(12, 9, Pattern(12, 9, 1)));
+  WriteFile(dir + "/pics/a/deep.png", RgbPngBytes(12, 9, Pattern(12, 9, 2)));
+  WriteFile(dir + "/victim.txt", "keep me\n");
+  ASSERT_EQ(symlink("../victim.txt", (dir + "/out/in.vga256.png").c_str()), 0);
+  ASSERT_EQ(symlink("../victim.txt", (dir + "/out/in.vga256.gpl").c_str()), 0);
+  ASSERT_EQ(symlink("../elsewhere", (dir + "/out/a").c_str()), 0);
+  const RunResult run = RunViewerArgs(dir, {"-o", "out/", "-m", "7", "--palette", "gpl", "-r", "pics"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "retroview: out/a/deep.vga256.png: the folder out/a is a link; not followed\n");
+  EXPECT_EQ(ReadFile(dir + "/victim.txt"), "keep me\n");
+  EXPECT_TRUE(Listing(dir + "/elsewhere").empty());
+  struct stat written {};
+  ASSERT_EQ(lstat((dir + "/out/in.vga256.png").c_str(), &written), 0);
+  EXPECT_TRUE(S_ISREG(written.st_mode));
+  ASSERT_EQ(lstat((dir + "/out/in.vga256.gpl").c_str(), &written), 0);
+  EXPECT_TRUE(S_ISREG(written.st_mode));
+  ASSERT_EQ(symlink("victim.txt", (dir + "/named.png").c_str()), 0);
+  const RunResult named = RunViewerArgs(dir, {"-o", "named.png", "-m", "7", "pics/in.png"});
+  EXPECT_EQ(named.exit_status, 0) << named.err;
+  EXPECT_TRUE(ReadFile(dir + "/victim.txt") == ReadFile(dir + "/out/in.vga256.png"));
+}
+
+// A picture or a subfolder that cannot be read is named, and the run fails,
+// as for a picture named by itself; the others are written. Root reads
+// everything, so as root the run is made as the user nobody.
+TEST(FolderInput, WhatCannotBeReadInAFolderIsNamed) {
+  const bool as_root = geteuid() == 0;
+  if (as_root && access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs setpriv to run as another user";
+  const std::string dir = ScratchDir();
+  std::filesystem::create_directories(dir + "/pics/locked");
+  std::filesystem::create_directories(dir + "/out");
+  WriteFile(dir + "/pics/open.png", RgbPngBytes(12, 9, Pattern(12, 9, 1)));
+  WriteFile(dir + "/pics/secret.png", RgbPngBytes(12, 9, Pattern(12, 9, 2)));
+  WriteFile(dir + "/pics/locked/hidden.png", RgbPngBytes(12, 9, Pattern(12, 9, 3)));
+  for (const char* path : {"", "/pics"}) chmod((dir + path).c_str(), 0755);
+  chmod((dir + "/out").c_str(), 0777);
+  chmod((dir + "/pics/open.png").c_str(), 0644);
+  chmod((dir + "/pics/secret.png").c_str(), 0);
+  chmod((dir + "/pics/locked").c_str(), 0);
+  std::vector<std::string> args = {"-o", "out/", "-m", "1", "-r", "pics"};
+  std::string program = RETROVIEW_BINARY;
+  if (as_root) {
+    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program});
+    program = "/usr/bin/setpriv";
+  }
+  retroview::testing::RunOptions options;
+  options.working_dir = dir;
+  const RunResult run = retroview::testing::RunProgram(program, args, options);
+  chmod((dir + "/pics/locked").c_str(), 0755);  // for the next run's clean-up
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err,
+            "retroview: pics/locked: cannot read the folder: Permission denied\n"
+            "retroview: pics/secret.png: cannot open: Permission denied\n");
+  EXPECT_EQ(Listing(dir + "/out"), std::vector<std::string>{"open.hercules.png"});
 }
 
 }  // namespace

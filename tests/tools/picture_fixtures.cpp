@@ -48,6 +48,7 @@ bool WritePng(png_structp png, png_infop info, const PngFixture* spec, std::stri
     key.blue = spec->key_blue;
     png_set_tRNS(png, info, nullptr, 0, &key);
   }
+  if (spec->phys_across != 0) png_set_pHYs(png, info, spec->phys_across, spec->phys_down, PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
   const size_t row_bytes = PackedRowBytes(*spec);
   const int passes = spec->interlaced ? png_set_interlace_handling(png) : 1;

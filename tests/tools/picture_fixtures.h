@@ -22,6 +22,7 @@ struct PngFixture {
   std::vector<uint8_t> palette_alpha;  // tRNS of a palette picture
   bool has_color_key = false;          // tRNS of a grey or RGB picture
   uint16_t key_grey = 0, key_red = 0, key_green = 0, key_blue = 0;
+  uint32_t phys_across = 0, phys_down = 0;  // pHYs, pixels a unit; 0: none written
 };
 
 std::string PngBytes(const PngFixture& spec);

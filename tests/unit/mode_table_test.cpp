@@ -80,11 +80,11 @@ TEST(ModeTable, CommandLineTakesEveryModeByNameInAnyCase) {
     std::string upper(mode.name);
     for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     for (const std::string& written : {std::string(mode.name), upper}) {
-      EXPECT_EQ(ParseCommandLine({"-m", written, "pic.png"}).mode, &mode);
-      EXPECT_EQ(ParseCommandLine({"--mode=" + written, "pic.png"}).mode, &mode);
+      EXPECT_EQ(ParseCommandLine({"-m", written, "pic.png"}).modes, std::vector<const ModeFacts*>{&mode});
+      EXPECT_EQ(ParseCommandLine({"--mode=" + written, "pic.png"}).modes, std::vector<const ModeFacts*>{&mode});
     }
   }
-  EXPECT_TRUE(ParseCommandLine({"-m", "ALL", "-o", "out/", "pic.png"}).all_modes);
+  EXPECT_EQ(ParseCommandLine({"-m", "ALL", "-o", "out/", "pic.png"}).modes.size(), kModes.size());
 }
 
 // The README's table of modes has a row for each mode: its key, its name, its

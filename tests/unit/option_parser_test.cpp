@@ -42,7 +42,8 @@ TEST(OptionParser, ValuesAreTakenInEveryFormAndOperandsKeepTheirOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(Joined(c.arguments));
     const CommandLine line = ParseCommandLine(c.arguments);
-    EXPECT_EQ(line.mode != nullptr ? std::string(line.mode->name) : "", c.mode);
+    EXPECT_EQ(line.modes.empty() ? "" : std::string(line.modes.front()->name), c.mode);
+    EXPECT_LE(line.modes.size(), 1u);
     EXPECT_EQ(line.output.value_or(""), c.output);
     EXPECT_EQ(line.jobs, c.jobs);
     EXPECT_EQ(line.scale, c.scale);
@@ -65,6 +66,16 @@ TEST(OptionParser, AFaultIsNamedWithTheOptionAsWritten) {
       {{"--palette", "png", "-o", "o/", "a.png"}, "--palette: unknown value 'png'; use gpl, hex, pal, act"},
       {{"-j", "0", "a.png"}, "-j: '0' is not a number from 1 to 256"},
       {{"--bad\x1b[2J", "a.png"}, "unknown option '--bad\\x1b[2J'"},
+      // An option of one value given twice: one of the two would be lost.
+      {{"--dither", "none", "--dither=ordered", "a.png"}, "--dither is given twice; it takes one value: give it once"},
+      {{"-o", "a/", "--output", "b/", "a.png"},
+       "--output is given twice (first as -o); it takes one value: give it once"},
+      {{"--scale", "--scale", "2", "-o", "o/", "a.png"}, "--scale is given twice; it takes one value: give it once"},
+      {{"-m", "1,,3", "a.png"}, "-m: '1,,3' has an empty item; separate them by one comma"},
+      {{"-m", "1,vga,x", "a.png"},
+       "unknown mode 'x'; the modes are 1 to 7 or hercules, cga, ega, ega-stripes, vga, vga-stripes, vga256, cga4, "
+       "cga4-low, cga4-warm, cga4-warm-low, cga4-alt, cga4-alt-low, ega320, ega640x200, svga, or all, or menu"},
+      {{"--palette", "gpl,png", "-o", "o/", "a.png"}, "--palette: unknown value 'png'; use gpl, hex, pal, act"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Joined(c.arguments));
@@ -75,6 +86,24 @@ TEST(OptionParser, AFaultIsNamedWithTheOptionAsWritten) {
       EXPECT_EQ(error.message, c.message);
     }
   }
+}
+
+// -m and --palette take lists, and add to them when given again: each item
+// once, in the order first given; all and menu put in their modes.
+TEST(OptionParser, ModesAndPalettesAreListsThatARepeatAddsTo) {
+  const auto names = [](const CommandLine& line) {
+    std::vector<std::string> modes;
+    for (const ModeFacts* mode : line.modes) modes.emplace_back(mode->name);
+    return Joined(modes);
+  };
+  EXPECT_EQ(names(ParseCommandLine({"-m", "1,3,cga4", "a.png"})), "hercules ega cga4");
+  EXPECT_EQ(names(ParseCommandLine({"-m", "1", "-m", "7", "--mode=1,ega", "a.png"})), "hercules vga256 ega");
+  EXPECT_EQ(names(ParseCommandLine({"-m", "svga,menu", "-o", "o/", "a.png"})),
+            "svga hercules cga ega ega-stripes vga vga-stripes vga256");
+  EXPECT_EQ(ParseCommandLine({"-m", "all,1", "-o", "o/", "a.png"}).modes.size(), kModes.size());
+  const CommandLine palettes =
+      ParseCommandLine({"--palette", "gpl", "--palette=hex,gpl", "--palette", "act", "-o", "o/", "a.png"});
+  EXPECT_EQ(palettes.palettes, (std::vector<PaletteFile>{PaletteFile::gpl, PaletteFile::hex, PaletteFile::act}));
 }
 
 // The shell's completion asks the program; the answers come from the same

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "capture/screenshot.h"
+#include "format/modes.h"
 #include "frames/studio_frames.h"
 #include "pc/host/monitor_colors.h"
 #include "studio/studio_keys.h"
@@ -138,6 +139,65 @@ TEST(ContactSheet, TheTintColorsTheLitPixelsOfTheTwoColorModesOnly) {
   EXPECT_EQ(MonitorColors(cga, MonitorTint::amber)[0], 0u);
   EXPECT_EQ(MonitorColors(cga, MonitorTint::green)[1], 0x33FF33u);
   EXPECT_EQ(MonitorColors(vga, MonitorTint::amber)[15], 0xFFFFFFu);
+}
+
+// A message longer than the window is wide is wrapped at words over as
+// many lines as it needs, never cut: with cells of 12x16 and padding of 8, a
+// window 320 wide holds (320 - 32) / 12 = 24 characters a line.
+// A label that does not fit its tile is cut after a whole word and ends
+// with "..."; one that fits is whole. At every window size, in the desktop's
+// fonts and the studio's own, no label line is wider than its tile.
+TEST(ContactSheet, LabelsEndAtAWordOrWithDots) {
+  const BitmapFont own = OwnLetters();  // cells 12 wide
+  const size_t vga = IndexOfMode(*FindMode("vga"));
+  EXPECT_EQ(SheetLabel(vga, 12 * 40, own)[1], "16 colours from the picture");
+  EXPECT_EQ(SheetLabel(vga, 12 * 20, own)[1], "16 colours from...");
+  EXPECT_EQ(SheetLabel(vga, 12 * 6, own)[1], "16...");
+  EXPECT_EQ(SheetLabel(vga, 12 * 4, own)[1], "1...");
+  EXPECT_EQ(SheetLabel(IndexOfMode(*FindMode("ega-stripes")), 12 * 20, own)[1], "fixed red/green...");
+  EXPECT_EQ(SheetLabel(IndexOfMode(*FindMode("cga4-warm-low")), 12 * 10, own)[0], "b cga4...");
+  EXPECT_EQ(SheetLabel(IndexOfMode(*FindMode("cga4-warm-low")), 12 * 14, own)[0], "b cga4-warm...");
+  EXPECT_EQ(SheetLabel(kModes.size(), 12 * 12, own)[1], "click to...");
+  for (const StudioFonts& fonts : {LoadStudioFonts(), OwnFonts()})
+    for (int width = 240; width <= 2560; width += 40) {
+      const int height = width * 3 / 4 + (width % 80 == 0 ? 0 : width / 5);
+      const SheetGeometry sheet = PlanSheet(width, height, static_cast<int>(kModes.size()) + 1, fonts);
+      const BitmapFont& font = fonts.sizes[sheet.font];
+      for (size_t tile = 0; tile <= kModes.size(); ++tile) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " tile " + std::to_string(tile));
+        const std::array<std::string, 2> whole = SheetLabel(tile, 1 << 20, font);
+        const std::array<std::string, 2> label = SheetLabel(tile, sheet.tile_width, font);
+        for (size_t line = 0; line < 2; ++line) {
+          EXPECT_LE(static_cast<int>(label[line].size()) * font.cell_width, sheet.tile_width);
+          if (label[line] == whole[line] || label[line].size() <= 3) continue;
+          ASSERT_TRUE(label[line].ends_with("...")) << label[line];
+          const std::string kept = label[line].substr(0, label[line].size() - 3);
+          ASSERT_TRUE(whole[line].starts_with(kept)) << label[line];
+          const char next = whole[line][kept.size()];
+          EXPECT_TRUE(next == ' ' || next == ',' || next == '/' || next == '-' || kept.find(' ') == std::string::npos)
+              << label[line] << " ends mid-word";
+        }
+      }
+    }
+}
+
+TEST(MessageOverlay, ALongMessageIsWrappedWithinTheWindow) {
+  const std::string text =
+      "notes.txt: not a picture retroview reads (PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC, AVIF, PCX, binary "
+      "PPM/PGM or RGB); read as an RGB file, its header gives 25960x27756 (2161637284 bytes), but the file has only 6";
+  const Canvas overlay = MessageOverlay(text, OwnFonts(), 320);
+  EXPECT_LE(overlay.width, 320);
+  const int lines = (overlay.height - 16) / 16;
+  EXPECT_EQ(overlay.height, lines * 16 + 16);
+  EXPECT_GE(lines * 24, static_cast<int>(text.size()));
+  // Every line is lettered.
+  for (int line = 0; line < lines; ++line) {
+    int lit = 0;
+    for (int y = 8 + line * 16; y < 8 + (line + 1) * 16; ++y)
+      for (int x = 0; x < overlay.width; ++x) lit += (overlay.at(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+    EXPECT_GT(lit, 0) << "line " << line;
+  }
+  EXPECT_EQ(MessageOverlay("saved", OwnFonts(), 320).height, 32);
 }
 
 TEST(StudioFont, EveryPrintableCharacterHasAGlyphOfItsOwn) {

@@ -212,11 +212,83 @@ TEST(StudioView, KeySequences) {
   }
 }
 
+// With modes listed by -m, N steps through those alone, in their order and
+// round; from a mode key's mode off the list, to the next listed after it in
+// the table.
+TEST(StudioView, NStepsThroughTheListedModes) {
+  StudioView listed = Start();
+  listed.listed_modes = {ModeIndexOf('7'), ModeIndexOf('1'), ModeIndexOf('3')};
+  listed.mode = ModeIndexOf('7');
+  const struct {
+    std::vector<WindowEvent> events;
+    char shown;
+  } cases[] = {
+      {{Down('n')}, '1'},
+      {{Down('n'), Down('n')}, '3'},
+      {{Down('n'), Down('n'), Down('n')}, '7'},
+      {{Down('5'), Down('n')}, '7'},
+      {{Down('2'), Down('n')}, '3'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(Play(listed, c.events).view.mode, ModeIndexOf(c.shown));
+  }
+  // Without a list, every mode in the table's order.
+  EXPECT_EQ(Play(Start(), {Down('n')}).view.mode, ModeIndexOf('5') + 1);
+}
+
 TEST(StudioView, ADropNamesThePictureToOpen) {
   const Played run = Play(Start(), {WindowDrop{"/tmp/Urlaub 2024/bild #1.png"}, WindowDrop{"b.gif"}});
   EXPECT_EQ(run.paths, (std::vector<std::string>{"/tmp/Urlaub 2024/bild #1.png", "b.gif"}));
   EXPECT_EQ(run.view.picture, 4u);
   EXPECT_EQ(run.view.pictures, 5u);
+}
+
+// Each key that changes the look says what it is now, and where the mode
+// shown does not use it, which modes do; the title's look names only what
+// the mode draws with.
+TEST(StudioView, WhatTheKeysSayAndTheTitleNames) {
+  const struct {
+    char mode;
+    std::vector<WindowEvent> events;
+    std::string message;  // of the last event
+    std::string look;     // the title's, after them all
+  } cases[] = {
+      {'1', {Down('m')}, "monitor: amber", "ordered dither, amber monitor, sharp scaling"},
+      {'5',
+       {Down('m')},
+       "monitor: amber (in the black and white modes)",
+       "best palette, ordered dither, sharp scaling"},
+      {'7', {Down('c')}, "palette: the most frequent colours", "popular palette, ordered dither, sharp scaling"},
+      {'8',
+       {Down('c')},
+       "palette: the most frequent colours (in the modes that choose one)",
+       "ordered dither, sharp scaling"},
+      {'4', {Down('d')}, "dither: diffusion (this mode has its stripes)", "sharp scaling"},
+      {'2', {Down('d'), Down('d')}, "dither: none", "no dither, white monitor, sharp scaling"},
+      {'3', {Down('i')}, "scaling: whole-number", "best palette, ordered dither, whole-number scaling"},
+      {'3', {Down('-')}, "brightness 90 %", "best palette, ordered dither, sharp scaling, brightness 90 %"},
+      {'3', std::vector<WindowEvent>(6, Down(']')), "contrast 150 % (the most)",
+       "best palette, ordered dither, sharp scaling, contrast 150 %"},
+      {'3', {Down('6')}, "6 vga-stripes: VGA 640x480, fixed red/green/blue stripes", "sharp scaling"},
+      {'7', {Down('n')}, "8 cga4: CGA 320x200, bright cyan, magenta, white", "ordered dither, sharp scaling"},
+      {'7', {Down(kKeyTab), Down('m')}, "monitor: amber", "best palette, ordered dither, amber monitor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    StudioView view = Start();
+    view.mode = ModeIndexOf(c.mode);
+    std::string said;
+    for (const WindowEvent& event : c.events) {
+      const StudioStep step = NextView(view, event, Fonts());
+      view = step.view;
+      said = step.message;
+    }
+    EXPECT_EQ(said, c.message);
+    EXPECT_EQ(LookShown(view, view.page == StudioPage::screen ? &kModes[view.mode] : nullptr), c.look);
+  }
+  EXPECT_EQ(NextView(Start(), Down('s'), Fonts()).message, "") << "S says where it saved once it has";
+  EXPECT_EQ(NextView(Start(), Down(kKeyRight), Fonts()).message, "");
 }
 
 // The frame is drawn anew for every change but the ones the window makes by

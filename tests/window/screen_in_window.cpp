@@ -29,7 +29,11 @@ Capture ShownColors(const IndexedPng& shot, const MonitorColor& monitor, int row
   return colors;
 }
 
-std::string ScreenMismatch(const Capture& capture, const Rect& picture, const Capture& expected) {
+bool Within(const Rect& rect, int x, int y) {
+  return x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
+}
+
+std::string ScreenMismatch(const Capture& capture, const Rect& picture, const Capture& expected, const Rect& hidden) {
   if (picture.width <= 0 || picture.x + picture.width > capture.width || picture.y + picture.height > capture.height)
     return "no picture in the window";
   int wrong = 0;
@@ -37,6 +41,7 @@ std::string ScreenMismatch(const Capture& capture, const Rect& picture, const Ca
   for (int y = 0; y < expected.height; ++y) {
     for (int x = 0; x < expected.width; ++x) {
       const int wx = CentreColumn(picture, expected.width, x), wy = CentreRow(picture, expected.height, y);
+      if (Within(hidden, wx, wy)) continue;
       const uint32_t shown = capture.at(wx, wy), wanted = expected.at(x, y);
       if (shown == wanted) continue;
       if (wrong++ == 0)

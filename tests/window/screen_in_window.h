@@ -38,7 +38,12 @@ Capture ShownColors(const IndexedPng& shot, const MonitorColor& monitor = Untint
                     int rows_drawn = std::numeric_limits<int>::max());
 
 // Where the centres of `expected`'s pixels, spread over `picture` in the
-// capture, do not show their colours; empty when all do.
-std::string ScreenMismatch(const Capture& capture, const Rect& picture, const Capture& expected);
+// capture, do not show their colours; empty when all do. Centres within
+// `hidden` (a message over the picture, say) are not looked at.
+std::string ScreenMismatch(const Capture& capture, const Rect& picture, const Capture& expected,
+                           const Rect& hidden = {});
+
+// Whether the pixel (x, y) lies within the rectangle.
+bool Within(const Rect& rect, int x, int y);
 
 }  // namespace retroview::testing

@@ -60,22 +60,28 @@ TilePlace SheetTilePlace(size_t index) {
   return {kSheetLeft + column * (kTileWidth + kTileGap), kSheetTop + row * (kTileHeight + kLabelHeight + kTileGap)};
 }
 
-// The modes as the title names them, after the key and the name.
+// The modes as the title names them, after the key and the name, and what
+// the studio opens with in each: the palette rule where the mode chooses a
+// palette, the dither where it dithers (the stripes are their own), the
+// tint where it has two colours, and the scaling.
 struct TitledMode {
   char key;
   const char* name;
   const char* screen;  // the screen as rgbconv --fit names it
   const char* shown;
+  const char* look;
 };
 
+constexpr const char* kPaletteLook = "best palette, ordered dither, sharp scaling";
+constexpr const char* kTwoColourLook = "ordered dither, white monitor, sharp scaling";
 constexpr std::array<TitledMode, 7> kTitledModes = {{
-    {'1', "hercules", "hercules", "Hercules 720x348, black and white, ordered dither"},
-    {'2', "cga", "cga", "CGA 640x200, black and white, ordered dither"},
-    {'3', "ega", "ega", "EGA 640x350, 16 colours from the picture"},
-    {'4', "ega-stripes", "ega", "EGA 640x350, fixed red/green/blue stripes"},
-    {'5', "vga", "vga", "VGA 640x480, 16 colours from the picture"},
-    {'6', "vga-stripes", "vga", "VGA 640x480, fixed red/green/blue stripes"},
-    {'7', "vga256", "vga256", "VGA 320x200, 256 colours from the picture"},
+    {'1', "hercules", "hercules", "Hercules 720x348, black and white", kTwoColourLook},
+    {'2', "cga", "cga", "CGA 640x200, black and white", kTwoColourLook},
+    {'3', "ega", "ega", "EGA 640x350, 16 colours from the picture", kPaletteLook},
+    {'4', "ega-stripes", "ega", "EGA 640x350, fixed red/green/blue stripes", "sharp scaling"},
+    {'5', "vga", "vga", "VGA 640x480, 16 colours from the picture", kPaletteLook},
+    {'6', "vga-stripes", "vga", "VGA 640x480, fixed red/green/blue stripes", "sharp scaling"},
+    {'7', "vga256", "vga256", "VGA 320x200, 256 colours from the picture", kPaletteLook},
 }};
 
 // The contact sheet's tiles: every mode in the table's order, then the
@@ -84,15 +90,32 @@ constexpr size_t kSheetTiles = kModes.size() + 1;
 
 const TitledMode& ModeOfKey(char key) { return kTitledModes.at(static_cast<size_t>(key - '1')); }
 
-// The look the studio opens with, last in every title.
-constexpr const char* kDefaultLook = "best palette, ordered dither";
+// The sheet's look: every mode's, but no scaling (it is drawn at the
+// window's size).
+constexpr const char* kSheetLook = "best palette, ordered dither, white monitor";
 
 // "retroview — a.png (1/2) — 5 vga: VGA 640x480, 16 colours from the picture
-// — best palette, ordered dither"
-std::string TitleOf(const std::string& picture_and_number, char key, const std::string& look = kDefaultLook) {
+// — best palette, ordered dither, sharp scaling"; `look` "" the mode's first.
+std::string TitleOf(const std::string& picture_and_number, char key, const std::string& look = "") {
   const TitledMode& mode = ModeOfKey(key);
   return "retroview \u2014 " + picture_and_number + " \u2014 " + std::string(1, key) + " " + mode.name + ": " +
-         mode.shown + " \u2014 " + look;
+         mode.shown + " \u2014 " + (look.empty() ? mode.look : look);
+}
+
+// Where a message lies over the picture: in the 12x24 font, on a dark box
+// 12 pixels wider each side, centred, a twentieth of the window's height
+// above its bottom. Without the text, the whole band of its rows.
+Rect MessageBox(int window_width, int window_height, const std::string& text = "") {
+  const int box_height = 24 + 24, top = window_height - box_height - window_height / 20;
+  if (text.empty()) return {0, top, window_width, box_height};
+  const int box_width = static_cast<int>(text.size()) * 12 + 24;
+  return {(window_width - box_width) / 2, top, box_width, box_height};
+}
+
+// What a mode key says over the picture: the mode as the title names it.
+std::string ModeMessage(char key) {
+  const TitledMode& mode = ModeOfKey(key);
+  return std::string(1, key) + " " + mode.name + ": " + mode.shown;
 }
 
 // A picture wider or taller than 4:3 in many colours, as a PNG.
@@ -327,13 +350,15 @@ class StudioTest : public ::testing::Test {
   }
 
   // The window shows `screen` (a screen, or the original picture fitted to
-  // one) over all of it.
+  // one) over all of it, but where a message may lie over it (what a key
+  // did is said there for two seconds).
   void ExpectScreen(const std::string& window, const std::string& title, const Capture& screen,
-                    const std::string& label) {
+                    const std::string& label, bool message_may_show = true) {
     ExpectWindow(
         window, title,
         [&](const Capture& capture) {
-          return ScreenMismatch(capture, {0, 0, capture.width, capture.height}, screen);
+          return ScreenMismatch(capture, {0, 0, capture.width, capture.height}, screen,
+                                message_may_show ? MessageBox(capture.width, capture.height) : Rect{});
         },
         label);
   }
@@ -384,12 +409,14 @@ TEST_F(StudioTest, LookKeysRedrawWithThePaletteDitherAndAdjustments) {
     std::vector<std::string> options;
   };
   const Step steps[] = {
-      {"c", "popular palette, ordered dither", {"--colors", "popular"}},
-      {"d", "popular palette, diffusion", {"--colors", "popular", "--dither", "diffusion"}},
-      {"c", "best palette, diffusion", {"--dither", "diffusion"}},
-      {"equal", "best palette, diffusion, brightness 110 %", {"--dither", "diffusion", "--brightness", "110"}},
+      {"c", "popular palette, ordered dither, sharp scaling", {"--colors", "popular"}},
+      {"d", "popular palette, diffusion, sharp scaling", {"--colors", "popular", "--dither", "diffusion"}},
+      {"c", "best palette, diffusion, sharp scaling", {"--dither", "diffusion"}},
+      {"equal",
+       "best palette, diffusion, sharp scaling, brightness 110 %",
+       {"--dither", "diffusion", "--brightness", "110"}},
       {"bracketleft",
-       "best palette, diffusion, brightness 110 %, contrast 90 %",
+       "best palette, diffusion, sharp scaling, brightness 110 %, contrast 90 %",
        {"--dither", "diffusion", "--brightness", "110", "--contrast", "90"}},
   };
   for (const Step& step : steps) {
@@ -408,10 +435,45 @@ TEST_F(StudioTest, AModeKeyAndScalingAtOnceShowTheMode) {
   ASSERT_FALSE(window.empty());
   ExpectScreen(window, TitleOf("pic.png", '5'), ScreenOf("pic.png", '5'), "mode_5");
   PressKeys(display, window, {"3", "i"});
-  EXPECT_TRUE(WaitUntil([&] { return WindowTitle(display, window) == TitleOf("pic.png", '3'); }))
-      << WindowTitle(display, window);
+  EXPECT_TRUE(WaitUntil([&] {
+    return WindowTitle(display, window) ==
+           TitleOf("pic.png", '3', "best palette, ordered dither, whole-number scaling");
+  })) << WindowTitle(display, window);
   PressKey(display, window, "i");
   ExpectScreen(window, TitleOf("pic.png", '3'), ScreenOf("pic.png", '3'), "mode_3");
+  EndWithEscape(window);
+}
+
+// K shows the screen through the monitor of its mode, exactly as -o --crt
+// draws it at the window's size, and K again the screen's own pixels.
+TEST_F(StudioTest, KShowsTheScreenThroughItsMonitor) {
+  WritePicture(dir + "/pic.png", 200, 120);
+  const std::string window = OpenStudio({"-m", "7", "pic.png"});
+  ASSERT_FALSE(window.empty());
+  const Capture flat = ScreenOf("pic.png", '7');
+  ExpectScreen(window, TitleOf("pic.png", '7'), flat, "flat");
+  const Capture shown = CaptureWindow(display, window);
+  const std::string size = std::to_string(shown.width) + "x" + std::to_string(shown.height);
+  RunOptions options;
+  options.working_dir = dir;
+  const RunResult run =
+      RunProgram(RETROVIEW_BINARY, {"-o", "crt.png", "--crt", "--crt-size", size, "-m", "7", "pic.png"}, options);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const Capture expected = ReadPng(dir + "/crt.png");
+  PressKey(display, window, "k");
+  ExpectWindow(
+      window, TitleOf("pic.png", '7'),
+      [&](const Capture& capture) -> std::string {
+        if (capture.width != expected.width || capture.height != expected.height) return "the window changed its size";
+        for (int y = 0; y < capture.height; ++y)
+          for (int x = 0; x < capture.width; ++x)
+            if (capture.at(x, y) != expected.at(x, y))
+              return "at " + std::to_string(x) + ", " + std::to_string(y) + " not the monitor's picture";
+        return "";
+      },
+      "through_the_monitor");
+  PressKey(display, window, "k");
+  ExpectScreen(window, TitleOf("pic.png", '7'), flat, "flat_again");
   EndWithEscape(window);
 }
 
@@ -430,7 +492,7 @@ TEST_F(StudioTest, ContactSheetShowsEveryModeAndOpensOne) {
 
   PressKey(display, window, "Tab");
   ExpectWindow(
-      window, std::string("retroview \u2014 pic.png \u2014 all modes \u2014 ") + kDefaultLook,
+      window, std::string("retroview \u2014 pic.png \u2014 all modes \u2014 ") + kSheetLook,
       [&](const Capture& capture) { return SheetMismatch(capture, tiles); }, "sheet");
 
   const TilePlace ega = SheetTilePlace(2);
@@ -438,7 +500,7 @@ TEST_F(StudioTest, ContactSheetShowsEveryModeAndOpensOne) {
   ExpectScreen(window, TitleOf("pic.png", '3'), tiles[2], "clicked_3");
   PressKey(display, window, "Tab");
   ExpectWindow(
-      window, std::string("retroview \u2014 pic.png \u2014 all modes \u2014 ") + kDefaultLook,
+      window, std::string("retroview \u2014 pic.png \u2014 all modes \u2014 ") + kSheetLook,
       [](const Capture&) { return ""; }, "sheet_again");
   PressKey(display, window, "6");
   ExpectScreen(window, TitleOf("pic.png", '6'), tiles[5], "key_6");
@@ -467,8 +529,8 @@ TEST_F(StudioTest, TheBackgroundOfTheFourColourModesIsTheBatchs) {
     return ShownColors(ReadIndexedPng(out));
   };
   const ModeFacts& cga4 = *FindMode("cga4");
-  const std::string title =
-      "retroview \u2014 blue.png \u2014 8 cga4: CGA 320x200, " + std::string(cga4.looks) + " \u2014 " + kDefaultLook;
+  const std::string title = "retroview \u2014 blue.png \u2014 8 cga4: CGA 320x200, " + std::string(cga4.looks) +
+                            " \u2014 ordered dither, sharp scaling";
   for (const std::string background : {"3", "auto"}) {
     SCOPED_TRACE("--background " + background);
     std::array<Capture, kSheetTiles> tiles;
@@ -482,7 +544,7 @@ TEST_F(StudioTest, TheBackgroundOfTheFourColourModesIsTheBatchs) {
     ExpectScreen(window, title, screen, "cga4_" + background);
     PressKey(display, window, "Tab");
     ExpectWindow(
-        window, std::string("retroview \u2014 blue.png \u2014 all modes \u2014 ") + kDefaultLook,
+        window, std::string("retroview \u2014 blue.png \u2014 all modes \u2014 ") + kSheetLook,
         [&](const Capture& capture) { return SheetMismatch(capture, tiles); }, "sheet_" + background);
     PressKey(display, window, "Tab");
     ExpectScreen(window, title, screen, "cga4_again_" + background);
@@ -521,7 +583,7 @@ TEST_F(StudioTest, GoingThroughManyPicturesHoldsTheScreensOfAFewOnly) {
   for (int i = 0; i < kPictures; ++i) {
     const std::string name = args[static_cast<size_t>(i) + 2];
     const std::string title = "retroview \u2014 " + name + " (" + std::to_string(i + 1) + "/" +
-                              std::to_string(kPictures) + ") \u2014 all modes \u2014 " + kDefaultLook;
+                              std::to_string(kPictures) + ") \u2014 all modes \u2014 " + kSheetLook;
     ExpectWindow(
         window, title, [](const Capture&) { return ""; }, "sheet_" + name);
     if (i == 9) after_ten = resident_kib();
@@ -548,7 +610,7 @@ TEST_F(StudioTest, TheOriginalsTileAndSavingTheSheet) {
   PressKey(display, window, "Tab");
   Capture sheet;
   ExpectWindow(
-      window, std::string("retroview \u2014 pic.png \u2014 all modes \u2014 ") + kDefaultLook,
+      window, std::string("retroview \u2014 pic.png \u2014 all modes \u2014 ") + kSheetLook,
       [&](const Capture& capture) {
         // The sheet at the window's size: the original's tile where it lies.
         if (capture.width != kSheetWindowWidth) return std::string("not yet resized");
@@ -564,11 +626,11 @@ TEST_F(StudioTest, TheOriginalsTileAndSavingTheSheet) {
       "sheet");
   const TilePlace place = SheetTilePlace(kSheetTiles - 1);
   ClickAt(display, window, place.x + kTileWidth / 2, place.y + kTileHeight / 2, 1);
-  ExpectScreen(window, std::string("retroview \u2014 pic.png \u2014 all modes \u2014 ") + kDefaultLook, original,
+  ExpectScreen(window, std::string("retroview \u2014 pic.png \u2014 all modes \u2014 ") + kSheetLook, original,
                "original");
   PressKey(display, window, "Escape");
   ExpectWindow(
-      window, std::string("retroview \u2014 pic.png \u2014 all modes \u2014 ") + kDefaultLook,
+      window, std::string("retroview \u2014 pic.png \u2014 all modes \u2014 ") + kSheetLook,
       [&](const Capture& capture) { return capture.rgb == sheet.rgb ? "" : "not the sheet again"; }, "sheet_again");
   PressKey(display, window, "s");
   EXPECT_TRUE(WaitUntil([&] { return viewer->Err().find("pic.sheet.png") != std::string::npos; })) << viewer->Err();
@@ -593,7 +655,7 @@ TEST_F(StudioTest, EscBacksOutStepByStep) {
   ASSERT_FALSE(window.empty());
   const Capture screen = ScreenOf("pic.png", '5');
   ExpectScreen(window, TitleOf("pic.png", '5'), screen, "mode_5");
-  const std::string sheet_title = std::string("retroview \u2014 pic.png \u2014 all modes \u2014 ") + kDefaultLook;
+  const std::string sheet_title = std::string("retroview \u2014 pic.png \u2014 all modes \u2014 ") + kSheetLook;
   PressKey(display, window, "Tab");
   Capture sheet;
   ExpectWindow(
@@ -637,16 +699,60 @@ TEST_F(StudioTest, TheSavedScreenIsSaidOverThePicture) {
   ExpectScreen(window, TitleOf("pic.png", '5'), screen, "mode_5");
   PressKey(display, window, "s");
   const std::string message = "saved ./pic.vga.png";
-  const int box_width = static_cast<int>(message.size()) * 12 + 24, box_height = 24 + 24;
-  const int box_left = (960 - box_width) / 2, box_top = 720 - box_height - 720 / 20;
+  const Rect box = MessageBox(960, 720, message);
   ExpectWindow(
       window, TitleOf("pic.png", '5'),
-      [&](const Capture& capture) { return TextMismatch(capture, box_left + 12, box_top + 12, message); }, "saved");
+      [&](const Capture& capture) { return TextMismatch(capture, box.x + 12, box.y + 12, message); }, "saved");
   EXPECT_NE(viewer->Err().find("saved ./pic.vga.png"), std::string::npos) << viewer->Err();
   // Gone again after its two seconds: the screen alone.
-  ExpectScreen(window, TitleOf("pic.png", '5'), screen, "message_gone");
+  ExpectScreen(window, TitleOf("pic.png", '5'), screen, "message_gone", false);
   PressKey(display, window, "Escape");
   ExpectEnd(0);
+}
+
+// Every key that changes what is drawn says over the picture what it is now,
+// and the title says it too, where the mode shown uses it: the tint only in
+// the two-colour modes, the palette rule only where the mode chooses one,
+// the dither where it dithers. A mode key names the mode over the picture
+// (the same overlay shows in fullscreen, which this desktop without a window
+// manager does not grant).
+TEST_F(StudioTest, EveryKeySaysWhatItDid) {
+  WritePicture(dir + "/pic.png", 200, 120);
+  const std::string window = OpenStudio({"-m", "1", "pic.png"});
+  ASSERT_FALSE(window.empty());
+  ExpectScreen(window, TitleOf("pic.png", '1'), ScreenOf("pic.png", '1'), "mode_1");
+  const struct {
+    const char* key;
+    std::string message;
+    char mode;
+    const char* look;
+  } steps[] = {
+      {"m", "monitor: amber", '1', "ordered dither, amber monitor, sharp scaling"},
+      {"i", "scaling: whole-number", '1', "ordered dither, amber monitor, whole-number scaling"},
+      {"i", "scaling: sharp", '1', "ordered dither, amber monitor, sharp scaling"},
+      {"c", "palette: the most frequent colours (in the modes that choose one)", '1',
+       "ordered dither, amber monitor, sharp scaling"},
+      {"d", "dither: diffusion", '1', "diffusion, amber monitor, sharp scaling"},
+      {"5", ModeMessage('5'), '5', "popular palette, diffusion, sharp scaling"},
+      {"m", "monitor: green (in the black and white modes)", '5', "popular palette, diffusion, sharp scaling"},
+      {"c", "palette: chosen for the picture", '5', "best palette, diffusion, sharp scaling"},
+      {"equal", "brightness 110 %", '5', "best palette, diffusion, sharp scaling, brightness 110 %"},
+      {"bracketright", "contrast 110 %", '5',
+       "best palette, diffusion, sharp scaling, brightness 110 %, contrast 110 %"},
+      {"4", ModeMessage('4'), '4', "sharp scaling, brightness 110 %, contrast 110 %"},
+      {"d", "dither: none (this mode has its stripes)", '4', "sharp scaling, brightness 110 %, contrast 110 %"},
+      {"n", ModeMessage('5'), '5', "best palette, no dither, sharp scaling, brightness 110 %, contrast 110 %"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.message);
+    PressKey(display, window, step.key);
+    const Rect box = MessageBox(960, 720, step.message);
+    ExpectWindow(
+        window, TitleOf("pic.png", step.mode, step.look),
+        [&](const Capture& capture) { return TextMismatch(capture, box.x + 12, box.y + 12, step.message); },
+        std::string("said_") + step.key);
+  }
+  EndWithEscape(window);
 }
 
 // Started with --studio and no picture, the studio asks for one; a picture
@@ -717,19 +823,24 @@ TEST_F(StudioTest, WholeNumberScalingKeepsTheShapeInEveryWindow) {
     for (const Shown& mode : modes) {
       SCOPED_TRACE(std::string("mode ") + mode.key);
       PressKey(display, window, std::string(1, mode.key));
+      std::string whole_number = ModeOfKey(mode.key).look;
+      whole_number.replace(whole_number.find("sharp"), 5, "whole-number");
       std::string wrong = "no look";
       WaitUntil([&] {
-        if (WindowTitle(display, window) != TitleOf("white.png", mode.key)) {
+        if (WindowTitle(display, window) != TitleOf("white.png", mode.key, whole_number)) {
           wrong = "the title is " + WindowTitle(display, window);
           return false;
         }
         std::string why;
         const std::optional<Capture> look = TryCaptureWindow(display, window, why);
         if (!look || look->width != size.width || look->height != size.height) return false;
+        // The mode's name lies over the picture on a dark box: there the
+        // picture shows darkened, the letters are not the picture.
+        const Rect message = MessageBox(size.width, size.height, ModeMessage(mode.key));
         int left = look->width, right = -1, top = look->height, bottom = -1;
         for (int y = 0; y < look->height; ++y)
           for (int x = 0; x < look->width; ++x)
-            if (look->at(x, y) != kBlack) {
+            if (look->at(x, y) != kBlack && !(Within(message, x, y) && look->at(x, y) == kWhite)) {
               left = std::min(left, x);
               right = std::max(right, x);
               top = std::min(top, y);

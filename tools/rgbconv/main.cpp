@@ -151,6 +151,16 @@ std::vector<std::string> ScreenNames() {
 
 std::vector<std::string> FormatNames() { return WordsOf(kFormatWords); }
 std::vector<std::string> FitLightNames() { return WordsOf(kFitLightWords); }
+std::vector<std::string> PixelNames() { return WordsOf(kPixelWords); }
+
+void ApplyPixels(Options& options, std::string_view, std::optional<std::string_view> value) {
+  for (const SettingWord<PixelRule>& word : kPixelWords)
+    if (*value == word.word) {
+      options.conversion.treatment.pixels = word.kind;
+      return;
+    }
+  throw UsageError{"--pixels: unknown value '" + ShownText(*value) + "'; use " + ListedWords(PixelNames())};
+}
 
 void ApplyFitLight(Options& options, std::string_view, std::optional<std::string_view> value) {
   for (const SettingWord<FitLight>& word : kFitLightWords)
@@ -191,6 +201,15 @@ constexpr Option<Options> kOptions[] = {
      "screen's full size (an odd pixel of margin goes right\n"
      "or below)",
      nullptr, Completes::nothing, ApplyPad},
+    {0, "pixels", OptionValue::required, "P",
+     "with --fit, the shape of the picture's pixels: auto\n"
+     "(default) takes a picture of a screen's size, one that\n"
+     "is a screen enlarged in whole blocks of one colour, or\n"
+     "one whose stored pixel aspect makes it 4:3, as that\n"
+     "screen (filling the 4:3 screen, pixel for pixel at its\n"
+     "own size); square takes every pixel as square; screen\n"
+     "takes every picture as a 4:3 screen",
+     PixelNames, Completes::words, ApplyPixels},
     {0, "size", OptionValue::required, "WxH", "scale to exactly W x H pixels (at most 32767x32767)", nullptr,
      Completes::nothing, ApplySize},
     {0, "fit-light", OptionValue::required, "L",

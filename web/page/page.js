@@ -28,10 +28,15 @@
     colors: 0,            // 0 picked for the picture, 1 the dialogue's
     dither: 0,            // 0 ordered, 1 diffusion, 2 none
     tint: 0,              // the two-colour modes' lit colour: 0 white, 1 amber, 2 green
+    brightness: 100,      // percent, in the studio's steps; the picture is fitted anew with them
+    contrast: 100,
     help: false,          // the keys over the picture
     keyHelp: '',          // their lines, as text
   };
   const kTints = ['white', 'amber', 'green'];
+  // The studio's steps of brightness and contrast: 10 % a press, five
+  // either way of 100.
+  const kLookStep = 10, kLookSteps = 5;
 
   const loaded = (async () => {
     const [glue, workerText, module] = await Promise.all([
@@ -116,6 +121,14 @@
 
   function modeLabel(mode) {
     return `${mode.key} ${mode.name}: ${mode.adapter} ${mode.width}x${mode.height}, ${mode.looks}`;
+  }
+
+  // "brightness 110 %, contrast 90 %" where they are not 100.
+  function adjustmentsShown() {
+    const shown = [];
+    if (state.brightness !== 100) shown.push(`brightness ${state.brightness} %`);
+    if (state.contrast !== 100) shown.push(`contrast ${state.contrast} %`);
+    return shown.length ? ` \u2014 ${shown.join(', ')}` : '';
   }
 
   function say(status, message = '') {
@@ -277,7 +290,7 @@
           const original = await cached(state.originals, state.mode, () => call('original', { mode: state.mode }));
           if (original.failure === undefined) item = original;
         }
-        say(`${title} \u2014 ${modeLabel(mode)}${state.original ? ' (original)' : ''}`);
+        say(`${title} \u2014 ${modeLabel(mode)}${adjustmentsShown()}${state.original ? ' (original)' : ''}`);
       }
       document.title = `retroview \u2014 ${title}`;
       if (state.sheet) drawWhole(item);
@@ -302,7 +315,8 @@
       await started;
       await startWorker();
       const bytes = await file.arrayBuffer();
-      const opened = await call('open', { fileName: file.name, bytes }, [bytes]);
+      const opened = await call('open', { fileName: file.name, bytes, brightness: state.brightness,
+                                          contrast: state.contrast }, [bytes]);
       state.opened = true;
       if (opened.failure) {
         state.screens.clear();
@@ -314,10 +328,13 @@
     }
   }
 
+  // Pictures opened or dropped are added to those there are; the first of
+  // them is shown.
   function openFiles(files) {
     if (files.length === 0) return;
-    state.files = [...files];
-    openPicture(0);
+    const first = state.files.length;
+    state.files.push(...files);
+    openPicture(first);
   }
 
   function setModes({ first, modes }) {
@@ -395,6 +412,16 @@
     return timed(render);
   }
 
+  // Brightness or contrast a step up or down, as the studio's keys: the
+  // picture is fitted anew with them, as the command line fits it.
+  function stepAdjustment(which, up) {
+    const next = Math.min(100 + kLookStep * kLookSteps,
+                          Math.max(100 - kLookStep * kLookSteps, state[which] + (up ? kLookStep : -kLookStep)));
+    if (next === state[which]) return;
+    state[which] = next;
+    if (state.current >= 0) openPicture(state.current);
+  }
+
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else document.documentElement.requestFullscreen().catch(() => {});
@@ -447,6 +474,10 @@
       setLook((state.colors + 1) % 2, state.dither);
     } else if (event.key === 'd' || event.key === 'D') {
       setLook(state.colors, (state.dither + 1) % 3);
+    } else if (event.key === '-' || event.key === '=' || event.key === '+') {
+      stepAdjustment('brightness', event.key !== '-');
+    } else if (event.key === '[' || event.key === ']') {
+      stepAdjustment('contrast', event.key === ']');
     } else if (event.key === 's' || event.key === 'S') {
       save('png');
     } else if (event.key === 'p' || event.key === 'P') {
@@ -460,7 +491,11 @@
   window.addEventListener('keyup', (event) => { if (event.key === ' ') setOriginal(false); });
   window.addEventListener('blur', () => setOriginal(false));
 
-  $('file').addEventListener('change', (event) => openFiles(event.target.files));
+  $('file').addEventListener('change', (event) => {
+    openFiles([...event.target.files]);
+    // So that the same file chosen again is a change too.
+    event.target.value = '';
+  });
   $('sheet').addEventListener('click', toggleSheet);
   $('original').addEventListener('pointerdown', () => setOriginal(true));
   for (const ending of ['pointerup', 'pointerleave']) $('original').addEventListener(ending, () => setOriginal(false));
@@ -514,6 +549,6 @@
   });
 
   // For the page's own tests and benchmarks.
-  window.retroview = { state, started, whenShown, chooseMode, toggleSheet, setLook, setTint };
+  window.retroview = { state, started, whenShown, chooseMode, toggleSheet, setLook, setTint, stepAdjustment };
   pressButtons();
 })();

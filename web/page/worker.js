@@ -76,8 +76,9 @@ async function decodeInBrowser(bytes, type) {
 }
 
 const handlers = {
-  async open({ fileName, bytes }) {
+  async open({ fileName, bytes, brightness = 100, contrast = 100 }) {
     name = fileName;
+    core._rv_set_adjustments(session, brightness, contrast);
     const nameBytes = new TextEncoder().encode(fileName + '\0');
     const at = copyIn(nameBytes);
     core._rv_set_name(session, at);

@@ -117,6 +117,12 @@ for (const tint of ['amber', 'green']) {
   const tinted = run(viewer, ['-o', `${nativeTint[tint]}/`, '-m', 'all', '--monitor', tint, join(pictures, 'colours.png')]);
   check(tinted.status === 0, `the viewer writes every screen with --monitor ${tint}`, String(tinted.stderr));
 }
+// Brightness and contrast, stepped on the page with = and ].
+const nativeBright = join(out, 'native-bright');
+mkdirSync(nativeBright);
+const brightRun = run(viewer, ['-o', `${nativeBright}/`, '-m', 'all', '--brightness', '110', '--contrast', '110',
+                               join(pictures, 'colours.png')]);
+check(brightRun.status === 0, 'the viewer writes every screen with --brightness 110 --contrast 110', String(brightRun.stderr));
 const full = run(viewer, ['-o', `${native}/`, '-m', 'all', '--full-decoding', ...[...fullDecoding].map((p) => join(pictures, p))]);
 check(full.status === 0, 'the viewer writes every screen with --full-decoding', String(full.stderr));
 
@@ -164,6 +170,23 @@ const url = await new Promise((resolve, reject) => {
   server.stdout.once('data', (chunk) => resolve(String(chunk).trim()));
   server.once('exit', () => reject(new Error('the server did not start')));
 });
+
+// The server's arguments: a port alone serves the folder it is in; a folder
+// that does not exist is refused.
+{
+  const alone = spawn(process.execPath, [join(page, 'serve.mjs'), '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const aloneUrl = await new Promise((resolve, reject) => {
+    alone.stdout.once('data', (chunk) => resolve(String(chunk).trim()));
+    alone.once('exit', () => reject(new Error('the server with a port alone did not start')));
+  });
+  const index = await fetch(aloneUrl);
+  check(index.status === 200 && (await index.text()).includes('retroview'),
+        'serve.mjs PORT serves the page of its own folder', `status ${index.status}`);
+  alone.kill();
+  const missing = run(process.execPath, [join(page, 'serve.mjs'), join(out, 'no-such-folder'), '0']);
+  check(missing.status === 2 && String(missing.stderr).includes('no such folder'),
+        'serve.mjs refuses a folder that does not exist', `status ${missing.status}: ${missing.stderr}`);
+}
 
 const browser = await Browser.launch({ width: 1024, height: 768 });
 const requests = [];
@@ -258,6 +281,37 @@ try {
   await compareEveryMode('colours.png', nativeLook, ' (popular colours, diffusion)');
   await browser.evaluate('retroview.setLook(0, 0)');
 
+  // = and ]: brightness and contrast a step up, the picture fitted anew as
+  // the command line fits it; - and [ back to 100.
+  await browser.press('=', { code: 'Equal', keyCode: 187, text: '=' });
+  await shown('colours.png');
+  await browser.press(']', { code: 'BracketRight', keyCode: 221, text: ']' });
+  await shown('colours.png');
+  check((await browser.evaluate(`document.getElementById('status').textContent`)).includes('brightness 110 %, contrast 110 %'),
+        'the status line says the brightness and the contrast');
+  await compareEveryMode('colours.png', nativeBright, ' (brightness and contrast 110 %)');
+  await browser.press('-', { code: 'Minus', keyCode: 189, text: '-' });
+  await shown('colours.png');
+  await browser.press('[', { code: 'BracketLeft', keyCode: 219, text: '[' });
+  await shown('colours.png');
+  check(await browser.evaluate('retroview.state.brightness === 100 && retroview.state.contrast === 100'),
+        '- and [ step back to 100 %');
+
+  // Several pictures from the button are added to those opened, the first
+  // of them shown; Right and Left step through them all.
+  const openedBefore = await browser.evaluate('retroview.state.files.length');
+  await browser.setFiles('#file', [join(pictures, 'field.ppm'), join(pictures, 'colours.png')]);
+  await shown('field.ppm');
+  check(await browser.evaluate('retroview.state.files.length') === openedBefore + 2,
+        'several files from the button are added to the list');
+  await browser.press('ArrowRight', { code: 'ArrowRight', keyCode: 39 });
+  await shown('colours.png');
+  check(await browser.evaluate('retroview.state.current') === openedBefore + 1, 'Right shows the next of them');
+  await browser.press('ArrowLeft', { code: 'ArrowLeft', keyCode: 37 });
+  await shown('field.ppm');
+  await browser.press('ArrowRight', { code: 'ArrowRight', keyCode: 39 });
+  await shown('colours.png');
+
   // M: the lit colour of the two-colour modes, white, amber, green and
   // white again, as the window steps it; the other modes as they were.
   const pressM = async () => {
@@ -285,9 +339,10 @@ try {
         JSON.stringify(withHelp));
   const helpText = await browser.evaluate(`document.getElementById('view').getAttribute('aria-label')`);
   for (const line of ['M            monitor tint (black and white modes)', 'Tab          all modes side by side',
-                      'C D          palette; dither', 'F1, ?        these keys', 'Esc, F1, ?   close these keys'])
+                      'C D - + [ ]  palette; dither; brightness, contrast down/up', 'F1, ?        these keys',
+                      'Esc, F1, ?   close these keys'])
     check((helpText || '').split('\n').includes(line), `the page's key help has "${line}"`, helpText);
-  for (const absent of ['whole-number scaling', 'brightness', 'Q '])
+  for (const absent of ['whole-number scaling', 'Q '])
     check(!(helpText || '').includes(absent), `the page's key help leaves out "${absent}", which the page has not`);
   const screenWithHelp = await screenOfPage();
   await browser.press('Escape', { code: 'Escape', keyCode: 27 });
