@@ -27,8 +27,13 @@ Kind WordValue(std::string_view option, std::string_view value, const std::array
                    ListedWords(WordsOf(words))};
 }
 
-constexpr std::array<SettingWord<ExportFormat>, 4> kFormatWords = {
-    {{"png", ExportFormat::png}, {"pcx", ExportFormat::pcx}, {"gif", ExportFormat::gif}, {"vram", ExportFormat::vram}}};
+constexpr std::array<SettingWord<ExportFormat>, 7> kFormatWords = {{{"png", ExportFormat::png},
+                                                                    {"pcx", ExportFormat::pcx},
+                                                                    {"gif", ExportFormat::gif},
+                                                                    {"vram", ExportFormat::vram},
+                                                                    {"ans", ExportFormat::ans},
+                                                                    {"bin", ExportFormat::bin},
+                                                                    {"xb", ExportFormat::xb}}};
 constexpr std::array<SettingWord<PaletteFile>, 4> kPaletteWords = {
     {{"gpl", PaletteFile::gpl}, {"hex", PaletteFile::hex}, {"pal", PaletteFile::pal}, {"act", PaletteFile::act}}};
 

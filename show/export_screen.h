@@ -11,7 +11,8 @@
 
 namespace retroview {
 
-enum class ExportFormat { png, pcx, gif, vram };
+// The text forms (ans, bin, xb) are a text mode's alone.
+enum class ExportFormat { png, pcx, gif, vram, ans, bin, xb };
 enum class PaletteFile { none, gpl, hex, pal, act };
 
 // The extension of a format's file where it is one file.

@@ -33,6 +33,14 @@ std::vector<Value> Blurred(const std::vector<Value>& values, int width, int heig
   return out;
 }
 
+// Codes a picture is not drawn with: the two blanks beside the space, and
+// the bytes that a text stream (ANSI art, a terminal) acts on instead of
+// drawing, so that every form of the screen holds the same cells.
+bool IsLeftOut(uint8_t character) {
+  return character == 0x00 || character == 0xFF || character == 0x07 || character == 0x08 || character == 0x09 ||
+         character == 0x0A || character == 0x0D || character == 0x1A || character == 0x1B;
+}
+
 bool IsBlockCharacter(uint8_t character) {
   return std::find(kBlockCharacters.begin(), kBlockCharacters.end(), character) != kBlockCharacters.end();
 }
@@ -55,7 +63,7 @@ TextCellChooser::TextCellChooser(const GlyphFont& font, const TextLook& look, co
   std::vector<std::vector<float>> looks;
   for (int code = 0; code < 256; ++code) {
     const auto character = static_cast<uint8_t>(code);
-    if (glyphs == TextGlyphs::blocks && !IsBlockCharacter(character)) continue;
+    if (IsLeftOut(character) || (glyphs == TextGlyphs::blocks && !IsBlockCharacter(character))) continue;
     std::vector<float> dots(static_cast<size_t>(cell_width_ * cell_height_));
     for (int y = 0; y < cell_height_; ++y)
       for (int x = 0; x < cell_width_; ++x)
