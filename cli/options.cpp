@@ -370,8 +370,11 @@ constexpr Option<CommandLine> kOptions[] = {
      "png (indexed, palette in colour-number order), pcx,\n"
      "gif (indexed as well), or vram (the adapter's memory\n"
      "as BLOAD files, several a screen: -o must be a folder);\n"
+     "the text modes also ans (ANSI escapes), bin (the cells)\n"
+     "and xb (XBin), each with a SAUCE record or its font;\n"
      "by default the file name's extension (.png, .pcx,\n"
-     ".gif), PNG for a folder or standard output",
+     ".gif, .ans, .bin, .xb), PNG for a folder or standard\n"
+     "output",
      WordList<kFormatWords>, C::words, ApplyFormat},
     {0, "scale", V::number, "N",
      "PNG enlarged by whole factors so that viewers that ignore\n"

@@ -29,6 +29,8 @@ if [[ " $* " == *" --tests "* ]]; then
   # The terminal pictures decoded by a sixel reader that is not ours, and
   # shown by a terminal that draws them (xterm as a VT340, under Xvfb).
   packages+=(libsixel-bin xterm)
+  # The text modes' art forms read by a reader that is not ours.
+  packages+=(ansilove)
 fi
 if [[ " $* " == *" --bench "* ]]; then
   # The quality benchmark's peers and photographs.

@@ -9,6 +9,7 @@
 #include "format/modes.h"
 #include "picture_fixtures.h"
 #include "render/text/draw_text.h"
+#include "support/external_reader.h"
 #include "support/png_file.h"
 #include "support/rgb_fixture.h"
 #include "text/psf_font.h"
@@ -110,6 +111,61 @@ TEST(TextModes, AFlatTextColourIsShownAsItIs) {
     for (int y = 0; y < png.height; ++y)
       for (int x = 0; x < png.width; ++x) wrong += png.at(x, y) != c ? 1 : 0;
     EXPECT_EQ(wrong, 0) << "colour " << c;
+  }
+}
+
+// The art's own forms read by a reader that is not ours: ansilove draws each
+// of them in its own font, so its cells are compared by colour: every pixel
+// of a cell is the cell's foreground or background as the text buffer holds
+// them, all background for a blank and all foreground for a full block.
+TEST(TextModes, TheArtFormsAreReadAsTheScreenByAnsilove) {
+  const std::string ansilove = retroview::testing::FindProgram("ansilove");
+  if (ansilove.empty()) GTEST_SKIP() << "ansilove is not installed (scripts/install-deps.sh --tests)";
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/pic.png", RgbPngBytes(160, 100, Pattern(160, 100, 7)));
+  for (const bool bright : {false, true}) {
+    for (const TextMode& mode : {kTextModes[0], kTextModes[4]}) {
+      std::vector<std::string> look = {"-m", mode.name};
+      if (bright) look.push_back("--bright-background");
+      std::vector<std::string> vram = look;
+      vram.insert(vram.end(), {"--format", "vram", "-o", "vram/", "pic.png"});
+      ASSERT_EQ(RunViewerArgs(dir, vram).exit_status, 0);
+      const std::string memory = ReadFile(dir + "/vram/pic." + mode.name + ".vram.bsv").substr(7);
+      for (const std::string form : {"ans", "bin", "xb"}) {
+        SCOPED_TRACE(std::string(mode.name) + "." + form + (bright ? " with bright backgrounds" : ""));
+        std::vector<std::string> args = look;
+        const std::string art = std::string("pic.") + mode.name + "." + form;
+        args.insert(args.end(), {"-o", art, "pic.png"});
+        const auto run = RunViewerArgs(dir, args);
+        ASSERT_EQ(run.exit_status, 0) << run.err;
+        retroview::testing::RunOptions options;
+        options.working_dir = dir;
+        std::vector<std::string> oracle = {"-q", "-b", "9", "-c", std::to_string(mode.columns)};
+        if (bright) oracle.push_back("-i");
+        oracle.insert(oracle.end(), {"-o", art + ".png", art});
+        ASSERT_EQ(retroview::testing::RunProgram(ansilove, oracle, options).exit_status, 0);
+        const IndexedPng drawn = ReadIndexedPng(dir + "/" + art + ".png");
+        ASSERT_EQ(drawn.width % mode.columns, 0);
+        const int cell_width = drawn.width / mode.columns, cell_height = drawn.height / mode.rows;
+        int wrong = 0;
+        for (int row = 0; row < mode.rows; ++row)
+          for (int column = 0; column < mode.columns; ++column) {
+            const size_t cell = static_cast<size_t>(row * mode.columns + column);
+            const auto character = static_cast<uint8_t>(memory[2 * cell]);
+            const auto attribute = static_cast<uint8_t>(memory[2 * cell + 1]);
+            const Rgb fore = TextColor(attribute & 15), back = TextColor((attribute >> 4) & (bright ? 15 : 7));
+            for (int y = 0; y < cell_height; ++y)
+              for (int x = 0; x < cell_width; ++x) {
+                const Rgb shown = drawn.palette[drawn.at(column * cell_width + x, row * cell_height + y)];
+                const bool fits = character == 0x20   ? shown == back
+                                  : character == 0xDB ? shown == fore
+                                                      : shown == fore || shown == back;
+                wrong += fits ? 0 : 1;
+              }
+          }
+        EXPECT_EQ(wrong, 0) << "pixels of other colours than their cell's";
+      }
+    }
   }
 }
 
