@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Builds the viewer (and the sample pictures) and starts it at this terminal:
 # with pictures named, shows them in the window; without, the dialogue.
+# The build shows its progress; the browser page is built only when asked
+# for (README.md, "In a browser").
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" >/dev/null
+mkdir -p build
+echo "run.sh: configuring the build in build/ ..." >&2
+if ! cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >build/configure.log 2>&1; then
+  cat build/configure.log >&2
+  exit 1
+fi
+echo "run.sh: building (the first time takes a few minutes) ..." >&2
+cmake --build build -j"$(nproc)" >&2
 if (($# > 0)); then
   exec build/retroview "$@"
 fi

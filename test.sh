@@ -82,7 +82,8 @@ part_format() {
 }
 
 part_release() {
-  build build -DCMAKE_BUILD_TYPE=Release && run_suite build
+  # The page too, so that its test runs and the installation checks find it.
+  build build -DCMAKE_BUILD_TYPE=Release -DRETROVIEW_WEB=ON && run_suite build
 }
 
 # The window tests run here too: the studio's leaks are the project's own.

@@ -188,6 +188,7 @@ struct BatchWork {
   Reporter& report;
   MemoryBudget& memory;
   bool parallel = false;  // more than one worker: the pictures' memory is held to the budget
+  int threads_each = 1;   // the threads each worker's road may draw with: the cores the workers leave
   std::atomic<size_t> next_picture{0};
   std::atomic<bool> stop{false};
   std::mutex end_lock;
@@ -276,6 +277,7 @@ bool WriteWhole(const BatchWork& work, const std::string& argument, const std::f
   }
   if (!WriteOutputFile(file, bytes.data(), bytes.size()) || !CommitOutputFile(file)) {
     if (file.failure.interrupted) EndByPendingTermination(work.interrupts);
+    if (work.plan.to_stdout) EndIfReaderWentAway(file.failure);
     why_not = DescribeFailure(file.failure);
     return file.failure.exists;
   }
@@ -331,8 +333,8 @@ void WritePicture(BatchWork& work, const std::string& argument) {
       unreadable(source.why(), work.modes.size() - mode_number);
       return;
     }
-    const Result<VideoAdapter> drawn =
-        DrawInMode(work.settings, work.interrupts, *source, *mode, work.line.look, work.line.background);
+    const Result<VideoAdapter> drawn = DrawInMode(work.settings, work.interrupts, *source, *mode, work.line.look,
+                                                  work.line.background, work.threads_each);
     // An RGB file the road cannot read, the road cannot read in any mode.
     if (!drawn && picture.is_rgb_file) {
       unreadable(drawn.why(), work.modes.size() - mode_number);
@@ -427,10 +429,11 @@ RunEnd RunBatch(const CommandLine& line, const std::vector<std::string>& subfold
   report.total = line.pictures.size() * modes.size();
   MemoryBudget memory;
   memory.limit = BatchMemoryBudget();
-  BatchWork work{line, settings, interrupts, modes, plan, report, memory, {}, {}, {}, {}, {}};
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  BatchWork work{line, settings, interrupts, modes, plan, report, memory, {}, {}, {}, {}, {}, {}};
+  const size_t cores = static_cast<size_t>(EveryCore());
   const size_t jobs = std::min(line.pictures.size(), line.jobs > 0 ? static_cast<size_t>(line.jobs) : cores);
   work.parallel = jobs > 1;
+  work.threads_each = static_cast<int>(std::max<size_t>(1, cores / std::max<size_t>(jobs, 1)));
   std::vector<std::thread> threads = StartWorkers(work, jobs);
   Worker(work);
   for (std::thread& thread : threads) thread.join();

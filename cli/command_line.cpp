@@ -73,7 +73,7 @@ const ModeFacts* RichestMode(AdapterKind adapter) {
 Result<VideoAdapter> DrawPicture(LoadedPicture& picture, const MachineSettings& settings, const Interrupts& interrupts,
                                  const ModeFacts& mode, const PictureLook& look, int background) {
   const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode.screen));
-  Result<VideoAdapter> drawn = source ? DrawInMode(settings, interrupts, *source, mode, look, background)
+  Result<VideoAdapter> drawn = source ? DrawInMode(settings, interrupts, *source, mode, look, background, EveryCore())
                                       : Result<VideoAdapter>(Failure{source.why()});
   if (!drawn) SayAbout(picture.name, drawn.why());
   return drawn;
@@ -159,6 +159,7 @@ int WriteTerminalPictures(std::vector<LoadedPicture>& pictures, const MachineSet
     AdoptOutputStream(STDOUT_FILENO, interrupts.signal_fd, out);
     if (!WriteOutputFile(out, bytes.data(), bytes.size())) {
       if (out.failure.interrupted) EndByPendingTermination(interrupts);
+      EndIfReaderWentAway(out.failure);
       Say("cannot write to standard output: " + DescribeFailure(out.failure));
       return kExitFailed;
     }

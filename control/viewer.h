@@ -29,6 +29,7 @@ struct Viewer {
   ImageInput image;
   PaletteStages palette;  // the palette roads' cube, list and table
   int background = 0;     // colour 0 of CGA's four-colour modes, one of the sixteen RGBI colours
+  int threads = 1;        // how many threads a road may draw with at once
   // An indexed picture's palette in the order of its colour numbers
   // (0xRRGGBB), which a palette chosen for the picture keeps where it can;
   // empty for others.

@@ -30,7 +30,10 @@ struct CrtPhosphor {
 
   // The screen changes: what the glass shows now starts to fade.
   void Change(float persistence_ms, double now_ms) {
+    // Nothing drawn since the last change: that one's trace fades on.
+    if (shown.empty()) return;
     trace.swap(shown);
+    shown.clear();
     trace_persistence_ms = persistence_ms;
     changed_ms = now_ms;
   }

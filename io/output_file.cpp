@@ -1,6 +1,7 @@
 #include "io/output_file.h"
 
 #include "io/interrupts.h"
+#include "io/run_end.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -75,7 +76,9 @@ void RemoveTemporariesAndDie(int signal_number) {
 }
 
 bool FailWithErrno(OutputFile& file, std::string step, int error_number) {
-  return Fail(file, std::move(step), std::strerror(error_number));
+  Fail(file, std::move(step), std::strerror(error_number));
+  file.failure.error_number = error_number;
+  return false;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -199,6 +202,10 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
 
 std::string DescribeFailure(const OutputFailure& failure) {
   return failure.step.empty() ? failure.cause : failure.step + ": " + failure.cause;
+}
+
+void EndIfReaderWentAway(const OutputFailure& failure) {
+  if (failure.error_number == EPIPE) EndBySignal(SIGPIPE);
 }
 
 OutputFile::~OutputFile() {

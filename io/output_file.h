@@ -32,10 +32,17 @@ struct OutputFailure {
   bool read_only = false;
   bool exists = false;       // a file that must not exist does (no_overwrite)
   bool interrupted = false;  // a signal arrived while a write waited
+  int error_number = 0;      // the errno of the cause, where there is one
 };
 
 // "cannot write: No space left on device".
 std::string DescribeFailure(const OutputFailure& failure);
+
+// A stream whose reader has gone (`retroview ... | head`) ends the run
+// quietly by SIGPIPE, as it ends other tools (a shell shows 141): throws
+// that RunEnd where the failure is a broken pipe. Any other failure is left
+// to the caller to say.
+void EndIfReaderWentAway(const OutputFailure& failure);
 
 struct OutputRules {
   bool force = false;         // replace a file even if it is read-only

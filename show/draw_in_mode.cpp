@@ -1,6 +1,10 @@
 #include "show/draw_in_mode.h"
 
+#include <algorithm>
 #include <memory>
+#include <thread>
+
+#include <sched.h>
 
 #include "control/mode_choice.h"
 #include "control/roads/road.h"
@@ -57,7 +61,7 @@ bool RegisterDrivers(Graph& graph) {
 }  // namespace
 
 Result<VideoAdapter> DrawInMode(MachineSettings settings, const Interrupts& interrupts, const PictureSource& source,
-                                const ModeFacts& mode, const PictureLook& look, int background) {
+                                const ModeFacts& mode, const PictureLook& look, int background, int threads) {
   settings.display = DisplayKind::none;
   settings.screenshot_path.clear();
   if (mode.road == Road::text && !settings.character_generator) {
@@ -73,12 +77,21 @@ Result<VideoAdapter> DrawInMode(MachineSettings settings, const Interrupts& inte
   viewer->image.bytes = source.memory;
   viewer->choice = ChoiceOfMode(mode);
   viewer->look = look;
+  viewer->threads = std::max(threads, 1);
   viewer->color_numbers = source.color_numbers;
   if (mode.color_select >= 0)
     viewer->background = background == kAutoBackground ? ChooseBackground(source, mode) : background & 0x0F;
   if (const ProgramEnd end = RunRoad(*viewer); !end.Done()) return Failure{FailureOfEnd(end)};
   if (!InGraphicsMode(pc.video)) return Failure{"the machine has no graphics adapter (the adapter setting is none)"};
   return std::move(pc.video);
+}
+
+int EveryCore() {
+  // The cores this process may run on (taskset, a container's share), not
+  // all the machine has.
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 }  // namespace retroview

@@ -29,8 +29,14 @@ struct PictureSource {
 // The adapter as the road left it, or why the picture could not be drawn.
 // `look` is how the road brings the picture's colours to the screen's;
 // `background` colour 0 of CGA's four-colour modes (0..15, or
-// kAutoBackground for the one that shows the picture best).
+// kAutoBackground for the one that shows the picture best); `threads` how
+// many threads the road may draw with at once (the screen is the same with
+// any number).
 Result<VideoAdapter> DrawInMode(MachineSettings settings, const Interrupts& interrupts, const PictureSource& source,
-                                const ModeFacts& mode, const PictureLook& look, int background = 0);
+                                const ModeFacts& mode, const PictureLook& look, int background = 0, int threads = 1);
+
+// The machine's cores, at least 1: the threads for a screen drawn while
+// nothing else is being drawn.
+int EveryCore();
 
 }  // namespace retroview

@@ -126,7 +126,7 @@ const DrawnMode& Drawn(Studio& studio, size_t picture_index, const ModeFacts& mo
     } else if (Result<VideoAdapter> screen =
                    studio.ahead.Take({picture_index, ModeIndex(mode), studio.look_generation}, [&] {
                      return DrawInMode(studio.settings, studio.interrupts, *source, mode, studio.view.look,
-                                       studio.background);
+                                       studio.background, EveryCore());
                    })) {
       result.screen = std::move(*screen);
     } else {

@@ -22,10 +22,12 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "crt/crt_tube.h"
 #include "format/modes.h"
 #include "format/picture_kinds.h"
 #include "format/screens.h"
 #include "frames/studio_frames.h"
+#include "pc/host/crt_screen.h"
 #include "pc/host/window_scaling.h"
 #include "picture/picture.h"
 #include "picture/sample_math.h"
@@ -58,6 +60,8 @@ struct Session {
   std::vector<uint8_t> out;  // what the last call gives back
   std::string text;          // its message
   std::optional<StudioFonts> fonts;
+  CrtTube tube;  // the screens through their monitors, as the window's K shows them
+  std::vector<uint32_t> tube_frame;
 
   const StudioFonts& Fonts() {
     if (!fonts) fonts = LoadStudioFonts();
@@ -400,6 +404,41 @@ EMSCRIPTEN_KEEPALIVE void rv_plan(int screen_width, int screen_height, int area_
   const int values[] = {rect.x, rect.y, rect.width, rect.height, scale.factor_x, scale.factor_y, scale.smooth ? 1 : 0};
   for (int i = 0; i < 7; ++i) plan[i] = values[i];
 }
+
+// The mode's screen through its monitor, as the window's K shows it, at
+// `now_ms` on the page's clock, `width` x `height`, on the tube that
+// showed the screens before it (so that the phosphor's afterglow of the
+// last one fades under it): its RGBA in rv_out. 2 while the afterglow still
+// shows (the page draws again at the next frame), 1 when the picture is
+// still, 0 with the reason in rv_text.
+EMSCRIPTEN_KEEPALIVE int rv_crt(Session* session, int mode_index, int width, int height, double now_ms) {
+  using namespace retroview;
+  const ModeFacts* mode = ModeAt(mode_index);
+  if (mode == nullptr || width <= 0 || height <= 0) return 0;
+  const DrawnMode& drawn = Drawn(*session, *mode);
+  if (!drawn.screen) {
+    session->text = drawn.failure;
+    return 0;
+  }
+  const std::array<uint32_t, 256> colors = MonitorColors(*drawn.screen, session->tint);
+  PutOnTube(session->tube, CrtMonitorOfAdapter(*drawn.screen, session->tint), CrtScreenOf(*drawn.screen, colors),
+            now_ms);
+  std::vector<uint32_t>& frame = session->tube_frame;
+  frame.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  DrawTube(session->tube, width, height, false, now_ms, frame.data(), 1);
+  session->out.resize(frame.size() * 4);
+  uint8_t* rgba = session->out.data();
+  for (const uint32_t rgb : frame) {
+    *rgba++ = static_cast<uint8_t>(rgb >> 16);
+    *rgba++ = static_cast<uint8_t>(rgb >> 8);
+    *rgba++ = static_cast<uint8_t>(rgb);
+    *rgba++ = 255;
+  }
+  return TubeFading(session->tube, now_ms) ? 2 : 1;
+}
+
+// The page shows the screens' own pixels again: the tube is dark.
+EMSCRIPTEN_KEEPALIVE void rv_crt_clear(Session* session) { retroview::ClearTube(session->tube); }
 
 EMSCRIPTEN_KEEPALIVE const uint8_t* rv_out(Session* session) { return session->out.data(); }
 EMSCRIPTEN_KEEPALIVE size_t rv_out_size(Session* session) { return session->out.size(); }

@@ -28,9 +28,13 @@ void CountPaletteColors(Viewer& viewer, const PaletteGrid& grid, PaletteSpace sp
   if (viewer.look.colors == PaletteRule::picked) {
     ColorHistogram histogram;
     DistinctColors distinct(colors);
+    // With threads to spare, the ordered dither's patterns are made for all
+    // the picture's colours at once before it is drawn.
+    const bool meet_colors = viewer.threads > 1 && viewer.look.dither == Dither::ordered;
     ForEachImageRow(viewer.pc, viewer.image, [&](int, const uint8_t* rgb, int num_pixels) {
       distinct.CountRow(rgb, num_pixels);
       CountHistogramRow(histogram, rgb, num_pixels);
+      if (meet_colors) AddMetColors(stages.met, rgb, num_pixels);
     });
     CloseImageFile(viewer.image);
     stages.exact = MakeExactPalette(distinct, space, colors, viewer.color_numbers);

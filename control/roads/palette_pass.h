@@ -61,6 +61,7 @@ void DrawPaletteRoad(Viewer& viewer, const PaletteGrid& grid) {
     const int num_colors = Screen::Colors(viewer, shown);
     const int columns = std::min(PixelsPerRow(image.ImageWidth), reach.columns);
     PaletteMapping mapping = MakePaletteMapping(MakeScreenColors(shown, num_colors), viewer.look.dither, columns);
+    PreparePatterns(mapping, viewer.palette.met.colors, viewer.threads);
     std::vector<uint8_t> numbers(static_cast<size_t>(std::max(columns, 0)));
     ForEachImageRow(pc, image, [&](int y, const uint8_t* rgb, int) {
       if (y >= reach.rows) return;

@@ -7,8 +7,7 @@
 #include <optional>
 #include <thread>
 
-#include "crt/crt_phosphor.h"
-#include "crt/crt_picture.h"
+#include "crt/crt_tube.h"
 #include "pc/host/crt_screen.h"
 #include "pc/host/monitor_colors.h"
 #include "pc/host/window_module.h"
@@ -49,19 +48,13 @@ static_assert(kModShift == RETROVIEW_MOD_SHIFT && kModCtrl == RETROVIEW_MOD_CTRL
 
 }  // namespace
 
-// The picture through the monitor: the screen shown last (for the frames
-// of the afterglow and a new window size), the plan for the window's size
-// and the phosphor's light.
+// The picture through the monitor: the tube, what K switches between, the
+// frame that shows it (the 4:3 picture centred on black).
 struct WindowTube {
   CrtKind kind = CrtKind::off;
   bool showing_screen = false;  // the last frame is a screen (not a frame of the viewer's own)
-  std::vector<uint8_t> color_numbers;
-  std::array<uint32_t, 256> colors{};
-  int screen_width = 0, screen_height = 0;
-  CrtMonitorId monitor = CrtMonitorId::vga_color;
-  std::optional<CrtPlan> plan;
-  CrtPhosphor phosphor;
-  std::vector<uint32_t> picture, frame;  // the 4:3 picture, and the whole drawing area
+  CrtTube tube;
+  std::vector<uint32_t> picture, frame;
 };
 
 struct Window {
@@ -81,7 +74,7 @@ double NowMs() {
 int TubeThreads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
 
 void PresentFlat(Window& window) {
-  const WindowTube& tube = window.tube;
+  const CrtTube& tube = window.tube.tube;
   window.api->present_screen(window.module_window, tube.color_numbers.data(), tube.screen_width, tube.screen_height,
                              tube.colors.data());
 }
@@ -89,27 +82,18 @@ void PresentFlat(Window& window) {
 // The screen shown last through its monitor, at the largest 4:3 the drawing
 // area holds, centred on black; flat until the module has said the area's size.
 void PresentThroughTube(Window& window) {
-  WindowTube& tube = window.tube;
+  WindowTube& shown = window.tube;
   if (window.area_width <= 0 || window.area_height <= 0) return PresentFlat(window);
   const int width = std::min(window.area_width, window.area_height * 4 / 3);
   const int height = std::min(window.area_height, width * 3 / 4);
-  const CrtMonitor& monitor = CrtMonitorOf(tube.monitor);
-  const bool curved = tube.kind == CrtKind::curved;
-  if (!tube.plan || tube.plan->width != width || tube.plan->height != height ||
-      tube.plan->screen_width != tube.screen_width || tube.plan->screen_height != tube.screen_height ||
-      tube.plan->monitor.name != monitor.name || tube.plan->options.curvature != curved) {
-    tube.plan = PlanCrt(monitor, tube.screen_width, tube.screen_height, width, height, {.curvature = curved});
-    tube.phosphor.Forget();
-  }
-  tube.picture.resize(size_t(width) * size_t(height));
-  const CrtScreen screen{tube.screen_width, tube.screen_height, tube.color_numbers.data(), tube.colors.data()};
-  DrawCrtOnGlass(*tube.plan, screen, tube.phosphor, NowMs(), tube.picture.data(), TubeThreads());
-  tube.frame.assign(size_t(window.area_width) * size_t(window.area_height), 0);
+  shown.picture.resize(size_t(width) * size_t(height));
+  DrawTube(shown.tube, width, height, shown.kind == CrtKind::curved, NowMs(), shown.picture.data(), TubeThreads());
+  shown.frame.assign(size_t(window.area_width) * size_t(window.area_height), 0);
   const int left = (window.area_width - width) / 2, top = (window.area_height - height) / 2;
   for (int y = 0; y < height; ++y)
-    std::copy_n(&tube.picture[size_t(y) * size_t(width)], width,
-                &tube.frame[size_t(top + y) * size_t(window.area_width) + size_t(left)]);
-  window.api->present_rgb(window.module_window, tube.frame.data(), window.area_width, window.area_height,
+    std::copy_n(&shown.picture[size_t(y) * size_t(width)], width,
+                &shown.frame[size_t(top + y) * size_t(window.area_width) + size_t(left)]);
+  window.api->present_rgb(window.module_window, shown.frame.data(), window.area_width, window.area_height,
                           RETROVIEW_PLACE_WHOLE);
 }
 
@@ -153,52 +137,34 @@ bool ShowWindow(Window& window, const std::string& title, std::string& why_not) 
 }
 
 void PresentWindow(Window& window, const VideoAdapter& adapter, MonitorTint tint) {
-  WindowTube& tube = window.tube;
+  WindowTube& shown = window.tube;
   const std::array<uint32_t, 256> colors = MonitorColors(adapter, tint);
-  if (tube.kind == CrtKind::off) {
-    tube.showing_screen = true;
-    tube.phosphor.Forget();
-    tube.colors = colors;
-    tube.color_numbers = adapter.memory;  // kept for K, which draws it through the tube at once
-    tube.screen_width = adapter.width_px;
-    tube.screen_height = adapter.height_px;
+  // Kept flat too, for K, which draws it through the tube at once; the
+  // tube's afterglow counts only from the screen shown through it.
+  if (shown.kind == CrtKind::off || !shown.showing_screen) ClearTube(shown.tube);
+  PutOnTube(shown.tube, CrtMonitorOfAdapter(adapter, tint), CrtScreenOf(adapter, colors), NowMs());
+  shown.showing_screen = true;
+  if (shown.kind == CrtKind::off)
     window.api->present_screen(window.module_window, adapter.memory.data(), adapter.width_px, adapter.height_px,
                                colors.data());
-    return;
-  }
-  // What the glass shows now fades under the new screen, on the same
-  // monitor; another monitor starts dark.
-  const CrtMonitorId monitor = CrtMonitorOfAdapter(adapter, tint);
-  const bool changed = !tube.showing_screen || tube.colors != colors || tube.color_numbers != adapter.memory;
-  if (monitor != tube.monitor || !tube.showing_screen)
-    tube.phosphor.Forget();
-  else if (changed)
-    tube.phosphor.Change(CrtMonitorOf(monitor).persistence_ms, NowMs());
-  tube.showing_screen = true;
-  tube.monitor = monitor;
-  tube.colors = colors;
-  tube.color_numbers = adapter.memory;
-  tube.screen_width = adapter.width_px;
-  tube.screen_height = adapter.height_px;
-  PresentThroughTube(window);
+  else
+    PresentThroughTube(window);
 }
 
 void SetWindowCrt(Window& window, CrtKind crt) {
-  WindowTube& tube = window.tube;
-  if (tube.kind == crt) return;
-  tube.kind = crt;
-  tube.phosphor.Forget();
-  if (!tube.showing_screen || tube.color_numbers.empty()) return;
-  if (crt == CrtKind::off) {
+  WindowTube& shown = window.tube;
+  if (shown.kind == crt) return;
+  shown.kind = crt;
+  shown.tube.phosphor.Forget();
+  if (!shown.showing_screen || !shown.tube.has_screen) return;
+  if (crt == CrtKind::off)
     PresentFlat(window);
-  } else {
+  else
     PresentThroughTube(window);
-  }
 }
 
 void PresentCanvas(Window& window, const uint32_t* rgb, int width, int height, CanvasPlacement placement) {
   window.tube.showing_screen = false;
-  window.tube.phosphor.Forget();
   window.api->present_rgb(
       window.module_window, rgb, width, height,
       placement == CanvasPlacement::whole_window ? RETROVIEW_PLACE_WHOLE : RETROVIEW_PLACE_AS_SCREEN);
@@ -256,9 +222,9 @@ WindowInput PumpWindow(Window& window) {
     }
   }
   // The tube is drawn at the area's size, and while the phosphor fades.
-  const WindowTube& tube = window.tube;
-  if (input.lost.empty() && tube.kind != CrtKind::off && tube.showing_screen && !tube.color_numbers.empty() &&
-      (resized || tube.phosphor.Fading(NowMs())))
+  const WindowTube& shown = window.tube;
+  if (input.lost.empty() && shown.kind != CrtKind::off && shown.showing_screen && shown.tube.has_screen &&
+      (resized || TubeFading(shown.tube, NowMs())))
     PresentThroughTube(window);
   return input;
 }

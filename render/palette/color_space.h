@@ -44,13 +44,28 @@ inline Linear LinearOf(const uint8_t* rgb) {
 // Linear light to Oklab; values outside 0..1 (a target pushed past the
 // gamut by the error it carries) keep their meaning, cube roots of negative
 // numbers included.
-inline Lab OklabOf(const Linear& c) {
-  const float l = CubeRoot(0.4122214708f * c.r + 0.5363325363f * c.g + 0.0514459929f * c.b);
-  const float m = CubeRoot(0.2119034982f * c.r + 0.6806995451f * c.g + 0.1073969566f * c.b);
-  const float s = CubeRoot(0.0883024619f * c.r + 0.2817188376f * c.g + 0.6299787005f * c.b);
+// The way there: the three cone responses of a colour, then their cube
+// roots, then Oklab of those roots.
+struct ConeResponses {
+  float l = 0, m = 0, s = 0;
+};
+
+inline ConeResponses ConeResponsesOf(const Linear& c) {
+  return {0.4122214708f * c.r + 0.5363325363f * c.g + 0.0514459929f * c.b,
+          0.2119034982f * c.r + 0.6806995451f * c.g + 0.1073969566f * c.b,
+          0.0883024619f * c.r + 0.2817188376f * c.g + 0.6299787005f * c.b};
+}
+
+inline Lab OklabOfConeRoots(const ConeResponses& root) {
+  const float l = root.l, m = root.m, s = root.s;
   return {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
           1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
           0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
+}
+
+inline Lab OklabOf(const Linear& c) {
+  const ConeResponses cones = ConeResponsesOf(c);
+  return OklabOfConeRoots({CubeRoot(cones.l), CubeRoot(cones.m), CubeRoot(cones.s)});
 }
 
 inline Linear LinearOfOklab(const Lab& c) {

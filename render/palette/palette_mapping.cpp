@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "render/dither_matrix.h"
+#include "render/palette/float4.h"
+#include "render/palette/in_parallel.h"
+#include "render/palette/met_colors.h"
 #include "render/palette/portable_math.h"
 
 namespace retroview {
@@ -137,11 +141,17 @@ LocalOklab LocalOklabOf(const Linear& c) {
                                   {1.9779984951f, -2.4285922050f, 0.4505937099f},
                                   {0.0259040371f, 0.7827717662f, -0.8086757660f}};
   LocalOklab local;
-  local.at = OklabOf(c);
+  // The cube roots of the colour itself serve its Lab and, but where a
+  // cone is nearly dark, the slopes.
+  const ConeResponses cones = ConeResponsesOf(c);
+  const ConeResponses roots = {CubeRoot(cones.l), CubeRoot(cones.m), CubeRoot(cones.s)};
+  local.at = OklabOfConeRoots(roots);
+  const float cone_of[3] = {cones.l, cones.m, cones.s};
+  const float root_of[3] = {roots.l, roots.m, roots.s};
   float scale[3];
   for (int i = 0; i < 3; ++i) {
-    const float cone = std::max(kToCones[i][0] * c.r + kToCones[i][1] * c.g + kToCones[i][2] * c.b, 1e-6f);
-    const float root = CubeRoot(cone);
+    constexpr float kDarkest = 1e-6f;
+    const float root = cone_of[i] < kDarkest ? CubeRoot(kDarkest) : root_of[i];
     scale[i] = 1 / (3 * root * root);
   }
   for (int r = 0; r < 3; ++r)
@@ -157,6 +167,16 @@ LocalOklab LocalOklabOf(const Linear& c) {
 constexpr float kNearFactor = 3.0f;
 constexpr int kMostNear = 16;
 
+// The entries near a colour, their Lab channels side by side, four to a
+// register; the places past the last near entry lie too far to be taken.
+struct NearEntries {
+  static constexpr int kGroups = kMostNear / 4;
+  Float4 l[kGroups], a[kGroups], b[kGroups];
+  std::array<int, kMostNear> entry;
+};
+
+constexpr float kFarAway = 1e18f;  // squared and summed, still far below the largest float
+
 void MakeDensePattern(const ScreenColors& colors, const Linear& goal, uint8_t* pattern) {
   const LocalOklab local = LocalOklabOf(goal);
   const Lab& goal_lab = local.at;
@@ -164,7 +184,10 @@ void MakeDensePattern(const ScreenColors& colors, const Linear& goal, uint8_t* p
   const float radius = kNearFactor * std::sqrt(SquaredDistance(colors.lab[size_t(first)], goal_lab)) + 0.01f;
   // Outwards from the colour's lightness, both ways, as the nearest is
   // found, so that a full list keeps the nearest in lightness.
-  std::array<int, kMostNear> near{};
+  NearEntries near;
+  for (int group = 0; group < NearEntries::kGroups; ++group)
+    near.l[group] = near.a[group] = near.b[group] = Broadcast(kFarAway);
+  near.entry.fill(first);
   int num_near = 0;
   const int* order = colors.by_lightness.data();
   const int* start = std::lower_bound(order, order + colors.size, goal_lab.l,
@@ -173,7 +196,11 @@ void MakeDensePattern(const ScreenColors& colors, const Linear& goal, uint8_t* p
   const int* down = start;
   bool up_open = true, down_open = true;
   auto take = [&](int entry) {
-    if (SquaredDistance(colors.lab[size_t(entry)], goal_lab) <= radius * radius) near[size_t(num_near++)] = entry;
+    const Lab& lab = colors.lab[size_t(entry)];
+    if (SquaredDistance(lab, goal_lab) > radius * radius) return;
+    const int k = num_near++;
+    near.l[k / 4][k % 4] = lab.l, near.a[k / 4][k % 4] = lab.a, near.b[k / 4][k % 4] = lab.b;
+    near.entry[size_t(k)] = entry;
   };
   while ((up_open || down_open) && num_near < kMostNear) {
     if (up_open) {
@@ -198,11 +225,8 @@ void MakeDensePattern(const ScreenColors& colors, const Linear& goal, uint8_t* p
       target.l += local.slope[0][0] * e[0] + local.slope[0][1] * e[1] + local.slope[0][2] * e[2];
       target.a += local.slope[1][0] * e[0] + local.slope[1][1] * e[1] + local.slope[1][2] * e[2];
       target.b += local.slope[2][0] * e[0] + local.slope[2][1] * e[1] + local.slope[2][2] * e[2];
-      float best = std::numeric_limits<float>::max();
-      for (int k = 0; k < num_near; ++k) {
-        const float d = SquaredDistance(colors.lab[size_t(near[size_t(k)])], target);
-        if (d < best) best = d, entry = near[size_t(k)];
-      }
+      entry = near.entry[size_t(
+          NearestOfFours(near.l, near.a, near.b, NearEntries::kGroups, target.l, target.a, target.b))];
     }
     pattern[step] = uint8_t(entry);
     const Linear& shown = colors.linear[size_t(entry)];
@@ -212,13 +236,7 @@ void MakeDensePattern(const ScreenColors& colors, const Linear& goal, uint8_t* p
 }
 
 // The dense palette's patterns, by the colours met: a table of open
-// addressing (key: the colour plus one, 0 empty), grown to keep it at most
-// half full. The slot is the top bits of the key times an odd constant,
-// which spreads keys that differ in any channel.
-size_t PatternSlot(uint32_t key, size_t size) {
-  return size_t((uint64_t{key} * 0x9E3779B97F4A7C15u) >> 32) & (size - 1);
-}
-
+// addressing (met_colors.h), grown to keep it at most half full.
 void GrowPatternTable(PaletteMapping& mapping) {
   std::vector<uint32_t> keys(std::max<size_t>(mapping.pattern_keys.size() * 2, size_t{1} << 14), 0);
   std::vector<uint32_t> at(keys.size());
@@ -226,7 +244,7 @@ void GrowPatternTable(PaletteMapping& mapping) {
   for (size_t i = 0; i < mapping.pattern_keys.size(); ++i) {
     const uint32_t key = mapping.pattern_keys[i];
     if (key == 0) continue;
-    size_t slot = PatternSlot(key, keys.size());
+    size_t slot = ColorSlot(key, keys.size());
     while (keys[slot] != 0) slot = (slot + 1) & mask;
     keys[slot] = key, at[slot] = mapping.pattern_at[i];
   }
@@ -234,20 +252,34 @@ void GrowPatternTable(PaletteMapping& mapping) {
   mapping.pattern_at = std::move(at);
 }
 
-const uint8_t* DensePattern(PaletteMapping& mapping, const uint8_t* rgb) {
-  const uint32_t key = (uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2]) + 1;
+uint32_t RgbOf(const uint8_t* rgb) { return uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2]; }
+
+// Where the colour's pattern is in `patterns`; for a colour not met before,
+// room is made for it and `fresh` set, its pattern still to be made.
+size_t DensePatternIndex(PaletteMapping& mapping, uint32_t rgb, bool& fresh) {
+  const uint32_t key = rgb + 1;
   const size_t mask = mapping.pattern_keys.size() - 1;
-  size_t slot = PatternSlot(key, mapping.pattern_keys.size());
+  size_t slot = ColorSlot(key, mapping.pattern_keys.size());
   while (mapping.pattern_keys[slot] != 0) {
-    if (mapping.pattern_keys[slot] == key) return &mapping.patterns[size_t(mapping.pattern_at[slot]) * kPatternSteps];
+    if (mapping.pattern_keys[slot] == key) {
+      fresh = false;
+      return mapping.pattern_at[slot];
+    }
     slot = (slot + 1) & mask;
   }
   const size_t index = mapping.patterns.size() / kPatternSteps;
   mapping.patterns.resize(mapping.patterns.size() + kPatternSteps);
-  uint8_t* pattern = &mapping.patterns[index * kPatternSteps];
-  MakeDensePattern(mapping.colors, LinearOf(rgb), pattern);
   mapping.pattern_keys[slot] = key, mapping.pattern_at[slot] = uint32_t(index);
   if (2 * (index + 1) > mapping.pattern_keys.size()) GrowPatternTable(mapping);
+  fresh = true;
+  return index;
+}
+
+const uint8_t* DensePattern(PaletteMapping& mapping, const uint8_t* rgb) {
+  bool fresh = false;
+  const size_t index = DensePatternIndex(mapping, RgbOf(rgb), fresh);
+  uint8_t* pattern = &mapping.patterns[index * kPatternSteps];
+  if (fresh) MakeDensePattern(mapping.colors, LinearOf(rgb), pattern);
   return pattern;
 }
 
@@ -393,6 +425,34 @@ void MapRow(PaletteMapping& mapping, int y, const uint8_t* rgb, int num_pixels, 
       for (int x = 0; x < num_pixels; ++x) out[x] = uint8_t(CachedNearest(mapping, GridCell(rgb + 3 * x)));
       return;
   }
+}
+
+void PreparePatterns(PaletteMapping& mapping, const std::vector<uint32_t>& colors, int threads) {
+  if (mapping.dither != Dither::ordered || !mapping.pair_of_cell.empty()) return;
+  // What is to be made: a pattern's colour and its place (a dense palette's
+  // index, a sparse one's grid cell), each once; then all of them at once.
+  std::vector<std::pair<uint32_t, size_t>> jobs;
+  const bool dense = mapping.pattern_known.empty();
+  for (const uint32_t rgb : colors) {
+    if (dense) {
+      bool fresh = false;
+      const size_t index = DensePatternIndex(mapping, rgb, fresh);
+      if (fresh) jobs.emplace_back(rgb, index);
+    } else {
+      const uint8_t bytes[3] = {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
+      const size_t cell = GridCell(bytes);
+      if (!mapping.pattern_known[cell]) mapping.pattern_known[cell] = 1, jobs.emplace_back(rgb, cell);
+    }
+  }
+  InParallel(jobs.size(), threads, [&mapping, &jobs, dense](size_t first, size_t last) {
+    for (size_t i = first; i < last; ++i) {
+      uint8_t* pattern = &mapping.patterns[jobs[i].second * kPatternSteps];
+      if (dense)
+        MakeDensePattern(mapping.colors, LinearOfRgb(jobs[i].first), pattern);
+      else
+        MakePattern(mapping.colors, CellColor(jobs[i].second), pattern);
+    }
+  });
 }
 
 }  // namespace retroview

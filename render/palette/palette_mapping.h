@@ -71,6 +71,11 @@ PaletteMapping MakePaletteMapping(const ScreenColors& colors, Dither dither, int
 // Rows must come in order, from row 0, for the diffusion.
 void MapRow(PaletteMapping& mapping, int y, const uint8_t* rgb, int num_pixels, uint8_t* out);
 
+// Makes the dither patterns of the colours given (0xRRGGBB, each once) on up
+// to `threads` threads, so that MapRow finds them made: the screen is the
+// same as without, only sooner. A mapping without patterns is left alone.
+void PreparePatterns(PaletteMapping& mapping, const std::vector<uint32_t>& colors, int threads);
+
 // The entry nearest to a colour in Oklab; ties to the lower index.
 int NearestScreenColor(const ScreenColors& colors, const Lab& color);
 

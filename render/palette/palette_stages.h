@@ -7,6 +7,7 @@
 #include "render/dither_matrix.h"
 #include "render/palette/color_cube.h"
 #include "render/palette/exact_palette.h"
+#include "render/palette/met_colors.h"
 #include "render/palette/nearest_color.h"
 #include "render/palette/palette_dither.h"
 #include "render/palette/palette_table.h"
@@ -21,6 +22,7 @@ struct PaletteStages {
   PaletteTable palette;
   PopularPoints points;  // the list's cells as the nearest-colour search reads them
   PickedPalette picked;  // the palette chosen for the picture, where the look asks for one
+  MetColors met;         // the picture's colours, where their patterns are made ahead on several threads
   // Where the look chooses the palette and the picture has no more colours
   // than it holds: its own colours, drawn undithered (picked is then theirs).
   std::optional<ExactPalette> exact;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
 #include "pc/hardware/video_adapter.h"
 #include "render/palette/color_space.h"
+#include "render/palette/float4.h"
 #include "render/palette/portable_math.h"
 
 namespace retroview {
@@ -126,14 +128,30 @@ std::vector<Lab> SplitIntoBoxes(std::vector<Point>& points, int colors) {
   return centres;
 }
 
-size_t Nearest(const std::vector<Lab>& centres, const Lab& color) {
-  size_t found = 0;
-  float best = std::numeric_limits<float>::max();
+// The centres' channels four to a register (float4.h), the places past the
+// last centre too far to be taken.
+struct CentreColumns {
+  int groups = 0;
+  std::vector<Float4> l, a, b;
+};
+
+CentreColumns ColumnsOf(const std::vector<Lab>& centres) {
+  constexpr float kFarAway = 1e18f;  // squared and summed, still far below the largest float
+  CentreColumns columns;
+  columns.groups = int((centres.size() + 3) / 4);
+  columns.l.assign(size_t(columns.groups), Broadcast(kFarAway));
+  columns.a = columns.b = columns.l;
   for (size_t i = 0; i < centres.size(); ++i) {
-    const float d = SquaredDistance(centres[i], color);
-    if (d < best) best = d, found = i;
+    columns.l[i / 4][i % 4] = centres[i].l, columns.a[i / 4][i % 4] = centres[i].a;
+    columns.b[i / 4][i % 4] = centres[i].b;
   }
-  return found;
+  return columns;
+}
+
+// The nearest centre, the first of equals.
+size_t Nearest(const CentreColumns& centres, const Lab& color) {
+  return size_t(
+      NearestOfFours(centres.l.data(), centres.a.data(), centres.b.data(), centres.groups, color.l, color.a, color.b));
 }
 
 // Lloyd's rounds: every point to its nearest centre, every centre to the
@@ -142,11 +160,12 @@ size_t Nearest(const std::vector<Lab>& centres, const Lab& color) {
 void RefineByMeans(const std::vector<Point>& points, std::vector<Lab>& centres) {
   std::vector<size_t> owner(points.size());
   for (int round = 0; round < kMeansRounds; ++round) {
+    const CentreColumns columns = ColumnsOf(centres);
     std::vector<std::array<double, 4>> sums(centres.size(), {0, 0, 0, 0});
     size_t farthest = 0;
     float farthest_error = -1;
     for (size_t i = 0; i < points.size(); ++i) {
-      owner[i] = Nearest(centres, points[i].color);
+      owner[i] = Nearest(columns, points[i].color);
       const Point& p = points[i];
       std::array<double, 4>& sum = sums[owner[i]];
       sum[0] += double(p.weight) * p.color.l, sum[1] += double(p.weight) * p.color.a;
@@ -225,17 +244,26 @@ std::array<uint8_t, 16> ChooseEgaColors(const std::vector<Point>& points, const 
     measure();
     double current = 0;
     for (size_t i = 0; i < n; ++i) current += d1[i];
+    // Every swap's total, eight values at a time in the lanes of a
+    // register, each lane summed in the points' order; the best taken in the
+    // swaps' order, the first of equals.
     double best_total = current;
     int best_slot = -1, best_value = -1;
     for (size_t s = 0; s < chosen.size(); ++s)
-      for (int v = 0; v < 64; ++v) {
-        if (used[size_t(v)]) continue;
-        double total = 0;
+      for (size_t v = 0; v < 64; v += 8) {
+        Double4 low = {}, high = {};
         for (size_t i = 0; i < n; ++i) {
-          const float kept = slot1[i] == int(s) ? d2[i] : d1[i];
-          total += std::min(kept, distance[i * 64 + size_t(v)]);
+          const Float4 kept = Broadcast(slot1[i] == int(s) ? d2[i] : d1[i]);
+          Float4 first, second;
+          std::memcpy(&first, &distance[i * 64 + v], sizeof first);
+          std::memcpy(&second, &distance[i * 64 + v + 4], sizeof second);
+          low += __builtin_convertvector(Select(first < kept, first, kept), Double4);
+          high += __builtin_convertvector(Select(second < kept, second, kept), Double4);
         }
-        if (total < best_total) best_total = total, best_slot = int(s), best_value = v;
+        for (size_t lane = 0; lane < 8; ++lane) {
+          const double total = lane < 4 ? low[lane] : high[lane - 4];
+          if (!used[v + lane] && total < best_total) best_total = total, best_slot = int(s), best_value = int(v + lane);
+        }
       }
     if (best_slot < 0) break;
     used[size_t(chosen[size_t(best_slot)])] = false;

@@ -105,6 +105,50 @@ TEST(WriteTargets, OwnDescriptorsAreWrittenInPlaceAndAClosedOrFullStreamIsAnErro
   }
 }
 
+// A pipe whose reader has gone (`retroview -o - ... | head`) ends the run
+// quietly by SIGPIPE, as it ends other tools: nothing said, and a shell
+// shows 141. The pipe has no reader from the start, so the first write finds
+// it so.
+TEST(WriteTargets, APipeWithNoReaderEndsTheRunBySigpipeQuietly) {
+  const std::string dir = ScratchDir();
+  WritePictures(dir);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-o", "-", "-m", "cga", "pic.png"},
+        std::vector<std::string>{"--terminal", "sixel", "-m", "cga", "pic.png"}}) {
+    SCOPED_TRACE(args.front());
+    int out[2], err[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    close(out[0]);
+    std::vector<char*> argv{const_cast<char*>(RETROVIEW_BINARY)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      retroview::testing::DefaultSignalsInChild();
+      const int null_fd = open("/dev/null", O_RDWR);
+      dup2(null_fd, 0);
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      unsetenv("RETROVIEW_ADAPTER");
+      setenv("RETROVIEW_DISPLAY", "none", 1);
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      execv(RETROVIEW_BINARY, argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t got; (got = read(err[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(got));
+    close(err[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
+    EXPECT_EQ(said, "");
+  }
+}
+
 // --no-overwrite: a link at an output's name, even one that leads nowhere,
 // is a file that is there; nothing is written through it.
 TEST(WriteTargets, NoOverwriteNeverWritesThroughALink) {

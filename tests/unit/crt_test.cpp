@@ -6,6 +6,7 @@
 
 #include "crt/crt_phosphor.h"
 #include "crt/crt_picture.h"
+#include "crt/crt_tube.h"
 #include "format/modes.h"
 
 namespace retroview {
@@ -89,6 +90,33 @@ TEST(CrtPhosphor, LongPersistenceLeavesAFadingTrace) {
     } else {
       EXPECT_EQ(after, plain) << monitor.name;
       EXPECT_FALSE(phosphor.Fading(1016)) << monitor.name;
+    }
+  }
+}
+
+// A tube that shows one screen after another keeps the old one's afterglow
+// across a change of mode on the same monitor (a new screen size), and none
+// when another monitor shows the new screen.
+TEST(CrtTube, TheAfterglowStaysOnItsMonitor) {
+  std::vector<uint8_t> lit(size_t(720) * 348, 1), dark(size_t(640) * 200, 0);
+  std::vector<uint32_t> colors(256, 0);
+  colors[1] = 0x33FF33;
+  std::vector<uint32_t> frame(size_t(160) * 120), plain(frame.size());
+  const auto green = [](uint32_t rgb) { return int(rgb >> 8 & 0xFF); };
+  for (const CrtMonitorId next : {CrtMonitorId::green, CrtMonitorId::cga_color}) {
+    CrtTube tube;
+    PutOnTube(tube, CrtMonitorId::green, {720, 348, lit.data(), colors.data()}, 0);
+    DrawTube(tube, 160, 120, false, 0, frame.data(), 1);
+    EXPECT_FALSE(TubeFading(tube, 10));
+    PutOnTube(tube, next, {640, 200, dark.data(), colors.data()}, 1000);
+    DrawTube(tube, 160, 120, false, 1016, frame.data(), 1);
+    DrawCrt(PlanCrt(CrtMonitorOf(next), 640, 200, 160, 120), {640, 200, dark.data(), colors.data()}, plain.data());
+    if (next == CrtMonitorId::green) {
+      EXPECT_GT(green(frame[60 * 160 + 80]), green(plain[60 * 160 + 80]) + 40);
+      EXPECT_TRUE(TubeFading(tube, 1016));
+    } else {
+      EXPECT_EQ(frame, plain);
+      EXPECT_FALSE(TubeFading(tube, 1016));
     }
   }
 }

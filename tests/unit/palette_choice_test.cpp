@@ -10,6 +10,7 @@
 
 #include "pc/hardware/video_adapter.h"
 #include "picture/adjust.h"
+#include "render/palette/met_colors.h"
 #include "render/palette/palette_mapping.h"
 #include "render/palette/picked_palette.h"
 
@@ -193,6 +194,33 @@ TEST(PaletteMapping, OrderedMixesADensePalettesNeighboursForEachColour) {
 }
 
 // Gamma, brightness, contrast, saturation, each worked out from its rule.
+// The patterns made ahead for every colour of the picture, on several
+// threads, are the patterns made as each colour is met: the same rows for a
+// dense palette (by each colour) and a sparse one (by grid cells).
+TEST(PaletteMapping, PatternsMadeAheadOnThreadsAreThoseMadeAsMet) {
+  constexpr int kWidth = 97, kHeight = 61;  // a picture of some 6,000 colours, a few repeated
+  std::vector<uint8_t> picture(size_t(kWidth) * kHeight * 3);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint8_t((i * 37 + (i / 291) * 11) % 256);
+  MetColors met;
+  for (int y = 0; y < kHeight; ++y) AddMetColors(met, &picture[size_t(y) * kWidth * 3], kWidth);
+  ASSERT_FALSE(met.overflowed);
+  for (const int size : {16, 256}) {
+    SCOPED_TRACE(size);
+    std::vector<uint32_t> colours;
+    for (int i = 0; i < size; ++i) colours.push_back(uint32_t(i * 0x010305 * 7 + 0x0F0F0F) & 0xFFFFFF);
+    const ScreenColors screen = MakeScreenColors(colours.data(), size);
+    PaletteMapping as_met = MakePaletteMapping(screen, Dither::ordered, kWidth);
+    PaletteMapping ahead = MakePaletteMapping(screen, Dither::ordered, kWidth);
+    PreparePatterns(ahead, met.colors, 4);
+    std::vector<uint8_t> want(kWidth), got(kWidth);
+    for (int y = 0; y < kHeight; ++y) {
+      MapRow(as_met, y, &picture[size_t(y) * kWidth * 3], kWidth, want.data());
+      MapRow(ahead, y, &picture[size_t(y) * kWidth * 3], kWidth, got.data());
+      ASSERT_EQ(got, want) << "row " << y;
+    }
+  }
+}
+
 TEST(Adjustments, EachAgainstItsRule) {
   struct Case {
     const char* what;

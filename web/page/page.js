@@ -30,6 +30,8 @@
     tint: 0,              // the two-colour modes' lit colour: 0 white, 1 amber, 2 green
     brightness: 100,      // percent, in the studio's steps; the picture is fitted anew with them
     contrast: 100,
+    crt: false,           // the screens through their monitors (K)
+    tubeFrameTimes: [],   // requestAnimationFrame's times of the frames drawn while an afterglow fades
     help: false,          // the keys over the picture
     keyHelp: '',          // their lines, as text
   };
@@ -144,6 +146,8 @@
     const none = state.current < 0;
     for (const id of ['sheet', 'original', 'save-png', 'save-pcx']) $(id).disabled = none;
     $('keys').setAttribute('aria-pressed', String(state.help));
+    $('crt').setAttribute('aria-pressed', String(state.crt));
+    $('crt').disabled = none;
   }
 
   const prescaled = document.createElement('canvas');
@@ -189,6 +193,33 @@
     context.imageSmoothingEnabled = plan.smooth;
     context.imageSmoothingQuality = 'low';
     context.drawImage(prescaled, plan.rect.x, plan.rect.y, plan.rect.width, plan.rect.height);
+  }
+
+  // The screen through its monitor, made by the core at the size of the
+  // 4:3 rectangle the view holds and put there pixel for pixel; while the
+  // phosphor's afterglow of the screen before still shows, drawn again at
+  // every frame the browser paints.
+  let tubeFrame = 0;
+  async function drawTube(mode) {
+    const { width, height } = viewSize();
+    const plan = await planFor(mode.width, mode.height, width, height);
+    const { rect } = plan;
+    await call('look', { colors: state.colors, dither: state.dither, tint: state.tint });
+    const reply = await call('crt', { mode: state.mode, width: rect.width, height: rect.height, now: performance.now() });
+    if (reply.failure !== undefined) return;
+    sizeView({ width, height });
+    const context = view.getContext('2d');
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, width, height);
+    context.putImageData(new ImageData(new Uint8ClampedArray(reply.rgba), reply.width, reply.height), rect.x, rect.y);
+    if (reply.fading && !tubeFrame) {
+      tubeFrame = requestAnimationFrame((time) => {
+        tubeFrame = 0;
+        if (!state.crt || state.sheet || state.original || state.help || !state.opened) return;
+        state.tubeFrameTimes.push(time);
+        drawTube(state.modes[state.mode]).catch(() => {});
+      });
+    }
   }
 
   function clearView() {
@@ -294,6 +325,7 @@
       }
       document.title = `retroview \u2014 ${title}`;
       if (state.sheet) drawWhole(item);
+      else if (state.crt && !state.original) await drawTube(mode);
       else await drawItem(item);
     } catch (error) {
       if (error.message !== 'superseded') say(title, String(error.message || error));
@@ -422,6 +454,12 @@
     if (state.current >= 0) openPicture(state.current);
   }
 
+  function toggleCrt() {
+    state.crt = !state.crt;
+    if (!state.crt && worker) call('crtClear');
+    return timed(render);
+  }
+
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else document.documentElement.requestFullscreen().catch(() => {});
@@ -467,6 +505,8 @@
       if (state.modes.length > 0) chooseMode((state.mode + 1) % state.modes.length);
     } else if (event.key === 'm' || event.key === 'M') {
       setTint((state.tint + 1) % kTints.length);
+    } else if (event.key === 'k' || event.key === 'K') {
+      toggleCrt();
     } else if (event.key === 'F11') {
       event.preventDefault();
       toggleFullscreen();
@@ -510,6 +550,7 @@
   $('colors').addEventListener('change', () => setLook(Number($('colors').value), state.dither));
   $('tint').addEventListener('change', () => setTint(Number($('tint').value)));
   $('keys').addEventListener('click', () => setHelp(!state.help));
+  $('crt').addEventListener('click', toggleCrt);
   $('dither').addEventListener('change', () => setLook(state.colors, Number($('dither').value)));
   $('save-pcx').addEventListener('click', () => save('pcx'));
 
@@ -549,6 +590,6 @@
   });
 
   // For the page's own tests and benchmarks.
-  window.retroview = { state, started, whenShown, chooseMode, toggleSheet, setLook, setTint, stepAdjustment };
+  window.retroview = { state, started, whenShown, chooseMode, toggleSheet, setLook, setTint, stepAdjustment, toggleCrt };
   pressButtons();
 })();

@@ -142,6 +142,20 @@ const handlers = {
     return { bytes, fileName, transfer: [bytes] };
   },
 
+  // The screen through its monitor at the page's time `now`; `fading` while
+  // the last screen's afterglow still shows.
+  crt({ mode, width, height, now }) {
+    const drawn = core._rv_crt(session, mode, width, height, now);
+    if (!drawn) return { failure: core.UTF8ToString(core._rv_text(session)) };
+    const rgba = takeOut();
+    return { width, height, rgba, fading: drawn === 2, transfer: [rgba] };
+  },
+
+  crtClear() {
+    core._rv_crt_clear(session);
+    return {};
+  },
+
   plan({ width, height, areaWidth, areaHeight, maxTexture }) {
     const at = core._rv_alloc(7 * 4);
     core._rv_plan(width, height, areaWidth, areaHeight, maxTexture, at);

@@ -438,6 +438,60 @@ try {
   await browser.send('Emulation.clearDeviceMetricsOverride');
   await shown('field.ppm');
 
+  // K and the Monitor button: the screen through the monitor of its mode,
+  // as the viewer's -o --crt draws it at the view's size (the same code, so
+  // within a level of rounding); the afterglow of the green monochrome
+  // display, from Hercules to CGA, drawn at 30 frames a second or more in a
+  // 960x720 view, timed by requestAnimationFrame.
+  await browser.send('Emulation.setDeviceMetricsOverride', { width: 1300, height: 1000, deviceScaleFactor: 1, mobile: false });
+  await browser.evaluate(`(() => { const s = document.getElementById('stage'); s.style.flex = 'none'; s.style.width = '960px'; s.style.height = '720px'; })()`);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  await shown('field.ppm');
+  const mode7 = modes.find((m) => m.key === '7');
+  await browser.press('7', keyOf(mode7));
+  await shown('field.ppm');
+  await browser.evaluate(`document.getElementById('crt').click()`);
+  await shown('field.ppm');
+  check(await browser.evaluate(`retroview.state.crt && document.getElementById('crt').getAttribute('aria-pressed') === 'true'`),
+        'the Monitor button shows the screen through its monitor');
+  const tube = await canvasOfPage('view');
+  const tubeFile = join(out, 'field.vga256.crt.png');
+  const tubeRun = run(viewer, ['-o', tubeFile, '--crt', '--crt-size', '960x720', '-m', 'vga256', join(pictures, 'field.ppm')]);
+  check(tubeRun.status === 0, 'the viewer writes the screen through its monitor', String(tubeRun.stderr));
+  if (tubeRun.status === 0 && tube) {
+    const expected = pixelsOfPng(tubeFile), rgba = Buffer.from(tube.rgba, 'base64');
+    let off = 0, worst = 0;
+    for (let i = 0; i < expected.width * expected.height; ++i)
+      for (let c = 0; c < 3; ++c) {
+        const d = Math.abs(rgba[4 * i + c] - expected.rgb[3 * i + c]);
+        if (d > 1) ++off;
+        worst = Math.max(worst, d);
+      }
+    check(tube.width === 960 && tube.height === 720 && expected.width === 960 && off === 0,
+          'the page through the monitor as the viewer\'s -o --crt', `${tube.width}x${tube.height}, ${off} channels off by more than 1 (at most ${worst})`);
+  }
+  await browser.press('m', { code: 'KeyM', keyCode: 77, text: 'm' });
+  await browser.press('m', { code: 'KeyM', keyCode: 77, text: 'm' });
+  await browser.press('1', keyOf(modes.find((m) => m.key === '1')));
+  await shown('field.ppm');
+  await new Promise((resolve) => setTimeout(resolve, 1500));  // the afterglow of mode 7's screen gone
+  await browser.evaluate('retroview.state.tubeFrameTimes.length = 0');
+  await browser.press('2', keyOf(modes.find((m) => m.key === '2')));
+  await new Promise((resolve) => setTimeout(resolve, 1200));
+  const times = await browser.evaluate('retroview.state.tubeFrameTimes');
+  const fps = times.length > 1 ? (1000 * (times.length - 1)) / (times[times.length - 1] - times[0]) : 0;
+  console.log(`the afterglow at 960x720: ${times.length} frames, ${fps.toFixed(1)} a second`);
+  check(times.length >= 10 && fps >= 30, 'the afterglow fades at 30 frames a second or more at 960x720',
+        `${times.length} frames, ${fps.toFixed(1)} a second`);
+  await browser.press('k', { code: 'KeyK', keyCode: 75, text: 'k' });
+  await shown('field.ppm');
+  check(await browser.evaluate('!retroview.state.crt'), 'K shows the screen\'s own pixels again');
+  await browser.press('m', { code: 'KeyM', keyCode: 77, text: 'm' });
+  await shown('field.ppm');
+  await browser.evaluate(`document.getElementById('stage').style.cssText = ''`);
+  await browser.send('Emulation.clearDeviceMetricsOverride');
+  await shown('field.ppm');
+
   for (const [name, expected] of Object.entries(bad)) {
     await open(name);
     const message = await browser.evaluate(`document.getElementById('message').textContent`);
