@@ -34,7 +34,7 @@ expect_same "retroview --mode=ega" "$(lines ega ega-stripes ega320 ega640x200 eg
 expect_same "retroview --adapter" "$(lines cga ega hercules none vga)" "$(complete_line 'retroview --adapter ')"
 expect_same "retroview --monitor" "$(lines amber green white)" "$(complete_line 'retroview --monitor ')"
 expect_same "retroview --scaling" "$(lines integer sharp)" "$(complete_line 'retroview --scaling ')"
-expect_same "retroview --format" "$(lines gif pcx png vram)" "$(complete_line 'retroview --format ')"
+expect_same "retroview --format" "$(lines ans bin gif pcx png vram xb)" "$(complete_line 'retroview --format ')"
 expect_same "retroview --palette" "$(lines act gpl hex pal)" "$(complete_line 'retroview --palette ')"
 pictures=$(lines SCAN.JPG album grey.pgm photo.png scene.jpeg screen.rgb shot.ppm)
 expect_same "retroview's pictures" "$pictures" "$(complete_line 'retroview -m 3 ')"
