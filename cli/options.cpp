@@ -220,6 +220,8 @@ void ApplyGamma(CommandLine& line, std::string_view option, std::optional<std::s
   line.treatment.adjustments.gamma = hundredths;
 }
 
+void ApplyCover(CommandLine& line, std::string_view, std::optional<std::string_view>) { line.treatment.cover = true; }
+
 template <auto Field>
 void ApplyFlag(CommandLine& line, std::string_view, std::optional<std::string_view>) {
   line.*Field = true;
@@ -278,9 +280,12 @@ constexpr Option<CommandLine> kOptions[] = {
      "the picture: best (default) chooses it for the picture\n"
      "within the adapter's own colours (any of the VGA DAC's\n"
      "262,144, sixteen of the EGA's 64), keeping small areas\n"
-     "of a strongly different colour; popular is the\n"
-     "dialogue's rule, the most frequent cells of a coarse\n"
-     "grid (with --fit-light srgb: the dialogue's picture)",
+     "of a strongly different colour; a picture of no more\n"
+     "colours than the palette holds keeps its own (the\n"
+     "nearest the adapter has), undithered, and an indexed\n"
+     "one its colour numbers; popular is the dialogue's\n"
+     "rule, the most frequent cells of a coarse grid (with\n"
+     "--fit-light srgb: the dialogue's picture)",
      WordList<kColorsWords>, C::words, ApplyColors},
     {0, "dither", V::required, "D",
      "ordered (default; the 8x8 Bayer texture of the period),\n"
@@ -315,6 +320,11 @@ constexpr Option<CommandLine> kOptions[] = {
      "detail keeps its brightness) or srgb (the stored\n"
      "values averaged as they are)",
      WordList<kFitLightWords>, C::words, ApplyFitLight},
+    {0, "cover", V::none, "",
+     "fill the screen: the picture scaled to cover it, keeping\n"
+     "its shape, and cropped about its centre (by default it\n"
+     "fits whole, on black bars; F switches in the window)",
+     nullptr, C::nothing, ApplyCover},
     {0, "brightness", V::required, "P", "the picture's colours scaled to P percent (100: as is)", nullptr, C::nothing,
      ApplyPercent<&Adjustments::brightness>},
     {0, "contrast", V::required, "P", "steeper (over 100) or flatter about the middle grey", nullptr, C::nothing,
@@ -488,7 +498,8 @@ std::string HelpText(std::string_view sample_folder) {
          "N the next mode, Tab shows all modes side by side, Space the original while\n"
          "held, Left/Right the previous/next picture, S saves the screen, M the\n"
          "monitor tint, I whole-number scaling, K the picture through the monitor,\n"
-         "F11 or Alt+Enter fullscreen, F1 or ? the keys, Esc or q ends.\n"
+         "F the picture filling the screen (cropped) or whole, F11 or Alt+Enter\n"
+         "fullscreen, F1 or ? the keys, Esc or q ends.\n"
          "\n"
          "Settings (environment): RETROVIEW_ADAPTER, RETROVIEW_MONITOR,\n"
          "RETROVIEW_SCALING, RETROVIEW_CRT (on or curved: the window through the\n"

@@ -15,7 +15,9 @@ void HintAtOtherPicture(Pc& pc, const std::string& name) {
   const PictureKind kind = PictureKindOf(std::span<const uint8_t>(start, found.bytes), found.file_size);
   if (kind == PictureKind::rgb || kind == PictureKind::video) return;
   const std::string shown = ShownText(name);
-  HostNotice(pc, "retroview: " + shown + " is a " + std::string(PictureKindName(kind)) + " picture, not an RGB file; " +
+  // "an IFF picture"; the others' lines stay as they always were.
+  const char* const article = kind == PictureKind::ilbm ? " is an " : " is a ";
+  HostNotice(pc, "retroview: " + shown + article + std::string(PictureKindName(kind)) + " picture, not an RGB file; " +
                      (CommandLineOpens(kind) ? "to view it, run: retroview " + shown
                                              : "convert it to PNG first, then run: retroview picture.png"));
 }

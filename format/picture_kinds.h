@@ -21,6 +21,7 @@ enum class PictureKind {
   heic,
   avif,
   pcx,
+  ilbm,       // IFF ILBM (planar) or PBM (chunky), the paint programs' own
   pnm,        // binary PPM or PGM
   other_pnm,  // plain-text PPM/PGM, PBM or PAM: known, not read
   video,      // an MP4 or QuickTime file: known, not read
@@ -118,6 +119,8 @@ constexpr PictureKind PictureKindOf(std::span<const uint8_t> bytes, std::optiona
   if (const PictureKind ftyp = FtypKind(bytes); ftyp != PictureKind::rgb) return ftyp;
   if (IsBmp(bytes)) return PictureKind::bmp;
   if (IsPcx(bytes)) return PictureKind::pcx;
+  if (StartsWith(bytes, "FORM") && (StartsWith(bytes, "ILBM", 8) || StartsWith(bytes, "PBM ", 8)))
+    return PictureKind::ilbm;
   if (bytes.size() >= 3 && bytes[0] == 'P' && IsSpace(bytes[2])) {
     if (bytes[1] == '5' || bytes[1] == '6') return PictureKind::pnm;
     if (bytes[1] >= '1' && bytes[1] <= '7') return PictureKind::other_pnm;
@@ -145,6 +148,8 @@ constexpr std::string_view PictureKindName(PictureKind kind) {
       return "AVIF";
     case PictureKind::pcx:
       return "PCX";
+    case PictureKind::ilbm:
+      return "IFF";
     case PictureKind::pnm:
       return "PPM/PGM";
     case PictureKind::other_pnm:
@@ -171,6 +176,7 @@ constexpr std::optional<PictureKind> PictureKindOfName(std::string_view name) {
       {".bmp", PictureKind::bmp},   {".dib", PictureKind::bmp},   {".tif", PictureKind::tiff},
       {".tiff", PictureKind::tiff}, {".webp", PictureKind::webp}, {".heic", PictureKind::heic},
       {".heif", PictureKind::heic}, {".avif", PictureKind::avif}, {".pcx", PictureKind::pcx},
+      {".lbm", PictureKind::ilbm},  {".iff", PictureKind::ilbm},  {".ilbm", PictureKind::ilbm},
       {".ppm", PictureKind::pnm},   {".pgm", PictureKind::pnm},   {".pnm", PictureKind::pnm},
       {".rgb", PictureKind::rgb},
   };
@@ -196,6 +202,7 @@ constexpr bool CommandLineOpens(PictureKind kind) {
 }
 
 // The formats they open, for help texts and messages.
-inline constexpr std::string_view kOpenedFormats = "PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC, AVIF, PCX, binary PPM/PGM";
+inline constexpr std::string_view kOpenedFormats =
+    "PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC, AVIF, PCX, IFF ILBM/PBM, binary PPM/PGM";
 
 }  // namespace retroview

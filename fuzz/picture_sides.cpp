@@ -109,6 +109,25 @@ void MapPcx(std::vector<uint8_t>& file) {
   }
 }
 
+// The BMHD's width and height, big-endian, wherever the chunk lies before
+// the BODY.
+void MapIlbm(std::vector<uint8_t>& file) {
+  const auto big16 = [&file](size_t at) { return uint32_t(file[at]) << 8 | file[at + 1]; };
+  for (size_t at = 12; at + 8 + 4 <= file.size();) {
+    const uint32_t length = big16(at + 4) << 16 | big16(at + 6);
+    if (std::memcmp(&file[at], "BMHD", 4) == 0) {
+      for (const size_t side : {at + 8, at + 10}) {
+        const uint32_t mapped = SideInRange(big16(side));
+        file[side] = uint8_t(mapped >> 8);
+        file[side + 1] = uint8_t(mapped);
+      }
+      return;
+    }
+    if (length > file.size()) return;
+    at += 8 + length + (length & 1);
+  }
+}
+
 }  // namespace
 
 void MapHeader(std::vector<uint8_t>& file) {
@@ -127,6 +146,9 @@ void MapHeader(std::vector<uint8_t>& file) {
       break;
     case PictureKind::pcx:
       MapPcx(file);
+      break;
+    case PictureKind::ilbm:
+      MapIlbm(file);
       break;
     default:
       break;

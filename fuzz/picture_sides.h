@@ -1,5 +1,5 @@
 #pragma once
-// A picture's header (PNG, JPEG, GIF, BMP, PCX) may claim up to 32767x32767 pixels
+// A picture's header (PNG, JPEG, GIF, BMP, PCX, IFF) may claim up to 32767x32767 pixels
 // in a few bytes, and the decoders make room for the whole claim at once;
 // so the sides the file states are mapped into 0..kSideLimit (every side of
 // that range stays as it is), and a PNG's chunk checksums are made right, so

@@ -100,8 +100,10 @@ void CheckWhole(const Picture& picture) {
 
 // The file decoded whole, rows collected as they come, then turned upright;
 // nothing for a file the decoder refuses. `pixel_shape`, where given, gets
-// the shape the file gives its pixels, upright.
-std::optional<Picture> DecodeWhole(std::span<const uint8_t> file, PictureSize* pixel_shape = nullptr) {
+// the shape the file gives its pixels, upright, and `turned` whether Exif
+// turned or mirrored it.
+std::optional<Picture> DecodeWhole(std::span<const uint8_t> file, PictureSize* pixel_shape = nullptr,
+                                   bool* turned = nullptr) {
   PictureStream stream;
   OpenPictureStream(file, stream);
   try {
@@ -112,6 +114,7 @@ std::optional<Picture> DecodeWhole(std::span<const uint8_t> file, PictureSize* p
     decoder->ReadRows(collector);
     CheckWhole(collector.picture);
     ApplyOrientation(collector.picture, decoder->orientation);
+    if (turned != nullptr) *turned = decoder->orientation != 1;
     if (pixel_shape != nullptr) {
       *pixel_shape = decoder->pixel_shape;
       if (OrientationSwapsSides(decoder->orientation))
@@ -194,11 +197,52 @@ Picture Padded(const Picture& picture, const ScreenFacts& screen) {
   return padded;
 }
 
+// The screen a picture stored upright is, enlarged in blocks of one colour
+// each of `blocks`, one pixel a block; nothing where some block is not one
+// colour.
+std::optional<Picture> ScreenInBlocks(const Picture& picture, BlockFactors blocks) {
+  Picture screen{picture.width_px / blocks.x, picture.height_px / blocks.y, {}};
+  const auto at = [&picture](int x, int y) { return &picture.rgb[RgbPixelBytes(picture.width_px, y) + 3 * size_t(x)]; };
+  for (int y = 0; y < picture.height_px; ++y)
+    for (int x = 0; x < picture.width_px; ++x)
+      if (std::memcmp(at(x, y), at(x - x % blocks.x, y - y % blocks.y), 3) != 0) return std::nullopt;
+  for (int y = 0; y < screen.height_px; ++y)
+    for (int x = 0; x < screen.width_px; ++x) {
+      const uint8_t* pixel = at(x * blocks.x, y * blocks.y);
+      screen.rgb.insert(screen.rgb.end(), pixel, pixel + 3);
+    }
+  return screen;
+}
+
+// The picture as the fit takes it: a screen enlarged in blocks as that
+// screen (the fit's own where its blocks hold too, else the coarsest), its
+// pixels' shape by the rule.
+void TakeAsFitted(Picture& whole, PictureSize& pixel_shape, bool turned, const Conversion& conversion) {
+  const PixelRule rule = conversion.treatment.pixels;
+  if (!turned) {
+    std::optional<Picture> taken;
+    for (const BlockFactors blocks : BlockCandidates(SizeOf(whole), rule)) {
+      std::optional<Picture> screen = ScreenInBlocks(whole, blocks);
+      if (!screen) continue;
+      const bool fitted_screen =
+          screen->width_px == conversion.fit_screen->width_px && screen->height_px == conversion.fit_screen->height_px;
+      if (!taken || fitted_screen) taken = std::move(screen);
+      if (fitted_screen) break;
+    }
+    if (taken) {
+      whole = std::move(*taken);
+      pixel_shape = {1, 1};
+    }
+  }
+  pixel_shape = TakenPixelShape(SizeOf(whole), pixel_shape, rule);
+}
+
 // What the conversion must give for the picture decoded whole; nothing where
 // it must refuse: scaling a picture of no pixels.
-std::optional<Picture> Expected(Picture whole, PictureSize pixel_shape, const Conversion& conversion) {
+std::optional<Picture> Expected(Picture whole, PictureSize pixel_shape, bool turned, const Conversion& conversion) {
   const bool scales = conversion.fit_screen != nullptr || conversion.exact_size;
   if (scales && (whole.width_px == 0 || whole.height_px == 0)) return std::nullopt;
+  if (conversion.fit_screen != nullptr) TakeAsFitted(whole, pixel_shape, turned, conversion);
   const PictureSize size = ScaledSize(whole, pixel_shape, conversion);
   if (size != SizeOf(whole)) {
     Picture scaled = Scaled(whole, size, conversion.treatment.light);
@@ -297,13 +341,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // whole; shrunk while decoded (the default), see below.
   Conversion conversion = ConversionAskedFor(data);
   conversion.treatment.full_decoding = true;
+  // The rule of the pixels' shape, for a fit: the second byte says which.
+  if (conversion.fit_screen != nullptr) conversion.treatment.pixels = kPixelWords[data[1] % kPixelWords.size()].kind;
 
   std::optional<Picture> expected;
   PictureSize pixel_shape{1, 1};
-  if (std::optional<Picture> whole = DecodeWhole(file, &pixel_shape)) {
+  bool turned = false;
+  if (std::optional<Picture> whole = DecodeWhole(file, &pixel_shape, &turned)) {
     Show("decoded %dx%d\n", whole->width_px, whole->height_px);
     CheckLastFrame(file, SizeOf(*whole));
-    expected = Expected(std::move(*whole), pixel_shape, conversion);
+    expected = Expected(std::move(*whole), pixel_shape, turned, conversion);
   }
   EncodingOutput streamed;
   const bool converted = ConvertStreamed(file, conversion, streamed);

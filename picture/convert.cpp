@@ -16,11 +16,14 @@ namespace {
 PictureSize Swapped(PictureSize size) { return {size.height_px, size.width_px}; }
 
 // Lays each row on black at the screen's size, with the black rows above
-// and below given out before the first row and after the last.
-class Padder : public RowSink {
+// and below given out before the first row and after the last; a row or a
+// side that spills over the screen (a picture that covers it) is cut, as
+// much on each side as can be.
+class Framer : public RowSink {
  public:
-  Padder(PictureSize inner, PictureSize screen, RowSink& next)
+  Framer(PictureSize inner, PictureSize screen, RowSink& next)
       : inner_(inner),
+        screen_(screen),
         left_((screen.width_px - inner.width_px) / 2),
         top_((screen.height_px - inner.height_px) / 2),
         bottom_(screen.height_px - inner.height_px - top_),
@@ -29,8 +32,14 @@ class Padder : public RowSink {
 
   void Row(const uint8_t* rgb) override {
     if (rows_ == 0) BlackRows(top_);
-    std::memcpy(row_.data() + RgbPixelBytes(left_, 1), rgb, RgbPixelBytes(inner_.width_px, 1));
-    next_.Row(row_.data());
+    const int y = top_ + rows_;
+    if (y >= 0 && y < screen_.height_px) {
+      const int from = std::max(-left_, 0);
+      const int width = std::min(inner_.width_px - from, screen_.width_px);
+      std::memcpy(row_.data() + RgbPixelBytes(std::max(left_, 0), 1), rgb + RgbPixelBytes(from, 1),
+                  RgbPixelBytes(width, 1));
+      next_.Row(row_.data());
+    }
     if (++rows_ == inner_.height_px) BlackRows(bottom_);
   }
 
@@ -40,7 +49,7 @@ class Padder : public RowSink {
     for (int i = 0; i < count; ++i) next_.Row(black.data());
   }
 
-  PictureSize inner_;
+  PictureSize inner_, screen_;
   int left_, top_, bottom_;
   RowSink& next_;
   std::vector<uint8_t> row_;  // the margins stay black
@@ -55,8 +64,10 @@ PictureSize ScaledSize(PictureSize upright, PictureSize pixel_shape, const Conve
     throw PictureError("has no pixels to scale (" + SizeText(upright.width_px, upright.height_px) + ")");
   }
   if (conversion.fit_screen == nullptr) return *conversion.exact_size;
-  return FitToScreen(static_cast<long long>(upright.width_px) * pixel_shape.width_px,
-                     static_cast<long long>(upright.height_px) * pixel_shape.height_px, *conversion.fit_screen);
+  const long long width = static_cast<long long>(upright.width_px) * pixel_shape.width_px;
+  const long long height = static_cast<long long>(upright.height_px) * pixel_shape.height_px;
+  return conversion.treatment.cover ? CoverScreen(width, height, *conversion.fit_screen)
+                                    : FitToScreen(width, height, *conversion.fit_screen);
 }
 
 // Twice the size the picture is scaled to, both ways: the least a decoder
@@ -102,14 +113,14 @@ class RowFanOut : public RowSink {
 struct ScreenPipeline {
   ScreenPipeline(PictureSize source, PictureSize scaled, PictureSize screen, PictureOutput& output,
                  const Treatment& treatment)
-      : padder(scaled, screen, output) {
-    RowSink* next = &padder;
-    if (!treatment.adjustments.Identity()) next = &adjuster.emplace(treatment.adjustments, scaled.width_px, padder);
+      : framer(scaled, screen, output) {
+    RowSink* next = &framer;
+    if (!treatment.adjustments.Identity()) next = &adjuster.emplace(treatment.adjustments, scaled.width_px, framer);
     if (scaled != source) resampler.emplace(source, scaled, *next, treatment.light);
     entry = resampler ? static_cast<RowSink*>(&*resampler) : next;
   }
   RowSink& Entry() { return *entry; }
-  Padder padder;
+  Framer framer;
   std::optional<Adjuster> adjuster;
   std::optional<Resampler> resampler;
   RowSink* entry;
@@ -190,6 +201,7 @@ bool ConvertPictureForScreens(PictureStream& stream, std::span<const ScreenFacts
   for (const ScreenFacts* screen : screens) {
     Conversion fit;
     fit.fit_screen = screen;
+    fit.treatment.cover = treatment.cover;
     scaled_sizes.push_back(ScaledSize(decoder->size, decoder->pixel_shape, fit));
     at_least = Larger(at_least, TwiceThe(scaled_sizes.back()));
   }
@@ -227,14 +239,14 @@ void ConvertPicture(PictureStream& stream, const Conversion& conversion, Picture
   if (!conversion.treatment.full_decoding && scaled != full_upright)
     decoder->ShrinkWhileDecoding({turns ? Swapped(TwiceThe(scaled)) : TwiceThe(scaled)});
   const PictureSize upright = turns ? Swapped(decoder->size) : decoder->size;
-  const bool pads = conversion.pad && conversion.fit_screen != nullptr;
+  const bool frames = conversion.fit_screen != nullptr && (conversion.pad || conversion.treatment.cover);
   const PictureSize screen =
-      pads ? PictureSize{conversion.fit_screen->width_px, conversion.fit_screen->height_px} : scaled;
+      frames ? PictureSize{conversion.fit_screen->width_px, conversion.fit_screen->height_px} : scaled;
   output.Start(screen);
 
-  std::optional<Padder> padder;
-  if (pads) padder.emplace(scaled, screen, output);
-  RowSink* after_adjusting = pads ? static_cast<RowSink*>(&*padder) : &output;
+  std::optional<Framer> framer;
+  if (frames) framer.emplace(scaled, screen, output);
+  RowSink* after_adjusting = frames ? static_cast<RowSink*>(&*framer) : &output;
   std::optional<Adjuster> adjuster;
   if (!conversion.treatment.adjustments.Identity())
     adjuster.emplace(conversion.treatment.adjustments, scaled.width_px, *after_adjusting);

@@ -31,6 +31,9 @@ struct Treatment {
   int frame = 0;
   // Whether a picture is fitted as a screen of the period (screen_shape.h).
   PixelRule pixels = PixelRule::automatic;
+  // Fitted to a screen, the picture covers it, cropped to the screen about
+  // its centre (--cover), instead of fitting inside it with black bars.
+  bool cover = false;
   friend bool operator==(const Treatment&, const Treatment&) = default;
 };
 
@@ -38,7 +41,10 @@ struct Conversion {
   const ScreenFacts* fit_screen = nullptr;  // fit to this screen (rgbconv --fit)
   std::optional<PictureSize> exact_size;    // or scale to this size (--size)
   // With fit_screen: centred on black at the screen's full size (--pad); where
-  // the margin is odd, the extra pixel goes to the right or the bottom.
+  // the margin is odd, the extra pixel goes to the right or the bottom. A
+  // picture that covers the screen (treatment.cover) is cropped to it
+  // instead, so that it is the screen's size with --pad or without; where
+  // the spill is odd, the extra pixel is cut on the right or the bottom.
   bool pad = false;
   Treatment treatment;
 };

@@ -89,6 +89,9 @@ std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream, int frame) {
     case PictureKind::pcx:
       decoder = OpenPcx(stream);
       break;
+    case PictureKind::ilbm:
+      decoder = OpenIlbm(stream);
+      break;
     case PictureKind::other_pnm:
     case PictureKind::video:
     case PictureKind::rgb:

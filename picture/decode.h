@@ -104,6 +104,7 @@ std::unique_ptr<PictureDecoder> OpenTiff(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenWebp(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenHeif(PictureStream& stream, PictureKind kind);
 std::unique_ptr<PictureDecoder> OpenPcx(PictureStream& stream);
+std::unique_ptr<PictureDecoder> OpenIlbm(PictureStream& stream);
 // `other`: a kind known but not read (other_pnm, video), whose name is said
 // instead of the RGB file's own complaint if the bytes are no RGB file;
 // PictureKind::rgb for none.

@@ -10,6 +10,12 @@ long long RoundedQuotient(long long numerator, long long denominator) {
   return (2 * numerator + denominator) / (2 * denominator);
 }
 
+// A very long, thin picture covers a screen only at a side no RGB file
+// holds; the part that spills over is cropped anyway, so the side is held
+// within what an RGB file can have (the middle then comes out a little
+// squeezed, for pictures over 50 times as long as they are wide).
+constexpr long long kMaxCoverSidePx = 32767;
+
 }  // namespace
 
 std::vector<std::string> ScreenNamesAndSizes() {
@@ -45,6 +51,23 @@ PictureSize FitToScreen(long long width_px, long long height_px, const ScreenFac
   }
   size.width_px = std::max(size.width_px, 1);
   size.height_px = std::max(size.height_px, 1);
+  return size;
+}
+
+// As FitToScreen, but the other side is kept to the screen: a picture wider
+// than 4:3 takes the whole height and spills over the width.
+PictureSize CoverScreen(long long width_px, long long height_px, const ScreenFacts& screen) {
+  const long long w0 = width_px;
+  const long long h0 = height_px;
+  PictureSize size{screen.width_px, screen.height_px};
+  if (w0 == 0 || h0 == 0) return size;
+  if (3 * w0 >= 4 * h0) {
+    size.width_px = int(std::min<long long>(RoundedQuotient(3LL * screen.width_px * w0, 4 * h0), kMaxCoverSidePx));
+  } else {
+    size.height_px = int(std::min<long long>(RoundedQuotient(4LL * screen.height_px * h0, 3 * w0), kMaxCoverSidePx));
+  }
+  size.width_px = std::max(size.width_px, screen.width_px);
+  size.height_px = std::max(size.height_px, screen.height_px);
   return size;
 }
 

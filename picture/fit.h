@@ -24,4 +24,8 @@ std::string ScreenList();
 // height.
 PictureSize FitToScreen(long long width_px, long long height_px, const ScreenFacts& screen);
 
+// The smallest such size that covers the whole screen (both sides at least
+// the screen's), for a picture cropped to fill it.
+PictureSize CoverScreen(long long width_px, long long height_px, const ScreenFacts& screen);
+
 }  // namespace retroview

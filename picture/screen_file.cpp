@@ -82,6 +82,7 @@ std::vector<uint32_t> PictureColorNumbers(PictureStream& stream) {
       case PictureKind::gif:
       case PictureKind::bmp:
       case PictureKind::pcx:
+      case PictureKind::ilbm:
         return OpenPicture(stream)->color_numbers;
       default:
         return {};

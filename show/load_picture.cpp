@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "capture/screenshot.h"
+#include "capture/vram_set.h"
 #include "format/picture_kinds.h"
 #include "format/rgb_header.h"
 #include "io/interrupts.h"
@@ -59,6 +61,29 @@ std::vector<uint8_t> ReadStandardInput(PictureStream& stream, uint64_t& total_by
   return bytes;
 }
 
+// The screen a set of video-memory files holds, named by its first file, as
+// the indexed PNG of that screen: from there it is a picture like any other
+// (of a screen's size, its colour numbers in order). Nothing where the file
+// is no such set's first; the reason where the set is incomplete.
+std::optional<Result<std::vector<uint8_t>>> VramSetAsPng(const LoadedPicture& picture, PictureStream& stream) {
+  const std::string_view suffix = FirstVramSuffix(picture.argument);
+  if (suffix.empty() || Peek(stream, 1).empty() || Peek(stream, 1)[0] != 0xFD) return std::nullopt;
+  const std::string base = picture.argument.substr(0, picture.argument.size() - suffix.size());
+  const VramScreen set = ScreenOfVramSet(suffix, [&](const std::string& file_suffix) {
+    std::optional<std::vector<uint8_t>> bytes;
+    try {
+      PictureStream file;
+      OpenPictureStream(base + file_suffix, picture.signal_fd, file);
+      bytes = ReadToEnd(file);
+    } catch (const PictureError&) {
+      // A file missing from the set is said as what the set lacks.
+    }
+    return bytes;
+  });
+  if (!set.screen) return Result<std::vector<uint8_t>>(Failure{set.why_not});
+  return Result<std::vector<uint8_t>>(ScreenPng(*set.screen));
+}
+
 }  // namespace
 
 Result<Done> LoadPicture(LoadedPicture& picture) {
@@ -66,6 +91,15 @@ Result<Done> LoadPicture(LoadedPicture& picture) {
   return Reading(picture, "not enough memory to read it", [&picture]() -> Result<Done> {
     PictureStream stream;
     OpenPictureStream(picture.argument, picture.signal_fd, stream);
+    if (std::optional<Result<std::vector<uint8_t>>> png = VramSetAsPng(picture, stream)) {
+      if (!*png) return Failure{png->why()};
+      picture.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(**png));
+      picture.kind = PictureKind::png;
+      PictureStream held;
+      OpenPictureStream(std::span<const uint8_t>(*picture.bytes), held);
+      picture.color_numbers = PictureColorNumbers(held);
+      return Done{};
+    }
     std::optional<uint64_t> total_bytes = stream.known_size;
     std::span<const uint8_t> start;
     if (picture.argument == "-") {
@@ -108,7 +142,7 @@ std::vector<LoadedPicture> FramesAsPictures(LoadedPicture picture) {
   if (picture.kind == PictureKind::gif && picture.load_failure.empty()) {
     try {
       PictureStream stream;
-      if (picture.argument == "-")
+      if (picture.bytes != nullptr)
         OpenPictureStream(std::span<const uint8_t>(*picture.bytes), stream);
       else
         OpenPictureStream(picture.argument, picture.signal_fd, stream);
@@ -136,7 +170,7 @@ std::string NameWithFrame(const LoadedPicture& picture) {
 }
 
 Result<Done> PrepareScreens(LoadedPicture& picture, const std::vector<const ScreenFacts*>& screens) {
-  if (picture.is_rgb_file || picture.argument == "-") return Done{};
+  if (picture.is_rgb_file || picture.bytes != nullptr) return Done{};
   std::vector<const ScreenFacts*> sizes;  // one screen of each size
   for (const ScreenFacts* screen : screens)
     if (std::none_of(sizes.begin(), sizes.end(), [&](const ScreenFacts* s) { return SameSize(*s, *screen); }))
@@ -201,7 +235,7 @@ Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts&
   if (fitted == nullptr) {
     const Result<Done> made = Reading(picture, "not enough memory to fit it to the screen", [&]() -> Result<Done> {
       fitted = std::make_shared<const std::vector<uint8_t>>(
-          picture.argument == "-"
+          picture.bytes != nullptr
               ? RgbFileForScreen(std::span<const uint8_t>(*picture.bytes), screen, picture.treatment)
               : RgbFileForScreen(picture.argument, screen, picture.signal_fd, picture.treatment));
       return Done{};

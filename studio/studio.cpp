@@ -326,16 +326,18 @@ void TakeDialogAnswer(Studio& studio) {
   OpenDropped(studio, *answer);
 }
 
-// A new palette rule or dither draws every screen anew; new brightness or
-// contrast fits every picture anew as well, since the adjustments are made to
-// the fitted picture, before it is laid on black.
+// A new palette rule or dither draws every screen anew; new brightness,
+// contrast or cover fits every picture anew as well, since the adjustments
+// are made to the fitted picture, before it is laid on black or cropped.
 void TakeLook(Studio& studio, const StudioView& next) {
   const StudioView& now = studio.view;
-  if (next.brightness != now.brightness || next.contrast != now.contrast) {
+  if (next.brightness != now.brightness || next.contrast != now.contrast || next.cover != now.cover) {
     studio.treatment.adjustments.brightness = next.brightness;
     studio.treatment.adjustments.contrast = next.contrast;
+    studio.treatment.cover = next.cover;
     for (LoadedPicture& picture : studio.pictures) {
       picture.treatment.adjustments = studio.treatment.adjustments;
+      picture.treatment.cover = studio.treatment.cover;
       picture.fitted.clear();
     }
     studio.drawn.clear();
@@ -434,6 +436,7 @@ std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPict
   first.look = look;
   first.brightness = treatment.adjustments.brightness;
   first.contrast = treatment.adjustments.contrast;
+  first.cover = treatment.cover;
   first.window_width = width;
   first.window_height = height;
   ScreensAhead ahead(ThreadsForDrawingAhead());

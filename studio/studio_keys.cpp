@@ -26,6 +26,7 @@ constexpr StudioKey kStudioKeys[] = {
     {StudioCommand::brighter, {{{'=', 0}, {'+', 0}}}, "", ""},
     {StudioCommand::less_contrast, {{{'[', 0}}}, "", ""},
     {StudioCommand::more_contrast, {{{']', 0}}}, "", ""},
+    {StudioCommand::cover, {{{'f', 0}}}, "F", "fill the screen (cropped), or whole"},
     {StudioCommand::fullscreen, {{{FunctionKey(11), 0}, {kKeyEnter, kModAlt}}}, "F11", "fullscreen (also Alt+Enter)"},
     {StudioCommand::open, {{{'o', kModCtrl}}}, "Ctrl+O", "open a picture (or drop one onto the window)"},
     {StudioCommand::help, {{{kKeyF1, 0}, {'?', 0}}}, "F1, ?", "these keys"},

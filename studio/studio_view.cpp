@@ -187,6 +187,9 @@ StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
       view.brightness = Stepped(view.brightness, up);
       return Said(view, StepMessage("brightness", before, view.brightness, up));
     }
+    case StudioCommand::cover:
+      view.cover = !view.cover;
+      return Said(view, view.cover ? "filling the screen, cropped" : "the whole picture, with black bars");
     case StudioCommand::less_contrast:
     case StudioCommand::more_contrast: {
       const int before = view.contrast;
@@ -270,6 +273,7 @@ std::string LookShown(const StudioView& view, const ModeFacts* mode) {
   if (mode != nullptr) parts.push_back(ScalingShown(view.scaling));
   if (view.brightness != 100) parts.push_back("brightness " + std::to_string(view.brightness) + " %");
   if (view.contrast != 100) parts.push_back("contrast " + std::to_string(view.contrast) + " %");
+  if (view.cover) parts.push_back("cropped to fill");
   std::string shown;
   for (const std::string& part : parts) shown += (shown.empty() ? "" : ", ") + part;
   return shown;

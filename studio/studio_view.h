@@ -40,6 +40,7 @@ struct StudioView {
   PictureLook look = {PaletteRule::picked, Dither::ordered};  // what the roads draw with
   int brightness = 100;                                       // percent, in steps of kLookStep
   int contrast = 100;
+  bool cover = false;                       // the picture covers the screen, cropped (--cover)
   int window_width = 0, window_height = 0;  // the window's drawing area; 0 until it says
   std::string message;                      // over the picture for a while ("" none)
   bool ended = false;

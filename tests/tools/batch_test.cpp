@@ -75,6 +75,23 @@ TEST(Batch, ListsOfModesAndPalettesWriteEachOnce) {
             "retroview: --format is given twice; it takes one value: give it once (try 'retroview --help')\n");
 }
 
+// --cover: each screen is the dialogue's of the picture rgbconv crops to
+// cover that screen, for several screens from one reading as for one.
+TEST(Batch, CoverCropsThePictureToFillEachScreen) {
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/wide.png", RgbPngBytes(90, 31, Pattern(90, 31, 3)));
+  WriteFile(dir + "/tall.png", RgbPngBytes(20, 70, Pattern(20, 70, 5)));
+  const auto run =
+      RunViewerArgs(dir, {"--colors", "popular", "--cover", "-o", "out/", "-m", "1,3,7", "wide.png", "tall.png"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  for (const char* picture : {"wide", "tall"})
+    for (const char* mode : {"hercules", "ega", "vga256"}) {
+      SCOPED_TRACE(std::string(picture) + " " + mode);
+      EXPECT_TRUE(ReadFile(dir + "/out/" + picture + "." + mode + ".png") ==
+                  DialogueScreen(dir, std::string(picture) + ".png", *retroview::FindMode(mode), {"--cover"}));
+    }
+}
+
 TEST(Batch, OneFileOrStandardOutputForOnePictureInOneMode) {
   const std::string dir = ScratchDir();
   WriteFile(dir + "/pic.png", RgbPngBytes(40, 30, Pattern(40, 30, 9)));

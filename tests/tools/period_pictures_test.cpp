@@ -13,6 +13,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -295,6 +297,43 @@ TEST(PeriodRoundTrip, TheEnlargedPngOpensAgainAsTheSameScreen) {
 }
 TEST(PeriodRoundTrip, ThePcxOpensAgainAsTheSameScreen) { ExpectEveryModeOpensAgainAsItsScreen({"pcx", "pcx", {}}); }
 TEST(PeriodRoundTrip, TheGifOpensAgainAsTheSameScreen) { ExpectEveryModeOpensAgainAsItsScreen({"gif", "gif", {}}); }
+
+// The video-memory files, opened again by naming the set's first file: the
+// set written from that screen holds the very same files.
+TEST(PeriodRoundTrip, TheVideoMemoryFilesOpenAgainAsTheSameScreen) {
+  namespace fs = std::filesystem;
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/photo.png", RgbPngBytes(300, 220, Pattern(300, 220, 80)));
+  for (const ModeFacts& mode : kModes) {
+    if (mode.name.ends_with("-stripes")) continue;
+    SCOPED_TRACE(mode.name);
+    const std::string name(mode.name);
+    fs::remove_all(dir + "/first");
+    fs::remove_all(dir + "/again");
+    const auto write = [&](const std::string& from, const std::string& to) {
+      const auto run = RunViewerArgs(dir, {"--format", "vram", "-m", name, "-o", to + "/", from});
+      EXPECT_EQ(run.exit_status, 0) << run.err;
+    };
+    write("photo.png", "first");
+    std::vector<std::string> suffixes;  // of the set's files, after "photo.MODE"
+    std::string first_file;
+    for (const auto& entry : fs::directory_iterator(dir + "/first")) {
+      const std::string file = entry.path().filename().string();
+      suffixes.push_back(file.substr(("photo." + name).size()));
+      for (const char* first : {".vram.bsv", ".plane0.bsv", ".bank0a.bsv"})
+        if (suffixes.back() == first) first_file = file;
+    }
+    ASSERT_FALSE(first_file.empty());
+    write("first/" + first_file, "again");
+    // The set is named as its first file without that file's suffix.
+    for (const std::string& suffix : suffixes)
+      EXPECT_TRUE(ReadFile(dir + "/first/photo." + name + suffix) ==
+                  ReadFile(dir + "/again/photo." + name + "." + name + suffix))
+          << suffix;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/again"), fs::directory_iterator()),
+              ptrdiff_t(suffixes.size()));
+  }
+}
 
 // The screenshot of the command line without a window.
 TEST(PeriodRoundTrip, TheScreenshotOpensAgainAsTheSameScreen) {

@@ -136,6 +136,53 @@ TEST(RgbconvPad, FittedPictureIsCentredOnBlackAtTheScreensSize) {
   }
 }
 
+// --cover scales the picture to the least size that covers the screen with
+// its shape kept, worked out as --fit's size with the other side held to the
+// screen's, and crops it about its centre: the screen is that size's middle,
+// as --size makes it, the odd pixel cut on the right or the bottom.
+TEST(RgbconvCover, ThePictureCoversTheScreenCroppedAboutItsCentre) {
+  struct Case {
+    int source_width, source_height;
+    const char* mode;
+    int cover_width, cover_height;
+  };
+  const Case cases[] = {
+      {100, 50, "vga", 960, 480},      // 3 * 640 * 100 / (4 * 50): 320 columns cut, 160 each side
+      {100, 50, "cga", 960, 200},      // the same width: the shape on the tube does not hang on the rows
+      {5, 7, "ega", 640, 653},         // 4 * 350 * 7 / (3 * 5) = 653.3: 13 rows cut, 7 below
+      {30, 60, "vga256", 320, 533},    // 4 * 200 * 60 / (3 * 30) = 533.3
+      {64, 48, "hercules", 720, 348},  // 4:3 fills the screen: nothing to cut
+  };
+  const std::string dir = ScratchDir();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.source_width) + "x" + std::to_string(c.source_height) + " --cover " + c.mode);
+    std::vector<uint8_t> source;
+    for (int i = 0; i < c.source_width * c.source_height * 3; ++i) source.push_back(uint8_t(40 + i % 200));
+    WriteFile(dir + "/in.png", RgbPngBytes(c.source_width, c.source_height, source));
+    const std::string size = std::to_string(c.cover_width) + "x" + std::to_string(c.cover_height);
+    const RgbPicture whole = Convert(dir, {"--size", size, "in.png", "whole.rgb"});
+    const Screen& screen = *std::find_if(std::begin(kScreens), std::end(kScreens),
+                                         [&c](const Screen& s) { return std::string(s.mode) == c.mode; });
+    const int left = (c.cover_width - screen.width) / 2, top = (c.cover_height - screen.height) / 2;
+    for (const bool pad : {false, true}) {
+      std::vector<std::string> args = {"--fit", c.mode, "--cover", "in.png", "cover.rgb"};
+      if (pad) args.insert(args.begin(), "--pad");
+      const RgbPicture cover = Convert(dir, args);
+      ASSERT_EQ(cover.width, screen.width);
+      ASSERT_EQ(cover.height, screen.height);
+      for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x)
+          for (int channel = 0; channel < 3; ++channel)
+            ASSERT_EQ(cover.rgb[size_t((y * screen.width + x) * 3 + channel)],
+                      whole.rgb[size_t(((y + top) * c.cover_width + x + left) * 3 + channel)])
+                << x << "," << y;
+    }
+  }
+  const auto alone = RunRgbconv(dir, {"--cover", "in.png", "out.rgb"});
+  EXPECT_EQ(alone.exit_status, 2);
+  EXPECT_EQ(alone.err, "rgbconv: --cover needs --fit (try 'rgbconv --help')\n");
+}
+
 TEST(RgbconvScale, APictureWithoutPixelsIsRefusedForFittingAndSizing) {
   const std::string dir = ScratchDir();
   for (const auto& [width, height] : {std::pair{0, 0}, std::pair{0, 5}, std::pair{5, 0}}) {

@@ -237,6 +237,18 @@ TEST(StudioView, NStepsThroughTheListedModes) {
   EXPECT_EQ(Play(Start(), {Down('n')}).view.mode, ModeIndexOf('5') + 1);
 }
 
+// F fills the screen with the picture, cropped, and F again shows it whole;
+// each says so over the picture, and the title says it while it fills.
+TEST(StudioView, FSwitchesBetweenCoverAndTheWholePicture) {
+  const StudioStep filled = NextView(Start(), Down('f'), Fonts());
+  EXPECT_TRUE(filled.view.cover);
+  EXPECT_EQ(filled.message, "filling the screen, cropped");
+  EXPECT_NE(LookShown(filled.view, &kModes[filled.view.mode]).find("cropped to fill"), std::string::npos);
+  const StudioStep whole = NextView(filled.view, Down('f'), Fonts());
+  EXPECT_FALSE(whole.view.cover);
+  EXPECT_EQ(whole.message, "the whole picture, with black bars");
+}
+
 TEST(StudioView, ADropNamesThePictureToOpen) {
   const Played run = Play(Start(), {WindowDrop{"/tmp/Urlaub 2024/bild #1.png"}, WindowDrop{"b.gif"}});
   EXPECT_EQ(run.paths, (std::vector<std::string>{"/tmp/Urlaub 2024/bild #1.png", "b.gif"}));

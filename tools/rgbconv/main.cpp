@@ -62,8 +62,8 @@ std::string HelpText() {
          "back into a PNG.\n"
          "\n"
          "INPUT is a PNG, JPEG, GIF (its first frame), BMP, TIFF (its first page),\n"
-         "WebP, HEIC, AVIF, PCX, binary PPM/PGM or RGB file, told apart by its\n"
-         "first bytes. OUTPUT is written as PNG or RGB by its extension (.png, .rgb)\n"
+         "WebP, HEIC, AVIF, PCX, IFF ILBM/PBM, binary PPM/PGM or RGB file, told\n"
+         "apart by its first bytes. OUTPUT is written as PNG or RGB by its extension (.png, .rgb)\n"
          "or by --format. \"-\" reads standard input or writes standard output (RGB\n"
          "unless --format says otherwise, as for devices and pipes).\n"
          "\n" +
@@ -177,6 +177,9 @@ void ApplyFlag(Options& options, std::string_view, std::optional<std::string_vie
 }
 
 void ApplyPad(Options& options, std::string_view, std::optional<std::string_view>) { options.conversion.pad = true; }
+void ApplyCover(Options& options, std::string_view, std::optional<std::string_view>) {
+  options.conversion.treatment.cover = true;
+}
 
 void ApplyFullDecoding(Options& options, std::string_view, std::optional<std::string_view>) {
   options.conversion.treatment.full_decoding = true;
@@ -201,6 +204,12 @@ constexpr Option<Options> kOptions[] = {
      "screen's full size (an odd pixel of margin goes right\n"
      "or below)",
      nullptr, Completes::nothing, ApplyPad},
+    {0, "cover", OptionValue::none, "",
+     "with --fit: scale the picture to cover the whole\n"
+     "screen, keeping its shape, and crop it about its centre\n"
+     "to the screen's size (an odd pixel cut goes right or\n"
+     "below), as retroview --cover shows it",
+     nullptr, Completes::nothing, ApplyCover},
     {0, "pixels", OptionValue::required, "P",
      "with --fit, the shape of the picture's pixels: auto\n"
      "(default) takes a picture of a screen's size, one that\n"
@@ -252,6 +261,7 @@ Options ParseArguments(int argc, char** argv) {
     throw UsageError{"--fit and --size cannot be used together"};
   }
   if (options.conversion.pad && !options.conversion.fit_screen) throw UsageError{"--pad needs --fit"};
+  if (options.conversion.treatment.cover && !options.conversion.fit_screen) throw UsageError{"--cover needs --fit"};
   if (paths.size() != 2) {
     throw UsageError{paths.size() < 2 ? "needs an INPUT and an OUTPUT file" : "too many file names"};
   }
