@@ -69,8 +69,10 @@ std::vector<uint8_t> ScreenAnsi(const VideoAdapter& screen, const std::string& t
   for (int row = 0; row < text.rows; ++row) {
     // A row's trailing blanks on black end it with a line break; a full row
     // wraps to the next by itself, as ANSI.SYS wrapped at the last column.
+    // The last row is written whole, so that the art is as tall as the
+    // screen for a reader that ends it at its last drawn row.
     int end = text.columns;
-    while (end > 0) {
+    while (end > 0 && row + 1 < text.rows) {
       const size_t at = static_cast<size_t>(2 * (row * text.columns + end - 1));
       const uint8_t c = screen.text_memory[at], a = screen.text_memory[at + 1];
       if ((c != 0x20 && c != 0x00 && c != 0xFF) || (a & 0xF0) != 0) break;

@@ -61,8 +61,12 @@ TextCellChooser::TextCellChooser(const GlyphFont& font, const TextLook& look, co
     palette_[i] = {c.r, c.g, c.b};
   }
   std::vector<std::vector<float>> looks;
-  for (int code = 0; code < 256; ++code) {
-    const auto character = static_cast<uint8_t>(code);
+  // The blocks first, so that a glyph drawn like one of them (a blank that a
+  // font lacks) gives way to it.
+  std::vector<uint8_t> codes(kBlockCharacters.begin(), kBlockCharacters.end());
+  for (int code = 0; code < 256; ++code)
+    if (!IsBlockCharacter(static_cast<uint8_t>(code))) codes.push_back(static_cast<uint8_t>(code));
+  for (const uint8_t character : codes) {
     if (IsLeftOut(character) || (glyphs == TextGlyphs::blocks && !IsBlockCharacter(character))) continue;
     std::vector<float> dots(static_cast<size_t>(cell_width_ * cell_height_));
     for (int y = 0; y < cell_height_; ++y)
@@ -83,6 +87,30 @@ TextCellChooser::TextCellChooser(const GlyphFont& font, const TextLook& look, co
     }
     shapes_.push_back(std::move(shape));
   }
+  for (size_t s = 0; s < looks.size(); ++s)
+    for (size_t t = 0; t < looks.size(); ++t) {
+      bool inverse = true;
+      for (size_t i = 0; i < looks[s].size() && inverse; ++i) inverse = looks[s][i] != looks[t][i];
+      if (inverse) shapes_[s].inverse = static_cast<int>(t);
+    }
+}
+
+TextCell TextCellChooser::Canonical(size_t shape, size_t foreground, size_t background) const {
+  const GlyphShape& glyph = shapes_[shape];
+  const size_t dots = static_cast<size_t>(cell_width_ * cell_height_);
+  const bool flat = foreground == background || glyph.lit.empty() || glyph.lit.size() == dots;
+  if (flat) {
+    // One colour: a blank on it where it can be a background, else a full
+    // block in it.
+    const size_t color = glyph.lit.empty() ? background : foreground;
+    if (color < static_cast<size_t>(backgrounds_)) return {0x20, static_cast<uint8_t>(color << 4)};
+    return {0xDB, static_cast<uint8_t>(color)};
+  }
+  const TextCell chosen{glyph.character, static_cast<uint8_t>(foreground | background << 4)};
+  if (glyph.inverse < 0 || foreground >= static_cast<size_t>(backgrounds_)) return chosen;
+  const TextCell other{shapes_[static_cast<size_t>(glyph.inverse)].character,
+                       static_cast<uint8_t>(background | foreground << 4)};
+  return std::pair{other.character, other.attribute} < std::pair{chosen.character, chosen.attribute} ? other : chosen;
 }
 
 std::vector<TextCell> TextCellChooser::CellRow(std::span<const uint8_t> band, int width_px) const {
@@ -154,7 +182,7 @@ std::vector<TextCell> TextCellChooser::CellRow(std::span<const uint8_t> band, in
     // blurred picture, the squared distance expanded so that a pair costs a
     // handful of products.
     float best = std::numeric_limits<float>::max();
-    TextCell chosen;
+    size_t chosen_shape = 0, chosen_foreground = 7, chosen_background = 0;
     for (const size_t s : closer) {
       const GlyphShape& shape = shapes_[s];
       Rgb3 lit{};
@@ -168,12 +196,12 @@ std::vector<TextCell> TextCellChooser::CellRow(std::span<const uint8_t> band, in
           const float e = fore + 2 * shape.lit_dark * mixed[f][b] + shape.dark_dark * self[b] - 2 * dark_dot[b];
           if (e < best) {
             best = e;
-            chosen = {shape.character, static_cast<uint8_t>(f | b << 4)};
+            chosen_shape = s, chosen_foreground = f, chosen_background = b;
           }
         }
       }
     }
-    cells[column] = chosen;
+    cells[column] = Canonical(chosen_shape, chosen_foreground, chosen_background);
   }
   return cells;
 }

@@ -21,6 +21,7 @@ struct GlyphShape {
   std::vector<int> lit;                            // the lit dots' offsets in the cell
   std::vector<float> seen;                         // blurred, a value a dot
   float lit_lit = 0, lit_dark = 0, dark_dark = 0;  // the sums of m*m, m*(1-m), (1-m)*(1-m)
+  int inverse = -1;                                // the shape with every dot the other way, if any
 };
 
 // Chooses the cells of one row of cells at a time, from the picture's rows
@@ -36,6 +37,9 @@ class TextCellChooser {
   std::vector<TextCell> CellRow(std::span<const uint8_t> band, int width_px) const;
 
  private:
+  // Of the cells that look exactly alike, the one a choice always lands on.
+  TextCell Canonical(size_t shape, size_t foreground, size_t background) const;
+
   int cell_width_, cell_height_, backgrounds_;
   std::array<std::array<float, 3>, 16> palette_{};
   std::vector<GlyphShape> shapes_;
