@@ -31,7 +31,9 @@ struct CrtMonitor {
   // lines show gaps between them that bright ones fill.
   float beam_dark = 0.3f;
   float beam_bright = 0.45f;
-  float beam_across = 0.3f;  // its spread along the line, in the screen's pixels
+  // Its spread along the line, in pixels of a 640-wide screen: the spot is
+  // the tube's, whatever the mode (a 320-wide screen's pixel is two of them).
+  float beam_across = 0.3f;
   CrtMask mask = CrtMask::none;
   float dot_pitch_mm = 0;      // from one triad to the next across
   float picture_width_mm = 0;  // the picture's width on the glass

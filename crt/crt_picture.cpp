@@ -21,8 +21,8 @@ void PlanColumns(CrtPlan& plan) {
   const double pixels_a_column = double(plan.screen_width) / plan.width;
   // The beam's own spread, widened by what one output pixel covers, so that
   // a picture smaller than the screen averages rather than skips.
-  const double sigma =
-      std::sqrt(double(plan.monitor.beam_across) * plan.monitor.beam_across + pixels_a_column * pixels_a_column / 12.0);
+  const double beam = double(plan.monitor.beam_across) * plan.screen_width / 640.0;  // in this screen's pixels
+  const double sigma = std::sqrt(beam * beam + pixels_a_column * pixels_a_column / 12.0);
   const double reach = 3.0 * sigma + 0.5;
   plan.column_taps = static_cast<int>(2.0 * reach) + 2;
   const auto taps = static_cast<size_t>(plan.column_taps);
@@ -137,10 +137,10 @@ void PlanMask(CrtPlan& plan) {
         columns[size_t(x) * 3 + size_t(c)] = float((1 - depth) + 3 * depth * covered);
       }
   }
-  plan.mask_column_parity.resize(size_t(plan.width));
-  for (int x = 0; x < plan.width; ++x)
-    plan.mask_column_parity[size_t(x)] =
-        monitor.mask == CrtMask::slot ? uint8_t(static_cast<int>((x + 0.5) / triad) & 1) : 0;
+  plan.mask_parity.resize(size_t(plan.width) * 3);
+  for (size_t i = 0; i < plan.mask_parity.size(); ++i)
+    plan.mask_parity[i] =
+        monitor.mask == CrtMask::slot ? uint8_t(static_cast<int>((double(i / 3) + 0.5) / triad) & 1) : 0;
   plan.mask_row_phase.assign(size_t(plan.height), 0);
   for (std::vector<float>& weights : plan.mask_row_weight) weights.assign(size_t(plan.height), 1.0f);
   if (monitor.mask == CrtMask::grille) return;
@@ -172,18 +172,17 @@ const std::array<uint8_t, kEncodeSteps>& EncodeTable() {
 }
 
 // The screen in linear light, three floats a pixel.
-std::vector<float> ScreenLight(const CrtScreen& screen) {
+void ScreenLight(const CrtScreen& screen, std::vector<float>& light) {
   std::array<Linear, 256> colors{};
   for (size_t i = 0; i < colors.size(); ++i) colors[i] = LinearOfRgb(screen.colors[i]);
   const size_t pixels = size_t(screen.width) * size_t(screen.height);
-  std::vector<float> light(pixels * 3);
+  light.resize(pixels * 3);
   for (size_t i = 0; i < pixels; ++i) {
     const Linear& c = colors[screen.color_numbers[i]];
     light[i * 3] = c.r;
     light[i * 3 + 1] = c.g;
     light[i * 3 + 2] = c.b;
   }
-  return light;
 }
 
 // One pass of a box `radius` either side over `count` values `stride`
@@ -203,9 +202,12 @@ void BoxPass(const float* in, float* out, int count, size_t stride, int radius) 
 // Gaussian, at a cost that does not grow with the radius), at the screen's
 // size: back and forth between two buffers, an odd number of passes each
 // way, so that the rows end in the second and the columns in the first.
-std::vector<float> Blurred(const CrtPlan& plan, const std::vector<float>& light, int threads) {
+// The result is in `a`.
+void Blurred(const CrtPlan& plan, const std::vector<float>& light, std::vector<float>& a, std::vector<float>& b,
+             int threads) {
   const int w = plan.screen_width, h = plan.screen_height;
-  std::vector<float> a = light, b(light.size());
+  a.assign(light.begin(), light.end());
+  b.resize(light.size());
   ForBands(h, threads, [&](int begin, int end) {
     for (int y = begin; y < end; ++y)
       for (size_t c = 0; c < 3; ++c) {
@@ -244,7 +246,6 @@ std::vector<float> Blurred(const CrtPlan& plan, const std::vector<float>& light,
       std::swap(from, to);
     }
   });
-  return a;
 }
 
 }  // namespace
@@ -268,12 +269,19 @@ CrtPlan PlanCrt(const CrtMonitor& monitor, int screen_width, int screen_height, 
 void DrawCrt(const CrtPlan& plan, const CrtScreen& screen, uint32_t* rgb, int threads, const CrtAfterglow* afterglow,
              std::vector<float>* light) {
   if (screen.width != plan.screen_width || screen.height != plan.screen_height) return;
-  const std::vector<float> source = ScreenLight(screen);
-  const std::vector<float> glow_source = Blurred(plan, source, threads);
+  CrtScratch& work = plan.scratch;
+  ScreenLight(screen, work.source);
+  Blurred(plan, work.source, work.glow_source, work.blur, threads);
+  const std::vector<float>& source = work.source;
+  const std::vector<float>& glow_source = work.glow_source;
   const size_t width = size_t(plan.width), row_floats = width * 3;
   // Each screen row along the output's columns: the beam's and the glow's.
-  std::vector<float> lines(size_t(plan.screen_height) * row_floats), glows(lines.size());
-  std::vector<uint8_t> levels(lines.size());  // each line value's level, for the beam's width
+  std::vector<float>& lines = work.lines;
+  std::vector<float>& glows = work.glows;
+  std::vector<uint8_t>& levels = work.levels;  // each line value's level, for the beam's width
+  lines.resize(size_t(plan.screen_height) * row_floats);
+  glows.resize(lines.size());
+  levels.resize(lines.size());
   const auto column_taps = static_cast<size_t>(plan.column_taps);
   ForBands(plan.screen_height, threads, [&](int begin, int end) {
     for (int r = begin; r < end; ++r) {
@@ -318,39 +326,42 @@ void DrawCrt(const CrtPlan& plan, const CrtScreen& screen, uint32_t* rgb, int th
         const uint8_t* level = &levels[size_t(plan.row_screen_row[at]) * row_floats];
         for (size_t i = 0; i < row_floats; ++i) row[i] += line[i] * weights[level[i]];
       }
+      // Each step a loop of its own over the row's values, which the
+      // compiler turns into vector instructions.
+      if (plan.has_mask) {
+        const float* mask = plan.mask_columns[plan.mask_row_phase[size_t(y)]].data();
+        const float mask_rows[2] = {plan.mask_row_weight[0][size_t(y)], plan.mask_row_weight[1][size_t(y)]};
+        const uint8_t* parity = plan.mask_parity.data();
+        for (size_t i = 0; i < row_floats; ++i) {
+          // A bright beam blooms over the mask's dark parts, so that only
+          // the brightest light is lost to it.
+          const float opening = mask[i] * mask_rows[parity[i]], beam = row[i];
+          row[i] = beam * (1.0f + (opening - 1.0f) * (1.0f - 0.5f * std::min(beam, 1.0f)));
+        }
+      }
       const float* glow_top = &glows[size_t(plan.glow_row[size_t(y)]) * row_floats];
       const float* glow_bottom = plan.screen_height > 1 ? glow_top + row_floats : glow_top;
       const float glow_t = plan.glow_row_weight[size_t(y)];
-      const float* mask = plan.has_mask ? plan.mask_columns[plan.mask_row_phase[size_t(y)]].data() : nullptr;
-      const float mask_rows[2] = {plan.has_mask ? plan.mask_row_weight[0][size_t(y)] : 1.0f,
-                                  plan.has_mask ? plan.mask_row_weight[1][size_t(y)] : 1.0f};
-      const float* trace = fading ? afterglow->light + size_t(y) * row_floats : nullptr;
-      float* kept = keep_light ? light->data() + size_t(y) * row_floats : nullptr;
+      for (size_t i = 0; i < row_floats; ++i)
+        row[i] = direct * row[i] + glow * (glow_top[i] + glow_t * (glow_bottom[i] - glow_top[i])) + black;
+      if (fading) {
+        const float* trace = afterglow->light + size_t(y) * row_floats;
+        const float strength = afterglow->strength;
+        for (size_t i = 0; i < row_floats; ++i) row[i] = std::max(row[i], trace[i] * strength);
+      }
+      // Beyond the tube's brightest, the colour is dimmed as a whole.
+      for (size_t x = 0; x < width; ++x) {
+        float* c = &row[x * 3];
+        const float brightest = std::max({c[0], c[1], c[2], 1.0f});
+        for (size_t ch = 0; ch < 3; ++ch) c[ch] = std::max(c[ch], 0.0f) / brightest;
+      }
+      if (keep_light) std::copy(row.begin(), row.end(), light->begin() + std::ptrdiff_t(size_t(y) * row_floats));
       uint32_t* out = rgb + size_t(y) * width;
       for (size_t x = 0; x < width; ++x) {
-        float c[3];
-        for (size_t ch = 0; ch < 3; ++ch) {
-          float beam = row[x * 3 + ch];
-          if (mask != nullptr) {
-            // A bright beam blooms over the mask's dark parts, so that
-            // only the brightest light is lost to it.
-            const float opening = mask[x * 3 + ch] * mask_rows[plan.mask_column_parity[x]];
-            beam *= 1.0f + (opening - 1.0f) * (1.0f - 0.5f * std::min(beam, 1.0f));
-          }
-          const float around = glow_top[x * 3 + ch] + glow_t * (glow_bottom[x * 3 + ch] - glow_top[x * 3 + ch]);
-          c[ch] = direct * beam + glow * around + black;
-          if (trace != nullptr) c[ch] = std::max(c[ch], trace[x * 3 + ch] * afterglow->strength);
-        }
-        // Beyond the tube's brightest, the colour is dimmed as a whole.
-        const float brightest = std::max({c[0], c[1], c[2]});
-        if (brightest > 1.0f)
-          for (float& v : c) v /= brightest;
-        if (kept != nullptr)
-          for (size_t ch = 0; ch < 3; ++ch) kept[x * 3 + ch] = c[ch];
-        uint32_t pixel = 0;
-        for (const float v : c)
-          pixel = pixel << 8 | encode[static_cast<size_t>(std::max(v, 0.0f) * (kEncodeSteps - 1) + 0.5f)];
-        out[x] = pixel;
+        const float* c = &row[x * 3];
+        out[x] = uint32_t(encode[static_cast<size_t>(c[0] * (kEncodeSteps - 1) + 0.5f)]) << 16 |
+                 uint32_t(encode[static_cast<size_t>(c[1] * (kEncodeSteps - 1) + 0.5f)]) << 8 |
+                 encode[static_cast<size_t>(c[2] * (kEncodeSteps - 1) + 0.5f)];
       }
     }
   });

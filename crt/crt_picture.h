@@ -39,6 +39,12 @@ struct CrtOptions {
   bool curvature = false;
 };
 
+// What a frame is worked out in, kept from one frame to the next.
+struct CrtScratch {
+  std::vector<float> source, glow_source, blur, lines, glows;
+  std::vector<uint8_t> levels;
+};
+
 struct CrtPlan {
   CrtMonitor monitor;
   CrtOptions options;
@@ -65,10 +71,12 @@ struct CrtPlan {
   // The mask, where it is drawn: each column's weight for red, green and
   // blue at either of two phases of the mask's rows, times the row's.
   bool has_mask = false;
-  std::vector<float> mask_columns[2];       // width x 3 each
-  std::vector<uint8_t> mask_column_parity;  // which of the row weights a column takes (slot mask)
-  std::vector<uint8_t> mask_row_phase;      // height
-  std::vector<float> mask_row_weight[2];    // height each
+  std::vector<float> mask_columns[2];     // width x 3 each
+  std::vector<uint8_t> mask_parity;       // which of the row weights each column's red, green, blue take (slot mask)
+  std::vector<uint8_t> mask_row_phase;    // height
+  std::vector<float> mask_row_weight[2];  // height each
+  // A plan draws one frame at a time, in buffers it keeps for the next.
+  mutable CrtScratch scratch;
 };
 
 CrtPlan PlanCrt(const CrtMonitor& monitor, int screen_width, int screen_height, int width, int height,

@@ -71,12 +71,19 @@ void OpenPictureStream(const std::string& path, int signal_fd, PictureStream& st
   if (path == "-") {
     stream.fd = STDIN_FILENO;
   } else {
-    stream.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: opening a FIFO waits for a writer, in open(2) where no
+    // signal can end the wait. Its first bytes are waited for below instead.
+    stream.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (stream.fd < 0) throw PictureError(std::string("cannot open: ") + std::strerror(errno));
     stream.owns_fd = true;
+    if (const int flags = fcntl(stream.fd, F_GETFL); flags >= 0) fcntl(stream.fd, F_SETFL, flags & ~O_NONBLOCK);
   }
   struct stat info {};
   if (fstat(stream.fd, &info) == 0) {
+    // A FIFO no one writes to yet reads as ended; what is written, or the
+    // writer's going, is waited for as a read waits, giving way to a signal.
+    if (S_ISFIFO(info.st_mode) && stream.owns_fd && !WaitUntilReady(stream.fd, POLLIN, signal_fd))
+      throw PictureInterrupted{};
     if (S_ISDIR(info.st_mode)) throw PictureError("is a directory, not a picture");
     if (S_ISREG(info.st_mode)) {
       if (uint64_t(info.st_size) > kMaxInputBytes) throw PictureError(kTooLarge);

@@ -13,6 +13,13 @@ namespace retroview {
 
 // The text forms (ans, bin, xb) are a text mode's alone.
 enum class ExportFormat { png, pcx, gif, vram, ans, bin, xb };
+
+// The scale of the PNG a front end saves for a person (the studio's S, the
+// page's save): the screen in --scale's blocks, as --scale without a number
+// chooses them, which any picture viewer shows in shape; -o writes the exact
+// screen unless --scale is given.
+inline constexpr int kSavedScale = 1;
+
 enum class PaletteFile { none, gpl, hex, pal, act };
 
 // The extension of a format's file where it is one file.

@@ -24,6 +24,7 @@
 #include "pc/host/window.h"
 #include "pc/host/window_title.h"
 #include "picture/input_stream.h"
+#include "show/export_screen.h"
 #include "show/screens_ahead.h"
 #include "studio/file_dialog.h"
 #include "studio/studio_keys.h"
@@ -291,17 +292,25 @@ void SaveShown(Studio& studio) {
   const std::string folder = SaveFolder([](const char* name) { return std::getenv(name); });
   const std::string& picture = studio.pictures[studio.view.picture].argument;
   std::string error, path;
+  int width = 0, height = 0;
   if (studio.view.page == StudioPage::sheet) {
-    const std::vector<uint8_t> png = CanvasPng(SheetOf(studio));
-    path = SavePngUnderFreeName(png, folder, picture, "sheet", studio.interrupts.signal_fd, error);
+    const Canvas sheet = SheetOf(studio);
+    width = sheet.width;
+    height = sheet.height;
+    path = SavePngUnderFreeName(CanvasPng(sheet), folder, picture, "sheet", studio.interrupts.signal_fd, error);
     if (path.empty()) error = "cannot save " + ShownText(FreeSaveName(folder, picture, "sheet")) + ": " + error;
   } else {
     const DrawnMode& drawn = Drawn(studio, studio.view.picture, studio.Mode());
     if (!drawn.screen) return Tell(studio, "nothing to save: " + drawn.failure);
+    const BlockFactors block = ScreenshotBlock(*drawn.screen, kSavedScale);
+    width = drawn.screen->width_px * block.x;
+    height = drawn.screen->height_px * block.y;
     path = SaveUnderFreeName(*drawn.screen, folder, picture, studio.Mode(), studio.interrupts.signal_fd, error);
     if (path.empty()) error = "cannot save " + ShownText(FreeSaveName(folder, picture, studio.Mode())) + ": " + error;
   }
-  Tell(studio, path.empty() ? error : "saved " + ShownText(path));
+  Tell(studio, path.empty()
+                   ? error
+                   : "saved " + ShownText(path) + " (" + std::to_string(width) + "x" + std::to_string(height) + ")");
 }
 
 void OpenDropped(Studio& studio, const std::string& path) {
@@ -310,7 +319,14 @@ void OpenDropped(Studio& studio, const std::string& path) {
   picture.signal_fd = studio.interrupts.signal_fd;
   // Decoded, fitted and adjusted as the pictures of the command line are.
   picture.treatment = studio.treatment;
-  if (const Result<Done> loaded = LoadPicture(picture); !loaded) {
+  // A FIFO or a device may keep a read waiting for ever, and the window
+  // would stop answering meanwhile: only files are opened here.
+  struct stat facts {};
+  const Result<Done> loaded = stat(path.c_str(), &facts) == 0 && !S_ISREG(facts.st_mode) && !S_ISDIR(facts.st_mode)
+                                  ? Result<Done>(Failure{"is a pipe or a device, which the studio does not wait for"})
+                                  : LoadPicture(picture);
+  if (!loaded) {
+    if (picture.name.empty()) picture.name = path;
     Tell(studio, ShownText(picture.name) + ": " + loaded.why());
     picture.load_failure = loaded.why();
   }

@@ -7,6 +7,7 @@
 
 #include "capture/screenshot.h"
 #include "io/output_file.h"
+#include "show/export_screen.h"
 #include "show/output_name.h"
 
 namespace retroview {
@@ -73,7 +74,7 @@ std::string SaveUnderFreeName(const VideoAdapter& screen, const std::string& fol
                               const std::function<void(const std::string& name)>& before_final_step) {
   std::vector<uint8_t> png;
   try {
-    png = ScreenPng(screen, 0);
+    png = ScreenPng(screen, kSavedScale);
   } catch (const std::exception& failure) {
     error = failure.what();
     return "";

@@ -23,7 +23,7 @@ std::string FreeSaveName(const std::string& folder, const std::string& picture, 
 // The same with WHAT in the place of the mode's name (NAME.sheet.png).
 std::string FreeSaveName(const std::string& folder, const std::string& picture, std::string_view what);
 
-// Writes the screen as the screenshot's PNG under the name FreeSaveName
+// Writes the screen as the PNG of --scale (kSavedScale) under the name FreeSaveName
 // gives, that name taken only at the last step and only if still free: a
 // file or link laid there meanwhile is left as it is, and the next number
 // is tried. Returns the name written, or "" with `error`.

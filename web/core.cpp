@@ -365,7 +365,8 @@ EMSCRIPTEN_KEEPALIVE int rv_sheet_tile_at(Session* session, int width, int heigh
   return SheetTileAt(sheet, x, y);
 }
 
-// The screen as the batch writes it: 0 the indexed PNG, 1 PCX. The bytes in
+// The screen as the studio saves it: 0 the indexed PNG in --scale's blocks,
+// 1 PCX as the batch writes it. The bytes in
 // rv_out and the file's name in rv_text; 0 with the reason in rv_text when
 // it cannot be.
 EMSCRIPTEN_KEEPALIVE int rv_export(Session* session, int mode_index, int format) {
@@ -378,8 +379,8 @@ EMSCRIPTEN_KEEPALIVE int rv_export(Session* session, int mode_index, int format)
     return 0;
   }
   try {
-    std::vector<ExportFile> files =
-        ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png, 0, {}, "", MonitorTint::white);
+    std::vector<ExportFile> files = ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png,
+                                                 format == 1 ? 0 : kSavedScale, {}, "", MonitorTint::white);
     session->out = std::move(files.front().bytes);
     // Named as the batch names it: NAME.MODE.png.
     const std::filesystem::path path(session->name);

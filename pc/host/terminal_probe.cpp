@@ -22,6 +22,11 @@ std::vector<int> Parameters(std::string_view text) {
   return numbers;
 }
 
+// The most of a terminal's answers read: the answers asked for take a few
+// dozen bytes, and a terminal that sends without end must not fill the
+// memory or hold the run until the patience is used up.
+constexpr size_t kLongestAnswers = 16384;
+
 }  // namespace
 
 std::string SixelSizeQuery() { return "\x1b[?2;1;0S\x1b[c"; }
@@ -109,7 +114,7 @@ TerminalAnswers AskTerminal(int in_fd, int out_fd, std::string_view queries, std
   }
   std::string answers;
   const auto deadline = std::chrono::steady_clock::now() + patience;
-  while (!ParseTerminalAnswers(answers).device_attributes) {
+  while (answers.size() < kLongestAnswers && !ParseTerminalAnswers(answers).device_attributes) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) break;

@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <new>
+
+#include "io/exit_status.h"
+#include "io/host_line.h"
 #include "studio/studio.h"
 
 namespace retroview {
@@ -17,6 +21,10 @@ RunEnd RunTerminalStudio(std::vector<LoadedPicture>& pictures, const MachineSett
                         area.width, area.height, nullptr);
   } catch (const RunEnd& end) {
     return end;
+  } catch (const std::bad_alloc&) {
+    // The terminal is given back as the surface goes, before this is said.
+    WriteHostLine(STDERR_FILENO, "retroview: not enough memory to go on");
+    return RunEnd{kExitFailed, 0};
   }
 }
 

@@ -1,20 +1,26 @@
 #include "studio/terminal/terminal_surface.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 #include "capture/kitty_graphics.h"
 #include "capture/sixel.h"
 #include "format/utf8.h"
+#include "frames/studio_frames.h"
 #include "io/shown_text.h"
 #include "pc/host/monitor_colors.h"
-#include "pc/host/window_scaling.h"
 #include "render/palette/picked_palette.h"
 
 namespace retroview {
@@ -93,6 +99,128 @@ std::string FittedLine(const std::string& text, int columns) {
   return text;
 }
 
+// How many reads of keys one pump makes at most: a terminal that sends
+// without end must not hold the studio there.
+constexpr int kReadsAPump = 16;
+
+// What gives the user's terminal back: the kitty images deleted, the
+// attributes reset, the cursor shown, the main screen again.
+std::string GiveBackBytes(TerminalGraphics graphics) {
+  std::string out;
+  if (graphics == TerminalGraphics::kitty) out += "\x1b_Ga=d,d=A,q=2\x1b\\";
+  out += "\x1b[0m\x1b[?25h\x1b[?1049l";
+  return out;
+}
+
+// Copies what the run said into the memory file on descriptor 2 to
+// `to`, from its start. Only calls safe in a signal handler.
+void CopyHeldLines(int to) {
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(STDERR_FILENO, buffer, sizeof buffer, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    at += n;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = write(to, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return;
+      done += w;
+    }
+  }
+}
+
+// Where standard error is the terminal the studio draws on, its lines go
+// to a file in memory until the terminal is given back, so that none is
+// printed over the picture (the status line shows them meanwhile). Returns
+// the run's own standard error, kept aside, or -1 where nothing is held.
+int HoldStandardError(int terminal_fd) {
+  struct stat err {
+  }, terminal{};
+  if (!isatty(STDERR_FILENO) || fstat(STDERR_FILENO, &err) != 0 || fstat(terminal_fd, &terminal) != 0 ||
+      err.st_rdev != terminal.st_rdev)
+    return -1;
+  const int kept = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (kept < 0) return -1;
+  const int lines = memfd_create("retroview-lines", MFD_CLOEXEC);
+  if (lines < 0 || dup2(lines, STDERR_FILENO) < 0) {
+    if (lines >= 0) close(lines);
+    close(kept);
+    return -1;
+  }
+  close(lines);
+  return kept;
+}
+
+// The lines held, written where they were meant to go, and standard error
+// as it was.
+void ReleaseStandardError(int kept) {
+  if (kept < 0) return;
+  CopyHeldLines(kept);
+  dup2(kept, STDERR_FILENO);
+  close(kept);
+}
+
+// An abort (a fault the run cannot go on from) ends the process without
+// unwinding, so no destructor gives the terminal back: the handler of
+// SIGABRT does, from this record of what the surface holds. It is the one
+// state of the process a signal handler reads, set only while a surface
+// holds the terminal.
+struct HeldForAbort {
+  int in_fd = -1, out_fd = -1, held_stderr = -1;
+  bool has_modes = false;
+  termios modes{};
+  char give_back[64] = {};
+  size_t give_back_length = 0;
+  struct sigaction before {};
+};
+HeldForAbort held_for_abort;
+volatile sig_atomic_t held_for_abort_set = 0;
+
+extern "C" void GiveBackOnAbort(int) {
+  if (held_for_abort_set == 0) return;
+  held_for_abort_set = 0;
+  const HeldForAbort& held = held_for_abort;
+  for (size_t done = 0; done < held.give_back_length;) {
+    const ssize_t n = write(held.out_fd, held.give_back + done, held.give_back_length - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (held.has_modes) tcsetattr(held.in_fd, TCSANOW, &held.modes);
+  if (held.held_stderr >= 0) {
+    CopyHeldLines(held.held_stderr);
+    dup2(held.held_stderr, STDERR_FILENO);
+  }
+  // The default action again (SA_RESETHAND), the signal raised anew for it
+  // once this returns: the process dies of SIGABRT, from abort() or kill.
+  raise(SIGABRT);
+}
+
+void HoldTerminalForAbort(int in_fd, int out_fd, const std::optional<termios>& modes, int held_stderr,
+                          const std::string& give_back) {
+  held_for_abort_set = 0;
+  HeldForAbort& held = held_for_abort;
+  held.in_fd = in_fd;
+  held.out_fd = out_fd;
+  held.held_stderr = held_stderr;
+  held.has_modes = modes.has_value();
+  if (modes) held.modes = *modes;
+  held.give_back_length = std::min(give_back.size(), sizeof held.give_back);
+  std::memcpy(held.give_back, give_back.data(), held.give_back_length);
+  struct sigaction on_abort {};
+  on_abort.sa_handler = GiveBackOnAbort;
+  on_abort.sa_flags = SA_RESETHAND;
+  sigemptyset(&on_abort.sa_mask);
+  sigaction(SIGABRT, &on_abort, &held.before);
+  held_for_abort_set = 1;
+}
+
+void ReleaseTerminalForAbort() {
+  if (held_for_abort_set == 0) return;
+  held_for_abort_set = 0;
+  sigaction(SIGABRT, &held_for_abort.before, nullptr);
+}
+
 uint32_t SquaredDistance(uint32_t a, uint32_t b) {
   uint32_t sum = 0;
   for (const int shift : {16, 8, 0}) {
@@ -104,31 +232,40 @@ uint32_t SquaredDistance(uint32_t a, uint32_t b) {
 
 }  // namespace
 
-BlockFactors TerminalBlocks(int width, int height, PixelArea area) {
-  const IntegerScale plan = PlanIntegerScale(width, height, area.width, area.height);
-  if (plan.whole_columns && plan.block.x > 0) return plan.block;
-  // No blocks within 3 % of 4:3 fit: the nearest 4:3 of those that fit,
-  // the larger on a tie.
-  const int fit_x = std::max(1, width > 0 ? area.width / width : 1);
-  const int fit_y = std::max(1, height > 0 ? area.height / height : 1);
-  BlockFactors best{1, 1};
-  for (int y = 1; y <= fit_y; ++y)
-    for (int x = 1; x <= fit_x; ++x) {
-      const BlockFactors candidate{x, y};
-      if (NearerFourByThree(width, height, candidate, best) ||
-          (!NearerFourByThree(width, height, best, candidate) && x * y > best.x * best.y))
-        best = candidate;
-    }
-  return best;
-}
-
-PlacedPicture PlaceInArea(int width, int height, PixelArea area) {
-  PlacedPicture placed;
-  placed.block = TerminalBlocks(width, height, area);
-  placed.width = std::clamp(area.width / placed.block.x, 1, width);
-  placed.height = std::clamp(area.height / placed.block.y, 1, height);
-  placed.cut = placed.width < width || placed.height < height;
-  return placed;
+SentPicture PlaceForTerminal(const Canvas& picture, PixelArea area) {
+  SentPicture sent;
+  sent.placement = PlaceByIntegerRule(picture.width, picture.height, area.width, area.height);
+  const PixelRect& rect = sent.placement.rect;
+  if (rect.width <= 0 || rect.height <= 0) return sent;
+  switch (sent.placement.kind) {
+    case PlacementKind::blocks:
+      sent.pixels = picture;
+      sent.block = sent.placement.block;
+      break;
+    case PlacementKind::whole_rows:
+      sent.block = {1, sent.placement.block.y};
+      if (rect.width < picture.width) {
+        // Fewer columns: each the average of those it covers, as a CRT's
+        // spot would blur them.
+        sent.pixels = MakeCanvas(rect.width, picture.height);
+        AreaAverageInto(sent.pixels, picture, {0, 0, rect.width, picture.height});
+      } else {
+        // More: each screen column on one or the other whole number of
+        // columns, the nearest, so that every colour stays as it is.
+        sent.pixels = MakeCanvas(rect.width, picture.height);
+        for (int x = 0; x < rect.width; ++x) {
+          const int from = static_cast<int>((int64_t{2} * x + 1) * picture.width / (int64_t{2} * rect.width));
+          for (int y = 0; y < picture.height; ++y) sent.pixels.at(x, y) = picture.at(from, y);
+        }
+      }
+      break;
+    case PlacementKind::shrunk:
+      sent.block = {1, 1};
+      sent.pixels = MakeCanvas(rect.width, rect.height);
+      AreaAverageInto(sent.pixels, picture, {0, 0, rect.width, rect.height});
+      break;
+  }
+  return sent;
 }
 
 std::optional<WindowKeyPress> StudioKeyOfTerminal(const KeyCodes& codes) {
@@ -229,23 +366,27 @@ PixelArea TerminalSurface::Area() const {
 TerminalSurface::~TerminalSurface() { GiveBack(); }
 
 void TerminalSurface::Take() {
+  std::optional<termios> saved;
   if (termios modes{}; tcgetattr(in_fd_, &modes) == 0) {
-    saved_ = modes;
+    saved = modes;
     const termios keys = KeyModeOf(modes);
     tcsetattr(in_fd_, TCSANOW, &keys);
   }
+  saved_ = saved;
+  held_stderr_ = HoldStandardError(out_fd_);
+  HoldTerminalForAbort(in_fd_, out_fd_, saved, held_stderr_, GiveBackBytes(choice_.graphics));
   // The alternate screen, cleared, the cursor hidden; the user's own screen
   // stays as it was underneath.
   WriteAll(out_fd_, "\x1b[?1049h\x1b[?25l\x1b[2J");
 }
 
 void TerminalSurface::GiveBack() {
-  std::string out;
-  if (choice_.graphics == TerminalGraphics::kitty) out += "\x1b_Ga=d,d=A,q=2\x1b\\";
-  out += "\x1b[0m\x1b[?25h\x1b[?1049l";
-  WriteAll(out_fd_, out);
+  ReleaseTerminalForAbort();
+  WriteAll(out_fd_, GiveBackBytes(choice_.graphics));
   if (saved_) tcsetattr(in_fd_, TCSANOW, &*saved_);
   saved_.reset();
+  ReleaseStandardError(held_stderr_);
+  held_stderr_ = -1;
 }
 
 TerminalHold TerminalSurface::Hold() {
@@ -253,7 +394,10 @@ TerminalHold TerminalSurface::Hold() {
           [this] {
             Take();
             // The shell may have drawn over the alternate screen meanwhile.
-            if (!last_image_.empty()) WriteAll(out_fd_, "\x1b[H" + last_image_);
+            if (!last_image_.empty()) {
+              WriteAll(out_fd_, "\x1b[H");
+              SendImage();
+            }
             DrawStatus();
           }};
 }
@@ -268,24 +412,62 @@ void TerminalSurface::ReadSize() {
     cell_ = {size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
 }
 
-void TerminalSurface::Write(std::string_view bytes) {
+void TerminalSurface::ReadKeys() {
+  const auto now = std::chrono::steady_clock::now();
+  // A terminal that sends without end must not hold the studio here.
+  for (int reads = 0; reads < kReadsAPump; ++reads) {
+    char buffer[256];
+    const ssize_t n = read(in_fd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (pending_.empty()) pending_since_ = now;
+    pending_.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+bool TerminalSurface::Write(std::string_view bytes, bool keys_cut_short) {
   while (!bytes.empty() && lost_.empty()) {
-    if (!WaitUntilReady(out_fd_, POLLOUT, interrupts_.signal_fd)) {
+    std::array<pollfd, 3> ready{};
+    nfds_t watched = 0;
+    ready[watched++] = {out_fd_, POLLOUT, 0};
+    if (keys_cut_short) ready[watched++] = {in_fd_, POLLIN, 0};
+    if (interrupts_.signal_fd >= 0) ready[watched++] = {interrupts_.signal_fd, POLLIN, 0};
+    if (poll(ready.data(), watched, -1) < 0) {
+      if (errno == EINTR) continue;
+      lost_ = std::strerror(errno);
+      return false;
+    }
+    if (interrupts_.signal_fd >= 0 && (ready[watched - 1].revents & POLLIN) != 0) {
       ActOnPendingSignals(interrupts_, Hold());
       continue;
     }
+    if (keys_cut_short && (ready[1].revents & POLLIN) != 0) {
+      // A key while a large image is on its way: it is answered first (q
+      // ends at once), the image sent again after.
+      ReadKeys();
+      return false;
+    }
+    if (ready[0].revents == 0) continue;
     const ssize_t n = write(out_fd_, bytes.data(), std::min<size_t>(bytes.size(), 65536));
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n <= 0) {
       lost_ = n < 0 ? std::strerror(errno) : "it takes no more output";
-      return;
+      return false;
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
+  return lost_.empty();
 }
 
-void TerminalSurface::Draw(std::string image, const PlacedPicture& placed) {
-  const PixelArea size{placed.width * placed.block.x, placed.height * placed.block.y};
+void TerminalSurface::SendImage() {
+  image_cut_short_ = !Write(last_image_, true) && lost_.empty();
+  // The image's escape ended where it was cut, so that the terminal reads
+  // what follows as text and commands again.
+  if (image_cut_short_)
+    Write(choice_.graphics == TerminalGraphics::kitty ? "\x1b\\\x1b_Gm=0;\x1b\\\x1b_Ga=d,d=A,q=2\x1b\\" : "\x1b\\");
+}
+
+void TerminalSurface::Draw(std::string image, PixelArea size) {
   std::string out;
   if (choice_.graphics == TerminalGraphics::kitty) out += "\x1b_Ga=d,d=A,q=2\x1b\\";
   // A sixel image leaves what lies beside it; a smaller one than before
@@ -294,38 +476,58 @@ void TerminalSurface::Draw(std::string image, const PlacedPicture& placed) {
   out += "\x1b[H";
   last_image_ = std::move(image);
   last_size_ = size;
-  cut_ = placed.cut;
   Write(out);
-  Write(last_image_);
+  SendImage();
   DrawStatus();
 }
 
 void TerminalSurface::ShowScreen(const VideoAdapter& screen, MonitorTint tint) {
-  IndexedImage image = ImageOfScreen(screen);
-  image.colors = MonitorColors(screen, tint);
-  const PlacedPicture placed = PlaceInArea(image.width, image.height, Area());
-  image.width = placed.width;
-  image.height = placed.height;
-  Draw(choice_.graphics == TerminalGraphics::kitty ? KittyImage(image, placed.block) : SixelImage(image, placed.block),
-       placed);
+  ShowPicture(ScreenColors(screen, tint));
 }
 
 void TerminalSurface::ShowPicture(const Canvas& picture) {
   if (picture.width <= 0 || picture.height <= 0) return;
-  const PlacedPicture placed = PlaceInArea(picture.width, picture.height, Area());
-  std::string image;
-  if (choice_.graphics == TerminalGraphics::kitty) {
-    image = KittyRgb(picture.rgb.data(), placed.width, placed.height, static_cast<size_t>(picture.width), placed.block);
-  } else {
-    IndexedCanvas indexed = IndexCanvas(picture);
-    indexed.image.width = placed.width;
-    indexed.image.height = placed.height;
-    image = SixelImage(indexed.image, placed.block);
+  try {
+    const SentPicture sent = PlaceForTerminal(picture, Area());
+    if (sent.pixels.width > 0) Send(sent.pixels, sent.block);
+  } catch (const std::bad_alloc&) {
+    SayShortOfMemory();
   }
-  Draw(std::move(image), placed);
 }
 
-void TerminalSurface::ShowWhole(const Canvas& frame) { ShowPicture(frame); }
+// Made at the frame's own size: sent pixel for pixel, as much as the area
+// holds.
+void TerminalSurface::ShowWhole(const Canvas& frame) {
+  const PixelArea area = Area();
+  if (frame.width <= 0 || frame.height <= 0 || area.width <= 0 || area.height <= 0) return;
+  try {
+    if (frame.width <= area.width && frame.height <= area.height) return Send(frame, {1, 1});
+    Canvas cut = MakeCanvas(std::min(frame.width, area.width), std::min(frame.height, area.height));
+    for (int y = 0; y < cut.height; ++y)
+      for (int x = 0; x < cut.width; ++x) cut.at(x, y) = frame.at(x, y);
+    Send(cut, {1, 1});
+  } catch (const std::bad_alloc&) {
+    SayShortOfMemory();
+  }
+}
+
+void TerminalSurface::Send(const Canvas& pixels, BlockFactors block) {
+  std::string image;
+  if (choice_.graphics == TerminalGraphics::kitty) {
+    image = KittyRgb(pixels.rgb.data(), pixels.width, pixels.height, static_cast<size_t>(pixels.width), block);
+  } else {
+    const IndexedCanvas indexed = IndexCanvas(pixels);
+    image = SixelImage(indexed.image, block);
+  }
+  Draw(std::move(image), {pixels.width * block.x, pixels.height * block.y});
+}
+
+// Bounded as the area is, this is a machine short of memory: the last
+// picture stays, and the line says why no new one came.
+void TerminalSurface::SayShortOfMemory() {
+  message_ = "not enough memory to draw the picture for the terminal";
+  DrawStatus();
+}
 
 void TerminalSurface::SetTitle(const std::string& title) {
   title_ = title;
@@ -338,8 +540,7 @@ void TerminalSurface::SetMessage(const std::string& message, const StudioFonts&,
 }
 
 void TerminalSurface::DrawStatus() {
-  std::string text = message_.empty() ? title_ : message_;
-  if (message_.empty() && cut_) text += " (cut off: the terminal is too small)";
+  const std::string& text = message_.empty() ? title_ : message_;
   std::string out = "\x1b[" + std::to_string(rows_) + ";1H\x1b[0m\x1b[2K";
   if (!message_.empty()) out += "\x1b[7m";
   out += FittedLine(ShownText(text), columns_ - 1);
@@ -360,15 +561,8 @@ WindowInput TerminalSurface::Pump() {
   const PixelArea before = Area();
   ReadSize();
   if (Area() != before) input.events.emplace_back(WindowResize{Area().width, Area().height});
+  ReadKeys();
   const auto now = std::chrono::steady_clock::now();
-  for (;;) {
-    char buffer[256];
-    const ssize_t n = read(in_fd_, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (pending_.empty()) pending_since_ = now;
-    pending_.append(buffer, static_cast<size_t>(n));
-  }
   while (!pending_.empty()) {
     const bool more_may_follow = now - pending_since_ < kSequencePatience;
     const std::optional<DecodedKey> decoded = DecodeTerminalKey(pending_, more_may_follow);
@@ -385,6 +579,12 @@ WindowInput TerminalSurface::Pump() {
     }
     if (press->key == ' ') space_held_ = true;
     input.events.emplace_back(*press);
+  }
+  // An image cut short by keys that changed nothing is sent again whole.
+  if (image_cut_short_ && input.events.empty() && pending_.empty()) {
+    Write("\x1b[H");
+    SendImage();
+    DrawStatus();
   }
   return input;
 }

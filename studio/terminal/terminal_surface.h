@@ -3,17 +3,22 @@
 // protocol), for a user with no display server, over ssh say. The terminal
 // is held for the studio's whole run: keys unbuffered and unechoed, the
 // cursor hidden, the alternate screen, so that the user's own screen comes
-// back as it was. The frame is drawn at the top-left cell in whole-number
-// blocks of the terminal's pixels that keep the screen's 4:3 shape; the last
-// line holds the title, or a message for a while.
+// back as it was, on every way out. The frame is drawn at the top-left cell
+// by the window's integer rule in the terminal's pixels; the last line holds
+// the title, or a message for a while. What the run says on standard error
+// while it holds the terminal is kept and written once the user's screen is
+// back, so that nothing is printed over the picture.
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "capture/indexed_image.h"
+#include "format/placement.h"
 #include "pc/hardware/terminal_keys.h"
 #include "pc/host/terminal_probe.h"
 #include "studio/studio_surface.h"
@@ -35,26 +40,30 @@ struct PixelArea {
 // The cell size assumed where the terminal tells none.
 inline constexpr CellSize kUsualCell{10, 20};
 
+// The largest image sent to a terminal, across and down, whatever the
+// terminal says of its size: the image is built in memory before it is
+// sent, and no terminal's window is larger than the largest screens.
+inline constexpr int kLargestTerminalImagePx = 4096;
+
 // The pixels the frame may take in a terminal of `columns` x `rows` cells:
-// all but the last line.
+// all but the last line, within kLargestTerminalImagePx.
 constexpr PixelArea FrameArea(CellSize cell, int columns, int rows) {
-  return {columns * cell.width_px, (rows > 1 ? rows - 1 : 0) * cell.height_px};
+  const auto side = [](int64_t cells, int cell_px) {
+    return static_cast<int>(std::clamp<int64_t>(cells * std::max(cell_px, 0), 0, kLargestTerminalImagePx));
+  };
+  return {side(std::max(columns, 0), cell.width_px), side(rows > 1 ? rows - 1 : 0, cell.height_px)};
 }
 
-// The blocks a `width` x `height` picture is drawn in within `area`: the
-// window's whole-number rule (the largest blocks within 3 % of 4:3); where
-// none fit, the largest that fit nearest 4:3; at least 1 x 1 (the picture
-// is then cut to the area).
-BlockFactors TerminalBlocks(int width, int height, PixelArea area);
-
-// A picture in the area: its blocks, and how much of it is drawn (all of it
-// unless the area is too small even for 1 x 1, where it is cut).
-struct PlacedPicture {
+// A picture as the terminal is sent it, placed in `area` by the integer
+// rule: its pixels (the picture itself in blocks; its columns brought to the
+// exact 4:3 width; or all of it area-averaged down) and the blocks the
+// terminal is to draw each of them in. Empty where the area is.
+struct SentPicture {
+  Canvas pixels;
   BlockFactors block;
-  int width = 0, height = 0;  // in the picture's own pixels
-  bool cut = false;
+  Placement placement;
 };
-PlacedPicture PlaceInArea(int width, int height, PixelArea area);
+SentPicture PlaceForTerminal(const Canvas& picture, PixelArea area);
 
 // The studio's key for a key the terminal sent, in the window's terms. A
 // terminal tells no key's release: Space, held in a window, is here a
@@ -95,23 +104,30 @@ class TerminalSurface final : public StudioSurface {
  private:
   void Take();
   void GiveBack();
-  void Draw(std::string image, const PlacedPicture& placed);
+  void Draw(std::string image, PixelArea size);
+  void Send(const Canvas& pixels, BlockFactors block);
+  void SendImage();
+  void SayShortOfMemory();
   void DrawStatus();
-  void Write(std::string_view bytes);
+  // False where the bytes were not all written: the terminal is lost, or
+  // (`keys_cut_short`) keys came while an image was being sent.
+  bool Write(std::string_view bytes, bool keys_cut_short = false);
+  void ReadKeys();
   void ReadSize();
 
   int in_fd_, out_fd_;
   TerminalChoice choice_;
   const Interrupts& interrupts_;
   std::optional<termios> saved_;
+  int held_stderr_ = -1;  // the run's own standard error while its lines are kept
   CellSize cell_;
   PixelArea largest_image_;  // zero: as large as the frame
   int columns_ = 80, rows_ = 24;
   std::string title_, message_;
-  std::string last_image_;  // drawn again after a stop
-  PixelArea last_size_;     // of the image drawn last
-  bool cut_ = false;        // the image drawn last was larger than the area
-  std::string pending_;     // bytes of a key not yet whole
+  std::string last_image_;        // drawn again after a stop
+  PixelArea last_size_;           // of the image drawn last
+  bool image_cut_short_ = false;  // keys came while it was sent: sent again once they are answered
+  std::string pending_;           // bytes of a key not yet whole
   std::chrono::steady_clock::time_point pending_since_{};
   bool space_held_ = false;
   std::string lost_;  // why the terminal cannot be written to any more

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -265,6 +266,122 @@ TEST(TerminalStudio, ATerminalThatDrawsNoPicturesIsLeftAlone) {
   EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 1);
   EXPECT_NE(session.shown.find("no window can be opened"), std::string::npos) << session.shown;
   EXPECT_EQ(session.shown.find("\x1b[?1049h"), std::string::npos);
+}
+
+// The size of the next sixel image the terminal is sent, from its raster
+// attributes ("1;1;W;H), without drawing it.
+std::optional<std::pair<int, int>> NextSixelSize(PtySession& session) {
+  if (!ReadUntil(session, "\x1bP0;1;0q\"1;1;")) return std::nullopt;
+  const std::optional<std::string> size = ReadUntil(session, "#");
+  if (!size) return std::nullopt;
+  int width = 0, height = 0;
+  if (std::sscanf(size->c_str(), "%d;%d", &width, &height) != 2) return std::nullopt;
+  return std::make_pair(width, height);
+}
+
+// A terminal that answers with absurd sizes, or not at all, gets pictures
+// no larger than a terminal can show, in time, and its modes back; q works
+// while a picture is on its way, unread, and so do SIGINT, SIGTERM and an
+// abort.
+TEST(TerminalStudio, AHostileTerminalGetsBoundedPicturesAndItsModesBack) {
+  struct Case {
+    const char* what;
+    int columns, rows;
+    const char* answers;     // to the first questions
+    const char* sixel_size;  // the answer to the sixel size question; nullptr: none
+    int end_signal;          // 0: q
+  };
+  const Case cases[] = {
+      {"cells of 5000 x 5000", 80, 24, "\x1b[6;5000;5000t\x1b[?63;4c", "\x1b[?63;4c", 0},
+      {"cells of 999999 x 999999", 80, 24, "\x1b[6;999999;999999t\x1b[?63;4c", "\x1b[?63;4c", SIGTERM},
+      {"a window of 999999 x 999999", 80, 24, "\x1b[4;999999;999999t\x1b[?63;4c", "\x1b[?63;4c", SIGABRT},
+      {"a terminal of 65535 x 65535 cells", 65535, 65535, kSixelAnswers, "\x1b[?63;4c", 0},
+      {"no answer to the size question", 100, 40, "\x1b[6;1000;1000t\x1b[?63;4c", nullptr, SIGINT},
+      {"a size answer of 999999", 80, 24, "\x1b[6;1000;1000t\x1b[?63;4c", "\x1b[?2;0;999999;999999S\x1b[?63;4c", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = ScratchDir();
+    PictureFile(dir);
+    PtySession session =
+        retroview::testing::StartViewerWithArgumentsOnPty(dir, {"-m", "vga", "picture.ppm"}, c.columns, c.rows);
+    PtySessionGuard guard{session};
+    const termios before = TerminalModes(session);
+    AnswerQueries(session, c.answers);
+    if (c.sixel_size != nullptr) AnswerSixelSize(session, c.sixel_size);
+    const std::optional<std::pair<int, int>> size = NextSixelSize(session);
+    ASSERT_TRUE(size) << session.shown.substr(0, 400);
+    EXPECT_LE(size->first, 4096);
+    EXPECT_LE(size->second, 4096);
+    // The rest of the picture is left unread: the studio waits to send it.
+    if (c.end_signal != 0)
+      kill(session.pid, c.end_signal);
+    else
+      Type(session, "q");
+    ASSERT_TRUE(WaitForEnd(session));
+    if (c.end_signal != 0) {
+      EXPECT_TRUE(WIFSIGNALED(session.wait_status) && WTERMSIG(session.wait_status) == c.end_signal)
+          << session.wait_status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 0) << session.wait_status;
+    }
+    EXPECT_TRUE(session.shown.ends_with("\x1b[0m\x1b[?25h\x1b[?1049l"))
+        << session.shown.substr(session.shown.size() - 200);
+    const termios after = TerminalModes(session);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+  }
+}
+
+// In a terminal too small for even one of a screen's rows a row, a kitty
+// terminal gets the whole screen averaged down to the largest 4:3 that
+// fits: 80 x 24 cells of 8 x 16 pixels leave 640 x 368, and 4:3 of 368 is
+// 490.7, so Hercules' 720 x 348 rows fit once (464 x 348) and EGA's 350
+// too (467 x 350), VGA's 480 not at all (491 x 368).
+TEST(TerminalStudio, AKittyTerminalTooSmallGetsTheWholeScreenAt4To3) {
+  const std::string dir = ScratchDir();
+  PictureFile(dir);
+  PtySession session =
+      retroview::testing::StartViewerWithArgumentsOnPty(dir, {"-m", "hercules", "picture.ppm"}, 80, 24);
+  PtySessionGuard guard{session};
+  AnswerQueries(session, "\x1b_Gi=31;OK\x1b\\\x1b[6;16;8t\x1b[?62;22c");
+  struct Shown {
+    const char* key;
+    int width, height;
+  };
+  for (const Shown& shown : {Shown{"", 464, 348}, Shown{"3", 467, 350}, Shown{"5", 491, 368}}) {
+    SCOPED_TRACE(std::string("after '") + shown.key + "'");
+    Type(session, shown.key);
+    const RgbPicture picture = NextKittyImage(session, dir);
+    EXPECT_EQ(picture.width, shown.width);
+    EXPECT_EQ(picture.height, shown.height);
+  }
+  Type(session, "q");
+  ASSERT_TRUE(WaitForEnd(session));
+  EXPECT_TRUE(WIFEXITED(session.wait_status) && WEXITSTATUS(session.wait_status) == 0);
+}
+
+// What the studio says while it holds the terminal shows on its last line,
+// and reaches standard error (the terminal here) only once the terminal is
+// given back: nothing is printed over the picture.
+TEST(TerminalStudio, WhatItSaysComesOnceTheTerminalIsGivenBack) {
+  const std::string dir = ScratchDir();
+  PictureFile(dir);
+  PtySession session = retroview::testing::StartViewerWithArgumentsOnPty(dir, {"-m", "vga", "picture.ppm"}, 100, 40);
+  PtySessionGuard guard{session};
+  AnswerQueries(session, kSixelAnswers);
+  AnswerSixelSize(session);
+  ASSERT_TRUE(NextSixelSize(session));
+  Type(session, "s");
+  // The status line, in reverse video, names the file and its size.
+  ASSERT_TRUE(ReadUntil(session, "\x1b[7msaved ./picture.vga.png (640x480)")) << session.shown.substr(session.seen);
+  Type(session, "q");
+  ASSERT_TRUE(WaitForEnd(session));
+  const size_t given_back = session.shown.rfind("\x1b[?1049l"), said = session.shown.find("retroview: saved");
+  ASSERT_NE(said, std::string::npos);
+  EXPECT_GT(said, given_back);
+  EXPECT_TRUE(session.shown.ends_with("retroview: saved ./picture.vga.png (640x480)\r\n"))
+      << session.shown.substr(session.shown.size() - 100);
 }
 
 // Asked for by name with no terminal to hold, the screens are written once,

@@ -245,7 +245,7 @@ TEST(StudioSave, ANameTakenWhileSavingIsLeftAndTheNextNumberTaken) {
   EXPECT_EQ(saved, dir + "/photo.vga-4.png");
   EXPECT_EQ(tried, (std::vector<std::string>{dir + "/photo.vga-2.png", dir + "/photo.vga-3.png", saved}));
   EXPECT_TRUE(testing::ReadFile(saved) == [&screen] {
-    const std::vector<uint8_t> png = ScreenPng(screen, 0);
+    const std::vector<uint8_t> png = ScreenPng(screen, 1);  // in --scale's blocks
     return std::string(png.begin(), png.end());
   }());
   EXPECT_EQ(testing::ReadFile(dir + "/victim"), "precious");

@@ -6,11 +6,15 @@
 // previous picture, S saving the screen, a picture that cannot be shown, and
 // the ways the studio ends.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include <png.h>
 
@@ -699,12 +703,13 @@ TEST_F(StudioTest, TheSavedScreenIsSaidOverThePicture) {
   const Capture screen = ScreenOf("pic.png", '5');
   ExpectScreen(window, TitleOf("pic.png", '5'), screen, "mode_5");
   PressKey(display, window, "s");
-  const std::string message = "saved ./pic.vga.png";
+  // VGA 640x480's blocks are 1x1.
+  const std::string message = "saved ./pic.vga.png (640x480)";
   const Rect box = MessageBox(960, 720, message);
   ExpectWindow(
       window, TitleOf("pic.png", '5'),
       [&](const Capture& capture) { return TextMismatch(capture, box.x + 12, box.y + 12, message); }, "saved");
-  EXPECT_NE(viewer->Err().find("saved ./pic.vga.png"), std::string::npos) << viewer->Err();
+  EXPECT_NE(viewer->Err().find(message), std::string::npos) << viewer->Err();
   // Gone again after its two seconds: the screen alone.
   ExpectScreen(window, TitleOf("pic.png", '5'), screen, "message_gone", false);
   PressKey(display, window, "Escape");
@@ -773,15 +778,59 @@ TEST_F(StudioTest, WithoutAPictureItAsksForOne) {
   ExpectWindow(
       window, "retroview \u2014 open a picture",
       [](const Capture& capture) { return WhitePixels(capture) > 0 ? "" : "nothing written"; }, "asks");
+  // A FIFO no one writes to is not waited for: the window goes on answering.
+  ASSERT_EQ(mkfifo((dir + "/pipe.png").c_str(), 0600), 0);
+  {
+    FileDrop drop(display, window, dir + "/pipe.png");
+    EXPECT_TRUE(WaitUntil([&] { return drop.Step(); }));
+  }
+  EXPECT_TRUE(WaitUntil([&] { return viewer->Err().find("pipe.png: is a pipe or a device") != std::string::npos; }))
+      << viewer->Err();
   {
     FileDrop drop(display, window, dir + "/dropped.png");
     EXPECT_TRUE(WaitUntil([&] { return drop.Step(); }));
   }
   // Named by their paths, as the window and the dialog give them.
-  ExpectScreen(window, TitleOf(dir + "/dropped.png", '5'), ScreenOf("dropped.png", '5'), "dropped_shown");
+  ExpectScreen(window, TitleOf(dir + "/dropped.png (2/2)", '5'), ScreenOf("dropped.png", '5'), "dropped_shown");
   PressKey(display, window, "ctrl+o");
-  ExpectScreen(window, TitleOf(dir + "/chosen.png (2/2)", '5'), ScreenOf("chosen.png", '5'), "chosen_shown");
-  EndWithEscape(window);
+  ExpectScreen(window, TitleOf(dir + "/chosen.png (3/3)", '5'), ScreenOf("chosen.png", '5'), "chosen_shown");
+  PressKey(display, window, "Escape");
+  ExpectEnd(0);
+}
+
+// Fullscreen is the window manager's to grant. Without one, or with one
+// that refuses it and keeps every window at a size of its own, F11 leaves
+// the whole picture drawn at the window's real size, and so does F11 again.
+TEST_F(StudioTest, FullscreenNotGrantedKeepsThePictureWholeAtTheWindowsSize) {
+  WritePicture(dir + "/pic.png", 200, 120);
+  const Capture screen = ScreenOf("pic.png", '5');
+  for (const bool manager : {false, true}) {
+    SCOPED_TRACE(manager ? "a window manager that refuses" : "no window manager");
+    std::optional<RefusingWindowManager> refusing;
+    if (manager) refusing.emplace(display, 800, 600);
+    const int width = manager ? 800 : 960, height = manager ? 600 : 720;
+    const std::string window = OpenStudio({"-m", "5", "pic.png"});
+    ASSERT_FALSE(window.empty());
+    const auto whole = [&](const std::string& label) {
+      ExpectWindow(
+          window, TitleOf("pic.png", '5'),
+          [&](const Capture& capture) -> std::string {
+            if (capture.width != width || capture.height != height)
+              return "the window is " + std::to_string(capture.width) + "x" + std::to_string(capture.height);
+            return ScreenMismatch(capture, {0, 0, capture.width, capture.height}, screen);
+          },
+          label);
+    };
+    whole(std::string(manager ? "refused" : "no_manager") + "_windowed");
+    for (const char* press : {"_full", "_again"}) {
+      PressKey(display, window, "F11");
+      // The window manager's time to grant it, and more.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+      whole(std::string(manager ? "refused" : "no_manager") + press);
+    }
+    PressKey(display, window, "Escape");
+    ExpectEnd(0);
+  }
 }
 
 // Where no file dialog is installed, Ctrl+O says so over the page.
@@ -947,13 +996,23 @@ TEST_F(StudioTest, SpaceHeldShowsTheOriginal) {
 }
 
 // S saves the screen shown as NAME.MODE.png in the current folder (not the
-// picture's), the file the screenshot of the mode is; again, under the next
-// free name; one line on standard error for each says where.
+// picture's), the file --scale writes of the mode, in blocks that make it
+// nearly 4:3 in any viewer; again, under the next free name; one line on
+// standard error for each says where, and how large.
 TEST_F(StudioTest, SSavesTheScreenUnderAFreeName) {
   std::filesystem::create_directories(dir + "/pictures");
   WritePicture(dir + "/pictures/pic.png", 200, 120);
-  const std::string vga = ReadFile(HeadlessScreenshot("pictures/pic.png", '5'));
-  const std::string vga256 = ReadFile(HeadlessScreenshot("pictures/pic.png", '7'));
+  const auto scaled = [&](char key) {
+    const std::string file = dir + "/expected-" + std::string(1, key) + ".png";
+    RunOptions options;
+    options.working_dir = dir;
+    options.env = {{"RETROVIEW_DISPLAY", "none"}};
+    const RunResult run =
+        RunProgram(RETROVIEW_BINARY, {"-m", std::string(1, key), "--scale", "-o", file, "pictures/pic.png"}, options);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    return ReadFile(file);
+  };
+  const std::string vga = scaled('5'), vga256 = scaled('7');
   const std::string window = OpenStudio({"-m", "5", "pictures/pic.png"});
   ASSERT_FALSE(window.empty());
   ExpectScreen(window, TitleOf("pictures/pic.png", '5'), ScreenOf("pictures/pic.png", '5'), "mode_5");
@@ -974,7 +1033,7 @@ TEST_F(StudioTest, SSavesTheScreenUnderAFreeName) {
   ASSERT_EQ(lines.size(), 3u) << viewer->Err();
   EXPECT_NE(lines[0].find("pic.vga.png"), std::string::npos) << lines[0];
   EXPECT_NE(lines[1].find("pic.vga-2.png"), std::string::npos) << lines[1];
-  EXPECT_NE(lines[2].find("pic.vga256.png"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("pic.vga256.png (1600x1200)"), std::string::npos) << lines[2];
   PressKey(display, window, "Escape");
   ExpectEnd(0);
 }

@@ -1,20 +1,23 @@
 // The studio in a real terminal that draws pictures: xterm started as a
-// VT340 under Xvfb, the viewer inside it with no display server of its own
-// (RETROVIEW_DISPLAY=none) and asking the terminal what it can show
-// (--terminal auto). The window is captured and the picture found in it
-// compared, terminal pixel by terminal pixel, with the screenshot the command
-// line writes of the same picture and mode, enlarged by the blocks worked out
-// here from xterm's cell size and size; a mode key typed into the window
-// shows the new mode; q gives the terminal back as it was.
+// VT340 under Xvfb at the sizes people use, the viewer inside it with no
+// display server of its own (RETROVIEW_DISPLAY=none) and asking the terminal
+// what it can show (--terminal auto). One xterm a size, every mode typed in
+// it: the window is captured and the picture found in it must be the whole
+// screen placed by the integer rule (the shared table of placements) in
+// xterm's pixels, within 3 % of 4:3, against the screen the command line
+// writes of the same picture and mode; q or Esc gives the terminal back as
+// it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
 #include "format/modes.h"
-#include "pc/host/window_scaling.h"
+#include "studio/terminal/terminal_surface.h"
 #include "support/patience.h"
+#include "support/placement_cases.h"
 #include "support/png_file.h"
 #include "support/rgb_fixture.h"
 #include "support/run_program.h"
@@ -25,35 +28,7 @@
 namespace retroview::testing {
 namespace {
 
-// 216 x 80 cells of 6 x 13: 1296 x 1027 pixels above the last line, where
-// the 640x480 screens fit in blocks of 2 x 2.
-constexpr int kColumns = 216, kRows = 80;
 constexpr int kDesktopWidth = 1600, kDesktopHeight = 1200;
-
-// The blocks a `width` x `height` screen is drawn in on `area_width` x
-// `area_height` terminal pixels: the window's whole-number rule, the largest
-// blocks within 3 % of 4:3 that fit; where none do, of the blocks that fit
-// those nearest 4:3 (off by |3 W x - 4 H y| / 4 H y), the larger on a tie;
-// 1 x 1 where not even that fits.
-BlockFactors ExpectedBlocks(int width, int height, int area_width, int area_height) {
-  const IntegerScale plan = PlanIntegerScale(width, height, area_width, area_height);
-  if (plan.whole_columns && plan.block.x > 0) return plan.block;
-  BlockFactors best{1, 1};
-  int64_t best_off = -1, best_base = 1;
-  for (int y = 1; y * height <= area_height; ++y)
-    for (int x = 1; x * width <= area_width; ++x) {
-      const int64_t wide = int64_t{3} * width * x, tall = int64_t{4} * height * y;
-      const int64_t off = wide > tall ? wide - tall : tall - wide;
-      const bool nearer = best_off < 0 || off * best_base < best_off * tall;
-      const bool tie = best_off >= 0 && off * best_base == best_off * tall;
-      if (nearer || (tie && x * y > best.x * best.y)) {
-        best = {x, y};
-        best_off = off;
-        best_base = tall;
-      }
-    }
-  return best;
-}
 
 // A sixel colour register holds whole percentages of full intensity, 101
 // levels where a channel has 256: the viewer gives each channel the
@@ -83,8 +58,8 @@ std::string Hex(uint32_t rgb) {
 struct Place {
   int x = 0, y = 0;
 };
-Place TextAreaOrigin(const Capture& capture) {
-  return {(capture.width - kColumns * kFixedCellWidth) / 2, (capture.height - kRows * kFixedCellHeight) / 2};
+Place TextAreaOrigin(const Capture& capture, int columns, int rows) {
+  return {(capture.width - columns * kFixedCellWidth) / 2, (capture.height - rows * kFixedCellHeight) / 2};
 }
 
 // The picture's top-left corner in the capture: the first pixel, row by row,
@@ -99,31 +74,62 @@ std::optional<Place> PictureCorner(const Capture& capture) {
   return std::nullopt;
 }
 
+// The placement the table gives for the screen in the area.
+std::optional<Placement> TablePlacement(int width, int height, PixelArea area) {
+  for (const PlacementCase& c : kPlacementCases)
+    if (c.screen_width == width && c.screen_height == height && c.area_width == area.width &&
+        c.area_height == area.height)
+      return c.placement;
+  return std::nullopt;
+}
+
+Canvas CanvasOf(const Capture& capture) { return {capture.width, capture.height, capture.rgb}; }
+
+// Mixed colours reach the terminal in a palette of 256 chosen for the
+// picture, so there a pixel may be some levels off: on average about 8 for
+// the stripes averaged down, where every column mixes other colours; a
+// wrong picture, or one shifted by a pixel, is off by several times that.
+constexpr double kMixedMeanLevels = 12;
+
 // What is wrong with the picture in the capture: it must begin at the text
-// area's top-left cell, show every screen pixel as a block of `block`
-// terminal pixels in its colour, and end there, the background to its right
-// and below it.
-std::string PictureMismatch(const Capture& capture, const Capture& screen, BlockFactors block) {
+// area's top-left cell, be the table's size for the screen, within 3 % of
+// 4:3, show the screen placed by the rule (each screen pixel in its colour
+// where the rule keeps whole blocks), and end there, the background to its
+// right and below it.
+std::string PictureMismatch(const Capture& capture, Place origin, const Capture& screen, PixelArea area) {
+  const std::optional<Placement> placement = TablePlacement(screen.width, screen.height, area);
+  if (!placement) return "no placement in the table for this screen and area";
+  const SentPicture sent = PlaceForTerminal(CanvasOf(screen), area);
+  if (!(sent.placement == *placement)) return "the rule places it otherwise than the table";
+  const int width = placement->rect.width, height = placement->rect.height;
+  if (std::abs(3.0 * width - 4.0 * height) > 0.03 * 4.0 * height) return "the table's size is not 4:3";
   const std::optional<Place> corner = PictureCorner(capture);
   if (!corner) return "no picture in the terminal";
-  const Place origin = TextAreaOrigin(capture);
   if (corner->x != origin.x || corner->y != origin.y)
     return "the picture begins at " + std::to_string(corner->x) + "," + std::to_string(corner->y) +
            ", not at the top-left cell (" + std::to_string(origin.x) + "," + std::to_string(origin.y) + ")";
-  const int width = screen.width * block.x, height = screen.height * block.y;
-  if (origin.x + width > capture.width || origin.y + height > capture.height) return "the picture leaves the window";
+  if (origin.x + width >= capture.width || origin.y + height >= capture.height) return "the picture leaves the window";
+  const bool blocks = placement->kind == PlacementKind::blocks;
   int wrong = 0;
+  double levels = 0;
   std::string first;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const uint32_t shown = capture.at(origin.x + x, origin.y + y), wanted = screen.at(x / block.x, y / block.y);
+      const uint32_t shown = capture.at(origin.x + x, origin.y + y);
+      const uint32_t wanted = sent.pixels.at(x / sent.block.x, y / sent.block.y);
+      if (!blocks) {
+        for (const int shift : {16, 8, 0})
+          levels += std::abs(static_cast<int>(shown >> shift & 0xFF) - static_cast<int>(wanted >> shift & 0xFF));
+        continue;
+      }
       if (Near(shown, wanted)) continue;
       if (wrong++ == 0)
-        first = "terminal pixel " + std::to_string(x) + "," + std::to_string(y) + " (screen pixel " +
-                std::to_string(x / block.x) + "," + std::to_string(y / block.y) + ") shows " + Hex(shown) +
+        first = "terminal pixel " + std::to_string(x) + "," + std::to_string(y) + " shows " + Hex(shown) +
                 ", expected " + Hex(wanted);
     }
   if (wrong > 0) return std::to_string(wrong) + " terminal pixels wrong; first: " + first;
+  if (!blocks && levels / (3.0 * width * height) > kMixedMeanLevels)
+    return "the picture is " + std::to_string(levels / (3.0 * width * height)) + " levels off on average";
   for (int y = 0; y < height; ++y)
     if (capture.at(origin.x + width, origin.y + y) != kXtermBackground)
       return "the picture goes on right of column " + std::to_string(width) + " in row " + std::to_string(y);
@@ -133,35 +139,36 @@ std::string PictureMismatch(const Capture& capture, const Capture& screen, Block
   return "";
 }
 
-// How xterm tells the viewer its cells' size, and the key that ends the
-// studio (Esc comes alone, as a terminal sends it, which the studio must
-// tell from the start of a longer key's sequence).
-struct CellSizeCase {
+// An xterm of a size, and how it tells the viewer its cells' size.
+struct TerminalSizeCase {
   const char* name;
+  int columns, rows;
   std::vector<std::string> resources;
-  const char* end_key;
   // xterm's own limit on a sixel image, 1000 x 1000, which it tells when
-  // asked; otherwise it is raised beyond the pictures' size.
-  bool stock_image_limit = false;
+  // asked; otherwise it is raised to 2000 x 2000.
+  bool stock_image_limit;
+  const char* end_key;  // Esc comes alone, as a terminal sends it
 };
 
-const CellSizeCase kCellSizeCases[] = {
-    // The window operations allowed: it answers ESC [ 16 t with its cell.
-    {"CellAsked", {"XTerm*allowWindowOps: true"}, "q"},
-    // Of them only the window's size in pixels (ESC [ 14 t), which the
-    // viewer shares among the cells the terminal driver counts.
-    {"WindowPixelsShared",
+const TerminalSizeCase kSizeCases[] = {
+    // xterm as it comes, answering neither cell question: the pixels the
+    // terminal driver holds beside the cells (TIOCGWINSZ).
+    {"Size80x24", 80, 24, {}, true, "q"},
+    // Of the window operations only the window's size in pixels (ESC [ 14
+    // t), which the viewer shares among the cells.
+    {"Size130x50",
+     130,
+     50,
      {"XTerm*disallowedWindowOps: 1,2,3,4,5,6,7,8,9,11,13,18,19,20,21,GetSelection,SetSelection,SetWinLines,"
       "SetXprop"},
+     false,
      "Escape"},
-    // xterm as it comes, answering neither: the pixels the terminal driver
-    // holds beside the cells (TIOCGWINSZ), which xterm keeps up to date.
-    {"DriverPixels", {}, "q"},
-    // xterm's limit on images as it comes: the screens are kept within it.
-    {"StockImageLimit", {"XTerm*allowWindowOps: true"}, "q", true},
+    // The window operations allowed: it answers ESC [ 16 t with its cell.
+    {"Size262x90AsItComes", 262, 90, {"XTerm*allowWindowOps: true"}, true, "q"},
+    {"Size262x90", 262, 90, {"XTerm*allowWindowOps: true"}, false, "q"},
 };
 
-class TerminalStudioTest : public ::testing::TestWithParam<CellSizeCase> {
+class TerminalStudioTest : public ::testing::TestWithParam<TerminalSizeCase> {
  protected:
   VirtualDisplay display{kDesktopWidth, kDesktopHeight};
   std::string dir = ScratchDir();
@@ -175,16 +182,18 @@ class TerminalStudioTest : public ::testing::TestWithParam<CellSizeCase> {
     return png;
   }
 
-  // The screen the command line writes of the picture in the mode.
-  Capture ScreenOf(const std::string& picture, char key) {
-    const std::string shot =
-        dir + "/expected-" + std::filesystem::path(picture).stem().string() + "-" + std::string(1, key) + ".png";
+  // The screens the command line writes of both pictures in every mode, in
+  // one run.
+  void WriteScreens() {
     RunOptions options;
     options.working_dir = dir;
     options.env = {{"RETROVIEW_DISPLAY", "none"}};
-    const RunResult run = RunProgram(RETROVIEW_BINARY, {"-m", std::string(1, key), "-o", shot, picture}, options);
-    EXPECT_EQ(run.exit_status, 0) << run.err;
-    return ShownColors(ReadIndexedPng(shot));
+    const RunResult run = RunProgram(RETROVIEW_BINARY, {"-m", "all", "-o", dir + "/screens/", scene, card}, options);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+  }
+  Capture ScreenOf(const std::string& picture, const ModeFacts& mode) {
+    return ShownColors(ReadIndexedPng(dir + "/screens/" + std::filesystem::path(picture).stem().string() + "." +
+                                      std::string(mode.name) + ".png"));
   }
 
   // Captures xterm's window until `wrong` finds nothing amiss or the patience
@@ -211,23 +220,26 @@ class TerminalStudioTest : public ::testing::TestWithParam<CellSizeCase> {
 };
 
 // The studio in xterm shows the first picture in the mode it was started
-// in, each mode typed, the next picture and the previous one (the cursor
-// keys, as xterm sends them), and ends with q or Esc: exit status 0, the
-// terminal's modes as before, and the shell's screen back without the
-// picture.
-TEST_P(TerminalStudioTest, ShowsTheModesAndPicturesTypedAndGivesTheTerminalBack) {
-  const int frame_width = kColumns * kFixedCellWidth, frame_height = (kRows - 1) * kFixedCellHeight;
-  const int area_width = GetParam().stock_image_limit ? std::min(frame_width, 1000) : frame_width;
-  const int area_height = GetParam().stock_image_limit ? std::min(frame_height, 1000) : frame_height;
+// in, then every mode typed, the next picture and the previous one (the
+// cursor keys, as xterm sends them), each as the rule places it, and ends
+// with q or Esc: exit status 0, the terminal's modes as before, and the
+// shell's screen back without the picture.
+TEST_P(TerminalStudioTest, ShowsEveryWholeScreenAt4To3AndGivesTheTerminalBack) {
+  const TerminalSizeCase& size = GetParam();
+  const int frame_width = size.columns * kFixedCellWidth, frame_height = (size.rows - 1) * kFixedCellHeight;
+  const PixelArea area{size.stock_image_limit ? std::min(frame_width, 1000) : frame_width,
+                       size.stock_image_limit ? std::min(frame_height, 1000) : frame_height};
+  WriteScreens();
   XtermOptions options;
-  options.columns = kColumns;
-  options.rows = kRows;
-  options.resources = GetParam().resources;
-  // xterm draws no image larger than 1000 x 1000 unless told.
-  if (!GetParam().stock_image_limit) options.resources.push_back("XTerm*maxGraphicSize: 2000x2000");
+  options.columns = size.columns;
+  options.rows = size.rows;
+  options.resources = size.resources;
+  if (!size.stock_image_limit) options.resources.push_back("XTerm*maxGraphicSize: 2000x2000");
   options.env = {{"RETROVIEW_DISPLAY", "none"}};
+  const std::string first_key(1, kModes.front().studio_key);
   const std::string command = "printf 'shell before\\n'; stty -g > modes-before.txt; " + std::string(RETROVIEW_BINARY) +
-                              " --terminal auto -m 5 scene.png card.png 2> studio-err.txt; echo $? > status.txt; stty "
+                              " --terminal auto -m " + first_key +
+                              " scene.png card.png 2> studio-err.txt; echo $? > status.txt; stty "
                               "-g > modes-after.txt; echo end > end.txt; exec sleep 3600";
   XtermSession xterm(display, dir, options, command);
   ASSERT_FALSE(xterm.Window().empty()) << xterm.Err();
@@ -235,25 +247,31 @@ TEST_P(TerminalStudioTest, ShowsTheModesAndPicturesTypedAndGivesTheTerminalBack)
   // The keys typed one after the other ("" for the start) and what each
   // shows: the picture in the mode.
   struct Step {
-    const char* key;
-    const std::string& picture;
-    char mode;
+    std::string key;
+    const std::string* picture;
+    const ModeFacts* mode;
   };
-  const Step steps[] = {
-      {"", scene, '5'}, {"0", scene, '0'}, {"7", scene, '7'}, {"Right", card, '7'}, {"Left", scene, '7'}};
+  std::vector<Step> steps;
+  for (const ModeFacts& mode : kModes)
+    steps.push_back({steps.empty() ? "" : std::string(1, mode.studio_key), &scene, &mode});
+  steps.push_back({"Right", &card, &kModes.back()});
+  steps.push_back({"Left", &scene, &kModes.back()});
   int number = 0;
   for (const Step& step : steps) {
-    const std::string label =
-        std::to_string(++number) + "-" + std::filesystem::path(step.picture).stem().string() + "-mode-" + step.mode;
+    const std::string label = std::to_string(++number) + "-" + std::filesystem::path(*step.picture).stem().string() +
+                              "-" + std::string(step.mode->name);
     SCOPED_TRACE(label + " after the key '" + step.key + "'");
-    const Capture screen = ScreenOf(step.picture, step.mode);
-    const BlockFactors block = ExpectedBlocks(screen.width, screen.height, area_width, area_height);
-    if (*step.key != '\0') xterm.Type({step.key});
+    const Capture screen = ScreenOf(*step.picture, *step.mode);
+    if (!step.key.empty()) xterm.Type({step.key});
     ExpectCapture(
-        xterm, [&](const Capture& capture) { return PictureMismatch(capture, screen, block); }, label);
+        xterm,
+        [&](const Capture& capture) {
+          return PictureMismatch(capture, TextAreaOrigin(capture, size.columns, size.rows), screen, area);
+        },
+        label);
   }
 
-  xterm.Type({GetParam().end_key});
+  xterm.Type({size.end_key});
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(dir + "/end.txt") == "end\n"; }))
       << "the studio did not end; it said: " << ReadFile(dir + "/studio-err.txt");
   EXPECT_EQ(ReadFile(dir + "/status.txt"), "0\n") << ReadFile(dir + "/studio-err.txt");
@@ -263,10 +281,10 @@ TEST_P(TerminalStudioTest, ShowsTheModesAndPicturesTypedAndGivesTheTerminalBack)
   ExpectCapture(
       xterm,
       [&](const Capture& capture) -> std::string {
-        const Place origin = TextAreaOrigin(capture);
+        const Place origin = TextAreaOrigin(capture, size.columns, size.rows);
         bool text = false;
-        for (int y = 0; y < kRows * kFixedCellHeight; ++y)
-          for (int x = 0; x < kColumns * kFixedCellWidth; ++x) {
+        for (int y = 0; y < size.rows * kFixedCellHeight; ++y)
+          for (int x = 0; x < size.columns * kFixedCellWidth; ++x) {
             const uint32_t shown = capture.at(origin.x + x, origin.y + y);
             if (shown != kXtermBackground && shown != kWhite)
               return "a picture's colour " + Hex(shown) + " is left at " + std::to_string(x) + "," + std::to_string(y);
@@ -277,8 +295,8 @@ TEST_P(TerminalStudioTest, ShowsTheModesAndPicturesTypedAndGivesTheTerminalBack)
       "after");
 }
 
-INSTANTIATE_TEST_SUITE_P(Xterm, TerminalStudioTest, ::testing::ValuesIn(kCellSizeCases),
-                         [](const ::testing::TestParamInfo<CellSizeCase>& case_info) {
+INSTANTIATE_TEST_SUITE_P(Xterm, TerminalStudioTest, ::testing::ValuesIn(kSizeCases),
+                         [](const ::testing::TestParamInfo<TerminalSizeCase>& case_info) {
                            return std::string(case_info.param.name);
                          });
 

@@ -315,6 +315,23 @@ bool HasProperty(Display* x, ::Window window, const char* property) {
 
 }  // namespace
 
+namespace {
+
+// A window manager manages windows once it has said so on the root window;
+// throws where it ends or the patience is used up first.
+void AwaitManager(const VirtualDisplay& display, pid_t pid, const std::string& name) {
+  Display* x = XOpenDisplay(display.name().c_str());
+  if (x == nullptr) throw std::runtime_error("cannot open " + display.name());
+  const bool up = WaitUntil([&] {
+    return HasProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK") || waitpid(pid, nullptr, WNOHANG) == pid;
+  });
+  const bool managing = up && HasProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK");
+  XCloseDisplay(x);
+  if (!managing) throw std::runtime_error(name + " did not come up");
+}
+
+}  // namespace
+
 WindowManager::WindowManager(const VirtualDisplay& display) {
   const std::string evilwm = Tool("evilwm");
   pid_ = fork();
@@ -329,18 +346,64 @@ WindowManager::WindowManager(const VirtualDisplay& display) {
     execl(evilwm.c_str(), evilwm.c_str(), "-fn", "6x13", static_cast<char*>(nullptr));
     _exit(127);
   }
-  // It manages windows once it has said so on the root window.
-  Display* x = XOpenDisplay(display.name().c_str());
-  if (x == nullptr) throw std::runtime_error("cannot open " + display.name());
-  const bool up = WaitUntil([&] {
-    return HasProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK") || waitpid(pid_, nullptr, WNOHANG) == pid_;
-  });
-  const bool managing = up && HasProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK");
-  XCloseDisplay(x);
-  if (!managing) throw std::runtime_error("evilwm did not come up");
+  AwaitManager(display, pid_, "evilwm");
 }
 
 WindowManager::~WindowManager() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
+namespace {
+
+// The refusing window manager's loop, in its own process: it owns the
+// root's substructure, so every map and configure of a top-level window
+// comes to it as a request.
+[[noreturn]] void RefuseAndKeepSize(const std::string& display_name, int width, int height) {
+  Display* x = XOpenDisplay(display_name.c_str());
+  if (x == nullptr) _exit(1);
+  // A window gone before its request is answered is no reason to stop.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const ::Window root = DefaultRootWindow(x);
+  XSelectInput(x, root, SubstructureRedirectMask | SubstructureNotifyMask);
+  XSync(x, False);
+  // Said on the root window, as window managers do, once it manages.
+  ::Window check = XCreateSimpleWindow(x, root, 0, 0, 1, 1, 0, 0, 0);
+  const Atom supporting = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+  for (const ::Window on : {root, check})
+    XChangeProperty(x, on, supporting, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&check), 1);
+  XFlush(x);
+  for (;;) {
+    XEvent event;
+    XNextEvent(x, &event);
+    if (event.type == MapRequest) {
+      XResizeWindow(x, event.xmaprequest.window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+      XMapWindow(x, event.xmaprequest.window);
+    } else if (event.type == ConfigureRequest) {
+      const XConfigureRequestEvent& asked = event.xconfigurerequest;
+      XWindowChanges changes{};
+      changes.x = asked.x;
+      changes.y = asked.y;
+      changes.width = width;
+      changes.height = height;
+      XConfigureWindow(x, asked.window, static_cast<unsigned>(asked.value_mask & (CWX | CWY)) | CWWidth | CWHeight,
+                       &changes);
+    }
+    XFlush(x);
+  }
+}
+
+}  // namespace
+
+RefusingWindowManager::RefusingWindowManager(const VirtualDisplay& display, int width, int height) {
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) RefuseAndKeepSize(display.name(), width, height);
+  AwaitManager(display, pid_, "the refusing window manager");
+}
+
+RefusingWindowManager::~RefusingWindowManager() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);

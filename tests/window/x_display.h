@@ -105,6 +105,22 @@ class WindowManager {
   pid_t pid_ = -1;
 };
 
+// A window manager of the smallest kind, on the display for as long as this
+// lives: it keeps every window it maps at `width` x `height`, whatever size
+// the window asks for (moves it grants), and grants no state, fullscreen
+// included, as small window managers do.
+class RefusingWindowManager {
+ public:
+  // Throws std::runtime_error when it does not come up.
+  RefusingWindowManager(const VirtualDisplay& display, int width, int height);
+  ~RefusingWindowManager();
+  RefusingWindowManager(const RefusingWindowManager&) = delete;
+  RefusingWindowManager& operator=(const RefusingWindowManager&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
 // The names of the window's _NET_WM_STATE atoms (_NET_WM_STATE_FULLSCREEN
 // and the like), as the window manager keeps them.
 std::vector<std::string> WindowStates(const VirtualDisplay& display, const std::string& window);

@@ -109,6 +109,12 @@ mkdirSync(nativeLook);
 const lookRun = run(viewer, ['-o', `${nativeLook}/`, '-m', 'all', '--colors', 'popular', '--dither', 'diffusion',
                              join(pictures, 'colours.png')]);
 check(lookRun.status === 0, 'the viewer writes every screen with --colors popular --dither diffusion', String(lookRun.stderr));
+// What the page's PNG save is: the screen in --scale's blocks, as the
+// studio's S saves it.
+const nativeScaled = join(out, 'native-scaled');
+mkdirSync(nativeScaled);
+const scaledRun = run(viewer, ['-o', `${nativeScaled}/`, '-m', 'all', '--scale', join(pictures, 'colours.png')]);
+check(scaledRun.status === 0, 'the viewer writes every screen with --scale', String(scaledRun.stderr));
 // The monitor's tint, stepped on the page with M: the batch's files in it.
 const nativeTint = {};
 for (const tint of ['amber', 'green']) {
@@ -351,8 +357,8 @@ try {
   check(afterHelp.hash === screenBefore.hash, 'Esc takes the keys away, the screen as before');
   check(screenWithHelp !== null, 'the screen stays the mode\'s under the keys');
 
-  // Saving: the indexed PNG with the batch's palette, depth and aspect and
-  // the same pixels; the PCX the same bytes.
+  // Saving: the indexed PNG with the palette, depth and aspect of the
+  // batch's --scale and the same pixels; the PCX the batch's bytes.
   const saved = async (key, code, fileName) => {
     const file = join(downloads, fileName);
     await browser.press(key, { code, keyCode: key.toUpperCase().charCodeAt(0), text: key });
@@ -369,7 +375,7 @@ try {
     await browser.press(mode.key, keyOf(mode));
     const png = await saved('s', 'KeyS', `colours.${mode.name}.png`);
     const pcx = await saved('p', 'KeyP', `colours.${mode.name}.pcx`);
-    const nativePng = join(native, `colours.${mode.name}.png`), nativePcx = join(native, `colours.${mode.name}.pcx`);
+    const nativePng = join(nativeScaled, `colours.${mode.name}.png`), nativePcx = join(native, `colours.${mode.name}.pcx`);
     check(png !== null, `S saves colours.${mode.name}.png`);
     check(pcx !== null, `P saves colours.${mode.name}.pcx`);
     if (png) {

@@ -64,7 +64,8 @@ struct RetroviewWindow {
   // The keys held, as their press was reported: the letting go is reported
   // as the same key, whatever modifiers have been let go before it.
   std::map<SDL_Scancode, std::pair<int32_t, int32_t>> held;
-  SDL_Rect picture{};  // where the picture was last drawn (4:3, or whole blocks)
+  SDL_Rect picture{};              // where the picture was last drawn (4:3, or whole blocks)
+  Uint32 fullscreen_asked_at = 0;  // SDL_GetTicks() of a fullscreen not yet seen granted; 0: none
   std::unique_ptr<retroview::X11Lost> x11 = std::make_unique<retroview::X11Lost>();
 
   RetroviewWindow() = default;
@@ -223,7 +224,33 @@ void DrawFrame(Window& w) {
 }
 
 void SetFullscreen(Window* w, int32_t fullscreen) {
-  if (!w->Lost()) SDL_SetWindowFullscreen(w->window, fullscreen != 0 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (w->Lost()) return;
+  SDL_SetWindowFullscreen(w->window, fullscreen != 0 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  w->fullscreen_asked_at = fullscreen != 0 ? std::max<Uint32>(SDL_GetTicks(), 1) : 0;
+}
+
+// How long a window manager may take to make the window fullscreen.
+constexpr Uint32 kFullscreenPatienceMs = 500;
+
+// Fullscreen is a state the window manager grants; without one, or with one
+// that refuses it, SDL still takes the desktop's size for the window's and
+// would draw the picture for a window the size of the desktop, of which the
+// window shows the top-left part. Once the window manager has had its time
+// and the window is not that size, SDL is told the window is not
+// fullscreen: the picture is drawn at the window's real size, and the next
+// request to leave fullscreen finds it left already.
+bool FullscreenRefused(Window& w) {
+  if (w.fullscreen_asked_at == 0 || SDL_GetTicks() - w.fullscreen_asked_at < kFullscreenPatienceMs) return false;
+  w.fullscreen_asked_at = 0;
+  if ((SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) return false;
+  int sdl_width = 0, sdl_height = 0, real_width = 0, real_height = 0;
+  SDL_GetWindowSize(w.window, &sdl_width, &sdl_height);
+  if (!X11WindowSize(w.window, real_width, real_height)) return false;
+  if (real_width == sdl_width && real_height == sdl_height) return false;
+  SDL_SetWindowFullscreen(w.window, 0);
+  // Leaving it, SDL keeps the desktop's size as the window's: told the real one.
+  SDL_SetWindowSize(w.window, real_width, real_height);
+  return true;
 }
 
 int32_t ModifiersOf(Uint16 mod) {
@@ -505,6 +532,7 @@ int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
         break;
     }
   }
+  if (!w->Lost() && FullscreenRefused(*w)) resized = redraw = true;
   int output_width = 0, output_height = 0;
   if (resized && !w->Lost() && SDL_GetRendererOutputSize(w->renderer, &output_width, &output_height) == 0)
     w->events.push_back({RETROVIEW_EVENT_RESIZED, 0, 0, output_width, output_height, nullptr});

@@ -50,4 +50,14 @@ void NameX11Window(SDL_Window* window, const char* title) {
   XFlush(x.display);
 }
 
+bool X11WindowSize(SDL_Window* window, int& width, int& height) {
+  const X11Window x = X11WindowOf(window);
+  if (x.display == nullptr) return false;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(x.display, x.window, &attributes) == 0) return false;
+  width = attributes.width;
+  height = attributes.height;
+  return true;
+}
+
 }  // namespace retroview

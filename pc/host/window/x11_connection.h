@@ -29,4 +29,9 @@ void BlackenX11Window(SDL_Window* window);
 // in the C locale, leaves that name out when the title is not ASCII).
 void NameX11Window(SDL_Window* window, const char* title);
 
+// The window's size as the X server has it, which may not be SDL's idea of
+// it: asked for fullscreen that no window manager grants, SDL takes the
+// desktop's size for the window's. False where the window is not on X11.
+bool X11WindowSize(SDL_Window* window, int& width, int& height);
+
 }  // namespace retroview
