@@ -485,8 +485,8 @@ std::string HelpText(std::string_view sample_folder) {
          "bytes; \"-\" reads standard input. A picture that is not an RGB file is\n"
          "fitted to the mode's screen, keeping its shape on the 4:3 tube, and centred\n"
          "on black; an RGB file is shown as it is. A folder stands for the pictures\n"
-         "in it, in name order (-r: its subfolders' too). The window shows each frame\n"
-         "of an animated GIF as a picture of its own.\n"
+         "in it, in name order (-r: its subfolders' too). The window plays an\n"
+         "animated GIF in the mode, each frame for its delay.\n"
          "\n" +
          FilledOptionsHelp() +
          "An option that takes a value is given once; -m and --palette take lists,\n"
@@ -498,7 +498,8 @@ std::string HelpText(std::string_view sample_folder) {
          "N the next mode, Tab shows all modes side by side, Space the original while\n"
          "held, Left/Right the previous/next picture, S saves the screen, M the\n"
          "monitor tint, I whole-number scaling, K the picture through the monitor,\n"
-         "F the picture filling the screen (cropped) or whole, F11 or Alt+Enter\n"
+         "P pauses an animation and , and . step its frames, F the picture filling\n"
+         "the screen (cropped) or whole, F11 or Alt+Enter\n"
          "fullscreen, F1 or ? the keys, Esc or q ends.\n"
          "\n"
          "Settings (environment): RETROVIEW_ADAPTER, RETROVIEW_MONITOR,\n"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "format/picture_kinds.h"
+#include "picture/color_profile.h"
 #include "picture/input_stream.h"
 #include "picture/picture.h"
 #include "picture/rows.h"
@@ -73,6 +74,9 @@ struct PictureDecoder {
   // 0xRRGGBB: the screen keeps those numbers where it shows the picture's
   // colours exactly. Empty for a picture of no palette.
   std::vector<uint32_t> color_numbers;
+  // What the file says its colours mean; OpenPicture makes the rows (and
+  // color_numbers) sRGB by it, so that no one after it need know.
+  ColorDescription color;
 };
 
 // The colour numbers of a table of `entries` colours, three bytes (red,
@@ -99,6 +103,9 @@ std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream, int frame = 0);
 // whose pixels are there before any damage; 0 for no readable GIF. Throws
 // PictureInterrupted.
 int CountGifFrames(PictureStream& stream);
+// Each of those frames' delay, in hundredths of a second (0 where the file
+// gives none).
+std::vector<uint16_t> GifFrameDelays(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenBmp(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenTiff(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenWebp(PictureStream& stream);

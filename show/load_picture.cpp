@@ -152,31 +152,22 @@ Result<Done> LoadPicture(LoadedPicture& picture) {
   });
 }
 
-std::vector<LoadedPicture> FramesAsPictures(LoadedPicture picture) {
-  int frames = 1;
-  if (picture.kind == PictureKind::gif && picture.load_failure.empty()) {
-    try {
-      PictureStream stream;
-      if (picture.bytes != nullptr)
-        OpenPictureStream(std::span<const uint8_t>(*picture.bytes), stream);
-      else
-        OpenPictureStream(picture.argument, picture.signal_fd, stream);
-      frames = std::max(CountGifFrames(stream), 1);
-    } catch (const PictureError&) {
-      // Said when the picture is shown.
-    } catch (const PictureInterrupted&) {
-      EndByPendingTermination(Interrupts{picture.signal_fd});
-    }
+void CountFrames(LoadedPicture& picture) {
+  if (picture.kind != PictureKind::gif || !picture.load_failure.empty()) return;
+  try {
+    PictureStream stream;
+    if (picture.bytes != nullptr)
+      OpenPictureStream(std::span<const uint8_t>(*picture.bytes), stream);
+    else
+      OpenPictureStream(picture.argument, picture.signal_fd, stream);
+    std::vector<uint16_t> delays = GifFrameDelays(stream);
+    picture.frames = std::max(static_cast<int>(delays.size()), 1);
+    if (picture.frames > 1) picture.frame_delays = std::make_shared<const std::vector<uint16_t>>(std::move(delays));
+  } catch (const PictureError&) {
+    // Said when the picture is shown.
+  } catch (const PictureInterrupted&) {
+    EndByPendingTermination(Interrupts{picture.signal_fd});
   }
-  std::vector<LoadedPicture> pictures;
-  for (int frame = 1; frame < frames; ++frame) {
-    LoadedPicture& taken = pictures.emplace_back(picture);
-    taken.treatment.frame = frame;
-    taken.frames = frames;
-  }
-  picture.frames = frames;
-  pictures.insert(pictures.begin(), std::move(picture));
-  return pictures;
 }
 
 std::string NameWithFrame(const LoadedPicture& picture) {

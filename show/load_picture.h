@@ -28,6 +28,8 @@ struct LoadedPicture {
   std::string load_failure;             // why it could not be read; empty: it could
   PictureKind kind = PictureKind::rgb;  // as its first bytes say
   int frames = 1;                       // of the animation whose frame treatment.frame it is
+  // Each frame's delay in hundredths of a second, where there are several.
+  std::shared_ptr<const std::vector<uint16_t>> frame_delays;
   std::vector<uint32_t> color_numbers;  // an indexed picture's palette, in order
 };
 
@@ -35,10 +37,10 @@ struct LoadedPicture {
 // or says why it cannot be read.
 Result<Done> LoadPicture(LoadedPicture& picture);
 
-// An animated GIF as one picture for each of its frames (from standard
-// input all sharing the one copy of its bytes); any other picture as it is.
-// Throws the RunEnd of a termination signal that ended the counting.
-std::vector<LoadedPicture> FramesAsPictures(LoadedPicture picture);
+// How many frames an animated GIF has, and the delay of each, read without
+// unpacking their pixels; any other picture has one. Throws the RunEnd of a
+// termination signal that ended the counting.
+void CountFrames(LoadedPicture& picture);
 
 // The picture's name with its frame where it is one of an animation's:
 // "dance.gif frame 2/12".

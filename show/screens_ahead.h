@@ -29,6 +29,7 @@ namespace retroview {
 struct ScreenKey {
   size_t picture = 0, mode = 0;
   uint64_t generation = 0;  // of the look the screen is drawn with
+  int frame = 0;            // of an animation
   auto operator<=>(const ScreenKey&) const = default;
 };
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "capture/screenshot.h"
 #include "frames/canvas.h"
@@ -24,6 +25,8 @@
 #include "pc/host/window.h"
 #include "pc/host/window_title.h"
 #include "picture/input_stream.h"
+#include "picture/picture.h"
+#include "picture/screen_file.h"
 #include "show/export_screen.h"
 #include "show/screens_ahead.h"
 #include "studio/file_dialog.h"
@@ -57,8 +60,9 @@ struct Studio {
   bool any_failed = false;
   Treatment treatment;  // how a picture dropped or opened is fitted and adjusted
   int background = 0;   // colour 0 of CGA's four-colour modes, or kAutoBackground
-  // Screens already drawn, by picture and mode: a mode switch back is at once.
-  std::map<std::pair<size_t, size_t>, DrawnMode> drawn{};
+  // Screens already drawn, by picture, mode and frame: a mode switch back is
+  // at once.
+  std::map<std::tuple<size_t, size_t, int>, DrawnMode> drawn{};
   std::deque<size_t> recent_pictures{};  // whose screens are kept, the one shown last first
   std::chrono::steady_clock::time_point message_until{};
   std::string overlay_shown{};  // the message the window lays over the frame now
@@ -68,6 +72,7 @@ struct Studio {
   // The picture and look whose screens were last queued to be drawn ahead.
   std::optional<std::pair<size_t, uint64_t>> drawn_ahead_for{};
   std::chrono::steady_clock::time_point last_input{};
+  std::chrono::steady_clock::time_point frame_due{};  // when an animation playing shows its next frame
 
   const ModeFacts& Mode() const { return kModes[view.mode]; }
 };
@@ -106,7 +111,8 @@ void KeepRecentPictures(Studio& studio, size_t picture_index) {
   while (recent.size() > kKeptPictures) {
     const size_t gone = recent.back();
     recent.pop_back();
-    std::erase_if(studio.drawn, [gone](const auto& entry) { return entry.first.first == gone && entry.second.screen; });
+    std::erase_if(studio.drawn,
+                  [gone](const auto& entry) { return std::get<0>(entry.first) == gone && entry.second.screen; });
     studio.ahead.Drop(gone);
     if (studio.pictures[gone].argument != "-") studio.pictures[gone].fitted.clear();
   }
@@ -114,9 +120,10 @@ void KeepRecentPictures(Studio& studio, size_t picture_index) {
 
 const DrawnMode& Drawn(Studio& studio, size_t picture_index, const ModeFacts& mode) {
   KeepRecentPictures(studio, picture_index);
-  const auto key = std::make_pair(picture_index, ModeIndex(mode));
-  if (const auto found = studio.drawn.find(key); found != studio.drawn.end()) return found->second;
   LoadedPicture& picture = studio.pictures[picture_index];
+  const int frame = picture.treatment.frame;
+  const auto key = std::make_tuple(picture_index, ModeIndex(mode), frame);
+  if (const auto found = studio.drawn.find(key); found != studio.drawn.end()) return found->second;
   DrawnMode result;
   if (!picture.load_failure.empty()) {
     result.failure = picture.load_failure;
@@ -125,7 +132,7 @@ const DrawnMode& Drawn(Studio& studio, size_t picture_index, const ModeFacts& mo
     if (!source) {
       result.failure = source.why();
     } else if (Result<VideoAdapter> screen =
-                   studio.ahead.Take({picture_index, ModeIndex(mode), studio.look_generation}, [&] {
+                   studio.ahead.Take({picture_index, ModeIndex(mode), studio.look_generation, frame}, [&] {
                      return DrawInMode(studio.settings, studio.interrupts, *source, mode, studio.view.look,
                                        studio.background, EveryCore());
                    })) {
@@ -157,9 +164,11 @@ void DrawAhead(Studio& studio) {
   if (!picture.load_failure.empty()) return;
   std::vector<size_t> modes;
   std::vector<const ScreenFacts*> screens;
+  const int frame = picture.treatment.frame;
   for (size_t step = 1; step < kModes.size(); ++step) {
     const size_t mode = (studio.view.mode + step) % kModes.size();
-    if (studio.drawn.contains({picture_index, mode}) || studio.ahead.Has({picture_index, mode, studio.look_generation}))
+    if (studio.drawn.contains({picture_index, mode, frame}) ||
+        studio.ahead.Has({picture_index, mode, studio.look_generation, frame}))
       continue;
     modes.push_back(mode);
     const ScreenFacts* screen = &FactsOf(kModes[mode].screen);
@@ -171,12 +180,99 @@ void DrawAhead(Studio& studio) {
     const ModeFacts& facts = kModes[mode];
     const Result<PictureSource> source = SourceForScreen(picture, FactsOf(facts.screen));
     if (!source || (source->memory == nullptr && !IsRegularFile(source->path))) continue;
-    studio.ahead.Queue({picture_index, mode, studio.look_generation},
+    studio.ahead.Queue({picture_index, mode, studio.look_generation, frame},
                        [settings = studio.settings, source = *source, &facts, look = studio.view.look,
                         background = studio.background] {
                          return DrawInMode(settings, Interrupts{}, source, facts, look, background);
                        });
   }
+}
+
+// How many frames of an animation playing are drawn ahead of the one shown,
+// and kept: enough to play on while each is fitted and drawn, few enough
+// that a long animation holds a few screens, not one for every frame.
+constexpr int kFramesAhead = 8;
+
+// The frame's screen in the mode, fitted and drawn on a thread of its own,
+// as the frame shown is on this one.
+ScreenDrawing FrameDrawing(const Studio& studio, const LoadedPicture& picture, int frame, const ModeFacts& mode) {
+  Treatment treatment = picture.treatment;
+  treatment.frame = frame;
+  return [settings = studio.settings, argument = picture.argument, name = picture.name, bytes = picture.bytes,
+          treatment, &mode, look = studio.view.look, background = studio.background]() -> Result<VideoAdapter> {
+    const ScreenFacts& screen = FactsOf(mode.screen);
+    PictureSource source;
+    source.name = name;
+    try {
+      source.memory = std::make_shared<const std::vector<uint8_t>>(
+          bytes != nullptr ? RgbFileForScreen(std::span<const uint8_t>(*bytes), screen, treatment)
+                           : RgbFileForScreen(argument, screen, -1, treatment));
+    } catch (const PictureError& error) {
+      return Failure{error.what()};
+    } catch (const std::bad_alloc&) {
+      return Failure{"not enough memory to fit it to the screen"};
+    } catch (const PictureInterrupted&) {
+      return Failure{"interrupted"};
+    }
+    return DrawInMode(settings, Interrupts{}, source, mode, look, background);
+  };
+}
+
+// The next frames of an animation playing are queued to be drawn in the
+// mode shown; the screens of frames farther from it are forgotten.
+void DrawFramesAhead(Studio& studio) {
+  const size_t picture_index = studio.view.picture;
+  LoadedPicture& picture = studio.pictures[picture_index];
+  if (picture.frames < 2 || !picture.load_failure.empty()) return;
+  const int shown = picture.treatment.frame, frames = picture.frames;
+  const auto near = [&](int frame) { return (frame - shown + frames) % frames <= kFramesAhead; };
+  std::erase_if(studio.drawn, [&](const auto& entry) {
+    return std::get<0>(entry.first) == picture_index && entry.second.screen && !near(std::get<2>(entry.first));
+  });
+  if (picture.bytes == nullptr && !IsRegularFile(picture.argument)) return;
+  for (int step = 1; step <= std::min(kFramesAhead, frames - 1); ++step) {
+    const int frame = (shown + step) % frames;
+    const ScreenKey key{picture_index, studio.view.mode, studio.look_generation, frame};
+    if (studio.drawn.contains({picture_index, studio.view.mode, frame}) || studio.ahead.Has(key)) continue;
+    studio.ahead.Queue(key, FrameDrawing(studio, picture, frame, studio.Mode()));
+  }
+}
+
+// The frame the view asks for is the one the picture is fitted for; a
+// frame come to otherwise than by playing (a key, another picture, playing
+// again) shows its whole delay from now.
+void TakeFrame(Studio& studio, const StudioView& shown, bool played) {
+  if (studio.pictures.empty()) return;
+  LoadedPicture& picture = studio.pictures[studio.view.picture];
+  StudioView& view = studio.view;
+  view.frames = static_cast<size_t>(std::max(picture.frames, 1));
+  if (view.frame >= view.frames) view.frame = 0;
+  if (picture.frame_delays == nullptr) return;
+  const bool moved = view.frame != shown.frame || view.picture != shown.picture;
+  if ((moved && !played) || (shown.paused && !view.paused))
+    studio.frame_due = std::chrono::steady_clock::now() + FrameDelay(*picture.frame_delays, view.frame);
+  if (static_cast<size_t>(picture.treatment.frame) == view.frame) return;
+  picture.treatment.frame = static_cast<int>(view.frame);
+  picture.fitted.clear();
+}
+
+// An animation plays while its screen is shown in a mode.
+bool Plays(const Studio& studio) {
+  if (studio.pictures.empty()) return false;
+  const StudioView& view = studio.view;
+  return view.frames > 1 && !view.paused && view.page == StudioPage::screen && !view.holding_original &&
+         studio.pictures[view.picture].frame_delays != nullptr;
+}
+
+// On to the next frame once the one shown is due; whether it played on.
+bool Play(Studio& studio, std::chrono::steady_clock::time_point now) {
+  if (!Plays(studio)) return false;
+  const LoadedPicture& picture = studio.pictures[studio.view.picture];
+  const Playing next = PlayOn(*picture.frame_delays, {studio.view.frame, studio.frame_due}, now);
+  const bool played = next.frame != studio.view.frame;
+  studio.view.frame = next.frame;
+  studio.frame_due = next.due;
+  return played;
 }
 
 // How long the user leaves the studio alone before the other screens are
@@ -213,8 +309,9 @@ std::string Title(const Studio& studio) {
   if (studio.pictures.empty()) return WindowTitle({"open a picture"});
   const LoadedPicture& picture = studio.pictures[studio.view.picture];
   std::string named = NameWithFrame(picture);
-  // The place in the list, where it holds more than this one animation.
-  if (studio.pictures.size() > size_t(picture.frames))
+  if (studio.view.paused && picture.frames > 1) named += " (paused)";
+  // The place in the list, where it holds more than one.
+  if (studio.pictures.size() > 1)
     named += " (" + std::to_string(studio.view.picture + 1) + "/" + std::to_string(studio.pictures.size()) + ")";
   if (studio.view.page != StudioPage::screen) return WindowTitle({named, "all modes", LookShown(studio.view, nullptr)});
   return WindowTitle({named, ModeShown(studio.Mode()), LookShown(studio.view, &studio.Mode())});
@@ -289,7 +386,11 @@ void ShowFrame(Studio& studio) {
 // S: the screen shown now, as the screenshot's indexed PNG, under a name
 // that is not yet taken; on the sheet, the sheet as a full-colour PNG.
 void SaveShown(Studio& studio) {
-  const std::string folder = SaveFolder([](const char* name) { return std::getenv(name); });
+  const SaveFolderChoice choice = SaveFolder([](const char* name) { return std::getenv(name); });
+  if (!choice.not_made.empty())
+    return Tell(studio, "cannot save: the current folder cannot be written, and " + ShownText(choice.folder) +
+                            " cannot be made: " + choice.not_made);
+  const std::string& folder = choice.folder;
   const std::string& picture = studio.pictures[studio.view.picture].argument;
   std::string error, path;
   int width = 0, height = 0;
@@ -330,7 +431,8 @@ void OpenDropped(Studio& studio, const std::string& path) {
     Tell(studio, ShownText(picture.name) + ": " + loaded.why());
     picture.load_failure = loaded.why();
   }
-  for (LoadedPicture& frame : FramesAsPictures(std::move(picture))) studio.pictures.push_back(std::move(frame));
+  CountFrames(picture);
+  studio.pictures.push_back(std::move(picture));
   studio.view.pictures = studio.pictures.size();
 }
 
@@ -379,6 +481,11 @@ bool Answer(Studio& studio, const WindowInput& input) {
     StudioStep step = NextView(studio.view, event, studio.fonts);
     TakeLook(studio, step.view);
     studio.view = step.view;
+    // The monitor's picture is the window's: a terminal keeps the pixels.
+    if (step.view.crt && !studio.surface.ShowsCrt()) {
+      studio.view.crt = false;
+      step.message = "the screen's own pixels: the monitor's picture is the window's";
+    }
     if (!step.message.empty()) Announce(studio, step.message);
     switch (step.action) {
       case StudioAction::none:
@@ -428,11 +535,8 @@ void WaitAFrame(const Interrupts& interrupts, StudioSurface& surface) {
 
 }  // namespace
 
-void SpreadFrames(std::vector<LoadedPicture>& pictures) {
-  std::vector<LoadedPicture> given = std::move(pictures);
-  pictures.clear();
-  for (LoadedPicture& picture : given)
-    for (LoadedPicture& frame : FramesAsPictures(std::move(picture))) pictures.push_back(std::move(frame));
+void CountAnimationFrames(std::vector<LoadedPicture>& pictures) {
+  for (LoadedPicture& picture : pictures) CountFrames(picture);
 }
 
 std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPicture>& pictures,
@@ -447,7 +551,7 @@ std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPict
     for (const ModeFacts* mode : modes) first.listed_modes.push_back(ModeIndex(*mode));
   first.tint = settings.tint;
   first.scaling = settings.scaling;
-  first.crt = settings.crt != CrtKind::off;
+  first.crt = settings.crt != CrtKind::off && surface.ShowsCrt();
   if (first.crt) first.crt_glass = settings.crt;
   first.look = look;
   first.brightness = treatment.adjustments.brightness;
@@ -458,6 +562,11 @@ std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPict
   ScreensAhead ahead(ThreadsForDrawingAhead());
   Studio studio{pictures, settings,          interrupts, surface,   ahead,
                 first,    LoadStudioFonts(), any_failed, treatment, background};
+  if (!studio.pictures.empty()) {
+    studio.view.frames = static_cast<size_t>(std::max(studio.pictures.front().frames, 1));
+    if (studio.pictures.front().frame_delays != nullptr)
+      studio.frame_due = std::chrono::steady_clock::now() + FrameDelay(*studio.pictures.front().frame_delays, 0);
+  }
   if (open && !open(Title(studio))) return std::nullopt;
   studio.title_shown = open ? Title(studio) : "";
   ShowFrame(studio);
@@ -466,6 +575,10 @@ std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPict
     const StudioView shown = studio.view;
     if (!Answer(studio, surface.Pump())) break;
     TakeDialogAnswer(studio);
+    // A key that moved the frame comes before playing on from it.
+    const bool played = studio.view.frame == shown.frame && Play(studio, std::chrono::steady_clock::now());
+    TakeFrame(studio, shown, played);
+    if (studio.view.frame != shown.frame || studio.view.picture != shown.picture) DrawFramesAhead(studio);
     if (!studio.view.message.empty() && std::chrono::steady_clock::now() >= studio.message_until)
       studio.view.message.clear();
     if (studio.view == shown && studio.view.message == studio.overlay_shown) {
@@ -496,17 +609,13 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
   const ModeFacts& shown_first = pictures.empty() ? *FindMode("vga") : *modes.front();
   WindowHandle window = PrepareWindow(why_not, &FactsOf(shown_first.screen));
   if (window == nullptr) return std::nullopt;
-  SpreadFrames(pictures);
+  CountAnimationFrames(pictures);
   WindowSurface surface(std::move(window));
   surface.SetScaling(settings.scaling);
   surface.SetCrt(settings.crt);
   try {
-    const std::optional<RunEnd> end =
-        RunStudioOn(surface, pictures, settings, interrupts, modes, look, background, treatment, any_failed, 0, 0,
-                    [&](const std::string& title) { return surface.Open(title, why_not); });
-    // Drawn without a window instead: each picture once, as given.
-    if (!end) std::erase_if(pictures, [](const LoadedPicture& picture) { return picture.treatment.frame > 0; });
-    return end;
+    return RunStudioOn(surface, pictures, settings, interrupts, modes, look, background, treatment, any_failed, 0, 0,
+                       [&](const std::string& title) { return surface.Open(title, why_not); });
   } catch (const RunEnd& end) {
     return end;
   }

@@ -27,9 +27,9 @@ std::optional<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const Mach
                                 const PictureLook& look, int background, const Treatment& treatment, bool any_failed,
                                 std::string& why_not);
 
-// An animation's frames as pictures of their own, stepped through as the
-// others are; each is decoded only when it is shown.
-void SpreadFrames(std::vector<LoadedPicture>& pictures);
+// The frames of the animations among the pictures counted, with their
+// delays, to be played; each frame is decoded only when it is shown.
+void CountAnimationFrames(std::vector<LoadedPicture>& pictures);
 
 // The studio on a surface ready to show, `width` x `height` its pixels (0:
 // the window's own): the first frame shown, then the user's input answered

@@ -14,6 +14,11 @@ constexpr StudioKey kStudioKeys[] = {
     {StudioCommand::original, {{{' ', 0}}}, "Space", "the original, while held"},
     {StudioCommand::previous, {{{kKeyLeft, 0}, {kKeyPageUp, 0}}}, "Left, Right", "previous, next picture"},
     {StudioCommand::next, {{{kKeyRight, 0}, {kKeyPageDown, 0}}}, "", ""},
+    // An animation's keys on the pictures' line, so that the help still fits
+    // the window in its largest letters.
+    {StudioCommand::pause, {{{'p', 0}}}, "P , .", "pause, frame back/on", true},
+    {StudioCommand::previous_frame, {{{',', 0}}}, "", ""},
+    {StudioCommand::next_frame, {{{'.', 0}}}, "", ""},
     {StudioCommand::save, {{{'s', 0}}}, "S", "save this screen (or all modes) as a PNG"},
     {StudioCommand::tint, {{{'m', 0}}}, "M", "monitor tint (black and white modes)"},
     {StudioCommand::scaling, {{{'i', 0}}}, "I", "whole-number scaling"},

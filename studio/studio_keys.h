@@ -33,7 +33,10 @@ enum class StudioCommand : uint8_t {
   brighter,       // a step up
   less_contrast,  // contrast a step down
   more_contrast,  // a step up
-  cover,          // the picture covering the screen, cropped, or whole with black bars
+  pause,          // an animation: playing or still
+  previous_frame,
+  next_frame,
+  cover,  // the picture covering the screen, cropped, or whole with black bars
 };
 
 // A key and the modifiers among Ctrl, Alt and the Windows key held with it

@@ -105,6 +105,10 @@ std::string StepMessage(const char* what, int before, int after, bool up) {
   return said;
 }
 
+std::string FrameShown(const StudioView& view) {
+  return std::to_string(view.frame + 1) + "/" + std::to_string(view.frames);
+}
+
 StudioStep Said(const StudioView& view, std::string message) {
   StudioStep step(view);
   step.message = std::move(message);
@@ -136,11 +140,24 @@ StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
       view.holding_original = true;
       break;
     case StudioCommand::previous:
-      if (view.pictures > 0) view.picture = (view.picture + view.pictures - 1) % view.pictures;
-      break;
     case StudioCommand::next:
-      if (view.pictures > 0) view.picture = (view.picture + 1) % view.pictures;
+      if (view.pictures == 0) break;
+      view.picture = (view.picture + (row->command == StudioCommand::next ? 1 : view.pictures - 1)) % view.pictures;
+      // Another picture starts at its first frame, playing.
+      view.frame = 0;
+      view.frames = 1;
+      view.paused = false;
       break;
+    case StudioCommand::pause:
+      if (view.frames < 2) break;
+      view.paused = !view.paused;
+      return Said(view, view.paused ? "paused at frame " + FrameShown(view) : "playing");
+    case StudioCommand::previous_frame:
+    case StudioCommand::next_frame:
+      if (view.frames < 2) break;
+      view.frame = (view.frame + (row->command == StudioCommand::next_frame ? 1 : view.frames - 1)) % view.frames;
+      view.paused = true;
+      return Said(view, "frame " + FrameShown(view));
     case StudioCommand::save:
       if (view.pictures == 0) break;
       return {view, StudioAction::save};
@@ -277,6 +294,19 @@ std::string LookShown(const StudioView& view, const ModeFacts* mode) {
   std::string shown;
   for (const std::string& part : parts) shown += (shown.empty() ? "" : ", ") + part;
   return shown;
+}
+
+std::chrono::milliseconds FrameDelay(std::span<const uint16_t> delays, size_t frame) {
+  const int hundredths = frame < delays.size() ? delays[frame] : 0;
+  return std::chrono::milliseconds(hundredths <= 1 ? 100 : 10 * hundredths);
+}
+
+Playing PlayOn(std::span<const uint16_t> delays, Playing playing, std::chrono::steady_clock::time_point now) {
+  if (delays.size() < 2 || now < playing.due) return playing;
+  const size_t next = (playing.frame + 1) % delays.size();
+  const std::chrono::milliseconds delay = FrameDelay(delays, next);
+  const auto due = playing.due + delay;
+  return {next, due > now ? due : now + delay};
 }
 
 std::string ModeShown(const ModeFacts& mode) {

@@ -3,7 +3,10 @@
 // a pure function from the view and one input to the next view, with what is
 // to be done besides (saving, opening a picture). The studio draws the view
 // whenever it changes; nothing else decides what is on the window.
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +29,9 @@ struct StudioView {
   size_t picture = 0;   // the one shown, of `pictures`
   size_t pictures = 1;  // how many the studio has; 0: it asks for one
   size_t mode = 0;      // kModes[mode]
+  size_t frame = 0;     // of the picture shown, where it is an animation
+  size_t frames = 1;    // the picture shown has
+  bool paused = false;  // an animation stays on its frame
   // The modes N steps through, in this order (indices of kModes); empty:
   // all of them in the table's order.
   std::vector<size_t> listed_modes;
@@ -86,6 +92,22 @@ struct StudioStep {
 
 // `fonts` say how large the sheet's labels are, and so where its tiles lie.
 StudioStep NextView(const StudioView& view, const WindowEvent& event, const StudioFonts& fonts);
+
+// How long an animation's frame shows, its delay in hundredths of a second:
+// a delay of 0 or 1 is a tenth of a second, as web browsers play them.
+std::chrono::milliseconds FrameDelay(std::span<const uint16_t> delays, size_t frame);
+
+// An animation playing: the frame shown, and when the next is due.
+struct Playing {
+  size_t frame = 0;
+  std::chrono::steady_clock::time_point due{};
+};
+
+// Where an animation playing is at `now`: on the next frame once the one
+// shown is due, the one after it due its delay later (or that long after
+// `now` where the showing fell behind by more than a frame). One frame a
+// call: each frame is shown, however late.
+Playing PlayOn(std::span<const uint16_t> delays, Playing playing, std::chrono::steady_clock::time_point now);
 
 // The window's drawing area as the view has it: the first window's size
 // until the window has said.

@@ -126,6 +126,11 @@ int Run(int argc, char** argv) {
   std::vector<Contender> jpeg = {
       {"retroview -o x.png -m 7", Job({viewer, "-o", scratch + "/x.png", "-m", "7", big}), {}, 0},
       {"djpeg -scale " + scale, Job({"/usr/bin/djpeg", "-scale", scale, "-outfile", "/dev/null", big}), {}, 0},
+      // The palette's share: the same with the dialogue's popularity rule.
+      {"retroview --colors popular -o x.png -m 7",
+       Job({viewer, "--colors", "popular", "-o", scratch + "/x.png", "-m", "7", big}),
+       {},
+       0},
       {"retroview --full-decoding -o x.png -m 7",
        Job({viewer, "--full-decoding", "-o", scratch + "/x.png", "-m", "7", big}),
        {},

@@ -2,6 +2,7 @@
 // Work split over threads, for the palette's work done once for many
 // colours, each independent of the others.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <system_error>
 #include <thread>
@@ -9,26 +10,35 @@
 
 namespace retroview {
 
-// Runs work(first, last) over [0, count) in up to `threads` pieces at once,
-// the last piece on this thread (and any piece whose thread cannot be
-// started). A piece is never smaller than `least_per_piece`, so that
-// starting its thread costs less than it saves. `work` must not throw.
+// Runs work(first, last) over [0, count) on up to `threads` threads at once,
+// this one among them, never more threads than there are pieces of
+// `least_per_thread`, so that starting one costs less than it saves. The
+// threads take the next slice of `slice` as each is done with one, so a
+// thread the machine runs slowly (when it is busy with other work) holds
+// the others up by one slice at most. `work` must not throw.
 template <typename Work>
-void InParallel(size_t count, int threads, const Work& work, size_t least_per_piece = 512) {
-  const size_t pieces =
-      std::clamp<size_t>(count / std::max<size_t>(least_per_piece, 1), 1, size_t(std::max(threads, 1)));
-  std::vector<std::thread> started;
-  size_t first = 0;
-  for (size_t piece = 0; piece + 1 < pieces; ++piece) {
-    const size_t last = count * (piece + 1) / pieces;
-    try {
-      started.emplace_back([&work, first, last] { work(first, last); });
-    } catch (const std::system_error&) {
-      work(first, last);
-    }
-    first = last;
+void InParallel(size_t count, int threads, const Work& work, size_t least_per_thread = 512, size_t slice = 64) {
+  const size_t wanted =
+      std::clamp<size_t>(count / std::max<size_t>(least_per_thread, 1), 1, size_t(std::max(threads, 1)));
+  if (wanted == 1) {
+    work(0, count);
+    return;
   }
-  work(first, count);
+  slice = std::max<size_t>(slice, 1);
+  std::atomic<size_t> next{0};
+  auto take_slices = [&] {
+    for (size_t first = next.fetch_add(slice); first < count; first = next.fetch_add(slice))
+      work(first, std::min(first + slice, count));
+  };
+  std::vector<std::thread> started;
+  for (size_t t = 1; t < wanted; ++t) {
+    try {
+      started.emplace_back(take_slices);
+    } catch (const std::system_error&) {
+      break;  // the threads there are, this one too, do the rest
+    }
+  }
+  take_slices();
   for (std::thread& thread : started) thread.join();
 }
 

@@ -343,10 +343,23 @@ ScreenColors MakeScreenColors(const uint32_t* rgb, int size) {
   }
   std::stable_sort(colors.by_lightness.begin(), colors.by_lightness.begin() + colors.size,
                    [&colors](int p, int q) { return colors.lab[size_t(p)].l < colors.lab[size_t(q)].l; });
+  if (colors.size <= ScreenColors::kFewColors) {
+    constexpr float kFarAway = 1e18f;  // squared and summed, still far below the largest float
+    colors.few_l.fill(Broadcast(kFarAway)), colors.few_a.fill(Broadcast(kFarAway));
+    colors.few_b.fill(Broadcast(kFarAway));
+    for (int i = 0; i < colors.size; ++i) {
+      const Lab& lab = colors.lab[size_t(i)];
+      colors.few_l[size_t(i / 4)][i % 4] = lab.l, colors.few_a[size_t(i / 4)][i % 4] = lab.a;
+      colors.few_b[size_t(i / 4)][i % 4] = lab.b;
+    }
+  }
   return colors;
 }
 
 int NearestScreenColor(const ScreenColors& colors, const Lab& color) {
+  if (colors.size <= ScreenColors::kFewColors)
+    return NearestOfFours(colors.few_l.data(), colors.few_a.data(), colors.few_b.data(), (colors.size + 3) / 4, color.l,
+                          color.a, color.b);
   // From the entry nearest in lightness outwards, in both directions, until
   // the lightness alone lies farther than the best found.
   const int* order = colors.by_lightness.data();

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "render/palette/color_space.h"
+#include "render/palette/float4.h"
 #include "render/palette/pair_mix.h"
 #include "render/picture_look.h"
 
@@ -35,6 +36,11 @@ struct ScreenColors {
   std::array<Linear, 256> linear{};
   std::array<Lab, 256> lab{};
   std::array<int, 256> by_lightness{};  // the entries in order of Oklab lightness
+  // A few entries' Lab channels four to a register (float4.h), the places
+  // past the last entry too far to be taken: a palette of up to
+  // kFewColors is searched whole, without branches.
+  static constexpr int kFewColors = 32;
+  std::array<Float4, kFewColors / 4> few_l{}, few_a{}, few_b{};
 };
 
 // `rgb` holds `size` colours (1..256) as 0xRRGGBB.

@@ -13,7 +13,7 @@ namespace retroview {
 RunEnd RunTerminalStudio(std::vector<LoadedPicture>& pictures, const MachineSettings& settings,
                          const Interrupts& interrupts, std::span<const ModeFacts* const> modes, const PictureLook& look,
                          int background, const Treatment& treatment, bool any_failed, const TerminalChoice& terminal) {
-  SpreadFrames(pictures);
+  CountAnimationFrames(pictures);
   try {
     TerminalSurface surface(STDIN_FILENO, STDOUT_FILENO, terminal, interrupts);
     const PixelArea area = surface.Area();

@@ -303,6 +303,74 @@ TEST(StudioView, WhatTheKeysSayAndTheTitleNames) {
   EXPECT_EQ(NextView(Start(), Down(kKeyRight), Fonts()).message, "");
 }
 
+// An animation's keys: P pauses and plays on, , and . step a frame either
+// way (round at the ends) and pause it; another picture starts at its first
+// frame, playing. A still picture has no use for them.
+TEST(StudioView, AnimationKeys) {
+  StudioView animated = Start();
+  animated.frames = 3;
+  const struct {
+    const char* what;
+    StudioView start;
+    std::vector<WindowEvent> events;
+    size_t frame;
+    bool paused;
+    std::string message;
+  } cases[] = {
+      {"P pauses", animated, {Down('p')}, 0, true, "paused at frame 1/3"},
+      {"P again plays", animated, {Down('p'), Down('p')}, 0, false, "playing"},
+      {". steps on and pauses", animated, {Down('.')}, 1, true, "frame 2/3"},
+      {", steps back round to the last", animated, {Down(',')}, 2, true, "frame 3/3"},
+      {"., . and . come round", animated, {Down('.'), Down('.'), Down('.')}, 0, true, "frame 1/3"},
+      {"another picture starts at its first frame", animated, {Down('.'), Down(kKeyRight)}, 0, false, ""},
+      {"a still picture", Start(), {Down('p'), Down('.')}, 0, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StudioView view = c.start;
+    std::string said;
+    for (const WindowEvent& event : c.events) {
+      const StudioStep step = NextView(view, event, Fonts());
+      view = step.view;
+      said = step.message;
+    }
+    EXPECT_EQ(view.frame, c.frame);
+    EXPECT_EQ(view.paused, c.paused);
+    EXPECT_EQ(said, c.message);
+  }
+}
+
+// Playing on a clock of the test's own: each frame for its delay (0 and 1
+// as a tenth of a second), every frame shown even when the showing is late,
+// and then its whole delay from when it is shown.
+TEST(StudioView, AnAnimationPlaysEachFrameForItsDelay) {
+  using std::chrono::milliseconds;
+  const std::vector<uint16_t> delays = {50, 0, 200, 1};
+  EXPECT_EQ(FrameDelay(delays, 0), milliseconds(500));
+  EXPECT_EQ(FrameDelay(delays, 1), milliseconds(100));
+  EXPECT_EQ(FrameDelay(delays, 3), milliseconds(100));
+  const std::chrono::steady_clock::time_point start{};
+  const auto at = [&](int ms) { return start + milliseconds(ms); };
+  Playing playing{0, at(500)};
+  const struct {
+    int now_ms;
+    size_t frame;
+    int due_ms;
+  } steps[] = {
+      {499, 0, 500},   {500, 1, 600},   {550, 1, 600},   {600, 2, 2600},  {2650, 3, 2700},
+      {2800, 0, 3200}, {3300, 1, 3400}, {5000, 2, 5400}, {7000, 3, 7100},  // late by more than a frame: the frame's
+                                                                           // whole delay from now
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.now_ms);
+    playing = PlayOn(delays, playing, at(step.now_ms));
+    EXPECT_EQ(playing.frame, step.frame);
+    EXPECT_EQ(playing.due, at(step.due_ms));
+  }
+  const std::vector<uint16_t> still = {50};
+  EXPECT_EQ(PlayOn(still, {0, at(0)}, at(1000)).frame, 0u);
+}
+
 // The frame is drawn anew for every change but the ones the window makes by
 // itself: a mode key and I in one pump are a new frame.
 TEST(StudioView, WhatChangesTheFrame) {

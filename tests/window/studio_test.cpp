@@ -928,11 +928,13 @@ TEST_F(StudioTest, RightAndLeftGoThroughThePictures) {
   EndWithEscape(window);
 }
 
-// An animated GIF's frames are pictures of their own, each composed as a
-// player shows it (ImageMagick's coalesced frames, on black, as PNGs are the
-// pictures each frame's screen is drawn from without a window); Right and
-// Page Down step from frame to frame and on to the next file. From standard
-// input, read once, as from a file.
+// An animated GIF plays in the mode, its frames in order, each composed as
+// a player shows it (ImageMagick's coalesced frames, on black, as PNGs are
+// the pictures each frame's screen is drawn from without a window), each for
+// its delay (how long to the hundredth is the unit tests', on a clock of
+// their own): a whole round takes at least the delays' sum. P pauses on the
+// frame shown, . and , step from it, Right goes on to the next file. From
+// standard input, read once, as from a file.
 struct AnimationSource {
   const char* name;
   const char* argument;
@@ -941,18 +943,20 @@ struct AnimationSource {
 
 class StudioAnimationTest : public StudioTest, public ::testing::WithParamInterface<AnimationSource> {};
 
-TEST_P(StudioAnimationTest, AnAnimationsFramesArePicturesOfTheirOwn) {
+TEST_P(StudioAnimationTest, AnAnimationPlaysInTheModeAndSteps) {
   const AnimationSource& source = GetParam();
   WritePicture(dir + "/other.png", 200, 120);
   RunOptions options;
   options.working_dir = dir;
   const std::string make =
-      "convert -delay 20 -dispose none \\( -size 160x120 gradient:orange-navy \\)"
+      "convert -delay 40 -dispose none \\( -size 160x120 gradient:orange-navy \\)"
       " -dispose background \\( -size 60x40 xc:lime -repage 160x120+20+30 \\)"
       " -dispose none \\( -size 160x120 xc:none -fill red -draw 'circle 100,60 100,20' -repage 160x120+0+0 \\)"
       " anim.gif && convert anim.gif -coalesce -background black -alpha remove frame-%d.png";
   const RunResult made = RunProgram("/bin/sh", {"-c", make}, options);
   ASSERT_EQ(made.exit_status, 0) << made.err;
+  std::array<Capture, 3> frames;
+  for (size_t i = 0; i < frames.size(); ++i) frames[i] = ScreenOf("frame-" + std::to_string(i) + ".png", '5');
   viewer.emplace(dir, Environment(), std::vector<std::string>{"-m", "5", source.argument, "other.png"});
   if (std::string_view(source.argument) == "-") {
     viewer->Type(ReadFile(dir + "/anim.gif"));
@@ -961,13 +965,40 @@ TEST_P(StudioAnimationTest, AnAnimationsFramesArePicturesOfTheirOwn) {
   const std::string window = AwaitViewerWindow(display, *viewer);
   ASSERT_FALSE(window.empty());
   const std::string shown = source.shown;
-  ExpectScreen(window, TitleOf(shown + " frame 1/3 (1/4)", '5'), ScreenOf("frame-0.png", '5'), "frame_1");
+  const auto frame_title = [&](int frame, const char* paused = "") {
+    return TitleOf(shown + " frame " + std::to_string(frame) + "/3" + paused + " (1/2)", '5');
+  };
+  // Playing: the frames as the titles name them, in the order seen.
+  std::vector<std::pair<int, std::chrono::steady_clock::time_point>> seen;
+  WaitUntil([&] {
+    const std::string title = WindowTitle(display, window);
+    for (int frame = 1; frame <= 3; ++frame)
+      if (title == frame_title(frame) && (seen.empty() || seen.back().first != frame))
+        seen.emplace_back(frame, std::chrono::steady_clock::now());
+    return seen.size() >= 5;
+  });
+  ASSERT_GE(seen.size(), 5u);
+  for (size_t i = 1; i < seen.size(); ++i)
+    EXPECT_EQ(seen[i].first, seen[i - 1].first % 3 + 1) << "frame " << seen[i].first << " after " << seen[i - 1].first;
+  EXPECT_GE(seen[4].second - seen[1].second, std::chrono::milliseconds(3 * 400 - 200)) << "a round of 3 x 0.4 s";
+  // Paused, on the frame it shows; then a frame on, and two back.
+  PressKey(display, window, "p");
+  int paused = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    for (int frame = 1; frame <= 3; ++frame)
+      if (WindowTitle(display, window) == frame_title(frame, " (paused)")) paused = frame;
+    return paused != 0;
+  })) << WindowTitle(display, window);
+  ASSERT_NE(paused, 0);
+  ExpectScreen(window, frame_title(paused, " (paused)"), frames[size_t(paused - 1)], "paused");
+  const int on = paused % 3 + 1, back = (paused + 1) % 3 + 1;
+  PressKey(display, window, "period");
+  ExpectScreen(window, frame_title(on, " (paused)"), frames[size_t(on - 1)], "frame_on");
+  PressKey(display, window, "comma");
+  PressKey(display, window, "comma");
+  ExpectScreen(window, frame_title(back, " (paused)"), frames[size_t(back - 1)], "frame_back");
   PressKey(display, window, "Right");
-  ExpectScreen(window, TitleOf(shown + " frame 2/3 (2/4)", '5'), ScreenOf("frame-1.png", '5'), "frame_2");
-  PressKey(display, window, "Next");
-  ExpectScreen(window, TitleOf(shown + " frame 3/3 (3/4)", '5'), ScreenOf("frame-2.png", '5'), "frame_3");
-  PressKey(display, window, "Right");
-  ExpectScreen(window, TitleOf("other.png (4/4)", '5'), ScreenOf("other.png", '5'), "next_file");
+  ExpectScreen(window, TitleOf("other.png (2/2)", '5'), ScreenOf("other.png", '5'), "next_file");
   EndWithEscape(window);
 }
 

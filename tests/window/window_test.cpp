@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 
+#include "crt/crt_picture.h"
 #include "format/modes.h"
 #include "format/screens.h"
 #include "support/patience.h"
@@ -653,6 +654,37 @@ TEST_F(WindowTest, MStepsTheMonitorTint) {
   }
   PressKey(display, shown.window, "m");
   ExpectScreenShown(shown.window, 960, 720, shown.plain.shot, Untinted(), "white_again");
+  PressKey(display, shown.window, "Return");
+  ExpectAnsweredEnd(*shown.viewer, shown.plain);
+}
+
+// RETROVIEW_CRT=on reaches the dialogue's window: the screen through the
+// EGA monitor at the window's size; K shows its own pixels again, and the
+// screenshot stays the screen's own, byte for byte.
+TEST_F(WindowTest, RetroviewCrtShowsTheScreenThroughItsMonitor) {
+  std::map<std::string, std::optional<std::string>> environment = DesktopEnvironment();
+  environment["RETROVIEW_CRT"] = "on";
+  const Shown shown = ShowTestCard('4', environment);
+  ASSERT_FALSE(shown.window.empty());
+  const IndexedPng& shot = shown.plain.shot;
+  std::vector<uint32_t> colors(256, 0);
+  for (size_t i = 0; i < shot.palette.size(); ++i) colors[i] = Packed(shot.palette[i]);
+  const CrtPlan plan = PlanCrt(CrtMonitorOf(CrtMonitorId::ega_color), shot.width, shot.height, 960, 720);
+  const std::vector<uint32_t> expected =
+      DrawCrtPicture(plan, {shot.width, shot.height, shot.pixels.data(), colors.data()});
+  Capture capture;
+  const bool shown_through = WaitUntil([&] {
+    std::string why;
+    const std::optional<Capture> look = TryCaptureWindow(display, shown.window, why);
+    if (!look) return false;
+    capture = *look;
+    return capture.width == 960 && capture.height == 720 && capture.rgb == expected;
+  });
+  if (!shown_through) WritePng(dir + "/through_the_monitor.png", capture);
+  EXPECT_TRUE(shown_through) << "the window is not the screen through the EGA monitor; written to " << dir
+                             << "/through_the_monitor.png";
+  PressKey(display, shown.window, "k");
+  ExpectScreenShown(shown.window, 960, 720, shot, Untinted(), "own_pixels");
   PressKey(display, shown.window, "Return");
   ExpectAnsweredEnd(*shown.viewer, shown.plain);
 }
