@@ -31,6 +31,8 @@ if [[ " $* " == *" --tests "* ]]; then
   packages+=(libsixel-bin xterm)
   # The text modes' art forms read by a reader that is not ours.
   packages+=(ansilove)
+  # A folder spread over jobs as the README shows it.
+  packages+=(parallel)
 fi
 if [[ " $* " == *" --bench "* ]]; then
   # The quality benchmark's peers and photographs.
