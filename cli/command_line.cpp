@@ -1,10 +1,13 @@
 #include "cli/command_line.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -123,6 +126,44 @@ std::optional<std::string> PictureUnderScreenshot(const std::string& screenshot,
 // answers the last question at once; over a slow link it takes a while.
 constexpr std::chrono::milliseconds kTerminalPatience{1000};
 
+bool IsRegularFile(const std::string& path) {
+  struct stat facts {};
+  return stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode);
+}
+
+// A picture given alone brings the other pictures of its folder, as image
+// viewers do when a file manager opens one: after it in name order, then
+// round to those before it, so that Left and Right step through the folder.
+// They are looked at only when first shown; what cannot be read in the
+// folder is not said (it was not asked for).
+void BringItsFolder(std::vector<LoadedPicture>& pictures) {
+  const LoadedPicture& given = pictures.front();
+  const std::filesystem::path path(given.argument);
+  const bool here = !path.has_parent_path();
+  const std::string folder = here ? "." : path.parent_path().string();
+  const PictureArguments found = ExpandPictureArguments({folder}, false, [](const std::string&) {});
+  struct stat given_facts {};
+  if (stat(given.argument.c_str(), &given_facts) != 0) return;
+  const auto is_given = [&](const std::string& other) {
+    struct stat facts {};
+    return stat(other.c_str(), &facts) == 0 && facts.st_dev == given_facts.st_dev && facts.st_ino == given_facts.st_ino;
+  };
+  const auto at = std::find_if(found.pictures.begin(), found.pictures.end(), is_given);
+  if (at == found.pictures.end()) return;
+  std::vector<std::string> others(at + 1, found.pictures.end());
+  others.insert(others.end(), found.pictures.begin(), at);
+  for (const std::string& other : others) {
+    LoadedPicture picture;
+    picture.argument = here && other.starts_with("./") ? other.substr(2) : other;
+    picture.name = picture.argument;
+    picture.signal_fd = given.signal_fd;
+    picture.treatment = given.treatment;
+    picture.beside_given = true;
+    picture.looked_at = false;
+    pictures.push_back(std::move(picture));
+  }
+}
+
 // The terminal to run the studio in, where the user's wish and the terminal
 // allow: standard input and output both a terminal that draws pictures.
 std::optional<TerminalChoice> TerminalToDrawOn(TerminalWish wish) {
@@ -204,6 +245,7 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
       ExpandPictureArguments(line.pictures, line.recursive, [](const std::string& text) { Say(text); });
   // Each folder that held no picture was named already.
   if (!line.pictures.empty() && expanded.pictures.empty()) return {kExitFailed, 0};
+  const bool one_file_given = line.pictures.size() == 1 && line.pictures[0] != "-" && IsRegularFile(line.pictures[0]);
   line.pictures = expanded.pictures;
   if (!line.output && !settings.screenshot_path.empty())
     if (const std::optional<std::string> picture = PictureUnderScreenshot(settings.screenshot_path, line.pictures)) {
@@ -235,16 +277,24 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
       }
       pictures.push_back(std::move(picture));
     }
+    // The studios alone step through the folder; what is drawn without them
+    // is what was given.
+    const bool bring_folder = one_file_given && pictures.size() == 1 && pictures[0].load_failure.empty();
     std::string why_no_window = "RETROVIEW_DISPLAY is none";
     const bool terminal_asked = line.terminal == TerminalWish::sixel || line.terminal == TerminalWish::kitty;
-    if (settings.display == DisplayKind::window && !terminal_asked)
+    if (settings.display == DisplayKind::window && !terminal_asked) {
+      if (bring_folder) BringItsFolder(pictures);
       if (const std::optional<RunEnd> end = RunStudio(pictures, settings, interrupts, modes, line.look, line.background,
                                                       treatment, any_failed, why_no_window))
         return *end;
+      std::erase_if(pictures, [](const LoadedPicture& picture) { return picture.beside_given; });
+    }
     if (!pictures.empty()) {
-      if (const std::optional<TerminalChoice> terminal = TerminalToDrawOn(line.terminal))
+      if (const std::optional<TerminalChoice> terminal = TerminalToDrawOn(line.terminal)) {
+        if (bring_folder) BringItsFolder(pictures);
         return RunTerminalStudio(pictures, settings, interrupts, modes, line.look, line.background, treatment,
                                  any_failed, *terminal);
+      }
       if (terminal_asked) {
         std::erase_if(pictures, [](const LoadedPicture& picture) { return !picture.load_failure.empty(); });
         return {WriteTerminalPictures(pictures, settings, interrupts, mode, line.look, line.background, line.scale,

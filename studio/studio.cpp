@@ -244,6 +244,15 @@ void DrawFramesAhead(Studio& studio) {
 void TakeFrame(Studio& studio, const StudioView& shown, bool played) {
   if (studio.pictures.empty()) return;
   LoadedPicture& picture = studio.pictures[studio.view.picture];
+  if (!picture.looked_at) {
+    // A picture of the folder of the one given, shown for the first time.
+    picture.looked_at = true;
+    if (const Result<Done> loaded = LoadPicture(picture); !loaded) {
+      Tell(studio, ShownText(picture.name) + ": " + loaded.why());
+      picture.load_failure = loaded.why();
+    }
+    CountFrames(picture);
+  }
   StudioView& view = studio.view;
   view.frames = static_cast<size_t>(std::max(picture.frames, 1));
   if (view.frame >= view.frames) view.frame = 0;
@@ -310,8 +319,10 @@ std::string Title(const Studio& studio) {
   const LoadedPicture& picture = studio.pictures[studio.view.picture];
   std::string named = NameWithFrame(picture);
   if (studio.view.paused && picture.frames > 1) named += " (paused)";
-  // The place in the list, where it holds more than one.
-  if (studio.pictures.size() > 1)
+  // The place in the list, where it holds more than one given: not in the
+  // folder a picture given alone brought.
+  if (studio.pictures.size() > 1 && std::none_of(studio.pictures.begin(), studio.pictures.end(),
+                                                 [](const LoadedPicture& p) { return p.beside_given; }))
     named += " (" + std::to_string(studio.view.picture + 1) + "/" + std::to_string(studio.pictures.size()) + ")";
   if (studio.view.page != StudioPage::screen) return WindowTitle({named, "all modes", LookShown(studio.view, nullptr)});
   return WindowTitle({named, ModeShown(studio.Mode()), LookShown(studio.view, &studio.Mode())});

@@ -912,6 +912,28 @@ TEST_F(StudioTest, WholeNumberScalingKeepsTheShapeInEveryWindow) {
   EndWithEscape(window);
 }
 
+// A picture given alone brings its folder, as image viewers do: Right and
+// Left step through the folder's pictures in name order from it, round at
+// the ends; what is no picture is left out.
+TEST_F(StudioTest, APictureAloneBringsItsFolder) {
+  std::filesystem::create_directories(dir + "/pics");
+  WritePicture(dir + "/pics/a.png", 200, 120);
+  WritePicture(dir + "/pics/b.png", 90, 160);
+  WritePicture(dir + "/pics/c.png", 120, 120);
+  WriteFile(dir + "/pics/notes.txt", "no picture\n");
+  const std::string window = OpenStudio({"-m", "5", "pics/b.png"});
+  ASSERT_FALSE(window.empty());
+  ExpectScreen(window, TitleOf("pics/b.png", '5'), ScreenOf("pics/b.png", '5'), "given");
+  PressKey(display, window, "Right");
+  ExpectScreen(window, TitleOf("pics/c.png", '5'), ScreenOf("pics/c.png", '5'), "next");
+  PressKey(display, window, "Right");
+  ExpectScreen(window, TitleOf("pics/a.png", '5'), ScreenOf("pics/a.png", '5'), "round");
+  PressKey(display, window, "Left");
+  PressKey(display, window, "Left");
+  ExpectScreen(window, TitleOf("pics/b.png", '5'), ScreenOf("pics/b.png", '5'), "back");
+  EndWithEscape(window);
+}
+
 // Right and Left go to the next and the previous picture, in the mode shown.
 TEST_F(StudioTest, RightAndLeftGoThroughThePictures) {
   WritePicture(dir + "/wide.png", 200, 120);
