@@ -29,6 +29,7 @@
 #include "picture/screen_file.h"
 #include "show/export_screen.h"
 #include "show/screens_ahead.h"
+#include "studio/clipboard.h"
 #include "studio/file_dialog.h"
 #include "studio/studio_keys.h"
 #include "studio/studio_save.h"
@@ -421,6 +422,23 @@ void SaveShown(Studio& studio) {
                    : "saved " + ShownText(path) + " (" + std::to_string(width) + "x" + std::to_string(height) + ")");
 }
 
+// Ctrl+C: what S saves, onto the desktop's clipboard.
+void CopyShown(Studio& studio) {
+  std::vector<uint8_t> png;
+  if (studio.view.page == StudioPage::sheet) {
+    png = CanvasPng(SheetOf(studio));
+  } else {
+    const DrawnMode& drawn = Drawn(studio, studio.view.picture, studio.Mode());
+    if (!drawn.screen) return Tell(studio, "nothing to copy: " + drawn.failure);
+    png = ScreenPng(*drawn.screen, kSavedScale);
+  }
+  std::string why_not;
+  const std::string holder = CopyPngToClipboard(png, why_not);
+  Tell(studio, holder.empty() ? "cannot copy to the clipboard: " + why_not
+                              : std::string(studio.view.page == StudioPage::sheet ? "all modes" : "the screen") +
+                                    " copied to the clipboard (" + holder + ")");
+}
+
 void OpenDropped(Studio& studio, const std::string& path) {
   LoadedPicture picture;
   picture.argument = path;
@@ -494,6 +512,9 @@ bool Answer(Studio& studio, const WindowInput& input) {
         break;
       case StudioAction::save:
         SaveShown(studio);
+        break;
+      case StudioAction::copy:
+        CopyShown(studio);
         break;
       case StudioAction::open_picture:
         OpenDropped(studio, step.path);

@@ -832,6 +832,38 @@ TEST_F(StudioTest, FullscreenNotGrantedKeepsThePictureWholeAtTheWindowsSize) {
   }
 }
 
+// Ctrl+C puts on the clipboard what S saves, through xclip (here a
+// stand-in that keeps what it is given), and says so; where no clipboard
+// program is installed, it says that.
+TEST_F(StudioTest, CtrlCCopiesTheScreenToTheClipboard) {
+  WritePicture(dir + "/pic.png", 200, 120);
+  std::filesystem::create_directories(dir + "/bin");
+  WriteFile(dir + "/bin/xclip", "#!/bin/sh\necho \"$@\" > '" + dir + "/clip.args'\ncat > '" + dir + "/clip.png'\n");
+  std::filesystem::permissions(dir + "/bin/xclip", std::filesystem::perms::owner_all);
+  for (const bool installed : {true, false}) {
+    SCOPED_TRACE(installed ? "xclip" : "none");
+    auto environment = Environment();
+    environment["PATH"] = installed ? dir + "/bin:/usr/bin:/bin" : dir + "/empty";
+    environment.erase("WAYLAND_DISPLAY");
+    viewer.emplace(dir, environment, std::vector<std::string>{"-m", "5", "pic.png"});
+    const std::string window = AwaitViewerWindow(display, *viewer);
+    ASSERT_FALSE(window.empty());
+    ExpectScreen(window, TitleOf("pic.png", '5'), ScreenOf("pic.png", '5'), "mode_5");
+    PressKey(display, window, "ctrl+c");
+    const std::string said = installed ? "the screen copied to the clipboard (xclip)"
+                                       : "cannot copy to the clipboard: no clipboard program is installed";
+    EXPECT_TRUE(WaitUntil([&] { return viewer->Err().find(said) != std::string::npos; })) << viewer->Err();
+    if (installed) {
+      PressKey(display, window, "s");
+      EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir + "/pic.vga.png"); }));
+      EXPECT_EQ(ReadFile(dir + "/clip.args"), "-selection clipboard -t image/png -i\n");
+      EXPECT_TRUE(ReadFile(dir + "/clip.png") == ReadFile(dir + "/pic.vga.png")) << "not what S saves";
+    }
+    PressKey(display, window, "Escape");
+    ExpectEnd(0);
+  }
+}
+
 // Where no file dialog is installed, Ctrl+O says so over the page.
 TEST_F(StudioTest, CtrlOWithoutAFileDialogSaysSo) {
   std::filesystem::create_directories(dir + "/empty");
