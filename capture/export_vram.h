@@ -9,7 +9,7 @@
 //                     from 2000h, 80 bytes a row, 1 bit a pixel
 //   EGA/VGA 16 colours A000:0000, one file a plane: plane n holds bit n of
 //                     every colour number, 80 bytes a row (28000 bytes for
-//                     640x350, 38400 for 640x480)
+//                     640x350, 38400 for 640x480; 40 a row for 320x200)
 //   VGA 320x200       A000:0000, 64000 bytes, a byte a pixel
 // The leftmost pixel of a byte is its high bit; the bytes between banks are 0.
 // The colour registers are not memory, so they come as raw files beside it:

@@ -3,7 +3,11 @@
 // decoded. Most pictures are read a few rows at a time and cost little; a
 // progressive JPEG is held whole, as every coefficient of every scan (two
 // bytes a sample of each component: 2.1 GB for a grey one of 32767x32767),
-// and an interlaced PNG too. Pictures are drawn in parallel only while the
+// and an interlaced PNG too (up to eight bytes a pixel), an interlaced GIF's
+// frame (a byte a pixel), a WebP (four) and a HEIC or AVIF (about six); the
+// BMP, TIFF, PCX, IFF, WebP, HEIC and AVIF decoders hold the file whole besides.
+// A WebP counts at its full size even where it is decoded smaller. Pictures
+// are drawn in parallel only while the
 // sum of what they hold stays within half the memory the process may have
 // (the machine's memory, or the address-space limit where one is set); a
 // picture that alone needs more is still drawn, then alone.

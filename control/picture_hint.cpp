@@ -4,6 +4,7 @@
 #include <span>
 
 #include "format/picture_kinds.h"
+#include "io/shell_word.h"
 #include "io/shown_text.h"
 
 namespace retroview {
@@ -18,7 +19,7 @@ void HintAtOtherPicture(Pc& pc, const std::string& name) {
   // "an IFF picture"; the others' lines stay as they always were.
   const char* const article = kind == PictureKind::ilbm ? " is an " : " is a ";
   HostNotice(pc, "retroview: " + shown + article + std::string(PictureKindName(kind)) + " picture, not an RGB file; " +
-                     (CommandLineOpens(kind) ? "to view it, run: retroview " + shown
+                     (CommandLineOpens(kind) ? "to view it, run: retroview " + ShellWord(name)
                                              : "convert it to PNG first, then run: retroview picture.png"));
 }
 

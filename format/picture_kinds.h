@@ -113,7 +113,9 @@ constexpr PictureKind PictureKindOf(std::span<const uint8_t> bytes, std::optiona
   if (StartsWith(bytes, "\xff\xd8\xff")) return PictureKind::jpeg;
   if (IsWholeRgbFile(bytes, file_size)) return PictureKind::rgb;
   if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return PictureKind::gif;
-  if (StartsWith(bytes, std::string_view("II*\0", 4)) || StartsWith(bytes, std::string_view("MM\0*", 4)))
+  // Classic TIFF, and BigTIFF (64-bit offsets: 43 where 42 stands).
+  if (StartsWith(bytes, std::string_view("II*\0", 4)) || StartsWith(bytes, std::string_view("MM\0*", 4)) ||
+      StartsWith(bytes, std::string_view("II+\0", 4)) || StartsWith(bytes, std::string_view("MM\0+", 4)))
     return PictureKind::tiff;
   if (StartsWith(bytes, "RIFF") && StartsWith(bytes, "WEBP", 8)) return PictureKind::webp;
   if (const PictureKind ftyp = FtypKind(bytes); ftyp != PictureKind::rgb) return ftyp;

@@ -10,13 +10,16 @@
 //   byte 0     the mode: the value modulo 8, the seven modes and then "all"
 //   byte 1     bits 0-1 the format (png, pcx, vram; 3 is png), bits 2-4 the
 //              palette file (none, gpl, hex, pal, act; the value modulo 5),
-//              bits 5-6 --scale (0 none, else 1 to 3)
+//              bits 5-6 --scale (0 none, else 1 to 3; with "all" at most
+//              1: sixteen screens three times as large, each read back
+//              whole, take longer than an input may)
 //   the rest   the picture file, its sides mapped as for the rgbconv harness
 // The machine has no window; every adapter mode is in reach (VGA).
 #include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -157,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const kPalettes[] = {"none", "gpl", "hex", "pal", "act"};
   const std::string format = kFormats[data[1] & 3];
   const std::string palette = kPalettes[(data[1] >> 2 & 7) % 5];
-  const int scale = data[1] >> 5 & 3;
+  const int scale = all_modes ? std::min(data[1] >> 5 & 3, 1) : data[1] >> 5 & 3;
   std::vector<std::string> args = {"-o", scratch.out.string() + "/", "-m", mode, "--format", format, "-j", "1"};
   if (palette != "none") args.insert(args.end(), {"--palette", palette});
   if (scale != 0) args.insert(args.end(), {"--scale", std::to_string(scale)});

@@ -127,24 +127,29 @@ std::optional<Picture> DecodeWhole(std::span<const uint8_t> file, PictureSize* p
   }
 }
 
-// An animated GIF's last frame as the studio composes it, over all those
-// before it: refused, or the whole logical screen, the first frame's size.
-void CheckLastFrame(std::span<const uint8_t> file, PictureSize first) {
+// An animated GIF's later frames as the studio composes them, each over all
+// those before it: each refused, or the whole logical screen, the first
+// frame's size. Every frame up to the kMostFrames-th, and the last, so
+// that a GIF of a great many frames stays quick.
+constexpr int kMostFrames = 16;
+void CheckLaterFrames(std::span<const uint8_t> file, PictureSize first) {
   PictureStream counting;
   OpenPictureStream(file, counting);
   if (SniffPicture(counting) != PictureKind::gif) return;
   const int frames = CountGifFrames(counting);
-  if (frames < 2) return;
-  PictureStream stream;
-  OpenPictureStream(file, stream);
-  try {
-    const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream, frames - 1);
-    if (decoder->size != first) Fail("a later frame of another size than the first", decoder->size);
-    PictureCollector collector(decoder->size);
-    decoder->ReadRows(collector);
-    CheckWhole(collector.picture);
-  } catch (const PictureError& error) {
-    Show("last frame refused: %s\n", error.what());
+  for (int frame = 1; frame < frames; ++frame) {
+    if (frame >= kMostFrames && frame != frames - 1) continue;
+    PictureStream stream;
+    OpenPictureStream(file, stream);
+    try {
+      const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream, frame);
+      if (decoder->size != first) Fail("a later frame of another size than the first", decoder->size);
+      PictureCollector collector(decoder->size);
+      decoder->ReadRows(collector);
+      CheckWhole(collector.picture);
+    } catch (const PictureError& error) {
+      Show("frame %d refused: %s\n", frame + 1, error.what());
+    }
   }
 }
 
@@ -349,7 +354,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool turned = false;
   if (std::optional<Picture> whole = DecodeWhole(file, &pixel_shape, &turned)) {
     Show("decoded %dx%d\n", whole->width_px, whole->height_px);
-    CheckLastFrame(file, SizeOf(*whole));
+    CheckLaterFrames(file, SizeOf(*whole));
     expected = Expected(std::move(*whole), pixel_shape, turned, conversion);
   }
   EncodingOutput streamed;

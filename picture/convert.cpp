@@ -156,7 +156,12 @@ std::unique_ptr<PictureDecoder> HoldWhole(PictureDecoder& decoder) {
 // several screens at once that cannot be, and nullptr says so, the rows read.
 std::unique_ptr<PictureDecoder> OpenForFitting(PictureStream& stream, const Treatment& treatment,
                                                std::span<const ScreenFacts* const> screens) {
-  std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream, treatment.frame);
+  const auto open = [&]() {
+    std::unique_ptr<PictureDecoder> opened = OpenPicture(stream, treatment.frame);
+    if (treatment.stored_pixel_shape) opened->pixel_shape = *treatment.stored_pixel_shape;
+    return opened;
+  };
+  std::unique_ptr<PictureDecoder> decoder = open();
   const bool turns = OrientationSwapsSides(decoder->orientation);
   const auto upright = [turns](PictureSize size) { return turns ? Swapped(size) : size; };
   const std::vector<BlockFactors> candidates =
@@ -182,7 +187,7 @@ std::unique_ptr<PictureDecoder> OpenForFitting(PictureStream& stream, const Trea
       decoder = std::make_unique<HeldPicture>(std::move(chosen != held.end() ? *chosen : held.front()));
     } else if (again) {
       ReadAgain(stream);
-      decoder = OpenPicture(stream, treatment.frame);
+      decoder = open();
     }
   }
   decoder->pixel_shape =

@@ -31,6 +31,10 @@ struct Treatment {
   int frame = 0;
   // Whether a picture is fitted as a screen of the period (screen_shape.h).
   PixelRule pixels = PixelRule::automatic;
+  // The pixels' shape where the picture's own file gave it but the bytes
+  // decoded here cannot (the page hands the core pixels the browser
+  // decoded: stored_facts.h); nothing: the decoder's.
+  std::optional<PictureSize> stored_pixel_shape;
   // Fitted to a screen, the picture covers it, cropped to the screen about
   // its centre (--cover), instead of fitting inside it with black bars.
   bool cover = false;

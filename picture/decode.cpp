@@ -6,6 +6,34 @@
 #include <string>
 
 namespace retroview {
+namespace {
+
+// A decoder whose rows are made sRGB as its file's colour description says,
+// on their way out; its palette's colours too, so that they are still the
+// colours its pixels have.
+struct SrgbRows : PictureDecoder {
+  explicit SrgbRows(std::unique_ptr<PictureDecoder> inner) : decoder(std::move(inner)) {
+    TakeSizes();
+    color_numbers = ColorNumbersToSrgb(decoder->color, decoder->color_numbers);
+  }
+  void ReadRows(RowSink& sink) override {
+    const std::unique_ptr<RowSink> converter = ToSrgb(decoder->color, decoder->size.width_px, sink);
+    decoder->ReadRows(converter ? *converter : sink);
+  }
+  void ShrinkWhileDecoding(const DecodeHint& hint) override {
+    decoder->ShrinkWhileDecoding(hint);
+    TakeSizes();
+  }
+  void TakeSizes() {
+    size = decoder->size;
+    full_size = decoder->full_size;
+    orientation = decoder->orientation;
+    pixel_shape = decoder->pixel_shape;
+  }
+  std::unique_ptr<PictureDecoder> decoder;
+};
+
+}  // namespace
 
 PictureKind SniffPicture(PictureStream& stream) {
   const PictureKind kind = PictureKindOf(Peek(stream, kPictureKindBytes), stream.known_size);
@@ -99,6 +127,7 @@ std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream, int frame) {
       break;
   }
   decoder->full_size = decoder->size;
+  if (!decoder->color.SaysNothing()) decoder = std::make_unique<SrgbRows>(std::move(decoder));
   return decoder;
 }
 

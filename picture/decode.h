@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "format/picture_kinds.h"
+#include "picture/color_profile.h"
 #include "picture/input_stream.h"
 #include "picture/picture.h"
 #include "picture/rows.h"
@@ -73,6 +74,9 @@ struct PictureDecoder {
   // 0xRRGGBB: the screen keeps those numbers where it shows the picture's
   // colours exactly. Empty for a picture of no palette.
   std::vector<uint32_t> color_numbers;
+  // What the file says its colours mean; OpenPicture makes the rows (and
+  // color_numbers) sRGB by it, so that no one after it need know.
+  ColorDescription color;
 };
 
 // The colour numbers of a table of `entries` colours, three bytes (red,

@@ -6,13 +6,13 @@
 // that byte zero, which would make the picture black.
 //
 // The rows of a bottom-up file come last row first, so the pixel data is
-// read whole (it is the file's size) and handed on from the end; run-length
-// data, whose skips can jump over rows, is decoded into a whole picture of
-// colour numbers.
+// read whole (it is the file's size) and handed on from the end; so is
+// run-length data, each row decoded from where its bytes begin.
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -128,67 +128,98 @@ void BmpDecoder::ReadRows(RowSink& sink) {
 // in turn), or an escape: 0 0 ends a row, 0 1 the picture, 0 2 dx dy moves
 // on, 0 n gives n colours as they are (padded to a whole 16-bit word).
 // Pixels the data never reaches stay black.
+//
+// A few bytes may stand for a huge picture (a skip, or the picture's end,
+// leaves everything after it black), so nothing the size of the picture is
+// made: the data is first walked to find where each stored row's bytes
+// begin (rows only ever move on, never back), then each row is decoded from
+// there when its turn comes, top to bottom. What is held is the data and
+// one place a row.
 void BmpDecoder::ReadRunLength(RowSink& sink) {
   const size_t width = size_t(size.width_px), height = size_t(size.height_px);
-  // Colour number 256 is the black of pixels never given one; calloc leaves
-  // untouched pages unmade, so a header that promises a large picture with
-  // little data costs little.
-  std::unique_ptr<uint16_t, decltype(&std::free)> pixels(
-      static_cast<uint16_t*>(std::calloc(std::max<size_t>(width * height, 1), sizeof(uint16_t))), &std::free);
-  if (!pixels) throw PictureError("not enough memory for a " + SizeText(size.width_px, size.height_px) + " picture");
-  // Stored 0 means black; colour number c is stored as c + 1.
   const bool four = compression == kRle4;
-  size_t x = 0, y = 0;  // y counts stored rows, bottom up unless top_down
-  const auto put = [&](uint32_t index) {
-    if (x < width && y < height) pixels.get()[y * width + x] = uint16_t(index + 1);
-    ++x;
-  };
-  size_t at = 0;
-  const auto need = [&](size_t count) {
+  const auto need = [&](size_t at, size_t count) {
     if (at + count > data.size()) throw PictureError("truncated BMP: the run-length data ends before the picture does");
   };
-  bool ended = false;
-  while (!ended && y < height) {
-    need(2);
-    const uint32_t count = data[at], value = data[at + 1];
-    at += 2;
-    if (count > 0) {
-      for (uint32_t i = 0; i < count; ++i) put(four ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
-      continue;
-    }
-    switch (value) {
-      case 0:
-        x = 0;
-        ++y;
-        break;
-      case 1:
-        ended = true;
-        break;
-      case 2:
-        need(2);
-        x += data[at];
-        y += data[at + 1];
-        at += 2;
-        break;
-      default: {
-        const size_t literal_bytes = four ? (value + 1) / 2 : value;
-        need(literal_bytes + literal_bytes % 2);
-        for (uint32_t i = 0; i < value; ++i)
-          put(four ? (i % 2 == 0 ? data[at + i / 2] >> 4 : data[at + i / 2] & 15) : data[at + i]);
-        at += literal_bytes + literal_bytes % 2;
-        break;
+  const auto literal_bytes = [&](uint32_t count) {
+    const size_t bytes = four ? (count + 1) / 2 : count;
+    return bytes + bytes % 2;
+  };
+
+  // Where each stored row's bytes begin, and at which pixel: none for a row
+  // the data passes over.
+  struct RowStart {
+    size_t at = SIZE_MAX;
+    size_t x = 0;
+  };
+  std::vector<RowStart> starts(height);
+  {
+    size_t x = 0, y = 0, at = 0;
+    starts[0] = {0, 0};
+    bool ended = false;
+    while (!ended && y < height) {
+      need(at, 2);
+      const uint32_t count = data[at], value = data[at + 1];
+      at += 2;
+      if (count > 0) {
+        x += count;
+        continue;
+      }
+      switch (value) {
+        case 0:
+          x = 0;
+          if (++y < height) starts[y] = {at, 0};
+          break;
+        case 1:
+          ended = true;
+          break;
+        case 2: {
+          need(at, 2);
+          const size_t dy = data[at + 1];
+          x += data[at];
+          at += 2;
+          y += dy;
+          if (dy > 0 && y < height) starts[y] = {at, x};
+          break;
+        }
+        default:
+          need(at, literal_bytes(value));
+          at += literal_bytes(value);
+          x += value;
+          break;
       }
     }
   }
-  std::vector<uint8_t> with_black(colors);
-  with_black.resize(3 * 257, 0);
+
   std::vector<uint8_t> rgb(RgbPixelBytes(size.width_px, 1));
   for (size_t row = 0; row < height; ++row) {
-    const size_t stored_row = top_down ? row : height - 1 - row;
-    const uint16_t* line = pixels.get() + stored_row * width;
-    for (size_t i = 0; i < width; ++i) {
-      const size_t index = line[i] == 0 ? 256 : size_t(line[i] - 1);
-      std::memcpy(&rgb[3 * i], &with_black[3 * index], 3);
+    std::fill(rgb.begin(), rgb.end(), 0);
+    const RowStart start = starts[top_down ? row : height - 1 - row];
+    size_t x = start.x, at = start.at;
+    const auto put = [&](uint32_t index) {
+      if (x < width) std::memcpy(&rgb[3 * x], &colors[3 * index], 3);
+      ++x;
+    };
+    for (bool in_row = at != SIZE_MAX; in_row;) {
+      need(at, 2);
+      const uint32_t count = data[at], value = data[at + 1];
+      at += 2;
+      if (count > 0) {
+        for (uint32_t i = 0; i < count && x < width; ++i) put(four ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
+        continue;
+      }
+      if (value == 0 || value == 1) break;
+      if (value == 2) {
+        need(at, 2);
+        x += data[at];
+        in_row = data[at + 1] == 0;
+        at += 2;
+        continue;
+      }
+      need(at, literal_bytes(value));
+      for (uint32_t i = 0; i < value && x < width; ++i)
+        put(four ? (i % 2 == 0 ? data[at + i / 2] >> 4 : data[at + i / 2] & 15) : data[at + i]);
+      at += literal_bytes(value);
     }
     sink.Row(rgb.data());
   }

@@ -1,10 +1,11 @@
 // GIF input through giflib: the first frame on the logical screen, black
 // wherever that frame leaves the screen open or marks a pixel transparent.
 // A frame that is not interlaced comes row by row as the file comes in; an
-// interlaced one, whose passes fill rows in out of order, is held whole as
-// colour numbers. A later frame of an animation is composed as a player
-// shows it: each frame drawn over what the one before left, as that one's
-// disposal says, on a screen that starts black. Only the tiles of the screen
+// interlaced one, whose passes fill rows in out of order, is held as colour
+// numbers, the rows on the screen alone, each once it is decoded. A later
+// frame of an animation is composed as a player shows it: each frame drawn
+// over what the one before left, as that one's disposal says, on a screen
+// that starts black. Only the tiles of the screen
 // the frames so far have drawn on are held (the rest is black), and one copy
 // of them where a frame is to be undone: a logical screen far larger than
 // its frames costs little more than they do.
@@ -113,20 +114,33 @@ struct GifDecoder : PictureDecoder {
             std::clamp(frame.Top + std::max(frame.Height, 0), top, size.height_px)};
   }
 
-  // The colour numbers of the frame just begun, row after row, its
-  // interlaced passes put in their places.
-  std::vector<GifPixelType> ReadWholeFrame() {
+  // The colour numbers of the frame just begun where it lies on the screen,
+  // `area`: a row for each of its screen rows, holding the pixels from
+  // area.left on, its interlaced passes put in their places. A row is made
+  // only once its pixels have been decoded, so a header that claims a huge
+  // frame and data that stop short cost what was decoded, never the claim.
+  struct FrameRows {
+    std::vector<std::vector<GifPixelType>> rows;  // by screen row from area.top; empty until decoded
+  };
+  FrameRows ReadWholeFrame(const Area& area) {
     const GifImageDesc& frame = gif->Image;
-    std::vector<GifPixelType> indices(size_t(frame.Width) * size_t(frame.Height));
+    FrameRows read;
+    read.rows.resize(size_t(area.bottom - area.top));
+    std::vector<GifPixelType> line(size_t(std::max(frame.Width, 0)));
     const int interlaced_starts[] = {0, 4, 2, 1}, interlaced_steps[] = {8, 8, 4, 2};
     const int passes = frame.Interlace ? 4 : 1;
     for (int pass = 0; pass < passes; ++pass) {
       const int start = frame.Interlace ? interlaced_starts[pass] : 0,
                 step = frame.Interlace ? interlaced_steps[pass] : 1;
-      for (int y = start; y < frame.Height; y += step)
-        if (DGifGetLine(gif.get(), &indices[size_t(y) * size_t(frame.Width)], frame.Width) == GIF_ERROR) Fail();
+      for (int y = start; y < frame.Height; y += step) {
+        if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) Fail();
+        const int screen_y = y + frame.Top;
+        if (screen_y < area.top || screen_y >= area.bottom || area.right == area.left) continue;
+        const auto from = line.begin() + (area.left - frame.Left);
+        read.rows[size_t(screen_y - area.top)].assign(from, from + (area.right - area.left));
+      }
     }
-    return indices;
+    return read;
   }
 
   // The screen as the frames so far have drawn it, in tiles: a tile no frame
@@ -186,13 +200,13 @@ struct GifDecoder : PictureDecoder {
       const Area area = OnScreen();
       if (number < wanted && frame_disposal == DISPOSE_PREVIOUS) before = composed;
       const std::vector<uint8_t> colors = FrameColors();
-      const std::vector<GifPixelType> indices = ReadWholeFrame();
+      const FrameRows indices = ReadWholeFrame(area);
       // Transparent pixels leave what is under them.
       for (int y = area.top; y < area.bottom; ++y) {
-        const GifPixelType* line = &indices[size_t(y - frame.Top) * size_t(frame.Width)];
+        const GifPixelType* line = indices.rows[size_t(y - area.top)].data();
         for (int x = area.left; x < area.right; ++x)
-          if (line[x - frame.Left] != transparent)
-            std::memcpy(composed.At(x, y), &colors[3 * size_t(line[x - frame.Left])], 3);
+          if (line[x - area.left] != transparent)
+            std::memcpy(composed.At(x, y), &colors[3 * size_t(line[x - area.left])], 3);
       }
       if (number == wanted) return;
       if (frame_disposal == DISPOSE_BACKGROUND) {
@@ -221,26 +235,27 @@ struct GifDecoder : PictureDecoder {
     const int frame_width = std::max(frame.Width, 0), frame_height = std::max(frame.Height, 0);
     const Area area = OnScreen();
 
-    std::vector<GifPixelType> indices;
-    if (frame.Interlace)
-      indices = ReadWholeFrame();
-    else
-      indices.resize(size_t(frame_width));
+    FrameRows interlaced;
+    if (frame.Interlace) interlaced = ReadWholeFrame(area);
+    std::vector<GifPixelType> line(frame.Interlace ? 0 : size_t(frame_width));
 
     std::vector<uint8_t> rgb(RgbPixelBytes(size.width_px, 1), 0);
     for (int y = 0; y < size.height_px; ++y) {
       const int frame_y = y - frame.Top;
       std::fill(rgb.begin(), rgb.end(), 0);
       if (frame_y >= 0 && frame_y < frame_height) {
-        const GifPixelType* line = indices.data();
+        // From area.left on: the row's pixels on the screen.
+        const GifPixelType* on_screen = nullptr;
         if (frame.Interlace) {
-          line += size_t(frame_y) * size_t(frame_width);
-        } else if (DGifGetLine(gif.get(), indices.data(), frame_width) == GIF_ERROR) {
+          if (y >= area.top && y < area.bottom) on_screen = interlaced.rows[size_t(y - area.top)].data();
+        } else if (DGifGetLine(gif.get(), line.data(), frame_width) == GIF_ERROR) {
           Fail();
+        } else if (area.right > area.left) {
+          on_screen = line.data() + (area.left - frame.Left);
         }
-        if (y >= area.top && y < area.bottom)
+        if (on_screen != nullptr && y >= area.top && y < area.bottom && area.right > area.left)
           for (int x = area.left; x < area.right; ++x)
-            std::memcpy(&rgb[3 * size_t(x)], &colors[3 * size_t(line[x - frame.Left])], 3);
+            std::memcpy(&rgb[3 * size_t(x)], &colors[3 * size_t(on_screen[x - area.left])], 3);
       }
       sink.Row(rgb.data());
     }

@@ -38,6 +38,8 @@ struct HeifCalls {
   decltype(&heif_image_get_width) image_get_width;
   decltype(&heif_image_get_height) image_get_height;
   decltype(&heif_image_release) image_release;
+  decltype(&heif_image_handle_get_raw_color_profile_size) image_handle_get_raw_color_profile_size;
+  decltype(&heif_image_handle_get_raw_color_profile) image_handle_get_raw_color_profile;
 };
 
 // libheif's functions, found once for the whole process (null where the
@@ -63,7 +65,10 @@ const HeifCalls* FindHeifCalls(std::string& why_not) {
                FindFunction(library, "heif_image_get_plane_readonly", c.image_get_plane_readonly) &&
                FindFunction(library, "heif_image_get_width", c.image_get_width) &&
                FindFunction(library, "heif_image_get_height", c.image_get_height) &&
-               FindFunction(library, "heif_image_release", c.image_release);
+               FindFunction(library, "heif_image_release", c.image_release) &&
+               FindFunction(library, "heif_image_handle_get_raw_color_profile_size",
+                            c.image_handle_get_raw_color_profile_size) &&
+               FindFunction(library, "heif_image_handle_get_raw_color_profile", c.image_handle_get_raw_color_profile);
       },
       why_not);
 }
@@ -85,8 +90,16 @@ struct HeifDecoder : PictureDecoder {
     if (context) heif.context_free(context);
   }
 
-  [[noreturn]] void Refuse(const heif_error& error) const { Refuse(error.message ? error.message : "unknown error"); }
-  [[noreturn]] void Refuse(const std::string& why) const {
+  // For want of memory said as such: the file is not to blame. (libheif
+  // files a size past its own limits under memory too: that one is the
+  // file's.)
+  [[noreturn]] void Refuse(const heif_error& error) const {
+    if (error.code == heif_error_Memory_allocation_error && error.subcode != heif_suberror_Security_limit_exceeded)
+      throw PictureError(std::string("not enough memory to decode this ") + std::string(PictureKindName(kind)));
+    Refuse(error.message ? error.message : "unknown error");
+  }
+  [[noreturn]] void Refuse(std::string why) const {
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();  // libheif's may end a line
     throw PictureError("not a readable " + std::string(PictureKindName(kind)) + ": " + why);
   }
 
@@ -160,6 +173,13 @@ std::unique_ptr<PictureDecoder> OpenHeif(PictureStream& stream, PictureKind kind
   CheckSideLimits(width, height, "the picture");
   if (width <= 0 || height <= 0) decoder->Refuse("a size of " + SizeText(width, height));
   decoder->size = {width, height};
+  // An embedded ICC profile (a phone's Display P3); a profile given by
+  // numbers alone (nclx) is taken as sRGB, as before.
+  if (const size_t profile_bytes = heif->image_handle_get_raw_color_profile_size(decoder->handle); profile_bytes > 0) {
+    std::vector<uint8_t> profile(profile_bytes);
+    if (heif->image_handle_get_raw_color_profile(decoder->handle, profile.data()).code == heif_error_Ok)
+      decoder->color.icc = std::move(profile);
+  }
   return decoder;
 }
 

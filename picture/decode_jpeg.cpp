@@ -13,6 +13,7 @@
 // clang-format on
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -83,7 +84,8 @@ struct JpegLayout {
   JDIMENSION height_px = 0;
   bool cmyk = false;
   bool adobe_inverted = false;
-  int orientation = 1;  // Exif: which way up the camera was held
+  int orientation = 1;       // Exif: which way up the camera was held
+  std::vector<uint8_t> icc;  // the colour profile of APP2, put together from its parts
 };
 
 [[noreturn]] void OnJpegError(j_common_ptr cinfo) {
@@ -137,7 +139,12 @@ bool ReadJpegLayout(jpeg_decompress_struct* cinfo, JpegErrors* errors, JpegProgr
   source->base.next_input_byte = nullptr;
   cinfo->src = &source->base;
   jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xffff);  // Exif
+  jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xffff);  // the ICC profile
   jpeg_read_header(cinfo, TRUE);
+  JOCTET* icc = nullptr;
+  unsigned int icc_length = 0;
+  if (jpeg_read_icc_profile(cinfo, &icc, &icc_length) && icc != nullptr) layout->icc.assign(icc, icc + icc_length);
+  std::free(icc);
   for (jpeg_saved_marker_ptr marker = cinfo->marker_list; marker; marker = marker->next) {
     if (marker->marker != JPEG_APP0 + 1) continue;
     const int orientation = ExifOrientation(marker->data, marker->data_length);
@@ -253,6 +260,9 @@ std::unique_ptr<PictureDecoder> OpenJpeg(PictureStream& stream) {
   CheckSideLimits(decoder->layout.width_px, decoder->layout.height_px, "the picture");
   decoder->size = {int(decoder->layout.width_px), int(decoder->layout.height_px)};
   decoder->orientation = decoder->layout.orientation;
+  // A CMYK picture's profile is of inks, which the plain conversion above
+  // does not follow: only an RGB one is used.
+  if (!decoder->layout.cmyk) decoder->color.icc = decoder->layout.icc;
   return decoder;
 }
 

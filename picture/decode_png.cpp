@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -35,7 +36,32 @@ struct PngLayout {
   // pHYs: pixels a unit across and down; 0 where the file does not say.
   png_uint_32 across = 0, down = 0;
   std::vector<uint32_t> color_numbers;  // PLTE of a palette picture
+  ColorDescription color;               // sRGB, iCCP, gAMA, cHRM
 };
+
+// What the chunks say the colours mean: sRGB over a profile, a profile
+// over gamma and primaries, as the PNG standard ranks them.
+ColorDescription ColorsOfChunks(png_structp png, png_infop info) {
+  ColorDescription color;
+  int intent = 0;
+  if (png_get_sRGB(png, info, &intent)) {
+    color.srgb = true;
+    return color;
+  }
+  png_charp name = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 length = 0;
+  if (png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile != nullptr && length > 0) {
+    color.icc.assign(profile, profile + length);
+    return color;
+  }
+  double gamma = 0;
+  if (png_get_gAMA(png, info, &gamma) && gamma > 0) color.gamma = gamma;
+  std::array<double, 8> p{};
+  if (png_get_cHRM(png, info, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7])) color.primaries = p;
+  return color;
+}
 
 void ReadFromStream(png_structp png, png_bytep out, size_t count) {
   auto* session = static_cast<PngSession*>(png_get_io_ptr(png));
@@ -66,6 +92,7 @@ bool ReadPngLayout(png_structp png, png_infop info, PngLayout* layout) {
   png_read_info(png, info);
   int unit = 0;
   if (!png_get_pHYs(png, info, &layout->across, &layout->down, &unit)) layout->across = layout->down = 0;
+  layout->color = ColorsOfChunks(png, info);
   png_colorp palette = nullptr;
   int entries = 0;
   if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_PLTE(png, info, &palette, &entries)) {
@@ -184,6 +211,7 @@ std::unique_ptr<PictureDecoder> OpenPng(PictureStream& stream) {
   decoder->size = {int(decoder->layout.width_px), int(decoder->layout.height_px)};
   decoder->pixel_shape = PixelShapeOfDensity(decoder->layout.across, decoder->layout.down);
   decoder->color_numbers = decoder->layout.color_numbers;
+  decoder->color = decoder->layout.color;
   return decoder;
 }
 

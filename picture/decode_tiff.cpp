@@ -279,6 +279,11 @@ std::unique_ptr<PictureDecoder> OpenTiff(PictureStream& stream) {
   tiff->getField(decoder->tiff, TIFFTAG_IMAGELENGTH, &height);
   CheckSideLimits(width, height, "the picture");
   decoder->size = {int(width), int(height)};
+  uint32_t profile_bytes = 0;
+  const void* profile = nullptr;
+  if (tiff->getField(decoder->tiff, TIFFTAG_ICCPROFILE, &profile_bytes, &profile) && profile != nullptr)
+    decoder->color.icc.assign(static_cast<const uint8_t*>(profile),
+                              static_cast<const uint8_t*>(profile) + profile_bytes);
   decoder->by_line = decoder->ReadsByLine();
   if (decoder->by_line) return decoder;
   char why[1024] = "";

@@ -1,12 +1,15 @@
 // WebP input through libwebp: lossy or lossless, alpha applied as over
 // black; of an animation, the first frame on its canvas. The file is read
-// whole (libwebp decodes from memory). A still picture may be decoded at a
+// whole (libwebp decodes from memory), and decoded whole at the size it is
+// shown (of an animation, the first frame alone, at its own size). A still picture may be decoded at a
 // half, a quarter or an eighth of its size, which libwebp does while it
 // decodes, at little cost.
 
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,14 @@ const char* StatusText(VP8StatusCode status) {
 }
 
 [[noreturn]] void Refuse(const std::string& why) { throw PictureError("not a readable WebP: " + why); }
+
+// A failed decoding: for want of memory said as such (the file is not to
+// blame), else the file's fault.
+[[noreturn]] void RefuseDecoding(VP8StatusCode status, PictureSize size, const std::string& what = "") {
+  if (status == VP8_STATUS_OUT_OF_MEMORY)
+    throw PictureError("not enough memory to decode a " + SizeText(size.width_px, size.height_px) + " WebP");
+  Refuse(what + StatusText(status));
+}
 
 // RGBA rows to RGB over black.
 void HandOnRgba(const uint8_t* rgba, size_t stride, PictureSize size, RowSink& sink) {
@@ -64,7 +75,7 @@ struct WebpDecoder : PictureDecoder {
       config.options.scaled_height = size.height_px;
     }
     const VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
-    if (status != VP8_STATUS_OK) Refuse(StatusText(status));
+    if (status != VP8_STATUS_OK) RefuseDecoding(status, size);
     const WebPRGBABuffer& out = config.output.u.RGBA;
     if (config.input.has_alpha) {
       HandOnRgba(out.rgba, size_t(out.stride), size, sink);
@@ -73,27 +84,40 @@ struct WebpDecoder : PictureDecoder {
     for (int y = 0; y < size.height_px; ++y) sink.Row(out.rgba + size_t(y) * size_t(out.stride));
   }
 
+  // The first frame as a player shows it: on a canvas that starts
+  // transparent, which comes out black. Only the frame is decoded, at its
+  // own size, and the canvas around it is made a row at a time: a canvas of
+  // 16383x16383 that holds a frame of one pixel costs one pixel.
   void ReadFirstFrame(RowSink& sink) {
-    WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options)) Refuse("this libwebp cannot decode animations");
-    options.color_mode = MODE_RGBA;
-    options.use_threads = 0;
     const WebPData data{bytes.data(), bytes.size()};
-    WebPAnimDecoder* animation = WebPAnimDecoderNew(&data, &options);
-    if (animation == nullptr) Refuse("its animation cannot be read");
-    uint8_t* canvas = nullptr;
-    int timestamp = 0;
-    const bool got = WebPAnimDecoderGetNext(animation, &canvas, &timestamp) != 0;
-    if (got) {
-      try {
-        HandOnRgba(canvas, 4 * size_t(size.width_px), size, sink);
-      } catch (...) {
-        WebPAnimDecoderDelete(animation);
-        throw;
+    std::unique_ptr<WebPDemuxer, decltype(&WebPDemuxDelete)> demux(WebPDemux(&data), &WebPDemuxDelete);
+    if (!demux) Refuse("its animation cannot be read");
+    WebPIterator frame{};
+    if (!WebPDemuxGetFrame(demux.get(), 1, &frame)) Refuse("it holds no frame");
+    std::unique_ptr<WebPIterator, decltype(&WebPDemuxReleaseIterator)> release(&frame, &WebPDemuxReleaseIterator);
+    config.output.colorspace = MODE_RGBA;
+    config.options.use_threads = 0;
+    const VP8StatusCode status = WebPDecode(frame.fragment.bytes, frame.fragment.size, &config);
+    if (status != VP8_STATUS_OK)
+      RefuseDecoding(status, {frame.width, frame.height}, "its first frame cannot be decoded: ");
+    const WebPRGBABuffer& out = config.output.u.RGBA;
+    const int frame_width = config.output.width, frame_height = config.output.height;
+    // The demuxer keeps a frame within the canvas; held to it all the same.
+    const int left = std::clamp(frame.x_offset, 0, size.width_px), top = std::clamp(frame.y_offset, 0, size.height_px);
+    const int right = std::min(size.width_px, left + frame_width),
+              bottom = std::min(size.height_px, top + frame_height);
+    std::vector<uint8_t> rgb(RgbPixelBytes(size.width_px, 1));
+    for (int y = 0; y < size.height_px; ++y) {
+      std::fill(rgb.begin(), rgb.end(), 0);
+      if (y >= top && y < bottom) {
+        const uint8_t* in = out.rgba + size_t(y - top) * size_t(out.stride);
+        for (int x = left; x < right; ++x)
+          for (size_t c = 0; c < 3; ++c)
+            rgb[3 * size_t(x) + c] =
+                CompositeOverBlack(in[4 * size_t(x - left) + c], in[4 * size_t(x - left) + 3], 255);
       }
+      sink.Row(rgb.data());
     }
-    WebPAnimDecoderDelete(animation);
-    if (!got) Refuse("its first frame cannot be decoded");
   }
 
   std::vector<uint8_t> bytes;
@@ -112,15 +136,22 @@ std::unique_ptr<PictureDecoder> OpenWebp(PictureStream& stream) {
   if (status != VP8_STATUS_OK) Refuse(StatusText(status));
   decoder->animated = decoder->config.input.has_animation != 0;
   int width = decoder->config.input.width, height = decoder->config.input.height;
+  WebPData data{decoder->bytes.data(), decoder->bytes.size()};
+  WebPDemuxer* demux = WebPDemux(&data);
   if (decoder->animated) {
     // The canvas, which the first frame is laid on.
-    WebPData data{decoder->bytes.data(), decoder->bytes.size()};
-    WebPDemuxer* demux = WebPDemux(&data);
     if (demux == nullptr) Refuse("its animation cannot be read");
     width = int(WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH));
     height = int(WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT));
-    WebPDemuxDelete(demux);
   }
+  // The colour profile, in a chunk of its own.
+  WebPChunkIterator chunk{};
+  if (demux != nullptr && (WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG) != 0 &&
+      WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
+    decoder->color.icc.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+    WebPDemuxReleaseChunkIterator(&chunk);
+  }
+  if (demux != nullptr) WebPDemuxDelete(demux);
   CheckSideLimits(width, height, "the picture");
   decoder->size = decoder->full_size = {width, height};
   return decoder;

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libjpeg62-turbo-dev libx11-dev libgif-dev libtiff-dev
-  libwebp-dev libheif-dev zlib1g-dev xfonts-terminus)
+  libwebp-dev libheif-dev liblcms2-dev zlib1g-dev xfonts-terminus)
 for group in "$@"; do
   case "$group" in
     --tests | --bench | --web) ;;

@@ -398,7 +398,11 @@ void ShowFrame(Studio& studio) {
 // S: the screen shown now, as the screenshot's indexed PNG, under a name
 // that is not yet taken; on the sheet, the sheet as a full-colour PNG.
 void SaveShown(Studio& studio) {
-  const std::string folder = SaveFolder([](const char* name) { return std::getenv(name); });
+  const SaveFolderChoice choice = SaveFolder([](const char* name) { return std::getenv(name); });
+  if (!choice.not_made.empty())
+    return Tell(studio, "cannot save: the current folder cannot be written, and " + ShownText(choice.folder) +
+                            " cannot be made: " + choice.not_made);
+  const std::string& folder = choice.folder;
   const std::string& picture = studio.pictures[studio.view.picture].argument;
   std::string error, path;
   int width = 0, height = 0;
@@ -506,6 +510,11 @@ bool Answer(Studio& studio, const WindowInput& input) {
     StudioStep step = NextView(studio.view, event, studio.fonts);
     TakeLook(studio, step.view);
     studio.view = step.view;
+    // The monitor's picture is the window's: a terminal keeps the pixels.
+    if (step.view.crt && !studio.surface.ShowsCrt()) {
+      studio.view.crt = false;
+      step.message = "the screen's own pixels: the monitor's picture is the window's";
+    }
     if (!step.message.empty()) Announce(studio, step.message);
     switch (step.action) {
       case StudioAction::none:
@@ -574,7 +583,7 @@ std::optional<RunEnd> RunStudioOn(StudioSurface& surface, std::vector<LoadedPict
     for (const ModeFacts* mode : modes) first.listed_modes.push_back(ModeIndex(*mode));
   first.tint = settings.tint;
   first.scaling = settings.scaling;
-  first.crt = settings.crt != CrtKind::off;
+  first.crt = settings.crt != CrtKind::off && surface.ShowsCrt();
   if (first.crt) first.crt_glass = settings.crt;
   first.look = look;
   first.brightness = treatment.adjustments.brightness;

@@ -49,16 +49,16 @@ int FirstFreeNumber(const std::string& folder, const std::string& picture, std::
 
 }  // namespace
 
-std::string SaveFolder(const EnvironmentGet& getenv) {
-  if (access(".", W_OK) == 0) return ".";
+SaveFolderChoice SaveFolder(const EnvironmentGet& getenv) {
+  if (access(".", W_OK) == 0) return {".", ""};
   const char* home = getenv("HOME");
-  if (home == nullptr || *home == '\0') return ".";
+  if (home == nullptr || *home == '\0') return {".", ""};
   const char* config = getenv("XDG_CONFIG_HOME");
   const std::string config_home = config != nullptr && *config != '\0' ? config : std::string(home) + "/.config";
   const std::string folder = PicturesFolderOf(home, config_home);
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
-  return folder;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return {folder, error ? error.message() : ""};
 }
 
 std::string FreeSaveName(const std::string& folder, const std::string& picture, std::string_view what) {

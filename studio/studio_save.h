@@ -13,8 +13,15 @@ namespace retroview {
 using EnvironmentGet = std::function<const char*(const char* name)>;
 
 // The current folder when it can be written; otherwise the user's pictures
-// folder (XDG_PICTURES_DIR of ~/.config/user-dirs.dirs, else ~/Pictures).
-std::string SaveFolder(const EnvironmentGet& getenv);
+// folder (XDG_PICTURES_DIR of ~/.config/user-dirs.dirs, else ~/Pictures),
+// made if it is not there.
+struct SaveFolderChoice {
+  std::string folder;
+  // Why the pictures folder is not there and could not be made ("Read-only
+  // file system"); empty when it is there.
+  std::string not_made;
+};
+SaveFolderChoice SaveFolder(const EnvironmentGet& getenv);
 
 // NAME.MODE.png in the folder, NAME the picture's file name without its
 // extension; if that exists NAME.MODE-2.png, -3 and so on: never a file that

@@ -30,6 +30,7 @@ class StudioSurface {
   // The screens through the monitor of their mode, or as their pixels are;
   // a surface without the tube shows the pixels.
   virtual void SetCrt(CrtKind) {}
+  virtual bool ShowsCrt() const { return false; }
   virtual void SetFullscreen(bool on) = 0;
   // The user's input since the last call.
   virtual WindowInput Pump() = 0;

@@ -29,6 +29,7 @@ class WindowSurface final : public StudioSurface {
   }
   void SetScaling(WindowScaling scaling) override { SetWindowScaling(*window_, scaling); }
   void SetCrt(CrtKind crt) override { SetWindowCrt(*window_, crt); }
+  bool ShowsCrt() const override { return true; }
   void SetFullscreen(bool on) override { SetWindowFullscreen(*window_, on); }
   WindowInput Pump() override { return PumpWindow(*window_); }
   std::string Name() const override { return "window"; }

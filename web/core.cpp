@@ -32,6 +32,7 @@
 #include "picture/picture.h"
 #include "picture/sample_math.h"
 #include "picture/screen_file.h"
+#include "picture/stored_facts.h"
 #include "show/draw_in_mode.h"
 #include "show/export_screen.h"
 #include "studio/studio_keys.h"
@@ -48,6 +49,10 @@ struct Session {
   std::string name;
   std::vector<uint8_t> bytes;           // the picture as opened; dropped once fitted
   std::vector<uint32_t> color_numbers;  // an indexed picture's palette, in order
+  // What the browser's decoding dropped (rv_set_stored_facts); none for a
+  // file the core reads itself.
+  std::vector<uint32_t> stored_color_numbers;
+  std::optional<PictureSize> stored_pixel_shape;
   bool fitted = false;
   std::string fit_failure;
   std::map<Screen, MemoryFile> screen_files;  // the RGB file each screen's road reads
@@ -81,11 +86,12 @@ void FitToEveryScreen(Session& session) {
     Treatment treatment = CommandLine{}.treatment;
     treatment.full_decoding = true;
     treatment.adjustments = session.adjustments;
+    treatment.stored_pixel_shape = session.stored_pixel_shape;
     std::vector<std::vector<uint8_t>> files =
         RgbFilesForScreens(std::span<const uint8_t>(session.bytes), screens, treatment);
     PictureStream stream;
     OpenPictureStream(std::span<const uint8_t>(session.bytes), stream);
-    session.color_numbers = PictureColorNumbers(stream);
+    session.color_numbers = session.stored_pixel_shape ? session.stored_color_numbers : PictureColorNumbers(stream);
     for (size_t i = 0; i < screens.size(); ++i)
       session.screen_files[screens[i]->screen] = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
   } catch (const PictureError& error) {
@@ -271,7 +277,19 @@ EMSCRIPTEN_KEEPALIVE void rv_set_name(Session* session, const char* name) { sess
 // The file's bytes as they are: RGB files and PPM/PGM are read by the core.
 EMSCRIPTEN_KEEPALIVE void rv_set_file(Session* session, const uint8_t* bytes, size_t size) {
   Forget(*session);
+  session->stored_color_numbers.clear();
+  session->stored_pixel_shape.reset();
   session->bytes.assign(bytes, bytes + size);
+}
+
+// What the file the browser decodes says beside its pixels (an indexed
+// picture's colour numbers, the pixels' shape), which its decoded pixels no
+// longer carry: given once those have been handed in.
+EMSCRIPTEN_KEEPALIVE void rv_set_stored_facts(Session* session, const uint8_t* bytes, size_t size) {
+  using namespace retroview;
+  const StoredFacts facts = StoredFactsOf(std::span<const uint8_t>(bytes, size));
+  session->stored_color_numbers = facts.color_numbers;
+  session->stored_pixel_shape = facts.pixel_shape;
 }
 
 // A picture the browser decoded (PNG, JPEG), straight RGBA, handed in a few
@@ -280,6 +298,8 @@ EMSCRIPTEN_KEEPALIVE void rv_set_file(Session* session, const uint8_t* bytes, si
 // and read as a binary PPM.
 EMSCRIPTEN_KEEPALIVE void rv_begin_rgba(Session* session, int width, int height) {
   Forget(*session);
+  session->stored_color_numbers.clear();
+  session->stored_pixel_shape.reset();
   const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
   session->bytes.assign(header.begin(), header.end());
   session->bytes.reserve(header.size() + static_cast<size_t>(width) * static_cast<size_t>(height) * 3);

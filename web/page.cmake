@@ -9,9 +9,15 @@ option(RETROVIEW_WEB "Build the browser page (needs emscripten: scripts/install-
 # Debian's acorn only here.
 set(RETROVIEW_EMSCRIPTEN_NODE_PATH /usr/share/nodejs CACHE PATH "Where emscripten's node finds its modules")
 
+find_program(RETROVIEW_NODE NAMES node nodejs)
+# The page's server against hostile requests: node alone, no page needed.
+if(RETROVIEW_TESTS AND RETROVIEW_NODE AND NOT RETROVIEW_FUZZ)
+  add_test(NAME web.serve COMMAND ${RETROVIEW_NODE} ${CMAKE_SOURCE_DIR}/web/test/serve_test.mjs)
+  set_tests_properties(web.serve PROPERTIES LABELS web TIMEOUT 120)
+endif()
+
 if(RETROVIEW_WEB AND NOT RETROVIEW_SANITIZE AND NOT RETROVIEW_FUZZ)
   find_program(RETROVIEW_EMCMAKE emcmake)
-  find_program(RETROVIEW_NODE NAMES node nodejs)
   if(NOT RETROVIEW_EMCMAKE OR NOT RETROVIEW_NODE)
     message(FATAL_ERROR "RETROVIEW_WEB asks for the browser page, and emscripten or node is missing "
                         "(scripts/install-deps.sh --web installs them)")

@@ -30,7 +30,7 @@ done <<<"$description"
 # lettering is recommended.
 expect_same "Recommends" "xfonts-terminus" "$(field Recommends)"
 depends=$(field Depends)
-for package in libc6 libstdc++6 libpng16-16 libjpeg62-turbo libsdl2-2.0-0 libx11-6 libheif1 libtiff6; do
+for package in libc6 libstdc++6 libpng16-16 libjpeg62-turbo liblcms2-2 libsdl2-2.0-0 libx11-6 libheif1 libtiff6; do
   [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] ||
     fail "Depends does not name $package: $depends"
 done

@@ -40,6 +40,11 @@ TEST(PictureHint, NamesThePictureOnceAndLeavesTheDialogueAsItIs) {
            HintCase{"anim.gif", gif,
                     "retroview: anim.gif is a GIF picture, not an RGB file; to view it, run: retroview anim.gif\n",
                     "Runtime error 100 at 0001:0030.\n", 100},
+           // A name the shell would split or run is quoted in the command.
+           HintCase{"x;touch PWNED;.gif", gif,
+                    "retroview: x;touch PWNED;.gif is a GIF picture, not an RGB file; to view it, run: retroview "
+                    "'x;touch PWNED;.gif'\n",
+                    "Runtime error 100 at 0001:0030.\n", 100},
            // "FO" and "RM" make 20294 x 19794 pixels, more than the file holds.
            HintCase{"paint.lbm", std::string("FORM\0\0\0\x40ILBM", 12) + std::string(100, 'w'),
                     "retroview: paint.lbm is an IFF picture, not an RGB file; to view it, run: retroview paint.lbm\n",

@@ -252,40 +252,89 @@ TEST(Batch, StandardInputIsHeldOnceAndNoMoreThanThePictureNeeds) {
   EXPECT_EQ(Listing(dir), (std::vector<std::string>{"big.png", "small.png"}));
 }
 
-// A progressive JPEG is held whole while decoded, two bytes a sample: six
-// grey ones of 6000x6000 hold 72 MB each. Under an address-space limit of
-// 500 MB, half of it lets three be drawn at once, with room to spare for the
-// rest of the program; all six at once would not fit, and some would fail for
-// want of memory.
+// A lossless WebP of 8192x8192 pixels of one colour (0x336699), in 2,630
+// bytes: decoded whole it is 201 MB.
+std::string FlatWebp() {
+  std::string hex =
+      "524946463e0a0000574542505650384c320a00002fffdfff070750b3ce34b3ff41131224f87fbb3d22127d414092f4ff7f18d1ff040a"
+      "c4df7f141119fff9";
+  for (int i = 0; i < 495; ++i) hex += "efbffffefb";
+  hex +=
+      "efbffffef39ffffce73ffff9cf7ffef39ffffce73ffff9cf7ffef39ffffce73ffff9cf7ffef39ffffce73ffff9cf7ffef39ffffce73ff"
+      "ff9cf7ffef39ffffce73ffff9cf7ffef39ffffce73ffff9cf7ffef39ffffce73ffff9cffffd03";
+  std::string file;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) file += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return file;
+}
+
+std::string GreyProgressiveJpeg() {
+  JpegFixture grey;
+  grey.width = grey.height = 6000;
+  grey.components = 1;
+  grey.progressive = true;
+  grey.quality = 50;
+  grey.samples.resize(size_t(6000) * 6000);
+  for (size_t i = 0; i < grey.samples.size(); ++i) grey.samples[i] = uint8_t(i % 6000 / 24 + i / 6000 / 24);
+  return JpegBytes(grey);
+}
+
+// Pictures whose decoding holds much of them at once, under an address-space
+// limit of 500 MB, half of which they may hold together, with room to spare
+// for the rest of the program: all at once would not fit, and some would fail
+// for want of memory.
+// - A progressive JPEG is held whole while decoded, two bytes a sample: six
+//   grey ones of 6000x6000 hold 72 MB each, three can be drawn at once.
+// - A WebP is decoded whole (--full-decoding: at its full size): four of
+//   8192x8192 hold 201 MB each, one at a time.
 TEST(Batch, PicturesDrawnAtOnceStayWithinHalfTheMemory) {
   if (retroview::testing::kUnderAddressSanitizer)
     GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
-  const std::string dir = ScratchDir();
-  std::string script = "ulimit -v 500000 && MALLOC_ARENA_MAX=1 exec \"$0\" -o out/ -m cga -j 6";
-  {
-    JpegFixture grey;
-    grey.width = grey.height = 6000;
-    grey.components = 1;
-    grey.progressive = true;
-    grey.quality = 50;
-    grey.samples.resize(size_t(6000) * 6000);
-    for (size_t i = 0; i < grey.samples.size(); ++i) grey.samples[i] = uint8_t(i % 6000 / 24 + i / 6000 / 24);
-    const std::string jpeg = JpegBytes(grey);
-    for (int i = 0; i < 6; ++i) {
-      std::string name = "p0.jpg";
+  struct Case {
+    const char* what;
+    std::string (*bytes)();
+    const char* suffix;
+    int count;
+    const char* options;
+  };
+  const Case cases[] = {
+      {"progressive JPEGs", GreyProgressiveJpeg, "jpg", 6, "-j 6"},
+      {"WebPs decoded whole", FlatWebp, "webp", 4, "-j 4 --full-decoding"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = ScratchDir();
+    std::string script = std::string("ulimit -v 500000 && MALLOC_ARENA_MAX=1 exec \"$0\" -o out/ -m cga ") + c.options;
+    const std::string bytes = c.bytes();
+    std::vector<std::string> expected;
+    for (int i = 0; i < c.count; ++i) {
+      std::string name = "p0";
       name[1] = char('0' + i);
-      WriteFile(dir + "/" + name, jpeg);  // six files: one given six times is taken once
-      script.append(" ").append(name);
+      const std::string file = name + "." + c.suffix;
+      WriteFile(dir + "/" + file, bytes);  // files of their own: one given twice is taken once
+      script.append(" ").append(file);
+      expected.push_back(name + ".cga.png");
     }
+    RunOptions options;
+    options.working_dir = dir;
+    options.env = {{"RETROVIEW_DISPLAY", std::nullopt}, {"RETROVIEW_ADAPTER", std::nullopt}};
+    const RunResult run = RunProgram("/bin/sh", {"-c", script, RETROVIEW_BINARY}, options);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Listing(dir + "/out"), expected);
   }
+  // Alone in less memory than it needs, a picture is refused for that, not
+  // blamed for it.
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/flat.webp", FlatWebp());
   RunOptions options;
   options.working_dir = dir;
-  options.env = {{"RETROVIEW_DISPLAY", std::nullopt}, {"RETROVIEW_ADAPTER", std::nullopt}};
-  const RunResult run = RunProgram("/bin/sh", {"-c", script, RETROVIEW_BINARY}, options);
-  EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(Listing(dir + "/out"), (std::vector<std::string>{"p0.cga.png", "p1.cga.png", "p2.cga.png", "p3.cga.png",
-                                                             "p4.cga.png", "p5.cga.png"}));
+  const RunResult alone =
+      RunProgram("/bin/sh",
+                 {"-c", "ulimit -v 150000 && MALLOC_ARENA_MAX=1 exec \"$0\" -o out/ -m cga --full-decoding flat.webp",
+                  RETROVIEW_BINARY},
+                 options);
+  EXPECT_EQ(alone.exit_status, 1);
+  EXPECT_EQ(alone.err, "retroview: flat.webp: not enough memory to decode a 8192x8192 WebP\n");
 }
 
 TEST(Batch, ABadPictureIsNamedAndTheOthersAreStillWritten) {

@@ -15,10 +15,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "format/modes.h"
+#include "picture/decode.h"
+#include "picture/input_stream.h"
+#include "picture/stored_facts.h"
 #include "picture_fixtures.h"
 #include "rgbconv_run.h"
 #include "support/png_file.h"
@@ -257,6 +261,29 @@ TEST(PeriodPictures, TheShapeIsAScreensWhereThePictureSaysSoAndTheOptionOverride
   const auto square = RunRgbconv(dir, {"--fit", "ega", "--pixels", "square", "pic.png", "fit.rgb"});
   ASSERT_EQ(square.exit_status, 0) << square.err;
   EXPECT_LT(ParseRgbFile(ReadFile(dir + "/fit.rgb")).height, 350);
+}
+
+// The page hands the core pixels the browser decoded; what the file said
+// beside them is read from its headers alone, and must be what the
+// decoders' own reading says.
+TEST(PeriodPictures, TheHeadersAloneSayWhatTheDecodersSay) {
+  const std::string dir = ScratchDir();
+  Picture indexed{12, 10, ExactColors(*FindMode("vga")), 1, true, true};
+  Picture plain{12, 10, ExactColors(*FindMode("ega")), 1, false, false};
+  retroview::testing::RunOptions options;
+  options.working_dir = dir;
+  const auto gif = retroview::testing::RunProgram(
+      "/bin/sh", {"-c", "convert -size 5x3 xc:red xc:blue +append -transparent blue picture.gif"}, options);
+  ASSERT_EQ(gif.exit_status, 0) << gif.err;
+  for (const std::string& bytes : {PictureBytes(indexed), PictureBytes(plain), ReadFile(dir + "/picture.gif")}) {
+    const std::span<const uint8_t> file(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    retroview::PictureStream stream;
+    retroview::OpenPictureStream(file, stream);
+    const auto decoder = retroview::OpenPicture(stream);
+    const retroview::StoredFacts facts = retroview::StoredFactsOf(file);
+    EXPECT_EQ(facts.color_numbers, decoder->color_numbers);
+    EXPECT_EQ(facts.pixel_shape, decoder->pixel_shape);
+  }
 }
 
 // The ways a screen is written, each opened again in its mode with the same

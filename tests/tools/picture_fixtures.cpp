@@ -49,6 +49,11 @@ bool WritePng(png_structp png, png_infop info, const PngFixture* spec, std::stri
     png_set_tRNS(png, info, nullptr, 0, &key);
   }
   if (spec->phys_across != 0) png_set_pHYs(png, info, spec->phys_across, spec->phys_down, PNG_RESOLUTION_UNKNOWN);
+  if (!spec->icc.empty())
+    png_set_iCCP(png, info, "profile", PNG_COMPRESSION_TYPE_BASE, reinterpret_cast<png_const_bytep>(spec->icc.data()),
+                 png_uint_32(spec->icc.size()));
+  if (spec->gamma > 0) png_set_gAMA(png, info, spec->gamma);
+  if (spec->srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
   png_write_info(png, info);
   const size_t row_bytes = PackedRowBytes(*spec);
   const int passes = spec->interlaced ? png_set_interlace_handling(png) : 1;
@@ -105,6 +110,8 @@ std::string JpegBytes(const JpegFixture& spec) {
   cinfo.comp_info[0].v_samp_factor = 1;
   if (spec.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
+  if (!spec.icc.empty())
+    jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(spec.icc.data()), unsigned(spec.icc.size()));
   if (spec.exif_orientation > 0) {
     // "Exif\0\0", a TIFF header and one directory with one entry: the
     // orientation, a SHORT, in the byte order the header names.

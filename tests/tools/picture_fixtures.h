@@ -23,6 +23,9 @@ struct PngFixture {
   bool has_color_key = false;          // tRNS of a grey or RGB picture
   uint16_t key_grey = 0, key_red = 0, key_green = 0, key_blue = 0;
   uint32_t phys_across = 0, phys_down = 0;  // pHYs, pixels a unit; 0: none written
+  std::string icc = {};                     // iCCP's profile; empty: none written
+  double gamma = 0;                         // gAMA; 0: none written
+  bool srgb = false;                        // an sRGB chunk
 };
 
 std::string PngBytes(const PngFixture& spec);
@@ -39,6 +42,7 @@ struct JpegFixture {
   bool progressive = false;
   int exif_orientation = 0;  // 1 to 8 writes an Exif segment holding it
   bool exif_big_endian = false;
+  std::string icc = {};  // an ICC profile in APP2; empty: none
 };
 
 std::string JpegBytes(const JpegFixture& spec);

@@ -277,6 +277,53 @@ TEST(PictureFormats, ABmpWhosePixelsWouldBeginFarBeyondItsEndIsTruncated) {
   EXPECT_EQ(run.err, "rgbconv: far.bmp: not a readable BMP: the file ends before its pixels (truncated)\n");
 }
 
+// BigTIFF, TIFF with 64-bit offsets (43 where 42 stands), in either byte
+// order: read as TIFF, not taken for an RGB file. A grey picture of three
+// pixels in one strip, laid out by hand.
+std::string BigTiffGrey(bool big_endian, const std::string& pixels) {
+  const auto number = [&](uint64_t value, int bytes) {
+    std::string out(size_t(bytes), '\0');
+    for (int i = 0; i < bytes; ++i) out[size_t(big_endian ? bytes - 1 - i : i)] = char(value >> (8 * i) & 255);
+    return out;
+  };
+  // Tag, type (3 SHORT, 16 LONG8), count 1, the value in the entry's 8 bytes.
+  const auto entry = [&](uint16_t tag, uint16_t type, uint64_t value) {
+    return number(tag, 2) + number(type, 2) + number(1, 8) +
+           (type == 3 ? number(value, 2) + std::string(6, '\0') : number(value, 8));
+  };
+  const uint64_t ifd = 16, entries = 8, data = ifd + 8 + 20 * entries + 8;
+  std::string file =
+      std::string(big_endian ? "MM" : "II") + number(43, 2) + number(8, 2) + number(0, 2) + number(ifd, 8);
+  file += number(entries, 8) + entry(256, 3, pixels.size()) + entry(257, 3, 1) + entry(258, 3, 8) + entry(259, 3, 1) +
+          entry(262, 3, 1) + entry(273, 16, data) + entry(278, 3, 1) + entry(279, 16, pixels.size()) + number(0, 8);
+  return file + pixels;
+}
+
+TEST(PictureFormats, BigTiffIsReadInEitherByteOrder) {
+  const std::string dir = ScratchDir();
+  for (const bool big_endian : {false, true}) {
+    SCOPED_TRACE(big_endian ? "MM" : "II");
+    WriteFile(dir + "/big.tif", BigTiffGrey(big_endian, std::string("\x00\x80\xff", 3)));
+    ExpectClose(Decoded(dir, "big.tif"), {3, 1, {{0, 0, 0}, {128, 128, 128}, {255, 255, 255}}}, 0, 0);
+  }
+}
+
+// A damaged AVIF, on which libdav1d (through libheif's plugin) leaks a few
+// bytes of its own: refused in one line; the sanitizer suite holds that
+// library's leaks to be its own.
+TEST(PictureFormats, ADamagedAvifIsRefusedInOneLine) {
+  const std::string dir = ScratchDir();
+  // The fuzzing seed, less the harness's three bytes before the file.
+  const std::string seed = ReadFile(RETROVIEW_SOURCE_DIR "/fuzz/corpus/rgbconv/avif_damaged_leaks_in_libdav1d");
+  ASSERT_GT(seed.size(), 3u);
+  WriteFile(dir + "/damaged.avif", seed.substr(3));
+  const RunResult run = RunRgbconv(dir, {"damaged.avif", "out.rgb"});
+  EXPECT_EQ(run.exit_status, 1);
+  // libheif's own words after the name of the kind, on one line.
+  EXPECT_EQ(run.err.rfind("rgbconv: damaged.avif: not a readable AVIF: ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+}
+
 // A GIF whose first frame covers only part of its screen: the rest is black,
 // as the transparent colour is; later frames are not looked at.
 TEST(PictureFormats, GifFirstFrameOnItsScreen) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "format/picture_kinds.h"
 #include "picture_fixtures.h"
 #include "support/rgb_fixture.h"
 #include "support/run_program.h"
@@ -114,6 +115,33 @@ TEST(Thumbnail, WhatCannotBeReadOrWrittenLeavesNothingAndSaysWhy) {
     else
       EXPECT_NE(run.err.find("usage: retroview-thumbnail -s SIZE INPUT OUTPUT"), std::string::npos) << run.err;
   }
+}
+
+// A kind known by name but not read is said in the thumbnailer's own words.
+TEST(Thumbnail, AKindItDoesNotReadIsNamedInItsOwnWords) {
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/clip.mp4", std::string("\0\0\0\x18"
+                                           "ftypisom\0\0\0\0isomiso2",
+                                           24) +
+                                   std::string(40, 'x'));
+  const RunResult run = Thumbnail({"-s", "128", dir + "/clip.mp4", dir + "/out.png"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "retroview-thumbnail: " + dir +
+                         "/clip.mp4: is an MP4 or QuickTime video; retroview-thumbnail reads " +
+                         std::string(retroview::kOpenedFormats) + " and RGB files\n");
+}
+
+// A file that never comes (a FIFO no one writes) is given up after a few
+// seconds, leaving nothing, as a file manager needs of a thumbnailer.
+TEST(Thumbnail, GivesUpAfterItsTime) {
+  const std::string dir = ScratchDir();
+  ASSERT_EQ(mkfifo((dir + "/never").c_str(), 0600), 0);
+  retroview::testing::RunOptions options;
+  options.timeout_ms = 30000;
+  const RunResult run = RunProgram(THUMBNAIL_BINARY, {"-s", "128", dir + "/never", dir + "/out.png"}, options);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "retroview-thumbnail: " + dir + "/never: gave up after 5 seconds, no thumbnail made\n");
+  EXPECT_FALSE(Exists(dir + "/out.png"));
 }
 
 }  // namespace

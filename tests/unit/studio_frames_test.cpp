@@ -1,6 +1,9 @@
 // The studio's own frames: the contact sheet's tiles show each mode's screen
 // at 4:3, a click finds its tile, the lettering, and the names S saves under.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -272,9 +275,46 @@ TEST(StudioSave, AFolderThatCannotBeWrittenSavesToThePicturesFolder) {
   std::filesystem::permissions(dir + "/locked",
                                std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   const bool root = geteuid() == 0;  // root may write anywhere: then the folder itself is right
-  EXPECT_EQ(SaveFolder(env), root ? "." : dir + "/Bilder");
+  EXPECT_EQ(SaveFolder(env).folder, root ? "." : dir + "/Bilder");
+  EXPECT_EQ(SaveFolder(env).not_made, "");
   std::filesystem::current_path(before);
   std::filesystem::permissions(dir + "/locked", std::filesystem::perms::owner_all);
+}
+
+// The current folder and the home folder on a read-only file system: the
+// pictures folder cannot be made, and that is what is said, with its cause.
+// Played in a mount namespace of its own (a child process), where a
+// read-only file system can be laid over a scratch folder by anyone.
+TEST(StudioSave, APicturesFolderThatCannotBeMadeSaysWhy) {
+  const std::string dir = testing::ScratchDir();
+  int answer[2];
+  ASSERT_EQ(pipe(answer), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(answer[0]);
+    std::string said = "skip";
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        mount("tmpfs", dir.c_str(), "tmpfs", MS_RDONLY, nullptr) == 0 && chdir(dir.c_str()) == 0) {
+      const auto env = [&dir](const char* name) -> const char* {
+        return std::string(name) == "HOME" ? dir.c_str() : nullptr;
+      };
+      const SaveFolderChoice choice = SaveFolder(env);
+      said = choice.folder + "|" + choice.not_made;
+    }
+    const ssize_t ignored = write(answer[1], said.data(), said.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(answer[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t got; (got = read(answer[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(got));
+  close(answer[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (said == "skip") GTEST_SKIP() << "no mount namespace may be made here";
+  EXPECT_EQ(said, dir + "/Pictures|Read-only file system");
 }
 
 }  // namespace

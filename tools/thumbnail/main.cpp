@@ -11,11 +11,21 @@
 // later shown in. Exit status 0 when written, 1 when the picture cannot be
 // read or the thumbnail written (nothing is left at OUTPUT then), 2 for a
 // bad command line.
+//
+// A file manager runs this on every file it shows, whatever its name, and a
+// file may claim a huge picture in a few bytes; so the run has bounds of its
+// own, as the desktop's thumbnailers have: kMemoryLimit of address space
+// (what a picture cannot be decoded in, it is not thumbnailed in) and
+// kSecondsLimit of time, after which it gives up.
+#include <malloc.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +41,53 @@ namespace retroview {
 namespace {
 
 constexpr int kMaxThumbnailSide = 4096;
+constexpr rlim_t kMemoryLimit = rlim_t(256) << 20;
+constexpr unsigned kSecondsLimit = 5;
+
+// AddressSanitizer maps terabytes of shadow memory: under it the memory
+// bound is left to its own limits.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+// What the run says when its time is up: made once, before the clock
+// starts, for the signal handler to write.
+char time_up_message[512];
+
+void GiveUp(int) {
+  const ssize_t ignored = write(STDERR_FILENO, time_up_message, std::strlen(time_up_message));
+  (void)ignored;
+  RemoveTemporariesNow();
+  _exit(1);
+}
+
+// The bounds above, for the rest of the run.
+void BoundTheRun(const std::string& input) {
+  std::snprintf(time_up_message, sizeof time_up_message,
+                "retroview-thumbnail: %s: gave up after %u seconds, no thumbnail made\n", input.c_str(), kSecondsLimit);
+  struct sigaction action {};
+  action.sa_handler = GiveUp;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGALRM, &action, nullptr);
+  alarm(kSecondsLimit);
+  if (kUnderAddressSanitizer) return;
+  // One heap for every thread: each further one would take 64 MB of the
+  // address space before holding anything.
+  mallopt(M_ARENA_MAX, 1);
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > kMemoryLimit)) {
+    limit.rlim_cur = kMemoryLimit;
+    setrlimit(RLIMIT_AS, &limit);
+  }
+}
 
 constexpr std::string_view kUsage =
     "usage: retroview-thumbnail -s SIZE INPUT OUTPUT\n"
@@ -99,6 +156,10 @@ int Run(const Request& request) {
     {
       PictureStream stream;
       OpenPictureStream(request.input, -1, stream);
+      if (Peek(stream, 1).empty()) throw PictureError("is empty, not a picture");
+      const PictureKind kind = SniffPicture(stream);
+      if (kind == PictureKind::other_pnm || kind == PictureKind::video)
+        throw UnreadKindError(kind, "retroview-thumbnail");
       const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream);
       upright = decoder->size;
       if (OrientationSwapsSides(decoder->orientation)) std::swap(upright.width_px, upright.height_px);
@@ -115,7 +176,8 @@ int Run(const Request& request) {
   } catch (const OutputError& error) {
     std::fprintf(stderr, "retroview-thumbnail: %s: %s\n", request.output.c_str(), error.message.c_str());
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "retroview-thumbnail: %s: not enough memory\n", request.input.c_str());
+    std::fprintf(stderr, "retroview-thumbnail: %s: not enough memory (a thumbnail may use %llu MB)\n",
+                 request.input.c_str(), static_cast<unsigned long long>(kMemoryLimit >> 20));
   }
   return 1;
 }
@@ -134,5 +196,7 @@ int main(int argc, char** argv) {
     std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
     return 2;
   }
+  GuardTemporariesAgainstSignals();
+  BoundTheRun(request->input);
   return Run(*request);
 }

@@ -88,6 +88,11 @@ const handlers = {
     if (type) {
       try {
         await decodeInBrowser(view, type);
+        // Its headers: what comes before the pixels is enough.
+        const head = view.subarray(0, Math.min(view.length, 1 << 20));
+        const file = copyIn(head);
+        core._rv_set_stored_facts(session, file, head.length);
+        core._rv_free(file);
       } catch (error) {
         return { failure: `not a readable ${type.slice(6).toUpperCase().replace('WEBP', 'WebP')}` };
       }

@@ -71,12 +71,45 @@ convert(join(pictures, 'field.ppm'), join(pictures, 'progressive.jpg'), '-qualit
 convert(join(pictures, 'grey.pgm'), join(pictures, 'grey-photo.jpg'), '-quality', '90');
 convert(join(pictures, 'field.ppm'), join(pictures, 'indexed.gif'));
 convert(join(pictures, 'field.ppm'), join(pictures, 'bitmap.bmp'), '-type', 'TrueColor');
+// A screen-sized capture of a dozen colours, as an indexed GIF whose colour
+// numbers run against the order the colours are met: a screen, its colours
+// each shown as the nearest the adapter has, its colour numbers kept, which
+// the page must read from the file as the viewer does.
+function captureGif() {
+  const colour = (n) => [(n * 53 + 17) & 255, (n * 97 + 3) & 255, (n * 29 + 101) & 255];
+  const table = [];
+  for (let p = 0; p < 16; ++p) table.push(...(p < 12 ? colour(11 - p) : [0, 0, 0]));
+  // LZW of 5-bit codes: a clear code (16) before every dozen pixels keeps
+  // the table from growing past 32 entries; 17 ends the picture.
+  const codes = [];
+  for (let i = 0; i < 320 * 200; ++i) {
+    if (i % 12 === 0) codes.push(16);
+    codes.push(11 - ((((i % 320) >> 4) + 5 * (((i / 320) | 0) >> 3)) % 12));
+  }
+  codes.push(17);
+  const packed = [];
+  let bits = 0, count = 0;
+  for (const code of codes) {
+    bits |= code << count;
+    count += 5;
+    while (count >= 8) { packed.push(bits & 255); bits >>= 8; count -= 8; }
+  }
+  if (count > 0) packed.push(bits & 255);
+  const blocks = [];
+  for (let at = 0; at < packed.length; at += 255) {
+    const piece = packed.slice(at, at + 255);
+    blocks.push(piece.length, ...piece);
+  }
+  return Buffer.from([...Buffer.from('GIF89a'), 64, 1, 200, 0, 0xF3, 0, 0, ...table,
+                      0x2C, 0, 0, 0, 0, 64, 1, 200, 0, 0, 4, ...blocks, 0, 0x3B]);
+}
+writeFileSync(join(pictures, 'capture.gif'), captureGif());
 // Larger than twice every screen: the viewer would shrink it while decoding,
 // where the browser decodes it whole (so it is compared with --full-decoding).
 writeFileSync(join(pictures, 'big.ppm'), ppm(1600, 1250, colourField(1600, 1250)));
 convert(join(pictures, 'big.ppm'), join(pictures, 'large.jpg'), '-quality', '92');
 const good = ['field.ppm', 'wide.rgb', 'screen.rgb', 'grey.pgm', 'colours.png', 'baseline.jpg',
-              'progressive.jpg', 'grey-photo.jpg', 'indexed.gif', 'bitmap.bmp', 'large.jpg'];
+              'progressive.jpg', 'grey-photo.jpg', 'indexed.gif', 'bitmap.bmp', 'large.jpg', 'capture.gif'];
 const fullDecoding = new Set(['large.jpg']);
 
 // Files that cannot be shown, and how each must be named.

@@ -1,0 +1,166 @@
+// Decompression bombs: a few bytes that claim a picture of gigabytes. Every
+// road that reads a picture (the command line's batch, rgbconv, the
+// thumbnailer under any name) either streams it in memory proportional to
+// its data or refuses it with one line naming it, within an address-space
+// limit far below what the claim would take; the thumbnailer, which a file
+// manager runs on anything, keeps to bounds of its own without one.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/rgb_fixture.h"
+#include "support/run_program.h"
+#include "support/sanitizers.h"
+
+namespace rgbconv_testing {
+namespace {
+
+using retroview::testing::ReadFile;
+using retroview::testing::RunOptions;
+using retroview::testing::RunProgram;
+using retroview::testing::RunResult;
+using retroview::testing::ScratchDir;
+using retroview::testing::WriteFile;
+
+std::string Le16(uint32_t v) { return {char(v & 255), char(v >> 8 & 255)}; }
+std::string Le32(uint32_t v) { return Le16(v & 0xffff) + Le16(v >> 16); }
+
+// The side of the BMP and WebP bombs: the largest there is, but for the
+// sanitizers' build, which has no limit to keep within and takes a minute to
+// go through a picture of that size; there the same roads are gone along
+// with a smaller claim.
+constexpr uint32_t kBombSide = retroview::testing::kUnderAddressSanitizer ? 4096 : 32767;
+
+// A run-length BMP of 32767x32767 (RLE8, or RLE4) whose data is only "end of
+// bitmap": a black picture of 1,073,676,289 pixels in 1,080 bytes or fewer.
+std::string RunLengthBmpBomb(int bits) {
+  const uint32_t colors = 1u << bits, offset = 14 + 40 + 4 * colors;
+  const std::string data("\x00\x01", 2);
+  std::string file = "BM" + Le32(offset + uint32_t(data.size())) + Le32(0) + Le32(offset);
+  file += Le32(40) + Le32(kBombSide) + Le32(kBombSide) + Le16(1) + Le16(uint32_t(bits)) + Le32(bits == 8 ? 1 : 2) +
+          Le32(uint32_t(data.size())) + Le32(2835) + Le32(2835) + Le32(0) + Le32(0);
+  for (uint32_t i = 0; i < colors; ++i) file += Le32(0);
+  return file + data;
+}
+
+// An interlaced GIF frame of 32767x32767 whose data stops after two bytes.
+std::string InterlacedGifBomb() {
+  std::string file = "GIF89a" + Le16(32767) + Le16(32767) + std::string("\x80\x00\x00", 3);
+  file += std::string("\x00\x00\x00\xff\xff\xff", 6);
+  file += "\x2c" + Le16(0) + Le16(0) + Le16(32767) + Le16(32767) + "\x40";
+  return file + std::string("\x02\x02\x44\x01", 4);
+}
+
+// An animated WebP: a canvas of 16383x16383 (the largest there is), two
+// lossless frames of one pixel (0x80, 0x40, 0x20) at its top left corner.
+std::string AnimatedWebpBomb() {
+  const std::string frame_bytes =
+      "414e4d462a000000000000000000000000000000640000005650384c110000002f000000000750a00216a4ff8188e87f0000";
+  const std::string hex = "524946468800000057454250565038580a00000002000000fe3f00fe3f00414e494d06000000ffffffff0000" +
+                          frame_bytes + frame_bytes;
+  std::string file;
+  for (size_t i = 0; i < hex.size(); i += 2) file += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+  // The canvas's sides, less one, 24 bits each.
+  const uint32_t side = std::min<uint32_t>(kBombSide, 16383) - 1;
+  for (const size_t at : {size_t(24), size_t(27)})
+    for (size_t i = 0; i < 3; ++i) file[at + i] = char(side >> (8 * i) & 255);
+  return file;
+}
+
+struct Bomb {
+  const char* name;
+  std::string (*bytes)();
+  const char* file;  // its name on disk
+  bool shown;        // a picture, shown (black, or nearly); else refused as damaged
+  const char* refusal;
+};
+
+const Bomb kBombs[] = {
+    {"Rle8Bmp", [] { return RunLengthBmpBomb(8); }, "rle8.bmp", true, ""},
+    {"Rle4Bmp", [] { return RunLengthBmpBomb(4); }, "rle4.bmp", true, ""},
+    {"InterlacedGif", InterlacedGifBomb, "cut.gif", false, "not a readable GIF: "},
+    {"AnimatedWebp", AnimatedWebpBomb, "canvas.webp", true, ""},
+};
+
+enum class Road { command_line, rgbconv, thumbnailer };
+
+struct Case {
+  Bomb bomb;
+  Road road;
+};
+
+std::string NameOf(const ::testing::TestParamInfo<Case>& info) {
+  const char* road = info.param.road == Road::command_line ? "CommandLine"
+                     : info.param.road == Road::rgbconv    ? "Rgbconv"
+                                                           : "Thumbnailer";
+  return std::string(info.param.bomb.name) + "Through" + road;
+}
+
+class Bombs : public ::testing::TestWithParam<Case> {};
+
+// About 600 MB of address space: the programs' own needs and a few screens,
+// a fraction of any of the claims. The thumbnailer is given none: it must
+// bound itself, and its input is named as an RGB file, as a file manager
+// hands on whatever it finds.
+TEST_P(Bombs, StreamOrRefuseWithinTheLimit) {
+  const Case& c = GetParam();
+  const std::string dir = ScratchDir();
+  const std::string input = c.road == Road::thumbnailer ? "holiday.rgb" : c.bomb.file;
+  WriteFile(dir + "/" + input, c.bomb.bytes());
+  const std::string limit = retroview::testing::kUnderAddressSanitizer ? "" : "ulimit -v 600000 && ";
+  std::string binary, command, output, program;
+  switch (c.road) {
+    case Road::command_line:
+      binary = RETROVIEW_BINARY, program = "retroview", output = "out/screen.png";
+      command = limit + "mkdir out && exec \"$0\" -o out/screen.png -m 7 " + input;
+      break;
+    case Road::rgbconv:
+      binary = RGBCONV_BINARY, program = "rgbconv", output = "screen.rgb";
+      command = limit + "exec \"$0\" --fit vga256 " + input + " screen.rgb";
+      break;
+    case Road::thumbnailer:
+      binary = THUMBNAIL_BINARY, program = "retroview-thumbnail", output = "thumb.png";
+      command = "exec \"$0\" -s 256 " + input + " thumb.png";
+      break;
+  }
+  RunOptions options;
+  options.working_dir = dir;
+  const RunResult run = RunProgram("/bin/sh", {"-c", command, binary}, options);
+  // What the claim would take is gigabytes; what is held is a few screens.
+  if (!retroview::testing::kUnderAddressSanitizer) {
+    EXPECT_LT(run.peak_rss_kib, 200 * 1024);
+  }
+  struct stat info {};
+  const bool written = stat((dir + "/" + output).c_str(), &info) == 0;
+  if (c.bomb.shown) {
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_TRUE(written);
+    if (c.road == Road::rgbconv && c.bomb.bytes != AnimatedWebpBomb) {
+      // Black: the picture fitted to the screen.
+      const std::string screen = ReadFile(dir + "/screen.rgb");
+      ASSERT_GT(screen.size(), 4u);
+      EXPECT_EQ(screen.find_first_not_of('\0', 4), std::string::npos);
+    }
+  } else {
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(run.err.rfind(program + ": " + input + ": " + c.bomb.refusal, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  }
+}
+
+std::vector<Case> AllCases() {
+  std::vector<Case> cases;
+  for (const Bomb& bomb : kBombs)
+    for (const Road road : {Road::command_line, Road::rgbconv, Road::thumbnailer}) cases.push_back({bomb, road});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoad, Bombs, ::testing::ValuesIn(AllCases()), NameOf);
+
+}  // namespace
+}  // namespace rgbconv_testing
