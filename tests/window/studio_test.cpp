@@ -859,7 +859,7 @@ TEST_F(StudioTest, CtrlCCopiesTheScreenToTheClipboard) {
       EXPECT_EQ(ReadFile(dir + "/clip.args"), "-selection clipboard -t image/png -i\n");
       EXPECT_TRUE(ReadFile(dir + "/clip.png") == ReadFile(dir + "/pic.vga.png")) << "not what S saves";
     }
-    PressKey(display, window, "Escape");
+    RequestClose(display, window);
     ExpectEnd(0);
   }
 }
