@@ -103,30 +103,18 @@ std::vector<uint8_t> ScreenPng(const VideoAdapter& adapter, int enlargement) {
   return bytes;
 }
 
-bool WriteScreenshot(const VideoAdapter& adapter, const std::string& path, int interrupt_fd, std::string& error,
-                     int enlargement) {
-  if (const auto why_not = WhyNoScreenshot(adapter, enlargement)) {
-    error = *why_not;
-    return false;
-  }
+Result<Done> WriteScreenshot(const VideoAdapter& adapter, const std::string& path, int interrupt_fd, int enlargement) {
+  if (const auto why_not = WhyNoScreenshot(adapter, enlargement)) return Failure{*why_not};
   OutputFile file;
   OutputRules rules;
   rules.interrupt_fd = interrupt_fd;
   PngWriting writing([&file](const uint8_t* data, size_t size) { return WriteOutputFile(file, data, size); });
-  if (!OpenOutputFile(path, rules, file)) {
-    error = file.failure.cause;
-    return false;
-  }
-  if (!WriteScreen(writing, adapter, enlargement)) {
-    // A failed write is the file's to explain; anything else is libpng's.
-    error = writing.sink_failed ? file.failure.cause : writing.message;
-    return false;
-  }
-  if (!CommitOutputFile(file)) {
-    error = file.failure.cause;
-    return false;
-  }
-  return true;
+  if (!OpenOutputFile(path, rules, file)) return Failure{file.failure.cause};
+  // A failed write is the file's to explain; anything else is libpng's.
+  if (!WriteScreen(writing, adapter, enlargement))
+    return Failure{writing.sink_failed ? file.failure.cause : writing.message};
+  if (!CommitOutputFile(file)) return Failure{file.failure.cause};
+  return Done{};
 }
 
 }  // namespace retroview

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "format/screens.h"
+#include "io/result.h"
 #include "pc/hardware/video_adapter.h"
 
 namespace retroview {
@@ -42,9 +43,8 @@ std::vector<uint8_t> ScreenPng(const VideoAdapter& adapter, int enlargement = 0)
 // written through. The screenshot setting has no way to force: a read-only
 // file is left as it is and reported. A wait for a slow FIFO reader gives up
 // once `interrupt_fd` is readable. On failure (also outside a graphics mode
-// or for another enlargement) returns false and says why in `error` (the
-// cause alone, without the path).
-[[nodiscard]] bool WriteScreenshot(const VideoAdapter& adapter, const std::string& path, int interrupt_fd,
-                                   std::string& error, int enlargement = 0);
+// or for another enlargement) says why (the cause alone, without the path).
+Result<Done> WriteScreenshot(const VideoAdapter& adapter, const std::string& path, int interrupt_fd,
+                             int enlargement = 0);
 
 }  // namespace retroview

@@ -22,6 +22,7 @@
 #include "show/draw_in_mode.h"
 #include "show/export_screen.h"
 #include "show/load_picture.h"
+#include "show/output_name.h"
 
 namespace retroview {
 namespace {
@@ -152,7 +153,7 @@ struct Reporter {
       WriteHostLine(STDERR_FILENO, text);
   }
   void Failed(const std::string& name, const std::string& what) {
-    Line("retroview: " + ShownText(name) + ": " + what);
+    Line(ProgramLine(ShownText(name) + ": " + what));
     std::lock_guard guard(lock);
     any_failed = true;
   }
@@ -161,7 +162,7 @@ struct Reporter {
     ++done;
     if (!progress) return;
     const std::string text =
-        "\r\x1b[Kretroview: " + std::to_string(done) + "/" + std::to_string(total) + " " + ShownText(current);
+        "\r\x1b[K" + ProgramLine(std::to_string(done) + "/" + std::to_string(total) + " " + ShownText(current));
     [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
   }
   void End() {
@@ -192,8 +193,7 @@ std::filesystem::path PathOf(const OutputPlan& plan, const std::string& argument
     if (is_main) return plan.target;
     return plan.target.parent_path() / (plan.target.stem().string() + suffix);
   }
-  return plan.target / plan.subfolders.at(argument) /
-         (NameOfOutput(plan, argument) + "." + std::string(mode.name) + suffix);
+  return plan.target / plan.subfolders.at(argument) / ScreenFileName(NameOfOutput(plan, argument), mode, suffix);
 }
 
 // A file's identity as a key: two names with the same key are one file.
@@ -387,8 +387,9 @@ std::vector<std::thread> StartWorkers(BatchWork& work, size_t jobs) {
     try {
       threads.emplace_back(Worker, std::ref(work));
     } catch (const std::system_error& error) {
-      work.report.Line("retroview: only " + std::to_string(threads.size() + 1) + " of " + std::to_string(jobs) +
-                       " pictures can be drawn at once (" + error.code().message() + "); the batch goes on so");
+      work.report.Line(ProgramLine("only " + std::to_string(threads.size() + 1) + " of " + std::to_string(jobs) +
+                                   " pictures can be drawn at once (" + error.code().message() +
+                                   "); the batch goes on so"));
       break;
     }
   }
@@ -404,15 +405,14 @@ RunEnd RunBatch(const CommandLine& line, const std::vector<std::string>& subfold
     plan = PlanOutput(line, subfolders, modes.size());
     RefuseOutputsOverInputs(plan, line, modes);
   } catch (const UsageError& error) {
-    WriteHostLine(STDERR_FILENO, "retroview: " + error.message + " (try 'retroview --help')");
+    SayHostLine(error.message + " (try 'retroview --help')");
     return {kExitUsage, 0};
   }
   if (plan.to_folder) {
     std::error_code error;
     std::filesystem::create_directories(plan.target, error);
     if (error) {
-      WriteHostLine(STDERR_FILENO,
-                    "retroview: cannot make the folder " + ShownText(plan.target.string()) + ": " + error.message());
+      SayHostLine("cannot make the folder " + ShownText(plan.target.string()) + ": " + error.message());
       return {kExitFailed, 0};
     }
   }

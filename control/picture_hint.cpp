@@ -4,6 +4,7 @@
 #include <span>
 
 #include "format/picture_kinds.h"
+#include "io/host_line.h"
 #include "io/shell_word.h"
 #include "io/shown_text.h"
 
@@ -18,9 +19,9 @@ void HintAtOtherPicture(Pc& pc, const std::string& name) {
   const std::string shown = ShownText(name);
   // "an IFF picture"; the others' lines stay as they always were.
   const char* const article = kind == PictureKind::ilbm ? " is an " : " is a ";
-  HostNotice(pc, "retroview: " + shown + article + std::string(PictureKindName(kind)) + " picture, not an RGB file; " +
-                     (CommandLineOpens(kind) ? "to view it, run: retroview " + ShellWord(name)
-                                             : "convert it to PNG first, then run: retroview picture.png"));
+  HostNotice(pc, ProgramLine(shown + article + std::string(PictureKindName(kind)) + " picture, not an RGB file; " +
+                             (CommandLineOpens(kind) ? "to view it, run: retroview " + ShellWord(name)
+                                                     : "convert it to PNG first, then run: retroview picture.png")));
 }
 
 }  // namespace retroview

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/adapter_kind.h"
 #include "format/driver_codes.h"
 #include "format/screens.h"
 
@@ -27,13 +28,16 @@ struct ModeFacts {
   Road road;
   int16_t driver_code;  // the pair handed to the display set-up
   int16_t mode_code;
-  int16_t library_driver;      // the library's driver that sets the screen, or kNoLibraryDriver
-  char key;                    // in the dialogue's menu ('1' .. '7'); 0: the menu does not offer it
-  std::string_view menu_line;  // the menu's line for it, as the dialogue prints it
-  char studio_key;             // the key that shows it in the studio's window
-  std::string_view looks;      // for help texts and the contact sheet
-  uint16_t bios_mode = 0;      // the BIOS (or VESA) mode the display set-up sets; 0: the library sets it
-  int16_t color_select = -1;   // the CGA colour select register's palette bits; -1: none
+  int16_t library_driver;           // the library's driver that sets the screen, or kNoLibraryDriver
+  char key = 0;                     // in the dialogue's menu ('1' .. '7'); 0: the menu does not offer it
+  std::string_view menu_line = {};  // the menu's line for it, as the dialogue prints it; empty: none
+  char studio_key;                  // the key that shows it in the studio's window
+  std::string_view looks;           // for help texts and the contact sheet
+  uint16_t bios_mode = 0;           // the BIOS (or VESA) mode the display set-up sets; 0: the library sets it
+  int16_t color_select = -1;        // the CGA colour select register's palette bits; -1: none
+  // The adapter whose richest mode this is, the one a newcomer sees first on
+  // it; none for every other mode.
+  AdapterKind richest_of = AdapterKind::none;
 };
 
 // The system's own code of the modes set through the BIOS beside the 256
@@ -42,42 +46,180 @@ struct ModeFacts {
 inline constexpr int16_t kBiosModeCode = 20;
 
 inline constexpr std::array<ModeFacts, 16> kModes = {{
-    {"hercules", Screen::hercules, Road::direct, kHercMonoDriver, 0, kHercMonoDriver, '1',
-     "(1) - Hercules  720x348    2 Farben", '1', "black and white"},
-    {"cga", Screen::cga, Road::direct, kCgaDriver, 4, kCgaDriver, '2', "(2) - CGA       640x200    2 Farben", '2',
-     "black and white"},
-    {"ega", Screen::ega, Road::palette16, EgaPopularCode, 1, kEgaDriver, '3',
-     "(3) - EGA       640x350   16 Farben    #1", '3', "16 colours from the picture"},
-    {"ega-stripes", Screen::ega, Road::direct, kEgaDriver, 1, kEgaDriver, '4',
-     "(4) - EGA       640x350   16 Farben    #2", '4', "fixed red/green/blue stripes"},
-    {"vga", Screen::vga, Road::palette16, VgaPopularCode, 2, kVgaDriver, '5',
-     "(5) - VGA       640x480   16 Farben    #1", '5', "16 colours from the picture"},
-    {"vga-stripes", Screen::vga, Road::direct, kVgaDriver, 2, kVgaDriver, '6',
-     "(6) - VGA       640x480   16 Farben    #2", '6', "fixed red/green/blue stripes"},
-    {"vga256", Screen::vga256, Road::palette256, Vga256Code, 0, kNoLibraryDriver, '7',
-     "(7) - VGA       320x200  256 Farben", '7', "256 colours from the picture", 0x13},
+    {.name = "hercules",
+     .screen = Screen::hercules,
+     .road = Road::direct,
+     .driver_code = kHercMonoDriver,
+     .mode_code = 0,
+     .library_driver = kHercMonoDriver,
+     .key = '1',
+     .menu_line = "(1) - Hercules  720x348    2 Farben",
+     .studio_key = '1',
+     .looks = "black and white",
+     .richest_of = AdapterKind::hercules},
+    {.name = "cga",
+     .screen = Screen::cga,
+     .road = Road::direct,
+     .driver_code = kCgaDriver,
+     .mode_code = 4,
+     .library_driver = kCgaDriver,
+     .key = '2',
+     .menu_line = "(2) - CGA       640x200    2 Farben",
+     .studio_key = '2',
+     .looks = "black and white",
+     .richest_of = AdapterKind::cga},
+    {.name = "ega",
+     .screen = Screen::ega,
+     .road = Road::palette16,
+     .driver_code = EgaPopularCode,
+     .mode_code = 1,
+     .library_driver = kEgaDriver,
+     .key = '3',
+     .menu_line = "(3) - EGA       640x350   16 Farben    #1",
+     .studio_key = '3',
+     .looks = "16 colours from the picture",
+     .richest_of = AdapterKind::ega},
+    {.name = "ega-stripes",
+     .screen = Screen::ega,
+     .road = Road::direct,
+     .driver_code = kEgaDriver,
+     .mode_code = 1,
+     .library_driver = kEgaDriver,
+     .key = '4',
+     .menu_line = "(4) - EGA       640x350   16 Farben    #2",
+     .studio_key = '4',
+     .looks = "fixed red/green/blue stripes"},
+    {.name = "vga",
+     .screen = Screen::vga,
+     .road = Road::palette16,
+     .driver_code = VgaPopularCode,
+     .mode_code = 2,
+     .library_driver = kVgaDriver,
+     .key = '5',
+     .menu_line = "(5) - VGA       640x480   16 Farben    #1",
+     .studio_key = '5',
+     .looks = "16 colours from the picture"},
+    {.name = "vga-stripes",
+     .screen = Screen::vga,
+     .road = Road::direct,
+     .driver_code = kVgaDriver,
+     .mode_code = 2,
+     .library_driver = kVgaDriver,
+     .key = '6',
+     .menu_line = "(6) - VGA       640x480   16 Farben    #2",
+     .studio_key = '6',
+     .looks = "fixed red/green/blue stripes"},
+    {.name = "vga256",
+     .screen = Screen::vga256,
+     .road = Road::palette256,
+     .driver_code = Vga256Code,
+     .mode_code = 0,
+     .library_driver = kNoLibraryDriver,
+     .key = '7',
+     .menu_line = "(7) - VGA       320x200  256 Farben",
+     .studio_key = '7',
+     .looks = "256 colours from the picture",
+     .bios_mode = 0x13,
+     .richest_of = AdapterKind::vga},
     // The command line's and the studio's modes beyond the menu's seven.
-    {"cga4", Screen::cga320, Road::fixed, kBiosModeCode, 0x04, kNoLibraryDriver, 0, "", '8',
-     "bright cyan, magenta, white", 0x04, 0x30},
-    {"cga4-low", Screen::cga320, Road::fixed, kBiosModeCode, 0x0104, kNoLibraryDriver, 0, "", 'l',
-     "dim cyan, magenta, grey", 0x04, 0x20},
-    {"cga4-warm", Screen::cga320, Road::fixed, kBiosModeCode, 0x0204, kNoLibraryDriver, 0, "", 'w',
-     "bright green, red, yellow", 0x04, 0x10},
-    {"cga4-warm-low", Screen::cga320, Road::fixed, kBiosModeCode, 0x0304, kNoLibraryDriver, 0, "", 'b',
-     "dim green, red, brown", 0x04, 0x00},
-    {"cga4-alt", Screen::cga320, Road::fixed, kBiosModeCode, 0x05, kNoLibraryDriver, 0, "", 'a',
-     "bright cyan, red, white", 0x05, 0x30},
-    {"cga4-alt-low", Screen::cga320, Road::fixed, kBiosModeCode, 0x0105, kNoLibraryDriver, 0, "", 'r',
-     "dim cyan, red, grey", 0x05, 0x20},
-    {"ega320", Screen::ega320, Road::fixed, kBiosModeCode, 0x0D, kNoLibraryDriver, 0, "", '9', "the 16 RGBI colours",
-     0x0D},
-    {"ega640x200", Screen::ega640x200, Road::fixed, kBiosModeCode, 0x0E, kNoLibraryDriver, 0, "", 'e',
-     "the 16 RGBI colours", 0x0E},
-    {"svga", Screen::svga, Road::palette256, kBiosModeCode, 0x101, kNoLibraryDriver, 0, "", '0',
-     "256 colours from the picture", 0x101},
+    {.name = "cga4",
+     .screen = Screen::cga320,
+     .road = Road::fixed,
+     .driver_code = kBiosModeCode,
+     .mode_code = 0x04,
+     .library_driver = kNoLibraryDriver,
+     .studio_key = '8',
+     .looks = "bright cyan, magenta, white",
+     .bios_mode = 0x04,
+     .color_select = 0x30},
+    {.name = "cga4-low",
+     .screen = Screen::cga320,
+     .road = Road::fixed,
+     .driver_code = kBiosModeCode,
+     .mode_code = 0x0104,
+     .library_driver = kNoLibraryDriver,
+     .studio_key = 'l',
+     .looks = "dim cyan, magenta, grey",
+     .bios_mode = 0x04,
+     .color_select = 0x20},
+    {.name = "cga4-warm",
+     .screen = Screen::cga320,
+     .road = Road::fixed,
+     .driver_code = kBiosModeCode,
+     .mode_code = 0x0204,
+     .library_driver = kNoLibraryDriver,
+     .studio_key = 'w',
+     .looks = "bright green, red, yellow",
+     .bios_mode = 0x04,
+     .color_select = 0x10},
+    {.name = "cga4-warm-low",
+     .screen = Screen::cga320,
+     .road = Road::fixed,
+     .driver_code = kBiosModeCode,
+     .mode_code = 0x0304,
+     .library_driver = kNoLibraryDriver,
+     .studio_key = 'b',
+     .looks = "dim green, red, brown",
+     .bios_mode = 0x04,
+     .color_select = 0x00},
+    {.name = "cga4-alt",
+     .screen = Screen::cga320,
+     .road = Road::fixed,
+     .driver_code = kBiosModeCode,
+     .mode_code = 0x05,
+     .library_driver = kNoLibraryDriver,
+     .studio_key = 'a',
+     .looks = "bright cyan, red, white",
+     .bios_mode = 0x05,
+     .color_select = 0x30},
+    {.name = "cga4-alt-low",
+     .screen = Screen::cga320,
+     .road = Road::fixed,
+     .driver_code = kBiosModeCode,
+     .mode_code = 0x0105,
+     .library_driver = kNoLibraryDriver,
+     .studio_key = 'r',
+     .looks = "dim cyan, red, grey",
+     .bios_mode = 0x05,
+     .color_select = 0x20},
+    {.name = "ega320",
+     .screen = Screen::ega320,
+     .road = Road::fixed,
+     .driver_code = kBiosModeCode,
+     .mode_code = 0x0D,
+     .library_driver = kNoLibraryDriver,
+     .studio_key = '9',
+     .looks = "the 16 RGBI colours",
+     .bios_mode = 0x0D},
+    {.name = "ega640x200",
+     .screen = Screen::ega640x200,
+     .road = Road::fixed,
+     .driver_code = kBiosModeCode,
+     .mode_code = 0x0E,
+     .library_driver = kNoLibraryDriver,
+     .studio_key = 'e',
+     .looks = "the 16 RGBI colours",
+     .bios_mode = 0x0E},
+    {.name = "svga",
+     .screen = Screen::svga,
+     .road = Road::palette256,
+     .driver_code = kBiosModeCode,
+     .mode_code = 0x101,
+     .library_driver = kNoLibraryDriver,
+     .studio_key = '0',
+     .looks = "256 colours from the picture",
+     .bios_mode = 0x101},
 }};
 
 constexpr size_t IndexOfMode(const ModeFacts& mode) { return static_cast<size_t>(&mode - kModes.data()); }
+
+// The richest mode of the adapter, or nullptr for none.
+constexpr const ModeFacts* RichestModeOf(AdapterKind adapter) {
+  if (adapter == AdapterKind::none) return nullptr;
+  for (const ModeFacts& mode : kModes)
+    if (mode.richest_of == adapter) return &mode;
+  return nullptr;
+}
 
 // The mode of a menu key, or nullptr.
 constexpr const ModeFacts* ModeOfKey(char key) {

@@ -19,4 +19,8 @@ void WriteHostLine(int fd, std::string_view line) {
   }
 }
 
+std::string ProgramLine(std::string_view line) { return "retroview: " + std::string(line); }
+
+void SayHostLine(std::string_view line) { WriteHostLine(STDERR_FILENO, ProgramLine(line)); }
+
 }  // namespace retroview

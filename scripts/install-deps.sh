@@ -29,6 +29,8 @@ if [[ " $* " == *" --tests "* ]]; then
   # The terminal pictures decoded by a sixel reader that is not ours, and
   # shown by a terminal that draws them (xterm as a VT340, under Xvfb).
   packages+=(libsixel-bin xterm)
+  # A folder spread over jobs as the README shows it.
+  packages+=(parallel)
 fi
 if [[ " $* " == *" --bench "* ]]; then
   # The quality benchmark's peers and photographs.

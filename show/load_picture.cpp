@@ -61,6 +61,20 @@ std::vector<uint8_t> ReadStandardInput(PictureStream& stream, uint64_t& total_by
   return bytes;
 }
 
+// The kind the picture's first bytes say, of `total_bytes` in all where
+// known. Bytes of no format known are an RGB file only where the header fits
+// the size: anything else said as what it is, not as the run-time error the
+// dialogue's road would end with.
+Result<Done> TakeKind(LoadedPicture& picture, PictureKind kind, std::span<const uint8_t> start,
+                      std::optional<uint64_t> total_bytes) {
+  if (kind == PictureKind::rgb && total_bytes)
+    if (const std::optional<std::string> misfit = RgbMisfit(start, *total_bytes))
+      return Failure{NotAPicture(picture.argument == "-" ? "" : picture.argument, *misfit, "retroview")};
+  picture.kind = kind;
+  picture.is_rgb_file = kind == PictureKind::rgb;
+  return Done{};
+}
+
 // The screen a set of video-memory files holds, named by its first file, as
 // the indexed PNG of that screen: from there it is a picture like any other
 // (of a screen's size, its colour numbers in order). Nothing where the file
@@ -93,46 +107,36 @@ Result<Done> LoadPicture(LoadedPicture& picture) {
     OpenPictureStream(picture.argument, picture.signal_fd, stream);
     if (std::optional<Result<std::vector<uint8_t>>> png = VramSetAsPng(picture, stream)) {
       if (!*png) return Failure{png->why()};
-      picture.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(**png));
-      picture.kind = PictureKind::png;
-      PictureStream held;
-      OpenPictureStream(std::span<const uint8_t>(*picture.bytes), held);
-      picture.color_numbers = PictureColorNumbers(held);
-      return Done{};
+      return LoadPictureBytes(picture, std::move(**png));
     }
-    std::optional<uint64_t> total_bytes = stream.known_size;
-    std::span<const uint8_t> start;
     if (picture.argument == "-") {
       uint64_t read = 0;
-      picture.bytes = std::make_shared<const std::vector<uint8_t>>(ReadStandardInput(stream, read));
-      if (picture.bytes->empty()) return Failure{"is empty, not a picture"};
-      total_bytes = read;
-      start = std::span<const uint8_t>(*picture.bytes).first(std::min(picture.bytes->size(), kPictureKindBytes));
+      std::vector<uint8_t> bytes = ReadStandardInput(stream, read);
+      return LoadPictureBytes(picture, std::move(bytes), read);
     }
-    const PictureKind kind =
-        picture.argument == "-" ? PictureKindOf(start, picture.bytes->size()) : SniffPicture(stream);
-    if (picture.argument != "-") {
-      if (Peek(stream, 1).empty()) return Failure{"is empty, not a picture"};
-      start = Peek(stream, kPictureKindBytes);
-      total_bytes = stream.known_size;
-    }
-    // Bytes of no format known are an RGB file only where the header fits
-    // the size: anything else said as what it is, not as the run-time error
-    // the dialogue's road would end with.
-    if (kind == PictureKind::rgb && total_bytes)
-      if (const std::optional<std::string> misfit = RgbMisfit(start, *total_bytes))
-        return Failure{NotAPicture(picture.argument == "-" ? "" : picture.argument, *misfit, "retroview")};
+    const PictureKind kind = SniffPicture(stream);
+    if (Peek(stream, 1).empty()) return Failure{"is empty, not a picture"};
     // An RGB file from the disk is read by the road itself, as the dialogue
-    // reads it; from standard input it can only be held in memory.
-    picture.is_rgb_file = kind == PictureKind::rgb;
-    picture.kind = kind;
-    if (picture.argument == "-") {
-      PictureStream held;
-      OpenPictureStream(std::span<const uint8_t>(*picture.bytes), held);
-      picture.color_numbers = PictureColorNumbers(held);
-    } else if (!picture.is_rgb_file) {
-      picture.color_numbers = PictureColorNumbers(stream);
-    }
+    // reads it.
+    if (const Result<Done> taken = TakeKind(picture, kind, Peek(stream, kPictureKindBytes), stream.known_size); !taken)
+      return taken;
+    if (!picture.is_rgb_file) picture.color_numbers = PictureColorNumbers(stream);
+    return Done{};
+  });
+}
+
+Result<Done> LoadPictureBytes(LoadedPicture& picture, std::vector<uint8_t> bytes, std::optional<uint64_t> total_bytes) {
+  if (bytes.empty()) return Failure{"is empty, not a picture"};
+  return Reading(picture, "not enough memory to read it", [&]() -> Result<Done> {
+    const std::span<const uint8_t> start =
+        std::span<const uint8_t>(bytes).first(std::min(bytes.size(), kPictureKindBytes));
+    const PictureKind kind = PictureKindOf(start, bytes.size());
+    if (const Result<Done> taken = TakeKind(picture, kind, start, total_bytes ? total_bytes : bytes.size()); !taken)
+      return taken;
+    picture.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    PictureStream held;
+    OpenPictureStream(std::span<const uint8_t>(*picture.bytes), held);
+    picture.color_numbers = PictureColorNumbers(held);
     return Done{};
   });
 }
@@ -161,7 +165,7 @@ std::string NameWithFrame(const LoadedPicture& picture) {
 }
 
 Result<Done> PrepareScreens(LoadedPicture& picture, const std::vector<const ScreenFacts*>& screens) {
-  if (picture.is_rgb_file || picture.bytes != nullptr) return Done{};
+  if (picture.is_rgb_file) return Done{};
   std::vector<const ScreenFacts*> sizes;  // one screen of each size
   for (const ScreenFacts* screen : screens)
     if (std::none_of(sizes.begin(), sizes.end(), [&](const ScreenFacts* s) { return SameSize(*s, *screen); }))
@@ -169,7 +173,9 @@ Result<Done> PrepareScreens(LoadedPicture& picture, const std::vector<const Scre
   if (sizes.size() < 2) return Done{};
   return Reading(picture, "not enough memory to fit it to the screens", [&]() -> Result<Done> {
     std::vector<std::vector<uint8_t>> files =
-        RgbFilesForScreens(picture.argument, sizes, picture.signal_fd, picture.treatment);
+        picture.bytes != nullptr
+            ? RgbFilesForScreens(std::span<const uint8_t>(*picture.bytes), sizes, picture.treatment)
+            : RgbFilesForScreens(picture.argument, sizes, picture.signal_fd, picture.treatment);
     for (size_t i = 0; i < sizes.size(); ++i) {
       const MemoryFile file = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
       for (const ScreenFacts* screen : screens)
@@ -188,7 +194,7 @@ Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts&
     if (picture.fitted.empty()) {
       const Result<Done> adjusted = Reading(picture, "not enough memory to read it", [&]() -> Result<Done> {
         std::vector<uint8_t> bytes;
-        if (picture.argument == "-") {
+        if (picture.bytes != nullptr) {
           bytes = *picture.bytes;
         } else {
           PictureStream stream;
@@ -208,7 +214,7 @@ Result<PictureSource> SourceForScreen(LoadedPicture& picture, const ScreenFacts&
     return source;
   }
   if (picture.is_rgb_file) {
-    if (picture.argument == "-") {
+    if (picture.bytes != nullptr) {
       // Held once: the bytes are the file every screen shows.
       if (picture.fitted.empty()) picture.fitted[screen.screen] = picture.bytes;
       source.memory = picture.fitted.begin()->second;

@@ -14,13 +14,17 @@
 
 namespace retroview {
 
+// The screen whose fitted picture stands for the picture itself where it is
+// shown beside its screens (the original): the largest of square pixels.
+inline constexpr Screen kOriginalScreen = Screen::vga;
+
 struct LoadedPicture {
   std::string argument;  // as given: a path, or "-"
   std::string name;      // for messages and titles
   bool is_rgb_file = false;
-  // Standard input's bytes, which can be read only once, held once for all
-  // the frames of an animation; a file is read from the disk again for each
-  // screen, a few rows at a time.
+  // Standard input's bytes (or a picture given in memory), which can be read
+  // only once, held once for all the frames of an animation; a file is read
+  // from the disk again for each screen, a few rows at a time.
   std::shared_ptr<const std::vector<uint8_t>> bytes;
   std::map<Screen, MemoryFile> fitted;  // made on first use
   int signal_fd = -1;                   // a signal ends a read that waits
@@ -40,6 +44,10 @@ struct LoadedPicture {
 // Looks at the picture's first bytes (reads standard input whole for "-"),
 // or says why it cannot be read.
 Result<Done> LoadPicture(LoadedPicture& picture);
+// The same for a picture whose bytes are in memory already, held as
+// standard input's are: `total_bytes` where more came than are held.
+Result<Done> LoadPictureBytes(LoadedPicture& picture, std::vector<uint8_t> bytes,
+                              std::optional<uint64_t> total_bytes = std::nullopt);
 
 // How many frames an animated GIF has, and the delay of each, read without
 // unpacking their pixels; any other picture has one. Throws the RunEnd of a

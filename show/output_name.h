@@ -3,6 +3,9 @@
 // and the studio's saves name them alike.
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "format/modes.h"
 
 #include "capture/vram_set.h"
 
@@ -19,6 +22,11 @@ inline std::string OutputNameOf(const std::string& argument) {
   const std::string stem = set_suffix.empty() ? std::filesystem::path(argument).stem().string()
                                               : name.substr(0, name.size() - set_suffix.size());
   return stem.empty() ? "picture" : stem;
+}
+
+// The name of a screen's file: NAME.MODE and the suffix (".png").
+inline std::string ScreenFileName(std::string_view name, const ModeFacts& mode, std::string_view suffix) {
+  return std::string(name) + "." + std::string(mode.name) + std::string(suffix);
 }
 
 }  // namespace retroview

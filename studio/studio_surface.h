@@ -7,6 +7,7 @@
 #include "frames/canvas.h"
 #include "frames/studio_frames.h"
 #include "io/interrupts.h"
+#include "io/result.h"
 #include "pc/hardware/video_adapter.h"
 #include "pc/host/settings.h"
 #include "pc/host/window.h"
@@ -16,6 +17,13 @@ namespace retroview {
 class StudioSurface {
  public:
   virtual ~StudioSurface() = default;
+
+  // Shows the surface with its first title, or says why it cannot be.
+  virtual Result<Done> Open(const std::string& title) = 0;
+  // The frame's size in pixels where the surface decides it; 0 where the
+  // window's own size is told by its input.
+  virtual int FrameWidth() const { return 0; }
+  virtual int FrameHeight() const { return 0; }
 
   // The screen at 4:3, the lit colour of the two-colour modes in `tint`.
   virtual void ShowScreen(const VideoAdapter& screen, MonitorTint tint) = 0;

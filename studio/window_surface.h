@@ -11,8 +11,12 @@ class WindowSurface final : public StudioSurface {
  public:
   explicit WindowSurface(WindowHandle window) : window_(std::move(window)) {}
 
-  // Shows the window; false with the reason where the desktop refuses.
-  bool Open(const std::string& title, std::string& why_not) { return ShowWindow(*window_, title, why_not); }
+  // Shows the window, or why the desktop refuses.
+  Result<Done> Open(const std::string& title) override {
+    std::string why_not;
+    if (!ShowWindow(*window_, title, why_not)) return Failure{why_not};
+    return Done{};
+  }
 
   void ShowScreen(const VideoAdapter& screen, MonitorTint tint) override { PresentWindow(*window_, screen, tint); }
   void ShowPicture(const Canvas& picture) override {

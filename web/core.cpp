@@ -1,5 +1,6 @@
-// The page's core: the command line's own fitting, roads and screen files,
-// called by the page's worker. One picture at a time lives in a Session; the
+// The page's core: the show layer's picture, fitted once, its screen cache,
+// sheet and screen files, as the studio has them, called by the page's
+// worker. One picture at a time lives in a Session; the
 // page ends the whole worker for the next picture, so that the memory the
 // last one took goes back to the browser (WebAssembly memory only grows).
 //
@@ -14,14 +15,11 @@
 #endif
 
 #include <array>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
 #include "crt/crt_tube.h"
 #include "format/modes.h"
 #include "format/picture_kinds.h"
@@ -31,39 +29,33 @@
 #include "pc/host/window_scaling.h"
 #include "picture/picture.h"
 #include "picture/sample_math.h"
-#include "picture/screen_file.h"
 #include "picture/stored_facts.h"
-#include "show/draw_in_mode.h"
 #include "show/export_screen.h"
+#include "show/output_name.h"
+#include "show/picture_frames.h"
+#include "show/request.h"
+#include "show/screen_cache.h"
 #include "studio/studio_keys.h"
 
 namespace retroview {
 namespace {
 
-struct DrawnMode {
-  std::optional<VideoAdapter> screen;
-  std::string failure;
-};
-
 struct Session {
   std::string name;
-  std::vector<uint8_t> bytes;           // the picture as opened; dropped once fitted
-  std::vector<uint32_t> color_numbers;  // an indexed picture's palette, in order
+  std::vector<uint8_t> bytes;           // the picture as handed in, until it is first shown
+  std::vector<LoadedPicture> pictures;  // the one picture, once looked at
+  std::optional<ScreenCache> cache;
+  // The command line's look unless the page chooses: the page shows what
+  // `retroview -o` writes.
+  PictureLook look = kUsualLook;
+  Adjustments adjustments;  // the page's brightness and contrast
   // What the browser's decoding dropped (rv_set_stored_facts); none for a
   // file the core reads itself.
   std::vector<uint32_t> stored_color_numbers;
   std::optional<PictureSize> stored_pixel_shape;
-  bool fitted = false;
-  std::string fit_failure;
-  std::map<Screen, MemoryFile> screen_files;  // the RGB file each screen's road reads
-  // The command line's look and treatment unless the page chooses: the
-  // page shows what `retroview -o` writes.
-  PictureLook look = CommandLine{}.look;
-  Adjustments adjustments = CommandLine{}.treatment.adjustments;  // the page's brightness and contrast
   MonitorTint tint = MonitorTint::white;  // the lit colour of the two-colour modes, as the window's M steps it
-  std::map<std::pair<const ModeFacts*, std::pair<PaletteRule, Dither>>, DrawnMode> drawn;
-  std::vector<uint8_t> out;  // what the last call gives back
-  std::string text;          // its message
+  std::vector<uint8_t> out;               // what the last call gives back
+  std::string text;                       // its message
   std::optional<StudioFonts> fonts;
   CrtTube tube;  // the screens through their monitors, as the window's K shows them
   std::vector<uint32_t> tube_frame;
@@ -74,55 +66,45 @@ struct Session {
   }
 };
 
-// Every screen's RGB file in one reading of the picture, as the batch does.
-// The browser decodes its pictures at their full size, so the core never
+// The picture looked at and fitted to every screen in one reading, as the
+// batch does, the first time a screen is asked for; its bytes are then let
+// go. The browser decodes its pictures at their full size, so the core never
 // shrinks them while decoding either: the screens are the command line's
-// with --full-decoding (which only a large JPEG would tell apart).
-void FitToEveryScreen(Session& session) {
-  session.fitted = true;
-  try {
+// with --full-decoding (which only a large JPEG would tell apart). The
+// screens of every look are kept for coming back to it.
+ScreenCache& CacheOf(Session& session) {
+  if (!session.cache) {
+    LoadedPicture picture;
+    picture.argument = picture.name = session.name.empty() ? "picture" : session.name;
+    picture.treatment.full_decoding = true;
+    picture.treatment.adjustments = session.adjustments;
+    picture.treatment.stored_pixel_shape = session.stored_pixel_shape;
     std::vector<const ScreenFacts*> screens;
     for (const ScreenFacts& screen : kScreens) screens.push_back(&screen);
-    Treatment treatment = CommandLine{}.treatment;
-    treatment.full_decoding = true;
-    treatment.adjustments = session.adjustments;
-    treatment.stored_pixel_shape = session.stored_pixel_shape;
-    std::vector<std::vector<uint8_t>> files =
-        RgbFilesForScreens(std::span<const uint8_t>(session.bytes), screens, treatment);
-    PictureStream stream;
-    OpenPictureStream(std::span<const uint8_t>(session.bytes), stream);
-    session.color_numbers = session.stored_pixel_shape ? session.stored_color_numbers : PictureColorNumbers(stream);
-    for (size_t i = 0; i < screens.size(); ++i)
-      session.screen_files[screens[i]->screen] = std::make_shared<const std::vector<uint8_t>>(std::move(files[i]));
-  } catch (const PictureError& error) {
-    session.fit_failure = error.what();
-  } catch (const std::bad_alloc&) {
-    session.fit_failure = "not enough memory to fit it to the screens";
+    if (const Result<Done> loaded = LoadPictureBytes(picture, std::move(session.bytes)); !loaded) {
+      picture.load_failure = loaded.why();
+    } else {
+      // Pixels the browser decoded carry no colour numbers: the file's own.
+      if (session.stored_pixel_shape) picture.color_numbers = session.stored_color_numbers;
+      if (const Result<Done> fitted = PrepareScreens(picture, screens); !fitted)
+        picture.load_failure = fitted.why();
+      else if (picture.fitted.size() == kScreens.size())
+        picture.bytes = nullptr;
+    }
+    session.bytes = {};
+    session.bytes.shrink_to_fit();
+    session.pictures.clear();
+    session.pictures.push_back(std::move(picture));
+    ShowRequest request;
+    request.look = session.look;
+    request.treatment = session.pictures.front().treatment;
+    session.cache.emplace(session.pictures, request, Interrupts{}, 0, 1);
   }
-  session.bytes = {};
-  session.bytes.shrink_to_fit();
+  session.cache->SetLook(session.look, true);
+  return *session.cache;
 }
 
-const DrawnMode& Drawn(Session& session, const ModeFacts& mode) {
-  const auto key = std::pair(&mode, std::pair(session.look.colors, session.look.dither));
-  if (auto found = session.drawn.find(key); found != session.drawn.end()) return found->second;
-  if (!session.fitted) FitToEveryScreen(session);
-  DrawnMode result;
-  if (!session.fit_failure.empty()) {
-    result.failure = session.fit_failure;
-  } else {
-    PictureSource source;
-    source.name = session.name.empty() ? "picture" : session.name;  // an empty name would be standard input
-    source.memory = session.screen_files[mode.screen];
-    source.color_numbers = session.color_numbers;
-    Result<VideoAdapter> drawn = DrawInMode(MachineSettings{}, Interrupts{}, source, mode, session.look);
-    if (drawn)
-      result.screen = std::move(*drawn);
-    else
-      result.failure = drawn.why();
-  }
-  return session.drawn.emplace(key, std::move(result)).first->second;
-}
+const DrawnScreen& Drawn(Session& session, const ModeFacts& mode) { return CacheOf(session).Screen(0, mode); }
 
 void PutRgba(std::vector<uint8_t>& out, uint32_t rgb) {
   out.push_back(static_cast<uint8_t>(rgb >> 16));
@@ -140,31 +122,13 @@ void CanvasToOut(Session& session, const Canvas& canvas) {
 // All modes side by side, with the original, as the studio's sheet shows
 // them at that size.
 Canvas SheetCanvas(Session& session, int width, int height) {
-  std::vector<SheetTileContent> tiles(kModes.size() + 1);
-  for (size_t i = 0; i < kModes.size(); ++i) {
-    const DrawnMode& drawn = Drawn(session, kModes[i]);
-    if (drawn.screen)
-      tiles[i].picture = ScreenColors(*drawn.screen, session.tint);
-    else
-      tiles[i].failure = drawn.failure;
-  }
-  if (const DrawnMode& vga = Drawn(session, *FindMode("vga")); vga.screen) {
-    const ScreenFacts& screen = FactsOf(Screen::vga);
-    tiles.back().picture = OriginalCanvas(*session.screen_files[Screen::vga], screen.width_px, screen.height_px);
-  } else {
-    tiles.back().failure = vga.failure;
-  }
-  const StudioFonts& fonts = session.Fonts();
-  const SheetGeometry sheet = PlanSheet(width, height, static_cast<int>(tiles.size()), fonts);
-  return ContactSheet(sheet, tiles, fonts, width, height);
+  return SheetOfPicture(CacheOf(session), 0, session.tint, session.Fonts(), width, height);
 }
 
 // A new picture: nothing of the last one's screens stays.
 void Forget(Session& session) {
-  session.fitted = false;
-  session.fit_failure.clear();
-  session.screen_files.clear();
-  session.drawn.clear();
+  session.cache.reset();
+  session.pictures.clear();
 }
 
 const ModeFacts* ModeAt(int index) {
@@ -214,7 +178,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* rv_modes_json() {
   using namespace retroview;
   static const std::string json = [] {
-    std::string text = "{\"first\":" + std::to_string(FindMode("vga256") - kModes.data()) + ",\"modes\":[";
+    std::string text = "{\"first\":" + std::to_string(IndexOfMode(*RichestModeOf(AdapterKind::vga))) + ",\"modes\":[";
     for (const ModeFacts& mode : kModes) {
       const ScreenFacts& screen = FactsOf(mode.screen);
       if (&mode != kModes.data()) text += ",";
@@ -318,7 +282,7 @@ EMSCRIPTEN_KEEPALIVE int rv_screen(Session* session, int mode_index, int* size) 
   using namespace retroview;
   const ModeFacts* mode = ModeAt(mode_index);
   if (mode == nullptr) return 0;
-  const DrawnMode& drawn = Drawn(*session, *mode);
+  const DrawnScreen& drawn = Drawn(*session, *mode);
   if (!drawn.screen) {
     session->text = drawn.failure;
     return 0;
@@ -335,11 +299,11 @@ EMSCRIPTEN_KEEPALIVE int rv_original(Session* session, int mode_index, int* size
   using namespace retroview;
   const ModeFacts* mode = ModeAt(mode_index);
   if (mode == nullptr || Drawn(*session, *mode).screen == std::nullopt) return 0;
-  const ScreenFacts& screen = FactsOf(mode->screen);
-  const Canvas canvas = OriginalCanvas(*session->screen_files[mode->screen], screen.width_px, screen.height_px);
-  CanvasToOut(*session, canvas);
-  size[0] = canvas.width;
-  size[1] = canvas.height;
+  const Result<Canvas> canvas = OriginalOf(session->pictures.front(), mode->screen);
+  if (!canvas) return 0;
+  CanvasToOut(*session, *canvas);
+  size[0] = canvas->width;
+  size[1] = canvas->height;
   return 1;
 }
 
@@ -361,7 +325,7 @@ EMSCRIPTEN_KEEPALIVE int rv_key_help(Session* session, int width, int height, in
   } else {
     const ModeFacts* mode = ModeAt(mode_index);
     if (mode == nullptr) return 0;
-    const DrawnMode& drawn = Drawn(*session, *mode);
+    const DrawnScreen& drawn = Drawn(*session, *mode);
     canvas = drawn.screen
                  ? ScreenCanvas(*drawn.screen, session->tint, width, height)
                  : MessageCanvas({"cannot show " + session->name, drawn.failure}, session->Fonts(), width, height);
@@ -399,7 +363,7 @@ EMSCRIPTEN_KEEPALIVE int rv_export(Session* session, int mode_index, int format)
   using namespace retroview;
   const ModeFacts* mode = ModeAt(mode_index);
   if (mode == nullptr) return 0;
-  const DrawnMode& drawn = Drawn(*session, *mode);
+  const DrawnScreen& drawn = Drawn(*session, *mode);
   if (!drawn.screen) {
     session->text = drawn.failure;
     return 0;
@@ -408,11 +372,7 @@ EMSCRIPTEN_KEEPALIVE int rv_export(Session* session, int mode_index, int format)
     std::vector<ExportFile> files = ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png,
                                                  format == 1 ? 0 : kSavedScale, {}, "", MonitorTint::white);
     session->out = std::move(files.front().bytes);
-    // Named as the batch names it: NAME.MODE.png.
-    const std::filesystem::path path(session->name);
-    const std::string stem = path.stem().string();
-    session->text =
-        (stem.empty() ? path.filename().string() : stem) + "." + std::string(mode->name) + files.front().suffix;
+    session->text = ScreenFileName(OutputNameOf(session->name), *mode, files.front().suffix);
   } catch (const std::exception& error) {
     session->text = error.what();
     return 0;
@@ -442,7 +402,7 @@ EMSCRIPTEN_KEEPALIVE int rv_crt(Session* session, int mode_index, int width, int
   using namespace retroview;
   const ModeFacts* mode = ModeAt(mode_index);
   if (mode == nullptr || width <= 0 || height <= 0) return 0;
-  const DrawnMode& drawn = Drawn(*session, *mode);
+  const DrawnScreen& drawn = Drawn(*session, *mode);
   if (!drawn.screen) {
     session->text = drawn.failure;
     return 0;

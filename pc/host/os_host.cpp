@@ -106,15 +106,15 @@ void OsHost::TakeScreenshot() {
   const FileIdentity shot = IdentityOf(settings_.screenshot_path);
   const std::string& picture = monitor_.picture_name;
   if (!picture.empty() ? SameFile(shot, IdentityOf(picture)) : ConsoleInputIsFile(shot, ports_.in_fd)) {
-    Notice("retroview: the screenshot " + settings_.screenshot_path +
-           " is not written: it would be written over the picture " + (picture.empty() ? "(standard input)" : picture) +
-           " (they are the same file)");
+    Notice(ProgramLine("the screenshot " + settings_.screenshot_path +
+                       " is not written: it would be written over the picture " +
+                       (picture.empty() ? "(standard input)" : picture) + " (they are the same file)"));
     return;
   }
-  std::string error;
-  if (!WriteScreenshot(video_, settings_.screenshot_path, ports_.interrupts.signal_fd, error,
-                       settings_.screenshot_scale))
-    Notice("retroview: cannot write the screenshot " + settings_.screenshot_path + ": " + error);
+  if (const Result<Done> written =
+          WriteScreenshot(video_, settings_.screenshot_path, ports_.interrupts.signal_fd, settings_.screenshot_scale);
+      !written)
+    Notice(ProgramLine("cannot write the screenshot " + settings_.screenshot_path + ": " + written.why()));
 }
 
 void OsHost::SayNoWindow(const std::string& why_not) {
@@ -123,9 +123,9 @@ void OsHost::SayNoWindow(const std::string& why_not) {
   if (monitor_.said_no_window) return;
   monitor_.said_no_window = true;
   const std::string& path = settings_.screenshot_path;
-  Notice("retroview: the picture cannot be shown (" + why_not + "); " +
-         (path.empty() ? "set RETROVIEW_SCREENSHOT=picture.png to save it"
-                       : "it is saved to " + path + " (RETROVIEW_SCREENSHOT)"));
+  Notice(ProgramLine("the picture cannot be shown (" + why_not + "); " +
+                     (path.empty() ? "set RETROVIEW_SCREENSHOT=picture.png to save it"
+                                   : "it is saved to " + path + " (RETROVIEW_SCREENSHOT)")));
 }
 
 bool OsHost::WindowWanted() const {
@@ -204,8 +204,8 @@ void OsHost::ServiceWindow(bool now_if_stale) {
     monitor.window.reset();
     monitor.display = DisplayKind::none;
     const std::string& path = settings_.screenshot_path;
-    Notice("retroview: the window is gone (" + input.lost + ")" +
-           (path.empty() ? "" : "; the picture is saved to " + path + " (RETROVIEW_SCREENSHOT)"));
+    Notice(ProgramLine("the window is gone (" + input.lost + ")" +
+                       (path.empty() ? "" : "; the picture is saved to " + path + " (RETROVIEW_SCREENSHOT)")));
     return;
   }
   const MonitorCommands commands = MonitorCommandsOf(input);

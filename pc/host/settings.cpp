@@ -1,5 +1,6 @@
 #include "pc/host/settings.h"
 
+#include "io/host_line.h"
 #include "io/shown_text.h"
 
 #include <array>
@@ -22,8 +23,8 @@ void ReadChoice(const EnvironmentLookup& lookup, const std::function<void(const 
   }
   std::string known;
   for (const auto& choice : choices) known += (known.empty() ? "" : ", ") + std::string(choice.word);
-  warn(std::string("retroview: ") + name + "=" + ShownText(value) + " is not known (" + known + "); using " +
-       std::string(choices[0].word));
+  warn(ProgramLine(std::string(name) + "=" + ShownText(value) + " is not known (" + known + "); using " +
+                   std::string(choices[0].word)));
 }
 
 // A whole number 1 .. 8: the screenshot enlarged by that many times its
@@ -37,8 +38,8 @@ void ReadScreenshotScale(const EnvironmentLookup& lookup, const std::function<vo
     out = text[0] - '0';
     return;
   }
-  warn("retroview: RETROVIEW_SCREENSHOT_SCALE=" + ShownText(value) +
-       " is not known (a whole number from 1 to 8); the screenshot keeps the mode's own size");
+  warn(ProgramLine("RETROVIEW_SCREENSHOT_SCALE=" + ShownText(value) +
+                   " is not known (a whole number from 1 to 8); the screenshot keeps the mode's own size"));
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "format/adapter_kind.h"
 #include "io/option_parser.h"
 
 namespace retroview {
 
-enum class AdapterKind { vga, ega, cga, hercules, none };
 enum class DisplayKind { window, none };
 enum class MonitorTint { white, amber, green };
 enum class WindowScaling { sharp, integer };

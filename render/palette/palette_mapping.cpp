@@ -344,7 +344,6 @@ ScreenColors MakeScreenColors(const uint32_t* rgb, int size) {
   std::stable_sort(colors.by_lightness.begin(), colors.by_lightness.begin() + colors.size,
                    [&colors](int p, int q) { return colors.lab[size_t(p)].l < colors.lab[size_t(q)].l; });
   if (colors.size <= ScreenColors::kFewColors) {
-    constexpr float kFarAway = 1e18f;  // squared and summed, still far below the largest float
     colors.few_l.fill(Broadcast(kFarAway)), colors.few_a.fill(Broadcast(kFarAway));
     colors.few_b.fill(Broadcast(kFarAway));
     for (int i = 0; i < colors.size; ++i) {

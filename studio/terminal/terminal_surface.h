@@ -89,6 +89,13 @@ class TerminalSurface final : public StudioSurface {
   // The frame's area, within the largest image the terminal shows.
   PixelArea Area() const;
 
+  // The terminal is held already: the title is all there is to show.
+  Result<Done> Open(const std::string& title) override {
+    SetTitle(title);
+    return Done{};
+  }
+  int FrameWidth() const override { return Area().width; }
+  int FrameHeight() const override { return Area().height; }
   void ShowScreen(const VideoAdapter& screen, MonitorTint tint) override;
   void ShowPicture(const Canvas& picture) override;
   void ShowWhole(const Canvas& frame) override;

@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "format/modes.h"
 #include "picture_fixtures.h"
+#include "support/run_program.h"
 #include "viewer_runs.h"
 
 namespace rgbconv_testing {
@@ -219,6 +222,54 @@ TEST(FolderInput, WhatCannotBeReadInAFolderIsNamed) {
             "retroview: pics/locked: cannot read the folder: Permission denied\n"
             "retroview: pics/secret.png: cannot open: Permission denied\n");
   EXPECT_EQ(Listing(dir + "/out"), std::vector<std::string>{"open.hercules.png"});
+}
+
+// Every picture's screens depend on the picture and the options alone, so a
+// folder can be spread over machines with GNU parallel, one job a folder
+// (a folder's pictures stay together, so their names are the batch's), as
+// the README shows: the files are byte for byte one batch's, and a rerun
+// with --no-overwrite skips what is done. Here on this machine alone (the
+// host ":"), which needs no ssh.
+TEST(FolderInput, GnuParallelOverTheFoldersWritesWhatOneBatchWrites) {
+  if (system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs GNU parallel";
+  const std::string dir = ScratchDir();
+  for (const char* folder : {"/pics/a/b", "/pics/c", "/pics/.hidden"})
+    std::filesystem::create_directories(dir + folder);
+  WriteFile(dir + "/pics/top.png", RgbPngBytes(12, 9, Pattern(12, 9, 1)));
+  WriteFile(dir + "/pics/a/photo.png", RgbPngBytes(12, 9, Pattern(12, 9, 2)));
+  WriteFile(dir + "/pics/a/photo.jpg", RgbPngBytes(12, 9, Pattern(12, 9, 3)));
+  WriteFile(dir + "/pics/a/b/deep.png", RgbPngBytes(12, 9, Pattern(12, 9, 4)));
+  WriteFile(dir + "/pics/c/other.png", RgbPngBytes(12, 9, Pattern(12, 9, 5)));
+  WriteFile(dir + "/pics/.hidden/no.png", RgbPngBytes(12, 9, Pattern(12, 9, 6)));
+  const RunResult batch = RunViewerArgs(dir + "/pics", {"-o", "../batch/", "-m", "1,7", "-r", "."});
+  ASSERT_EQ(batch.exit_status, 0) << batch.err;
+  retroview::testing::RunOptions options;
+  options.working_dir = dir + "/pics";
+  const std::string script =
+      "find . -type f -not -path '*/.*' -printf '%h\\n' | sort -u | "
+      "parallel --will-cite --halt now,fail=1 -S : \"$0\" -o ../spread/{}/ -m 1,7 --no-overwrite {}";
+  const RunResult spread = retroview::testing::RunProgram("/bin/sh", {"-c", script, RETROVIEW_BINARY}, options);
+  ASSERT_EQ(spread.exit_status, 0) << spread.err;
+  EXPECT_EQ(spread.err, "");
+  const auto files = [](const std::string& root) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+      if (entry.is_regular_file()) found.push_back(entry.path().lexically_relative(root).string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<std::string> written = files(dir + "/batch");
+  EXPECT_EQ(written, files(dir + "/spread"));
+  EXPECT_EQ(written.size(), 10u);
+  for (const std::string& file : written) {
+    SCOPED_TRACE(file);
+    EXPECT_TRUE(ReadFile(dir + "/batch/" + file) == ReadFile(dir + "/spread/" + file));
+  }
+  // A rerun finds everything done and writes nothing.
+  const auto before = std::filesystem::last_write_time(dir + "/spread/a/photo.png.vga256.png");
+  const RunResult again = retroview::testing::RunProgram("/bin/sh", {"-c", script, RETROVIEW_BINARY}, options);
+  EXPECT_EQ(again.exit_status, 0) << again.err;
+  EXPECT_EQ(std::filesystem::last_write_time(dir + "/spread/a/photo.png.vga256.png"), before);
 }
 
 }  // namespace

@@ -73,8 +73,8 @@ TEST(ScreenPng, OwnResolutionAndTheWrittenFileAgree) {
   for (const int enlargement : {0, 2}) {
     SCOPED_TRACE("enlargement " + std::to_string(enlargement));
     const std::string path = dir + "/shot" + std::to_string(enlargement) + ".png";
-    std::string error;
-    ASSERT_TRUE(WriteScreenshot(adapter, path, -1, error, enlargement)) << error;
+    const Result<Done> written = WriteScreenshot(adapter, path, -1, enlargement);
+    ASSERT_TRUE(written) << written.why();
     const std::vector<uint8_t> bytes = ScreenPng(adapter, enlargement);
     EXPECT_EQ(testing::ReadFile(path), std::string(bytes.begin(), bytes.end()));
   }
@@ -91,9 +91,9 @@ TEST(ScreenPng, RefusesWhatIsNoScreenOrNoEnlargement) {
   EXPECT_THROW(ScreenPng(adapter, -1), std::invalid_argument);
   EXPECT_THROW(ScreenPng(adapter, kMaxScreenshotEnlargement + 1), std::invalid_argument);
   EXPECT_THROW(ScreenPng(VideoAdapter{}), std::invalid_argument);
-  std::string error;
-  EXPECT_FALSE(WriteScreenshot(VideoAdapter{}, testing::ScratchDir() + "/none.png", -1, error));
-  EXPECT_FALSE(error.empty());
+  const Result<Done> written = WriteScreenshot(VideoAdapter{}, testing::ScratchDir() + "/none.png", -1);
+  ASSERT_FALSE(written);
+  EXPECT_FALSE(written.why().empty());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "format/modes.h"
 #include "studio/studio_keys.h"
 #include "support/patience.h"
+#include "support/placement_cases.h"
 #include "support/png_file.h"
 #include "support/rgb_fixture.h"
 #include "support/run_program.h"
@@ -889,12 +890,21 @@ TEST_F(StudioTest, WholeNumberScalingKeepsTheShapeInEveryWindow) {
   struct Size {
     int width, height;
   };
-  const Size sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1600, 1200}};
+  const Size sizes[] = {{640, 480}, {800, 600}, {960, 720}, {1024, 768}, {1280, 720}, {1600, 1200}};
   struct Shown {
     char key;
-    int screen_height;
+    int screen_width, screen_height;
   };
-  const Shown modes[] = {{'1', 348}, {'2', 200}, {'3', 350}, {'5', 480}, {'7', 200}};
+  const Shown modes[] = {{'1', 720, 348}, {'2', 640, 200}, {'3', 640, 350}, {'5', 640, 480}, {'7', 320, 200}};
+  // Where the table of placements shared by every surface has the screen at
+  // the size, the lit rectangle is the table's.
+  const auto placed = [](const Shown& mode, const Size& size) -> std::optional<PixelRect> {
+    for (const PlacementCase& c : kPlacementCases)
+      if (c.screen_width == mode.screen_width && c.screen_height == mode.screen_height && c.area_width == size.width &&
+          c.area_height == size.height)
+        return c.placement.rect;
+    return std::nullopt;
+  };
   const std::string window = OpenStudio({"--scaling", "integer", "-m", "1", "white.png"});
   ASSERT_FALSE(window.empty());
   MoveWindow(display, window, 0, 0);
@@ -934,6 +944,11 @@ TEST_F(StudioTest, WholeNumberScalingKeepsTheShapeInEveryWindow) {
           wrong = std::to_string(w) + "x" + std::to_string(h) + " is more than 3 % off 4:3";
         else if (h % mode.screen_height != 0)
           wrong = std::to_string(h) + " rows are not whole rows of " + std::to_string(mode.screen_height);
+        else if (const std::optional<PixelRect> table = placed(mode, size);
+                 table && !(*table == PixelRect{left, top, w, h}))
+          wrong = "lit " + std::to_string(w) + "x" + std::to_string(h) + " at " + std::to_string(left) + "," +
+                  std::to_string(top) + ", not the table's " + std::to_string(table->width) + "x" +
+                  std::to_string(table->height) + " at " + std::to_string(table->x) + "," + std::to_string(table->y);
         else
           wrong = "";
         return wrong.empty();

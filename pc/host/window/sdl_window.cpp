@@ -164,24 +164,20 @@ void CopyScaled(Window& w, const PixelRect& rect) {
   SDL_RenderCopy(w.renderer, shown, nullptr, &destination);
 }
 
-// Integer scaling: whole blocks copied by nearest neighbour, or whole rows
-// with the columns scaled sharply (the enlarged screen is then exactly as
-// tall as the rect, so the linear step leaves the rows as they are); false
-// where not even one window row a screen row fits.
-bool CopyIntegerScaled(Window& w, int output_width, int output_height) {
-  const IntegerScale plan = PlanIntegerScale(w.screen_width, w.screen_height, output_width, output_height);
-  if (plan.rect.width == 0) return false;
-  if (!plan.whole_columns) {
-    CopyScaled(w, plan.rect);
-    return true;
-  }
-  const SDL_Rect destination{plan.rect.x, plan.rect.y, plan.rect.width, plan.rect.height};
+// Integer scaling by the rule every surface places its screen by: whole
+// blocks copied by nearest neighbour; or whole rows with the columns scaled
+// sharply (the enlarged screen is then exactly as tall as the rect, so the
+// linear step leaves the rows as they are); or, where not even one window
+// row a screen row fits, the screen shrunk to the largest 4:3 rect.
+void CopyIntegerScaled(Window& w, int output_width, int output_height) {
+  const Placement placed = PlaceByIntegerRule(w.screen_width, w.screen_height, output_width, output_height);
+  if (placed.kind != PlacementKind::blocks) return CopyScaled(w, placed.rect);
+  const SDL_Rect destination{placed.rect.x, placed.rect.y, placed.rect.width, placed.rect.height};
   SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
   SDL_RenderClear(w.renderer);
   SDL_SetTextureScaleMode(w.screen, SDL_ScaleModeNearest);
   SDL_RenderCopy(w.renderer, w.screen, nullptr, &destination);
   w.picture = destination;
-  return true;
 }
 
 // Sharp scaling: the largest 4:3 rect.
@@ -216,8 +212,10 @@ void DrawFrame(Window& w) {
     SDL_RenderCopy(w.renderer, w.screen, nullptr, nullptr);
     w.picture = {0, 0, output_width, output_height};
   } else {
-    const bool integer = w.scaling == RETROVIEW_SCALING_INTEGER;
-    if (!integer || !CopyIntegerScaled(w, output_width, output_height)) CopySharpScaled(w, output_width, output_height);
+    if (w.scaling == RETROVIEW_SCALING_INTEGER)
+      CopyIntegerScaled(w, output_width, output_height);
+    else
+      CopySharpScaled(w, output_width, output_height);
   }
   DrawOverlay(w, output_width, output_height);
   if (!w.Lost()) SDL_RenderPresent(w.renderer);
@@ -229,18 +227,23 @@ void SetFullscreen(Window* w, int32_t fullscreen) {
   w->fullscreen_asked_at = fullscreen != 0 ? std::max<Uint32>(SDL_GetTicks(), 1) : 0;
 }
 
-// How long a window manager may take to make the window fullscreen.
-constexpr Uint32 kFullscreenPatienceMs = 500;
+// How long a window manager that offers fullscreen may take to grant it
+// (a loaded machine makes it slow); one that does not offer it, or none, is
+// not waited for.
+constexpr Uint32 kFullscreenPatienceMs = 3000;
 
 // Fullscreen is a state the window manager grants; without one, or with one
 // that refuses it, SDL still takes the desktop's size for the window's and
 // would draw the picture for a window the size of the desktop, of which the
-// window shows the top-left part. Once the window manager has had its time
-// and the window is not that size, SDL is told the window is not
+// window shows the top-left part. Where no window manager offers it, or
+// once the one that does has had its time, and the window is not that
+// size, SDL is told the window is not
 // fullscreen: the picture is drawn at the window's real size, and the next
 // request to leave fullscreen finds it left already.
 bool FullscreenRefused(Window& w) {
-  if (w.fullscreen_asked_at == 0 || SDL_GetTicks() - w.fullscreen_asked_at < kFullscreenPatienceMs) return false;
+  if (w.fullscreen_asked_at == 0) return false;
+  if (SDL_GetTicks() - w.fullscreen_asked_at < kFullscreenPatienceMs && X11ManagerOffersFullscreen(w.window))
+    return false;
   w.fullscreen_asked_at = 0;
   if ((SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) return false;
   int sdl_width = 0, sdl_height = 0, real_width = 0, real_height = 0;

@@ -4,7 +4,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace retroview {
 namespace {
@@ -58,6 +60,30 @@ bool X11WindowSize(SDL_Window* window, int& width, int& height) {
   width = attributes.width;
   height = attributes.height;
   return true;
+}
+
+bool X11ManagerOffersFullscreen(SDL_Window* window) {
+  const X11Window x = X11WindowOf(window);
+  if (x.display == nullptr) return false;
+  const ::Window root = DefaultRootWindow(x.display);
+  const auto atoms = [&](const char* property, Atom type, const std::function<bool(const Atom*, unsigned long)>& look) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(x.display, root, XInternAtom(x.display, property, False), 0, 4096, False, type,
+                                         &actual, &format, &count, &after, &data) == Success &&
+                      actual == type && format == 32;
+    const bool found = read && look(reinterpret_cast<const Atom*>(data), count);
+    if (data != nullptr) XFree(data);
+    return found;
+  };
+  const bool managed =
+      atoms("_NET_SUPPORTING_WM_CHECK", XA_WINDOW, [](const Atom*, unsigned long count) { return count > 0; });
+  const Atom fullscreen = XInternAtom(x.display, "_NET_WM_STATE_FULLSCREEN", False);
+  return managed && atoms("_NET_SUPPORTED", XA_ATOM, [fullscreen](const Atom* supported, unsigned long count) {
+           return std::find(supported, supported + count, fullscreen) != supported + count;
+         });
 }
 
 }  // namespace retroview

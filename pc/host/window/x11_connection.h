@@ -34,4 +34,9 @@ void NameX11Window(SDL_Window* window, const char* title);
 // desktop's size for the window's. False where the window is not on X11.
 bool X11WindowSize(SDL_Window* window, int& width, int& height);
 
+// Whether a window manager runs that says it grants fullscreen
+// (_NET_WM_STATE_FULLSCREEN among its _NET_SUPPORTED); false where none
+// does, and where the window is not on X11.
+bool X11ManagerOffersFullscreen(SDL_Window* window);
+
 }  // namespace retroview

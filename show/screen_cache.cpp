@@ -1,0 +1,207 @@
+#include "show/screen_cache.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "picture/picture.h"
+#include "picture/screen_file.h"
+#include "show/draw_in_mode.h"
+
+namespace retroview {
+namespace {
+
+// Screens are kept for this many pictures, the one shown and those shown
+// just before it, for going back and forth: each picture costs some
+// megabytes (its files fitted to each screen, and every mode's screen).
+constexpr size_t kKeptPictures = 4;
+
+bool IsRegularFile(const std::string& path) {
+  struct stat facts {};
+  return stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode);
+}
+
+}  // namespace
+
+ScreenCache::ScreenCache(std::vector<LoadedPicture>& pictures, ShowRequest request, const Interrupts& interrupts,
+                         int threads, int threads_here, ScreenFailed failed)
+    : pictures_(pictures),
+      request_(std::move(request)),
+      interrupts_(interrupts),
+      threads_here_(threads_here),
+      failed_(std::move(failed)),
+      ahead_(threads),
+      looks_{{request_.look, 0}} {}
+
+ScreenCache::Key ScreenCache::KeyOf(size_t picture, const ModeFacts& mode) const {
+  return {picture, IndexOfMode(mode), generation_, pictures_[picture].treatment.frame};
+}
+
+// Forgets the screens and fitted files of pictures not shown for a while;
+// their failures stay, so that each is said once. Standard input's fitted
+// file stays too: it cannot be read again.
+void ScreenCache::KeepRecent(size_t picture) {
+  std::erase(recent_, picture);
+  recent_.push_front(picture);
+  while (recent_.size() > kKeptPictures) {
+    const size_t gone = recent_.back();
+    recent_.pop_back();
+    std::erase_if(drawn_,
+                  [gone](const auto& entry) { return std::get<0>(entry.first) == gone && entry.second.screen; });
+    ahead_.Drop(gone);
+    if (pictures_[gone].bytes == nullptr) pictures_[gone].fitted.clear();
+  }
+}
+
+const DrawnScreen& ScreenCache::Screen(size_t picture_index, const ModeFacts& mode) {
+  KeepRecent(picture_index);
+  const Key key = KeyOf(picture_index, mode);
+  if (const auto found = drawn_.find(key); found != drawn_.end()) return found->second;
+  LoadedPicture& picture = pictures_[picture_index];
+  DrawnScreen result;
+  if (!picture.load_failure.empty()) {
+    result.failure = picture.load_failure;
+  } else {
+    const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode.screen));
+    if (!source) {
+      result.failure = source.why();
+    } else if (Result<VideoAdapter> screen =
+                   ahead_.Take({picture_index, IndexOfMode(mode), generation_, picture.treatment.frame}, [&] {
+                     return DrawInMode(request_.settings, interrupts_, *source, mode, request_.look,
+                                       request_.background, threads_here_);
+                   })) {
+      result.screen = std::move(*screen);
+    } else {
+      result.failure = screen.why();
+    }
+    if (!result.screen && failed_) failed_(picture, mode, result.failure);
+  }
+  return drawn_.emplace(key, std::move(result)).first->second;
+}
+
+bool ScreenCache::Has(size_t picture, const ModeFacts& mode) const {
+  return drawn_.contains(KeyOf(picture, mode)) ||
+         ahead_.Has({picture, IndexOfMode(mode), generation_, pictures_[picture].treatment.frame});
+}
+
+bool ScreenCache::DrawnAhead(size_t picture) const { return drawn_ahead_for_ == std::pair(picture, generation_); }
+
+void ScreenCache::DrawAhead(size_t picture_index, const ModeFacts& shown) {
+  drawn_ahead_for_ = std::pair(picture_index, generation_);
+  LoadedPicture& picture = pictures_[picture_index];
+  if (!picture.load_failure.empty()) return;
+  std::vector<const ModeFacts*> modes;
+  std::vector<const ScreenFacts*> screens;
+  for (size_t step = 1; step < kModes.size(); ++step) {
+    const ModeFacts& mode = kModes[(IndexOfMode(shown) + step) % kModes.size()];
+    if (Has(picture_index, mode)) continue;
+    modes.push_back(&mode);
+    const ScreenFacts* screen = &FactsOf(mode.screen);
+    if (!picture.fitted.contains(screen->screen) && std::find(screens.begin(), screens.end(), screen) == screens.end())
+      screens.push_back(screen);
+  }
+  if (!screens.empty()) static_cast<void>(PrepareScreens(picture, screens));
+  for (const ModeFacts* mode : modes) {
+    const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode->screen));
+    if (!source || (source->memory == nullptr && !IsRegularFile(source->path))) continue;
+    ahead_.Queue({picture_index, IndexOfMode(*mode), generation_, picture.treatment.frame},
+                 [request = request_, source = *source, mode] {
+                   return DrawInMode(request.settings, Interrupts{}, source, *mode, request.look, request.background);
+                 });
+  }
+}
+
+// How many frames of an animation playing are drawn ahead of the one shown,
+// and kept: enough to play on while each is fitted and drawn, few enough
+// that a long animation holds a few screens, not one for every frame.
+constexpr int kFramesAhead = 8;
+
+namespace {
+
+// The frame's screen in the mode, fitted and drawn on a thread of its own,
+// as the frame shown is on the caller's.
+ScreenDrawing FrameDrawing(const ShowRequest& request, const LoadedPicture& picture, int frame, const ModeFacts& mode) {
+  Treatment treatment = picture.treatment;
+  treatment.frame = frame;
+  return [request, argument = picture.argument, name = picture.name, bytes = picture.bytes,
+          color_numbers = picture.color_numbers, treatment, &mode]() -> Result<VideoAdapter> {
+    const ScreenFacts& screen = FactsOf(mode.screen);
+    PictureSource source;
+    source.name = name;
+    source.color_numbers = color_numbers;
+    try {
+      source.memory = std::make_shared<const std::vector<uint8_t>>(
+          bytes != nullptr ? RgbFileForScreen(std::span<const uint8_t>(*bytes), screen, treatment)
+                           : RgbFileForScreen(argument, screen, -1, treatment));
+    } catch (const PictureError& error) {
+      return Failure{error.what()};
+    } catch (const std::bad_alloc&) {
+      return Failure{"not enough memory to fit it to the screen"};
+    } catch (const PictureInterrupted&) {
+      return Failure{"interrupted"};
+    }
+    return DrawInMode(request.settings, Interrupts{}, source, mode, request.look, request.background);
+  };
+}
+
+}  // namespace
+
+void ScreenCache::DrawFramesAhead(size_t picture_index, const ModeFacts& mode) {
+  LoadedPicture& picture = pictures_[picture_index];
+  if (picture.frames < 2 || !picture.load_failure.empty()) return;
+  const int shown = picture.treatment.frame, frames = picture.frames;
+  const auto near = [&](int frame) { return (frame - shown + frames) % frames <= kFramesAhead; };
+  std::erase_if(drawn_, [&](const auto& entry) {
+    return std::get<0>(entry.first) == picture_index && entry.second.screen && !near(std::get<3>(entry.first));
+  });
+  if (picture.bytes == nullptr && !IsRegularFile(picture.argument)) return;
+  for (int step = 1; step <= std::min(kFramesAhead, frames - 1); ++step) {
+    const int frame = (shown + step) % frames;
+    const ScreenKey key{picture_index, IndexOfMode(mode), generation_, frame};
+    if (drawn_.contains({picture_index, IndexOfMode(mode), generation_, frame}) || ahead_.Has(key)) continue;
+    ahead_.Queue(key, FrameDrawing(request_, picture, frame, mode));
+  }
+}
+
+void ScreenCache::SetLook(const PictureLook& look, bool keep_others) {
+  if (look == request_.look) return;
+  request_.look = look;
+  if (!keep_others) {
+    drawn_.clear();
+    looks_.clear();
+  }
+  const auto seen =
+      std::find_if(looks_.begin(), looks_.end(), [&look](const auto& known) { return known.first == look; });
+  if (seen != looks_.end()) {
+    generation_ = seen->second;
+  } else {
+    generation_ = next_generation_++;
+    looks_.emplace_back(look, generation_);
+  }
+  ahead_.DropAll();
+}
+
+void ScreenCache::SetFitting(const Treatment& treatment) {
+  Treatment asked = treatment;
+  asked.frame = request_.treatment.frame;
+  if (asked == request_.treatment) return;
+  request_.treatment = asked;
+  for (LoadedPicture& picture : pictures_) {
+    const int frame = picture.treatment.frame;
+    picture.treatment = asked;
+    picture.treatment.frame = frame;
+    picture.fitted.clear();
+  }
+  drawn_.clear();
+  generation_ = next_generation_++;
+  looks_ = {{request_.look, generation_}};
+  ahead_.DropAll();
+}
+
+LoadedPicture& ScreenCache::Add(LoadedPicture picture) {
+  picture.signal_fd = interrupts_.signal_fd;
+  picture.treatment = request_.treatment;
+  return pictures_.emplace_back(std::move(picture));
+}
+
+}  // namespace retroview
