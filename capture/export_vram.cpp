@@ -123,6 +123,14 @@ std::vector<ExportFile> VramFiles(const VideoAdapter& adapter) {
       return BankFiles(adapter);
     case VideoMode::mcga_320x200:
       return {{".vram.bsv", BsaveImage(kGraphicsSegment, 0, adapter.memory)}, {".dac", DacBytes(adapter)}};
+    case VideoMode::text_cga_40x25:
+    case VideoMode::text_cga_80x25:
+    case VideoMode::text_ega_80x25:
+    case VideoMode::text_vga_80x25:
+    case VideoMode::text_vga_80x50:
+      // The text buffer itself, a character and an attribute a cell; the
+      // pixels are the character generator's.
+      return {{".vram.bsv", BsaveImage(kColorTextSegment, 0, adapter.text_memory)}};
     case VideoMode::text_80x25:
       break;
   }

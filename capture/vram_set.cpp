@@ -89,7 +89,8 @@ std::string_view FirstVramSuffix(std::string_view path) {
   return {};
 }
 
-VramScreen ScreenOfVramSet(std::string_view first_suffix, const VramFileReader& read) {
+VramScreen ScreenOfVramSet(std::string_view first_suffix, const VramFileReader& read, const TextGeometry* text_mode,
+                           std::shared_ptr<const CharacterGenerator> character_generator) {
   const auto image_of = [&read](const std::string& suffix) -> std::optional<Bsave> {
     const std::optional<std::vector<uint8_t>> file = read(suffix);
     return file ? ParseBsave(*file) : std::nullopt;
@@ -99,7 +100,16 @@ VramScreen ScreenOfVramSet(std::string_view first_suffix, const VramFileReader& 
   const std::string first(first_suffix);
   const std::optional<Bsave> image = image_of(first);
   if (!image) return refused("is no BSAVE image of video memory");
-  if (first == ".vram.bsv") {
+  if (first == ".vram.bsv" && text_mode != nullptr && image->segment == kColorTextSegment) {
+    const int cells = text_mode->columns * text_mode->rows;
+    if (image->bytes.size() != static_cast<size_t>(2 * cells))
+      return refused("is not the " + std::to_string(2 * cells) + " bytes of a " + std::to_string(text_mode->columns) +
+                     "x" + std::to_string(text_mode->rows) + " text buffer");
+    adapter.character_generator = std::move(character_generator);
+    SetAdapterMode(adapter, text_mode->mode);
+    for (int cell = 0; cell < cells; ++cell)
+      WriteTextCell(adapter, cell, image->bytes[size_t(2 * cell)], image->bytes[size_t(2 * cell + 1)]);
+  } else if (first == ".vram.bsv") {
     if (image->segment == kMonochromeSegment) {
       SetAdapterMode(adapter, VideoMode::hercules_720x348);
       if (!UnpackInterleaved(*image, adapter, 4, false)) return refused("is too short for a Hercules screen");

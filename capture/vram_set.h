@@ -5,6 +5,7 @@
 // screen it was written from.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,11 +24,15 @@ std::string_view FirstVramSuffix(std::string_view path);
 using VramFileReader = std::function<std::optional<std::vector<uint8_t>>(const std::string& suffix)>;
 
 // The screen of the set whose first file has `first_suffix`, or why there is
-// none ("the set has no .palette", ...).
+// none ("the set has no .palette", ...). A text mode's buffer says nothing of
+// the cells it was drawn in, so `text_mode` (from the set's name, nullptr for
+// none) is the mode it is read as, drawn by `character_generator`.
 struct VramScreen {
   std::optional<VideoAdapter> screen;
   std::string why_not;
 };
-VramScreen ScreenOfVramSet(std::string_view first_suffix, const VramFileReader& read);
+VramScreen ScreenOfVramSet(std::string_view first_suffix, const VramFileReader& read,
+                           const TextGeometry* text_mode = nullptr,
+                           std::shared_ptr<const CharacterGenerator> character_generator = {});
 
 }  // namespace retroview

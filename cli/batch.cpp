@@ -52,8 +52,11 @@ ExportFormat FormatOfName(const std::string& name) {
   if (extension == ".png") return ExportFormat::png;
   if (extension == ".pcx") return ExportFormat::pcx;
   if (extension == ".gif") return ExportFormat::gif;
-  throw UsageError{"-o " + ShownText(name) + ": retroview writes .png, .pcx and .gif files (and --format vram into a " +
-                   "folder), not " + ShownText(extension)};
+  if (extension == ".ans") return ExportFormat::ans;
+  if (extension == ".bin") return ExportFormat::bin;
+  if (extension == ".xb") return ExportFormat::xb;
+  throw UsageError{"-o " + ShownText(name) + ": retroview writes .png, .pcx and .gif files, .ans, .bin and .xb of " +
+                   "the text modes (and --format vram into a folder), not " + ShownText(extension)};
 }
 
 std::string_view FormatWord(ExportFormat format) {
@@ -64,6 +67,12 @@ std::string_view FormatWord(ExportFormat format) {
       return "gif";
     case ExportFormat::vram:
       return "vram";
+    case ExportFormat::ans:
+      return "ans";
+    case ExportFormat::bin:
+      return "bin";
+    case ExportFormat::xb:
+      return "xb";
     case ExportFormat::png:
       break;
   }

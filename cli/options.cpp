@@ -27,8 +27,13 @@ Kind WordValue(std::string_view option, std::string_view value, const std::array
                    ListedWords(WordsOf(words))};
 }
 
-constexpr std::array<SettingWord<ExportFormat>, 4> kFormatWords = {
-    {{"png", ExportFormat::png}, {"pcx", ExportFormat::pcx}, {"gif", ExportFormat::gif}, {"vram", ExportFormat::vram}}};
+constexpr std::array<SettingWord<ExportFormat>, 7> kFormatWords = {{{"png", ExportFormat::png},
+                                                                    {"pcx", ExportFormat::pcx},
+                                                                    {"gif", ExportFormat::gif},
+                                                                    {"vram", ExportFormat::vram},
+                                                                    {"ans", ExportFormat::ans},
+                                                                    {"bin", ExportFormat::bin},
+                                                                    {"xb", ExportFormat::xb}}};
 constexpr std::array<SettingWord<PaletteFile>, 4> kPaletteWords = {
     {{"gpl", PaletteFile::gpl}, {"hex", PaletteFile::hex}, {"pal", PaletteFile::pal}, {"act", PaletteFile::act}}};
 
@@ -36,6 +41,9 @@ constexpr std::array<SettingWord<PaletteRule>, 2> kColorsWords = {
     {{"best", PaletteRule::picked}, {"popular", PaletteRule::popular}}};
 constexpr std::array<SettingWord<Dither>, 3> kDitherWords = {
     {{"ordered", Dither::ordered}, {"diffusion", Dither::diffusion}, {"none", Dither::none}}};
+
+constexpr std::array<SettingWord<TextGlyphs>, 2> kGlyphsWords = {
+    {{"all", TextGlyphs::all}, {"blocks", TextGlyphs::blocks}}};
 
 constexpr std::array<SettingWord<TerminalWish>, 4> kTerminalWords = {{{"auto", TerminalWish::automatic},
                                                                       {"sixel", TerminalWish::sixel},
@@ -163,6 +171,14 @@ void ApplyDither(CommandLine& line, std::string_view option, std::optional<std::
   line.look.dither = WordValue(option, *value, kDitherWords);
 }
 
+void ApplyGlyphs(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  line.look.text_glyphs = WordValue(option, *value, kGlyphsWords);
+}
+
+void ApplyBrightBackground(CommandLine& line, std::string_view, std::optional<std::string_view>) {
+  line.look.bright_background = true;
+}
+
 void ApplyTerminal(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
   line.terminal = WordValue(option, *value, kTerminalWords);
 }
@@ -278,6 +294,15 @@ constexpr Option<CommandLine> kOptions[] = {
      "the stripe modes are always ordered, their stripes\n"
      "being the dither",
      WordList<kDitherWords>, C::words, ApplyDither},
+    {0, "glyphs", V::required, "G",
+     "the glyphs the text modes draw a picture with: all\n"
+     "(default; the 256 of code page 437) or blocks (the\n"
+     "blocks and shades alone, no letters)",
+     WordList<kGlyphsWords>, C::words, ApplyGlyphs},
+    {0, "bright-background", V::none, "",
+     "text modes: attribute bit 7 is the background's\n"
+     "intensity (sixteen backgrounds) instead of blink (eight)",
+     nullptr, C::nothing, ApplyBrightBackground},
     {0, "pixels", V::required, "P",
      "the shape of the picture's pixels: auto (default) takes\n"
      "a picture of a screen's size (720x348, 640x200,\n"
@@ -355,8 +380,11 @@ constexpr Option<CommandLine> kOptions[] = {
      "png (indexed, palette in colour-number order), pcx,\n"
      "gif (indexed as well), or vram (the adapter's memory\n"
      "as BLOAD files, several a screen: -o must be a folder);\n"
+     "the text modes also ans (ANSI escapes), bin (the cells)\n"
+     "and xb (XBin), each with a SAUCE record or its font;\n"
      "by default the file name's extension (.png, .pcx,\n"
-     ".gif), PNG for a folder or standard output",
+     ".gif, .ans, .bin, .xb), PNG for a folder or standard\n"
+     "output",
      WordList<kFormatWords>, C::words, ApplyFormat},
     {0, "scale", V::number, "N",
      "PNG enlarged by whole factors so that viewers that ignore\n"
@@ -468,7 +496,8 @@ std::string HelpText(std::string_view sample_folder) {
          StudioModeKeys() +
          "),\n"
          "N the next mode, Tab shows all modes side by side, Space the original while\n"
-         "held, Left/Right the previous/next picture, S saves the screen, M the\n"
+         "held, Left/Right the previous/next picture, S saves the screen, Ctrl+C\n"
+         "copies it to the clipboard (with xclip or wl-copy), M the\n"
          "monitor tint, I whole-number scaling, K the picture through the monitor,\n"
          "P pauses an animation and , and . step its frames, F the picture filling\n"
          "the screen (cropped) or whole, F11 or Alt+Enter\n"

@@ -43,7 +43,7 @@ target_link_libraries(retroview_picture PUBLIC retroview_io)
 # through the host port it is given; the hosts (the process's own, one in
 # memory) and the window's side of the program; the board that joins them.
 retroview_folder_library(retroview_pc_hardware pc/hardware)
-target_link_libraries(retroview_pc_hardware PUBLIC retroview_format)
+target_link_libraries(retroview_pc_hardware PUBLIC retroview_format retroview_render_text)
 
 # The adapter's screen as bytes: the screen PNG, PCX, BSAVE memory, palettes.
 retroview_folder_library(retroview_capture capture)
@@ -60,6 +60,9 @@ retroview_folder_library(retroview_render_direct render/direct)
 retroview_folder_library(retroview_render_palette render/palette)
 target_link_libraries(retroview_render_direct INTERFACE retroview_render)
 target_link_libraries(retroview_render_palette PUBLIC retroview_render)
+# Text modes: cells drawn in a font, and pictures drawn in cells.
+retroview_folder_library(retroview_render_text render/text)
+target_link_libraries(retroview_render_text PUBLIC retroview_render_palette)
 # A screen as its monitor showed it: pure code on plain data, shared by the
 # window, the page's core and the files of -o --crt.
 retroview_folder_library(retroview_crt crt)
@@ -74,16 +77,20 @@ target_link_libraries(retroview_display PUBLIC retroview_pc)
 retroview_folder_library(retroview_control control)
 retroview_folder_library(retroview_control_roads control/roads)
 target_link_libraries(retroview_control_roads PUBLIC retroview_control retroview_image retroview_render_direct
-                      retroview_render_palette retroview_pc)
+                      retroview_render_palette retroview_render_text retroview_pc)
 target_link_libraries(retroview_control PUBLIC retroview_control_roads retroview_display retroview_image
                       retroview_render_direct retroview_render_palette retroview_pc)
+
+# The text modes' files: the console's fonts.
+retroview_folder_library(retroview_text text)
+target_link_libraries(retroview_text PUBLIC retroview_render_text retroview_io)
 
 # What every front end shares: a picture opened once and fitted to each
 # screen, drawn by the dialogue's roads on a PC of its own, the screens kept
 # and drawn ahead, and written as files.
 retroview_folder_library(retroview_show show)
 target_link_libraries(retroview_show PUBLIC retroview_control retroview_picture retroview_capture retroview_pc retroview_frames
-                      retroview_crt)
+                      retroview_crt retroview_text)
 
 # Frames made of pixels: canvases, bitmap fonts, the contact sheet, the key
 # help and the messages laid over a screen.

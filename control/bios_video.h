@@ -21,6 +21,19 @@ inline void BiosSetMode(Pc& pc, uint8_t mode) { VideoBiosSetMode(pc, mode); }
 // that is not set leaves text mode, where nothing is drawn.
 inline void BiosSetVesaMode(Pc& pc, uint16_t mode) { static_cast<void>(VesaSetMode(pc, mode)); }
 
+// AH = 00h for the text modes a picture is shown in (the adapter's mode 1
+// or 3 in its cells; 80x50 with AX = 1112h's 8-line font loaded after it).
+inline void BiosSetTextMode(Pc& pc, uint16_t mode) { VideoBiosSetTextMode(pc, static_cast<VideoMode>(mode)); }
+
+// AX = 1003h: BL = 01h blink, 00h sixteen background colours.
+inline void BiosSetBlink(Pc& pc, bool blink) { SetBlink(pc.video, blink); }
+
+// A write to the text buffer at B800:(2 * cell): the character, then its
+// attribute.
+inline void BiosPutCell(Pc& pc, int cell, uint8_t character, uint8_t attribute) {
+  WriteTextCell(pc.video, cell, character, attribute);
+}
+
 // OUT port, value: the adapter's registers that have no BIOS service.
 inline void BiosPortWrite(Pc& pc, uint16_t port, uint8_t value) { VideoPortWrite(pc.video, port, value); }
 

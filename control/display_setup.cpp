@@ -58,12 +58,18 @@ int16_t OpenDisplay(Viewer& viewer) {
     case Road::fixed:
       SetBiosMode(viewer);
       return choice.DriverCode;
+    case Road::text:
+      if (const ModeFacts* text_mode = ModeOfCodes(choice.DriverCode, choice.ModeCode)) {
+        BiosSetTextMode(viewer.pc, text_mode->bios_mode);
+        if (viewer.look.bright_background) BiosSetBlink(viewer.pc, false);
+      }
+      return choice.DriverCode;
   }
   return driver;
 }
 
 void CloseDisplay(Viewer& viewer) {
-  if (viewer.choice.road == Road::palette256 || viewer.choice.road == Road::fixed)
+  if (viewer.choice.road == Road::palette256 || viewer.choice.road == Road::fixed || viewer.choice.road == Road::text)
     BiosSetMode(viewer.pc, kBiosModeText);
   else
     RestoreCrtMode(viewer.graph, viewer.pc);

@@ -156,11 +156,14 @@ constexpr CrtMonitorId CrtMonitorForScreen(Screen screen, CrtTint tint) {
     case Screen::cga320:
     case Screen::ega320:
     case Screen::ega640x200:
+    case Screen::cga_text:
+    case Screen::cga_text40:
       return CrtMonitorId::cga_color;
     case Screen::ega:
       return CrtMonitorId::ega_color;
     case Screen::vga:
     case Screen::vga256:
+    case Screen::vga_text:
       return CrtMonitorId::vga_color;
     case Screen::svga:
       break;

@@ -20,7 +20,9 @@ namespace retroview {
 // How a picture gets onto the screen: pixel by pixel as the rows are read
 // (by the library's drivers, or on a fixed palette through the BIOS), or in
 // two passes with a palette taken from the picture first.
-enum class Road : uint8_t { direct, palette16, palette256, fixed };
+// Text modes are a road of their own: each cell's glyph and colours chosen
+// from a cell's height of rows.
+enum class Road : uint8_t { direct, palette16, palette256, fixed, text };
 
 struct ModeFacts {
   std::string_view name;  // on the command line; a popularity mode has its screen's name
@@ -45,7 +47,7 @@ struct ModeFacts {
 // times the variant for the palettes of one mode.
 inline constexpr int16_t kBiosModeCode = 20;
 
-inline constexpr std::array<ModeFacts, 16> kModes = {{
+inline constexpr std::array<ModeFacts, 21> kModes = {{
     {.name = "hercules",
      .screen = Screen::hercules,
      .road = Road::direct,
@@ -208,7 +210,53 @@ inline constexpr std::array<ModeFacts, 16> kModes = {{
      .library_driver = kNoLibraryDriver,
      .studio_key = '0',
      .looks = "256 colours from the picture",
-     .bios_mode = 0x101},
+     .bios_mode = 0x101},  // The text modes, in cells of the adapter's font (their mode numbers the
+    // machine's own: see pc/hardware/video_mode.h).
+    {.name = "vga-text",
+     .screen = Screen::vga_text,
+     .road = Road::text,
+     .driver_code = kBiosModeCode,
+     .mode_code = 0x84,
+     .library_driver = kNoLibraryDriver,
+     .studio_key = 't',
+     .looks = "80x25 text, 9x16 cells",
+     .bios_mode = 0x84},
+    {.name = "vga-text50",
+     .screen = Screen::vga_text,
+     .road = Road::text,
+     .driver_code = kBiosModeCode,
+     .mode_code = 0x85,
+     .library_driver = kNoLibraryDriver,
+     .studio_key = 'y',
+     .looks = "80x50 text, 9x8 cells",
+     .bios_mode = 0x85},
+    {.name = "ega-text",
+     .screen = Screen::ega,
+     .road = Road::text,
+     .driver_code = kBiosModeCode,
+     .mode_code = 0x83,
+     .library_driver = kNoLibraryDriver,
+     .studio_key = 'g',
+     .looks = "80x25 text, 8x14 cells",
+     .bios_mode = 0x83},
+    {.name = "cga-text",
+     .screen = Screen::cga_text,
+     .road = Road::text,
+     .driver_code = kBiosModeCode,
+     .mode_code = 0x82,
+     .library_driver = kNoLibraryDriver,
+     .studio_key = 'h',
+     .looks = "80x25 text, 8x8 cells",
+     .bios_mode = 0x82},
+    {.name = "cga-text40",
+     .screen = Screen::cga_text40,
+     .road = Road::text,
+     .driver_code = kBiosModeCode,
+     .mode_code = 0x81,
+     .library_driver = kNoLibraryDriver,
+     .studio_key = 'j',
+     .looks = "40x25 text, 8x8 cells",
+     .bios_mode = 0x81},
 }};
 
 constexpr size_t IndexOfMode(const ModeFacts& mode) { return static_cast<size_t>(&mode - kModes.data()); }

@@ -9,7 +9,20 @@
 
 namespace retroview {
 
-enum class Screen : uint8_t { hercules, cga, ega, vga, vga256, cga320, ega320, ega640x200, svga };
+enum class Screen : uint8_t {
+  hercules,
+  cga,
+  ega,
+  vga,
+  vga256,
+  cga320,
+  ega320,
+  ega640x200,
+  svga,
+  vga_text,
+  cga_text,
+  cga_text40
+};
 
 struct PixelAspect {
   uint32_t x = 1, y = 1;  // pixels per unit across and down
@@ -35,7 +48,7 @@ struct ScreenFacts {
   constexpr PixelAspect pixel_aspect() const { return ScreenPixelAspect(width_px, height_px); }
 };
 
-inline constexpr std::array<ScreenFacts, 9> kScreens = {{
+inline constexpr std::array<ScreenFacts, 12> kScreens = {{
     {Screen::hercules, "hercules", "Hercules", 720, 348, 2},
     {Screen::cga, "cga", "CGA", 640, 200, 2},
     {Screen::ega, "ega", "EGA", 640, 350, 16},
@@ -45,6 +58,11 @@ inline constexpr std::array<ScreenFacts, 9> kScreens = {{
     {Screen::ega320, "ega320", "EGA", 320, 200, 16},
     {Screen::ega640x200, "ega640x200", "EGA", 640, 200, 16},
     {Screen::svga, "svga", "SVGA", 640, 480, 256},
+    // The VGA's text modes: 80 cells of nine dots by 400 lines.
+    {Screen::vga_text, "vgatext", "VGA", 720, 400, 16},
+    // The CGA's, in its sixteen colours: 80 and 40 cells of eight dots.
+    {Screen::cga_text, "cgatext", "CGA", 640, 200, 16},
+    {Screen::cga_text40, "cgatext40", "CGA", 320, 200, 16},
 }};
 
 constexpr const ScreenFacts& FactsOf(Screen screen) { return kScreens[static_cast<size_t>(screen)]; }

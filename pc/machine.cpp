@@ -5,6 +5,7 @@
 namespace retroview {
 
 Pc::Pc(const MachineSettings& machine_settings, const OsHostPorts& ports) : settings(machine_settings) {
+  video.character_generator = settings.character_generator;
   auto own = std::make_unique<OsHost>(settings, ports, video);
   os_host = own.get();
   host = std::move(own);
@@ -12,7 +13,9 @@ Pc::Pc(const MachineSettings& machine_settings, const OsHostPorts& ports) : sett
 }
 
 Pc::Pc(const MachineSettings& machine_settings, std::unique_ptr<HostPort> own_host)
-    : settings(machine_settings), host(std::move(own_host)), console(MakeConsole(*host)) {}
+    : settings(machine_settings), host(std::move(own_host)), console(MakeConsole(*host)) {
+  video.character_generator = settings.character_generator;
+}
 
 void HostNotice(Pc& pc, const std::string& line) { pc.host->Notice(line); }
 
@@ -29,6 +32,10 @@ void EnterVideoMode(Pc& pc, VideoMode mode) {
 void VideoBiosSetMode(Pc& pc, uint8_t mode) {
   if (const auto video_mode = VideoBiosModeOf(mode, pc.settings.adapter != AdapterKind::none))
     EnterVideoMode(pc, *video_mode);
+}
+
+void VideoBiosSetTextMode(Pc& pc, VideoMode mode) {
+  if (pc.settings.adapter != AdapterKind::none && FindTextGeometry(mode) != nullptr) EnterVideoMode(pc, mode);
 }
 
 uint16_t VesaSetMode(Pc& pc, uint16_t mode) {

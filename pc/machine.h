@@ -58,6 +58,9 @@ void EnterVideoMode(Pc& pc, VideoMode mode);
 // The video BIOS's mode set (interrupt 10h, AH = 00h): a mode it does not
 // know, or a machine without a graphics adapter, leaves everything as it is.
 void VideoBiosSetMode(Pc& pc, uint8_t mode);
+// The text modes a picture is shown in; a machine without a graphics
+// adapter stays as it is.
+void VideoBiosSetTextMode(Pc& pc, VideoMode mode);
 // AX = 4F02h: the VESA mode BX; returns AX, 004Fh when it is set, 014Fh when
 // it is not.
 uint16_t VesaSetMode(Pc& pc, uint16_t mode);

@@ -18,9 +18,17 @@ enum class Dither : uint8_t {
   none,       // the nearest colour
 };
 
+// Which glyphs a picture shown in a text mode is drawn with: all 256, or the
+// blocks and shades alone (no letters).
+enum class TextGlyphs : uint8_t { all, blocks };
+
 struct PictureLook {
   PaletteRule colors = PaletteRule::popular;
   Dither dither = Dither::ordered;
+  // The text modes': the glyphs, and attribute bit 7 as the background's
+  // intensity (sixteen backgrounds) instead of blink (eight).
+  TextGlyphs text_glyphs = TextGlyphs::all;
+  bool bright_background = false;
   friend bool operator==(const PictureLook&, const PictureLook&) = default;
 };
 

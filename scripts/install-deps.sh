@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libjpeg62-turbo-dev libx11-dev libgif-dev libtiff-dev
-  libwebp-dev libheif-dev liblcms2-dev zlib1g-dev xfonts-terminus)
+  libwebp-dev libheif-dev liblcms2-dev zlib1g-dev xfonts-terminus console-setup-linux)
 for group in "$@"; do
   case "$group" in
     --tests | --bench | --web) ;;
@@ -29,6 +29,8 @@ if [[ " $* " == *" --tests "* ]]; then
   # The terminal pictures decoded by a sixel reader that is not ours, and
   # shown by a terminal that draws them (xterm as a VT340, under Xvfb).
   packages+=(libsixel-bin xterm)
+  # The text modes' art forms read by a reader that is not ours.
+  packages+=(ansilove)
   # A folder spread over jobs as the README shows it.
   packages+=(parallel)
 fi

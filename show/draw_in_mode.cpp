@@ -12,6 +12,7 @@
 #include "display/bgi_drivers.h"
 #include "pc/host/memory_host.h"
 #include "show/auto_background.h"
+#include "show/text_fonts.h"
 
 namespace retroview {
 namespace {
@@ -63,6 +64,11 @@ Result<VideoAdapter> DrawInMode(MachineSettings settings, const Interrupts& inte
                                 const ModeFacts& mode, const PictureLook& look, int background, int threads) {
   settings.display = DisplayKind::none;
   settings.screenshot_path.clear();
+  if (mode.road == Road::text && !settings.character_generator) {
+    const Result<std::shared_ptr<const CharacterGenerator>> fonts = SystemCharacterGenerator();
+    if (!fonts) return Failure{fonts.why()};
+    settings.character_generator = *fonts;
+  }
   // The roads say nothing on the console, and read nothing from it.
   Pc pc(settings, std::make_unique<MemoryHost>(std::string(), interrupts));
   const auto viewer = std::make_unique<Viewer>(pc);

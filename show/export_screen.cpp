@@ -3,6 +3,7 @@
 #include "capture/export_gif.h"
 #include "capture/export_palette.h"
 #include "capture/export_pcx.h"
+#include "capture/export_text.h"
 #include "capture/screenshot.h"
 #include "crt/crt_picture.h"
 #include "frames/canvas_png.h"
@@ -19,6 +20,12 @@ std::string MainSuffix(ExportFormat format) {
       return ".gif";
     case ExportFormat::vram:
       return ".vram.bsv";
+    case ExportFormat::ans:
+      return ".ans";
+    case ExportFormat::bin:
+      return ".bin";
+    case ExportFormat::xb:
+      return ".xb";
     case ExportFormat::png:
       break;
   }
@@ -100,6 +107,15 @@ std::vector<ExportFile> ExportScreen(const VideoAdapter& shown, ExportFormat for
       break;
     case ExportFormat::vram:
       files = VramFiles(screen);
+      break;
+    case ExportFormat::ans:
+      files.push_back({MainSuffix(format), ScreenAnsi(screen, name)});
+      break;
+    case ExportFormat::bin:
+      files.push_back({MainSuffix(format), ScreenBin(screen, name)});
+      break;
+    case ExportFormat::xb:
+      files.push_back({MainSuffix(format), ScreenXbin(screen)});
       break;
   }
   for (const PaletteFile palette : palettes) {

@@ -11,7 +11,8 @@
 
 namespace retroview {
 
-enum class ExportFormat { png, pcx, gif, vram };
+// The text forms (ans, bin, xb) are a text mode's alone.
+enum class ExportFormat { png, pcx, gif, vram, ans, bin, xb };
 
 // The scale of the PNG a front end saves for a person (the studio's S, the
 // page's save): the screen in --scale's blocks, as --scale without a number

@@ -12,6 +12,7 @@
 #include "picture/input_stream.h"
 #include "picture/picture.h"
 #include "picture/screen_file.h"
+#include "show/text_fonts.h"
 
 namespace retroview {
 namespace {
@@ -83,17 +84,31 @@ std::optional<Result<std::vector<uint8_t>>> VramSetAsPng(const LoadedPicture& pi
   const std::string_view suffix = FirstVramSuffix(picture.argument);
   if (suffix.empty() || Peek(stream, 1).empty() || Peek(stream, 1)[0] != 0xFD) return std::nullopt;
   const std::string base = picture.argument.substr(0, picture.argument.size() - suffix.size());
-  const VramScreen set = ScreenOfVramSet(suffix, [&](const std::string& file_suffix) {
-    std::optional<std::vector<uint8_t>> bytes;
-    try {
-      PictureStream file;
-      OpenPictureStream(base + file_suffix, picture.signal_fd, file);
-      bytes = ReadToEnd(file);
-    } catch (const PictureError&) {
-      // A file missing from the set is said as what the set lacks.
+  // A text buffer is read in the text mode the set's name ends in.
+  const TextGeometry* text_mode = nullptr;
+  std::shared_ptr<const CharacterGenerator> fonts;
+  if (const size_t dot = base.rfind('.'); dot != std::string::npos)
+    if (const ModeFacts* mode = FindMode(std::string_view(base).substr(dot + 1));
+        mode != nullptr && mode->road == Road::text) {
+      const Result<std::shared_ptr<const CharacterGenerator>> system_fonts = SystemCharacterGenerator();
+      if (!system_fonts) return Result<std::vector<uint8_t>>(Failure{system_fonts.why()});
+      fonts = *system_fonts;
+      text_mode = FindTextGeometry(static_cast<VideoMode>(mode->bios_mode));
     }
-    return bytes;
-  });
+  const VramScreen set = ScreenOfVramSet(
+      suffix,
+      [&](const std::string& file_suffix) {
+        std::optional<std::vector<uint8_t>> bytes;
+        try {
+          PictureStream file;
+          OpenPictureStream(base + file_suffix, picture.signal_fd, file);
+          bytes = ReadToEnd(file);
+        } catch (const PictureError&) {
+          // A file missing from the set is said as what the set lacks.
+        }
+        return bytes;
+      },
+      text_mode, fonts);
   if (!set.screen) return Result<std::vector<uint8_t>>(Failure{set.why_not});
   return Result<std::vector<uint8_t>>(ScreenPng(*set.screen));
 }

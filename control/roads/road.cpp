@@ -4,6 +4,7 @@
 #include "control/roads/show_image_256.h"
 #include "control/roads/show_image_direct.h"
 #include "control/roads/show_image_fixed.h"
+#include "control/roads/show_image_text.h"
 
 namespace retroview {
 
@@ -15,6 +16,8 @@ const RoadSteps& RoadOf(Road road) {
       return ShowImage256;
     case Road::fixed:
       return ShowImageFixed;
+    case Road::text:
+      return ShowImageText;
     case Road::direct:
       break;
   }

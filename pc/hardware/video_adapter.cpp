@@ -1,5 +1,7 @@
 #include "pc/hardware/video_adapter.h"
 
+#include "render/text/text_screen.h"
+
 #include <algorithm>
 
 namespace retroview {
@@ -66,7 +68,49 @@ void SetAdapterMode(VideoAdapter& adapter, VideoMode mode) {
   adapter.cga_mode_control = adapter.mode == VideoMode::cga_320x200_alt ? 0x2E : 0x2A;
   adapter.cga_color_select = 0x30;
   adapter.dac = PowerOnDac(adapter.mode);
+  adapter.bright_background = false;
+  const TextGeometry* text = FindTextGeometry(adapter.mode);
+  adapter.text_memory.clear();
+  // A mode set clears the text buffer to blanks in light grey on black.
+  if (text != nullptr)
+    for (int i = 0; i < text->columns * text->rows; ++i)
+      adapter.text_memory.insert(adapter.text_memory.end(), {0x20, 0x07});
   RefreshScreenColors(adapter);
+}
+
+namespace {
+
+void DrawTextCell(VideoAdapter& adapter, const TextGeometry& text, int cell) {
+  const uint8_t character = adapter.text_memory[static_cast<size_t>(2 * cell)];
+  const uint8_t attribute = adapter.text_memory[static_cast<size_t>(2 * cell + 1)];
+  const TextLook look{text.cell_width, adapter.bright_background};
+  const uint8_t foreground = ForegroundOf(attribute), background = BackgroundOf(attribute, look);
+  const GlyphFont* font =
+      adapter.character_generator ? adapter.character_generator->FontOfHeight(text.cell_height) : nullptr;
+  const int left = cell % text.columns * text.cell_width, top = cell / text.columns * text.cell_height;
+  for (int y = 0; y < text.cell_height; ++y)
+    for (int x = 0; x < text.cell_width; ++x)
+      adapter.memory[static_cast<size_t>(top + y) * static_cast<size_t>(adapter.width_px) +
+                     static_cast<size_t>(left + x)] =
+          font != nullptr && DotLit(*font, character, x, y) ? foreground : background;
+  ++adapter.writes;
+}
+
+}  // namespace
+
+void WriteTextCell(VideoAdapter& adapter, int cell, uint8_t character, uint8_t attribute) {
+  const TextGeometry* text = FindTextGeometry(adapter.mode);
+  if (text == nullptr || cell < 0 || cell >= text->columns * text->rows) return;
+  adapter.text_memory[static_cast<size_t>(2 * cell)] = character;
+  adapter.text_memory[static_cast<size_t>(2 * cell + 1)] = attribute;
+  DrawTextCell(adapter, *text, cell);
+}
+
+void SetBlink(VideoAdapter& adapter, bool blink) {
+  const TextGeometry* text = FindTextGeometry(adapter.mode);
+  if (text == nullptr) return;
+  adapter.bright_background = !blink;
+  for (int cell = 0; cell < text->columns * text->rows; ++cell) DrawTextCell(adapter, *text, cell);
 }
 
 void WritePaletteRegister(VideoAdapter& adapter, int index, uint8_t ega_value) {

@@ -15,8 +15,10 @@
 //                     a pixel
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "pc/hardware/character_generator.h"
 #include "pc/hardware/video_mode.h"
 
 namespace retroview {
@@ -37,6 +39,14 @@ struct VideoAdapter {
   uint8_t cga_color_select = 0;
   std::array<DacEntry, 256> dac{};
   std::array<uint32_t, 256> screen_colors{};
+  // The text modes a picture is shown in: the text buffer (a character code
+  // and an attribute a cell, row by row, as at B800:0000), the fonts of the
+  // character generator, and the attribute control's blink bit (off: bit 7
+  // of an attribute is the background's intensity). `memory` holds the
+  // cells as the character generator draws them, in the blink's on phase.
+  std::vector<uint8_t> text_memory;
+  std::shared_ptr<const CharacterGenerator> character_generator;
+  bool bright_background = false;
   // Counts every change to what the screen shows (pixels, registers, mode
   // sets), so that a monitor can tell whether its last frame is still current.
   uint32_t writes = 0;
@@ -134,6 +144,14 @@ inline void WritePixel(VideoAdapter& adapter, int x, int y, unsigned color) {
 }
 
 void WritePaletteRegister(VideoAdapter& adapter, int index, uint8_t ega_value);
+
+// A write to the text buffer of a text mode: cell `cell` (row * columns +
+// column) := character, attribute, drawn at once. Cells off the screen, and
+// every cell outside a text mode, are dropped.
+void WriteTextCell(VideoAdapter& adapter, int cell, uint8_t character, uint8_t attribute);
+// The attribute control's blink bit (INT 10h AX = 1003h): every cell drawn
+// again as it now shows.
+void SetBlink(VideoAdapter& adapter, bool blink);
 
 // An OUT to one of the CGA's registers; other ports are not the adapter's.
 void WriteCgaRegister(VideoAdapter& adapter, uint16_t port, uint8_t value);

@@ -9,6 +9,7 @@ std::optional<VideoMode> VideoBiosModeOf(uint8_t mode, bool has_graphics_adapter
   const auto video_mode = static_cast<VideoMode>(mode);
   if (video_mode != VideoMode::text_80x25 && FindScreenOfMode(video_mode) == nullptr) return std::nullopt;
   if (video_mode == VideoMode::hercules_720x348) return std::nullopt;  // not a BIOS mode
+  if (FindTextGeometry(video_mode) != nullptr) return std::nullopt;    // nor these
   return video_mode;
 }
 

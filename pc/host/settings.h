@@ -4,12 +4,14 @@
 // reads them; the viewer itself reads no command line and no environment.
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "format/adapter_kind.h"
 #include "io/option_parser.h"
+#include "pc/hardware/character_generator.h"
 
 namespace retroview {
 
@@ -44,6 +46,9 @@ struct MachineSettings {
   CrtKind crt = CrtKind::off;
   std::string screenshot_path;  // empty: no screenshot
   int screenshot_scale = 0;     // 0: the mode's own size; 1..8: enlarged by whole blocks
+  // The fonts of the adapter's text modes, where the front end shows pictures
+  // in them; the dialogue has none.
+  std::shared_ptr<const CharacterGenerator> character_generator;
 };
 
 // Looks a variable up; returns nullptr when it is not set.

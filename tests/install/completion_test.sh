@@ -29,12 +29,12 @@ cd "$SCRATCH"
 rm -rf pictures && mkdir -p pictures/album && cd pictures
 touch photo.png SCAN.JPG scene.jpeg shot.ppm grey.pgm screen.rgb notes.txt
 expect_same "retroview --mo" "$(lines --mode --monitor)" "$(complete_line 'retroview --mo')"
-expect_same "retroview -m v" "$(lines vga vga-stripes vga256)" "$(complete_line 'retroview -m v')"
-expect_same "retroview --mode=ega" "$(lines ega ega-stripes ega320 ega640x200)" "$(complete_line 'retroview --mode = ega')"
+expect_same "retroview -m v" "$(lines vga vga-stripes vga256 vga-text vga-text50)" "$(complete_line 'retroview -m v')"
+expect_same "retroview --mode=ega" "$(lines ega ega-stripes ega320 ega640x200 ega-text)" "$(complete_line 'retroview --mode = ega')"
 expect_same "retroview --adapter" "$(lines cga ega hercules none vga)" "$(complete_line 'retroview --adapter ')"
 expect_same "retroview --monitor" "$(lines amber green white)" "$(complete_line 'retroview --monitor ')"
 expect_same "retroview --scaling" "$(lines integer sharp)" "$(complete_line 'retroview --scaling ')"
-expect_same "retroview --format" "$(lines gif pcx png vram)" "$(complete_line 'retroview --format ')"
+expect_same "retroview --format" "$(lines ans bin gif pcx png vram xb)" "$(complete_line 'retroview --format ')"
 expect_same "retroview --palette" "$(lines act gpl hex pal)" "$(complete_line 'retroview --palette ')"
 pictures=$(lines SCAN.JPG album grey.pgm photo.png scene.jpeg screen.rgb shot.ppm)
 expect_same "retroview's pictures" "$pictures" "$(complete_line 'retroview -m 3 ')"
@@ -42,7 +42,8 @@ expect_same "retroview's pictures after --" "$pictures" "$(complete_line 'retrov
 expect_same "retroview's options after --" "" "$(complete_line 'retroview -- --')"
 expect_same "retroview -o" "$(lines SCAN.JPG album grey.pgm notes.txt photo.png scene.jpeg screen.rgb shot.ppm)" \
   "$(complete_line 'retroview -o ')"
-expect_same "rgbconv --fit" "$(lines cga cga320 ega ega320 ega640x200 hercules svga vga vga256)" "$(complete_line 'rgbconv --fit ')"
+expect_same "rgbconv --fit" "$(lines cga cga320 cgatext cgatext40 ega ega320 ega640x200 hercules svga vga vga256 vgatext)" \
+  "$(complete_line 'rgbconv --fit ')"
 expect_same "rgbconv --format" "$(lines png rgb)" "$(complete_line 'rgbconv --format ')"
 expect_same "rgbconv's pictures" "$pictures" "$(complete_line 'rgbconv --fit vga ')"
 

@@ -140,7 +140,8 @@ TEST(Batch, AnOutputThatIsAPictureOrAnotherOutputIsRefusedBeforeAnyWork) {
   // A screen's file named as its palette file has an extension that names
   // no screen format: refused for that before the names are compared.
   const std::string no_screen_format =
-      "retroview writes .png, .pcx and .gif files (and --format vram into a folder), not ";
+      "retroview writes .png, .pcx and .gif files, .ans, .bin and .xb of the text modes (and --format vram into a "
+      "folder), not ";
   const std::vector<Case> cases = {
       {"the palette file named as the screen (gpl)",
        {"-o", "shot.gpl", "-m", "vga", "--palette", "gpl", "photo.png"},

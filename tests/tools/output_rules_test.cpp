@@ -72,10 +72,12 @@ TEST(OutputRules, AnExtensionOfNoFormatOrOneThatDisagreesIsRefusedFirst) {
   };
   const std::vector<Case> cases = {
       {{"-o", "shot.jpg"},
-       "-o shot.jpg: retroview writes .png, .pcx and .gif files (and --format vram into a folder), "
+       "-o shot.jpg: retroview writes .png, .pcx and .gif files, .ans, .bin and .xb of the text modes (and --format "
+       "vram into a folder), "
        "not .jpg (try 'retroview --help')\n"},
       {{"-o", "shot.rgb"},
-       "-o shot.rgb: retroview writes .png, .pcx and .gif files (and --format vram into a folder), "
+       "-o shot.rgb: retroview writes .png, .pcx and .gif files, .ans, .bin and .xb of the text modes (and --format "
+       "vram into a folder), "
        "not .rgb (try 'retroview --help')\n"},
       {{"-o", "shot.png", "--format", "pcx"},
        "--format pcx and the name shot.png disagree; give one of them (try 'retroview --help')\n"},

@@ -74,7 +74,8 @@ TEST(OptionParser, AFaultIsNamedWithTheOptionAsWritten) {
       {{"-m", "1,,3", "a.png"}, "-m: '1,,3' has an empty item; separate them by one comma"},
       {{"-m", "1,vga,x", "a.png"},
        "unknown mode 'x'; the modes are 1 to 7 or hercules, cga, ega, ega-stripes, vga, vga-stripes, vga256, cga4, "
-       "cga4-low, cga4-warm, cga4-warm-low, cga4-alt, cga4-alt-low, ega320, ega640x200, svga, or all, or menu"},
+       "cga4-low, cga4-warm, cga4-warm-low, cga4-alt, cga4-alt-low, ega320, ega640x200, svga, vga-text, "
+       "vga-text50, ega-text, cga-text, cga-text40, or all, or menu"},
       {{"--palette", "gpl,png", "-o", "o/", "a.png"}, "--palette: unknown value 'png'; use gpl, hex, pal, act"},
   };
   for (const auto& c : cases) {

@@ -42,15 +42,16 @@ constexpr int kSheetWindowWidth = 1600, kSheetWindowHeight = 1200;
 // The contact sheet in a 1600x1200 window, worked out by hand from its rule
 // (gaps of 8, labels of two lines of the font's cells and 6 pixels, the
 // widest tile over every number of columns, a multiple of 4; the largest
-// font whose cell is at most a twelfth of the tile's height), for the 16
+// font whose cell is at most a twelfth of the tile's height), for the 21
 // modes and the original. With the 16x32 font the label is 70 high and the
-// widest tile, in 5 columns of 4 rows, min((1600 - 48) / 5, ((1200 - 40) / 4
-// - 70) * 4 / 3) = 293, 292, 219 high: 32 * 12 > 219. With the 12x24 font
-// (label 54) min(310, 314) = 310, 308x231: 24 * 12 > 231. With the 8x16 font
-// the label is 38 high and the tile min(310, 336), 308x231 (4 columns: 256,
-// 6 columns: 256); 16 * 12 <= 231. The grid is 5 * 308 + 32 = 1572 wide and
-// 4 * (231 + 38) + 24 = 1100 high, centred.
-constexpr int kTileWidth = 308, kTileHeight = 231, kLabelHeight = 38, kSheetLeft = 14, kSheetTop = 50;
+// widest tile, in 6 columns of 4 rows, min((1600 - 56) / 6, ((1200 - 40) / 4
+// - 70) * 4 / 3) = 257, 256, 192 high: 32 * 12 > 192; the 12x24 font (label
+// 54) gives the same 256x192, and 24 * 12 > 192. With the 8x16 font the
+// label is 38 high and the tile in 5 columns of 5 rows min(310, ((1200 - 48) / 5 - 38) *
+// 4 / 3) = 256, as wide as in 6 columns and found first: 256x192, and 16 *
+// 12 <= 192. The grid is 5 * 256 + 32 = 1312 wide and 5 * (192 + 38) + 32 =
+// 1182 high, centred.
+constexpr int kTileWidth = 256, kTileHeight = 192, kLabelHeight = 38, kSheetLeft = 144, kSheetTop = 9;
 constexpr int kSheetColumns = 5, kTileGap = 8;
 constexpr const char* kLabelFont = "/usr/share/fonts/X11/misc/ter-u16b_iso-8859-1.pcf.gz";
 // The key help and messages over a picture keep the 12x24 font.
@@ -833,6 +834,38 @@ TEST_F(StudioTest, FullscreenNotGrantedKeepsThePictureWholeAtTheWindowsSize) {
   }
 }
 
+// Ctrl+C puts on the clipboard what S saves, through xclip (here a
+// stand-in that keeps what it is given), and says so; where no clipboard
+// program is installed, it says that.
+TEST_F(StudioTest, CtrlCCopiesTheScreenToTheClipboard) {
+  WritePicture(dir + "/pic.png", 200, 120);
+  std::filesystem::create_directories(dir + "/bin");
+  WriteFile(dir + "/bin/xclip", "#!/bin/sh\necho \"$@\" > '" + dir + "/clip.args'\ncat > '" + dir + "/clip.png'\n");
+  std::filesystem::permissions(dir + "/bin/xclip", std::filesystem::perms::owner_all);
+  for (const bool installed : {true, false}) {
+    SCOPED_TRACE(installed ? "xclip" : "none");
+    auto environment = Environment();
+    environment["PATH"] = installed ? dir + "/bin:/usr/bin:/bin" : dir + "/empty";
+    environment.erase("WAYLAND_DISPLAY");
+    viewer.emplace(dir, environment, std::vector<std::string>{"-m", "5", "pic.png"});
+    const std::string window = AwaitViewerWindow(display, *viewer);
+    ASSERT_FALSE(window.empty());
+    ExpectScreen(window, TitleOf("pic.png", '5'), ScreenOf("pic.png", '5'), "mode_5");
+    PressKey(display, window, "ctrl+c");
+    const std::string said = installed ? "the screen copied to the clipboard (xclip)"
+                                       : "cannot copy to the clipboard: no clipboard program is installed";
+    EXPECT_TRUE(WaitUntil([&] { return viewer->Err().find(said) != std::string::npos; })) << viewer->Err();
+    if (installed) {
+      PressKey(display, window, "s");
+      EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir + "/pic.vga.png"); }));
+      EXPECT_EQ(ReadFile(dir + "/clip.args"), "-selection clipboard -t image/png -i\n");
+      EXPECT_TRUE(ReadFile(dir + "/clip.png") == ReadFile(dir + "/pic.vga.png")) << "not what S saves";
+    }
+    RequestClose(display, window);
+    ExpectEnd(0);
+  }
+}
+
 // Where no file dialog is installed, Ctrl+O says so over the page.
 TEST_F(StudioTest, CtrlOWithoutAFileDialogSaysSo) {
   std::filesystem::create_directories(dir + "/empty");
@@ -924,6 +957,28 @@ TEST_F(StudioTest, WholeNumberScalingKeepsTheShapeInEveryWindow) {
       EXPECT_EQ(wrong, "");
     }
   }
+  EndWithEscape(window);
+}
+
+// A picture given alone brings its folder, as image viewers do: Right and
+// Left step through the folder's pictures in name order from it, round at
+// the ends; what is no picture is left out.
+TEST_F(StudioTest, APictureAloneBringsItsFolder) {
+  std::filesystem::create_directories(dir + "/pics");
+  WritePicture(dir + "/pics/a.png", 200, 120);
+  WritePicture(dir + "/pics/b.png", 90, 160);
+  WritePicture(dir + "/pics/c.png", 120, 120);
+  WriteFile(dir + "/pics/notes.txt", "no picture\n");
+  const std::string window = OpenStudio({"-m", "5", "pics/b.png"});
+  ASSERT_FALSE(window.empty());
+  ExpectScreen(window, TitleOf("pics/b.png", '5'), ScreenOf("pics/b.png", '5'), "given");
+  PressKey(display, window, "Right");
+  ExpectScreen(window, TitleOf("pics/c.png", '5'), ScreenOf("pics/c.png", '5'), "next");
+  PressKey(display, window, "Right");
+  ExpectScreen(window, TitleOf("pics/a.png", '5'), ScreenOf("pics/a.png", '5'), "round");
+  PressKey(display, window, "Left");
+  PressKey(display, window, "Left");
+  ExpectScreen(window, TitleOf("pics/b.png", '5'), ScreenOf("pics/b.png", '5'), "back");
   EndWithEscape(window);
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+// The fonts the text modes are drawn in: the system's console fonts at 8, 14
+// and 16 lines, read once for the whole run when a text mode is first drawn.
+#include <memory>
+
+#include "io/result.h"
+#include "pc/hardware/character_generator.h"
+
+namespace retroview {
+
+Result<std::shared_ptr<const CharacterGenerator>> SystemCharacterGenerator();
+
+}  // namespace retroview
