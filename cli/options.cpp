@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "capture/screenshot.h"
+#include "format/picture_formats.h"
+#include "io/filled_text.h"
 #include "io/shown_text.h"
 #include "pc/host/settings.h"
 
@@ -485,20 +487,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
+// The help's paragraphs are broken at this width.
+constexpr size_t kHelpWidth = 76;
+
 std::string HelpText(std::string_view sample_folder) {
   return "Usage: retroview [OPTION]... PICTURE...\n"
          "       retroview                (no arguments: the German dialogue of the original)\n"
          "Shows pictures as the classic PC graphics adapters showed them.\n"
-         "\n"
-         "PICTURE is a PNG, JPEG, GIF (its first frame), BMP, TIFF (its first page),\n"
-         "WebP, HEIC, AVIF, PCX, binary PPM/PGM or RGB file, told apart by its first\n"
-         "bytes; \"-\" reads standard input. A picture that is not an RGB file is\n"
-         "fitted to the mode's screen, keeping its shape on the 4:3 tube, and centred\n"
-         "on black; an RGB file is shown as it is. A folder stands for the pictures\n"
-         "in it, in name order (-r: its subfolders' too). The window plays an\n"
-         "animated GIF in the mode, each frame for its delay.\n"
          "\n" +
-         FilledOptionsHelp() +
+         FilledParagraph("PICTURE is " + FormatsInHelp() +
+                             ", told apart by its first bytes; \"-\" reads standard input. A picture that is not "
+                             "an RGB file is fitted to the mode's screen, keeping its shape on the 4:3 tube, and "
+                             "centred on black; an RGB file is shown as it is. A folder stands for the pictures in "
+                             "it, in name order (-r: its subfolders' too). The window plays an animated GIF in the "
+                             "mode, each frame for its delay.",
+                         kHelpWidth) +
+         "\n" + FilledOptionsHelp() +
          "An option that takes a value is given once; -m and --palette take lists,\n"
          "and given again add to them.\n"
          "\n"
