@@ -144,6 +144,11 @@ void ApplyOutput(CommandLine& line, std::string_view option, std::optional<std::
   line.output = std::string(*value);
 }
 
+void ApplyFont(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  if (value->empty()) throw UsageError{std::string(option) + " needs a font file's name"};
+  line.font = std::string(*value);
+}
+
 void ApplyJobs(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
   line.jobs = ParseCount(option, *value, 1, 256);
 }
@@ -301,6 +306,11 @@ constexpr Option<CommandLine> kOptions[] = {
      "(default; the 256 of code page 437) or blocks (the\n"
      "blocks and shades alone, no letters)",
      WordList<kGlyphsWords>, C::words, ApplyGlyphs},
+    {0, "font", V::required, "FILE",
+     "a PSF console font (8, 14 or 16 lines high, gzipped or\n"
+     "not) for the text modes of its height, in place of the\n"
+     "system's VGA fonts",
+     nullptr, C::files, ApplyFont},
     {0, "bright-background", V::none, "",
      "text modes: attribute bit 7 is the background's\n"
      "intensity (sixteen backgrounds) instead of blink (eight)",
