@@ -50,7 +50,7 @@ retroview_folder_library(retroview_capture capture)
 target_link_libraries(retroview_capture PUBLIC retroview_format retroview_io retroview_pc_hardware)
 
 retroview_folder_library(retroview_pc_host pc/host)
-target_link_libraries(retroview_pc_host PUBLIC retroview_pc_hardware retroview_io retroview_capture retroview_crt)
+target_link_libraries(retroview_pc_host PUBLIC retroview_pc_hardware retroview_io retroview_crt)
 retroview_folder_library(retroview_pc pc)
 target_link_libraries(retroview_pc PUBLIC retroview_pc_hardware retroview_pc_host)
 

@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "capture/screenshot.h"
 #include "control/run_viewer.h"
 #include "display/bgi_drivers.h"
 #include "format/screens.h"
@@ -274,7 +275,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<int> before_run = OpenDescriptors();
   RunEnd end;
   {
-    Pc pc = MakePc(settings, {in_fd, out_fd, err_fd, {}});
+    Pc pc = MakePc(settings, {in_fd, out_fd, err_fd, {}, WriteScreenshot});
     end = RunViewer(pc, {kCgaDriverImage, kEgaVgaDriverImage, kHercDriverImage});
     ShutDownPc(pc);
   }

@@ -22,6 +22,7 @@ struct PcPorts {
   int out_fd = 1;
   int err_fd = 2;
   Interrupts interrupts;
+  ScreenshotWriter write_screenshot = {};  // pc/host/os_host.h
 };
 
 struct Pc {
@@ -40,7 +41,9 @@ struct Pc {
 };
 
 inline Pc MakePc(const MachineSettings& settings, const PcPorts& ports) {
-  return Pc(settings, OsHostPorts{ports.in_fd, ports.out_fd, ports.err_fd, ports.interrupts});
+  OsHostPorts host_ports{ports.in_fd, ports.out_fd, ports.err_fd, ports.interrupts};
+  host_ports.write_screenshot = ports.write_screenshot;
+  return Pc(settings, host_ports);
 }
 
 // One line for the user on standard error (host notices, never the system's

@@ -9,6 +9,7 @@
 
 #include "cli/command_line.h"
 
+#include "capture/screenshot.h"
 #include "control/run_viewer.h"
 #include "display/bgi_drivers.h"
 #include "io/host_line.h"
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
   const MachineSettings settings =
       ReadMachineSettings([](const char* name) { return std::getenv(name); },
                           [](const std::string& line) { WriteHostLine(STDERR_FILENO, line); });
-  Pc pc = MakePc(settings, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, interrupts});
+  // The screenshot is written as the command line writes it.
+  Pc pc = MakePc(settings, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, interrupts, WriteScreenshot});
   RunEnd end = RunViewer(pc, {kCgaDriverImage, kEgaVgaDriverImage, kHercDriverImage});
   ShutDownPc(pc);
   // A signal that came while the run was ending, after its last wait, ends

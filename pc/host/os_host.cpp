@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <chrono>
 
-#include "capture/screenshot.h"
 #include "io/host_line.h"
 #include "io/run_end.h"
 #include "io/same_file.h"
@@ -99,7 +98,7 @@ void OsHost::RestoreTerminal() {
 void OsHost::Notice(std::string_view line) { WriteHostLine(ports_.err_fd, ShownText(line)); }
 
 void OsHost::TakeScreenshot() {
-  if (settings_.screenshot_path.empty()) return;
+  if (settings_.screenshot_path.empty() || !ports_.write_screenshot) return;
   // The screenshot replaces its file whole: named as the picture shown, it
   // would leave nothing of the picture. It is not written then, as a write
   // that fails is not, and the run goes on as it would.
@@ -111,8 +110,8 @@ void OsHost::TakeScreenshot() {
                        (picture.empty() ? "(standard input)" : picture) + " (they are the same file)"));
     return;
   }
-  if (const Result<Done> written =
-          WriteScreenshot(video_, settings_.screenshot_path, ports_.interrupts.signal_fd, settings_.screenshot_scale);
+  if (const Result<Done> written = ports_.write_screenshot(video_, settings_.screenshot_path,
+                                                           ports_.interrupts.signal_fd, settings_.screenshot_scale);
       !written)
     Notice(ProgramLine("cannot write the screenshot " + settings_.screenshot_path + ": " + written.why()));
 }

@@ -6,15 +6,24 @@
 #include <poll.h>
 #include <termios.h>
 
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "io/interrupts.h"
+#include "io/result.h"
 #include "pc/hardware/host_port.h"
 #include "pc/hardware/video_adapter.h"
 #include "pc/host/monitor.h"
 #include "pc/host/settings.h"
 
 namespace retroview {
+
+// How the screenshot is written (capture/screenshot.h's WriteScreenshot,
+// given by whoever makes the host): the screen, the file, the descriptor
+// that gives up a slow write, the enlargement; why not where it cannot be.
+using ScreenshotWriter =
+    std::function<Result<Done>(const VideoAdapter& screen, const std::string& path, int interrupt_fd, int enlargement)>;
 
 struct OsHostPorts {
   int in_fd = 0;
@@ -24,6 +33,8 @@ struct OsHostPorts {
   // How a wait looks at its descriptors. A test puts a signal between the
   // looks here, where only a hook can time one exactly.
   int (*poll)(pollfd* fds, nfds_t count, int timeout_ms) = ::poll;
+  // None: no screenshot is written, whatever the settings say.
+  ScreenshotWriter write_screenshot = {};
 };
 
 class OsHost final : public HostPort {

@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "capture/screenshot.h"
+
 namespace retroview::testing {
 namespace {
 
@@ -33,7 +35,7 @@ InProcessPc::InProcessPc(const std::string& dialogue, MachineSettings settings)
     : in_fd(InputFromText(dialogue)),
       out_fd(memfd_create("console-out", MFD_CLOEXEC)),
       err_fd(memfd_create("notices", MFD_CLOEXEC)),
-      pc(settings, OsHostPorts{in_fd, out_fd, err_fd, {}}) {}
+      pc(settings, OsHostPorts{in_fd, out_fd, err_fd, {}, ::poll, WriteScreenshot}) {}
 
 InProcessPc::~InProcessPc() {
   close(in_fd);
