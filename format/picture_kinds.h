@@ -25,6 +25,9 @@ enum class PictureKind {
   pnm,        // binary PPM or PGM
   other_pnm,  // plain-text PPM/PGM, PBM or PAM: known, not read
   video,      // an MP4 or QuickTime file: known, not read
+  // ANSI, BinaryText or XBin art: never told by first bytes alone, but by
+  // the SAUCE record or the name (picture/text_art.h).
+  text_art,
 };
 
 // Enough of a file's start to tell every kind (a PCX header is 128 bytes).
@@ -158,6 +161,8 @@ constexpr std::string_view PictureKindName(PictureKind kind) {
       return "plain-text PPM/PGM, PBM or PAM";
     case PictureKind::video:
       return "video";
+    case PictureKind::text_art:
+      return "text art";
     case PictureKind::rgb:
       break;
   }
@@ -205,6 +210,6 @@ constexpr bool CommandLineOpens(PictureKind kind) {
 
 // The formats they open, for help texts and messages.
 inline constexpr std::string_view kOpenedFormats =
-    "PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC, AVIF, PCX, IFF ILBM/PBM, binary PPM/PGM";
+    "PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC, AVIF, PCX, IFF ILBM/PBM, binary PPM/PGM, ANSI/BIN/XBin text art";
 
 }  // namespace retroview

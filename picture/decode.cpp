@@ -35,7 +35,17 @@ struct SrgbRows : PictureDecoder {
 
 }  // namespace
 
-PictureKind SniffPicture(PictureStream& stream) {
+std::optional<TextArtKind> SniffTextArt(PictureStream& stream) {
+  if (!stream.tells_text_art) return std::nullopt;
+  const std::span<const uint8_t> start = Peek(stream, kPictureKindBytes);
+  if (picture_kind_detail::IsWholeRgbFile(start, stream.known_size)) return std::nullopt;
+  const std::vector<uint8_t> tail = PeekTail(stream, kSauceBytes);
+  return TextArtKindOf(Peek(stream, kPictureKindBytes), ReadSauce(tail), stream.name);
+}
+
+namespace {
+
+PictureKind SniffByFirstBytes(PictureStream& stream) {
   const PictureKind kind = PictureKindOf(Peek(stream, kPictureKindBytes), stream.known_size);
   if (stream.known_size || kind == PictureKind::rgb || kind == PictureKind::png || kind == PictureKind::jpeg)
     return kind;
@@ -43,6 +53,14 @@ PictureKind SniffPicture(PictureStream& stream) {
   // is read to its end first (most of these decoders read it whole anyway).
   ReadAllAhead(stream);
   return PictureKindOf(Peek(stream, kPictureKindBytes), stream.known_size);
+}
+
+}  // namespace
+
+PictureKind SniffPicture(PictureStream& stream) {
+  const PictureKind kind = SniffByFirstBytes(stream);
+  if (kind == PictureKind::rgb && SniffTextArt(stream)) return PictureKind::text_art;
+  return kind;
 }
 
 PictureSize PixelShapeOfDensity(uint32_t across, uint32_t down) {
@@ -120,9 +138,12 @@ std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream, int frame) {
     case PictureKind::ilbm:
       decoder = OpenIlbm(stream);
       break;
+    case PictureKind::text_art:
+      decoder = OpenTextArt(stream, *SniffTextArt(stream));
+      break;
+    case PictureKind::rgb:
     case PictureKind::other_pnm:
     case PictureKind::video:
-    case PictureKind::rgb:
       decoder = OpenRgb(stream, kind);
       break;
   }
