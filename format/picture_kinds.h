@@ -178,14 +178,15 @@ constexpr std::optional<PictureKind> PictureKindOfName(std::string_view name) {
     PictureKind kind;
   };
   constexpr Extension kExtensions[] = {
-      {".png", PictureKind::png},   {".jpg", PictureKind::jpeg},  {".jpeg", PictureKind::jpeg},
-      {".jpe", PictureKind::jpeg},  {".jfif", PictureKind::jpeg}, {".gif", PictureKind::gif},
-      {".bmp", PictureKind::bmp},   {".dib", PictureKind::bmp},   {".tif", PictureKind::tiff},
-      {".tiff", PictureKind::tiff}, {".webp", PictureKind::webp}, {".heic", PictureKind::heic},
-      {".heif", PictureKind::heic}, {".avif", PictureKind::avif}, {".pcx", PictureKind::pcx},
-      {".lbm", PictureKind::ilbm},  {".iff", PictureKind::ilbm},  {".ilbm", PictureKind::ilbm},
-      {".ppm", PictureKind::pnm},   {".pgm", PictureKind::pnm},   {".pnm", PictureKind::pnm},
-      {".rgb", PictureKind::rgb},
+      {".png", PictureKind::png},     {".jpg", PictureKind::jpeg},     {".jpeg", PictureKind::jpeg},
+      {".jpe", PictureKind::jpeg},    {".jfif", PictureKind::jpeg},    {".gif", PictureKind::gif},
+      {".bmp", PictureKind::bmp},     {".dib", PictureKind::bmp},      {".tif", PictureKind::tiff},
+      {".tiff", PictureKind::tiff},   {".webp", PictureKind::webp},    {".heic", PictureKind::heic},
+      {".heif", PictureKind::heic},   {".avif", PictureKind::avif},    {".pcx", PictureKind::pcx},
+      {".lbm", PictureKind::ilbm},    {".iff", PictureKind::ilbm},     {".ilbm", PictureKind::ilbm},
+      {".ppm", PictureKind::pnm},     {".pgm", PictureKind::pnm},      {".pnm", PictureKind::pnm},
+      {".rgb", PictureKind::rgb},     {".ans", PictureKind::text_art}, {".bin", PictureKind::text_art},
+      {".xb", PictureKind::text_art},
   };
   const size_t dot = name.rfind('.');
   const size_t slash = name.rfind('/');

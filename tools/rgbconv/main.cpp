@@ -63,7 +63,9 @@ std::string HelpText() {
          "\n"
          "INPUT is a PNG, JPEG, GIF (its first frame), BMP, TIFF (its first page),\n"
          "WebP, HEIC, AVIF, PCX, IFF ILBM/PBM, binary PPM/PGM or RGB file, told\n"
-         "apart by its first bytes. OUTPUT is written as PNG or RGB by its extension (.png, .rgb)\n"
+         "apart by its first bytes, or ANSI (.ans), BinaryText (.bin) or XBin (.xb)\n"
+         "text art, told by its SAUCE record or else its extension and drawn as the\n"
+         "VGA's text screen. OUTPUT is written as PNG or RGB by its extension (.png, .rgb)\n"
          "or by --format. \"-\" reads standard input or writes standard output (RGB\n"
          "unless --format says otherwise, as for devices and pipes).\n"
          "\n" +
