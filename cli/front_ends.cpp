@@ -1,10 +1,12 @@
 #include "cli/front_ends.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include "capture/kitty_graphics.h"
 #include "capture/screenshot.h"
 #include "capture/sixel.h"
+#include "cli/picture_list.h"
 #include "io/exit_status.h"
 #include "io/host_line.h"
 #include "io/output_file.h"
@@ -158,6 +161,40 @@ void DropUnread(std::vector<LoadedPicture>& pictures) {
   std::erase_if(pictures, [](const LoadedPicture& picture) { return !picture.load_failure.empty(); });
 }
 
+// A picture given alone brings the other pictures of its folder, as image
+// viewers do when a file manager opens one: after it in name order, then
+// round to those before it, so that Left and Right step through the folder.
+// They are looked at only when first shown; what cannot be read in the
+// folder is not said (it was not asked for).
+void BringItsFolder(std::vector<LoadedPicture>& pictures) {
+  if (pictures.size() != 1 || pictures.front().argument == "-" || !pictures.front().load_failure.empty()) return;
+  const LoadedPicture& given = pictures.front();
+  struct stat given_facts {};
+  if (stat(given.argument.c_str(), &given_facts) != 0 || !S_ISREG(given_facts.st_mode)) return;
+  const std::filesystem::path path(given.argument);
+  const bool here = !path.has_parent_path();
+  const std::string folder = here ? "." : path.parent_path().string();
+  const PictureArguments found = ExpandPictureArguments({folder}, false, [](const std::string&) {});
+  const auto is_given = [&](const std::string& other) {
+    struct stat facts {};
+    return stat(other.c_str(), &facts) == 0 && facts.st_dev == given_facts.st_dev && facts.st_ino == given_facts.st_ino;
+  };
+  const auto at = std::find_if(found.pictures.begin(), found.pictures.end(), is_given);
+  if (at == found.pictures.end()) return;
+  std::vector<std::string> others(at + 1, found.pictures.end());
+  others.insert(others.end(), found.pictures.begin(), at);
+  for (const std::string& other : others) {
+    LoadedPicture picture;
+    picture.argument = here && other.starts_with("./") ? other.substr(2) : other;
+    picture.name = picture.argument;
+    picture.signal_fd = given.signal_fd;
+    picture.treatment = given.treatment;
+    picture.beside_given = true;
+    picture.looked_at = false;
+    pictures.push_back(std::move(picture));
+  }
+}
+
 }  // namespace
 
 ShowRequest RequestOf(const CommandLine& line, const MachineSettings& settings) {
@@ -191,12 +228,22 @@ RunEnd ShowPictures(const CommandLine& line, const ShowRequest& request, const I
   const MachineSettings& settings = request.settings;
   std::string why_no_window = "RETROVIEW_DISPLAY is none";
   const bool terminal_asked = line.terminal == TerminalWish::sixel || line.terminal == TerminalWish::kitty;
-  if (settings.display == DisplayKind::window && !terminal_asked)
+  // The studios alone step through the folder of a picture given alone;
+  // what is drawn without them is what was given.
+  const auto without_its_folder = [&pictures] {
+    std::erase_if(pictures, [](const LoadedPicture& picture) { return picture.beside_given; });
+  };
+  if (settings.display == DisplayKind::window && !terminal_asked) {
+    BringItsFolder(pictures);
     if (const std::optional<RunEnd> end = StudioInWindow(pictures, request, interrupts, modes, why_no_window))
       return WithEarlierFailures(*end, any_failed);
+    without_its_folder();
+  }
   if (!pictures.empty()) {
-    if (const std::optional<TerminalChoice> terminal = TerminalToDrawOn(line.terminal))
+    if (const std::optional<TerminalChoice> terminal = TerminalToDrawOn(line.terminal)) {
+      BringItsFolder(pictures);
       return WithEarlierFailures(StudioInTerminal(pictures, request, interrupts, modes, *terminal), any_failed);
+    }
     if (terminal_asked) {
       DropUnread(pictures);
       return {WriteTerminalPictures(pictures, request, interrupts, mode, line.scale, line.terminal, any_failed), 0};

@@ -498,7 +498,8 @@ std::string HelpText(std::string_view sample_folder) {
          StudioModeKeys() +
          "),\n"
          "N the next mode, Tab shows all modes side by side, Space the original while\n"
-         "held, Left/Right the previous/next picture, S saves the screen, M the\n"
+         "held, Left/Right the previous/next picture, S saves the screen, Ctrl+C\n"
+         "copies it to the clipboard (with xclip or wl-copy), M the\n"
          "monitor tint, I whole-number scaling, K the picture through the monitor,\n"
          "P pauses an animation and , and . step its frames, F the picture filling\n"
          "the screen (cropped) or whole, F11 or Alt+Enter\n"

@@ -2,10 +2,13 @@
 // wherever that frame leaves the screen open or marks a pixel transparent.
 // A frame that is not interlaced comes row by row as the file comes in; an
 // interlaced one, whose passes fill rows in out of order, is held as colour
-// numbers, the rows on the screen alone, each once it is decoded. A later frame of an animation is composed as a player
-// shows it: each frame drawn over what the one before left, as that one's
-// disposal says, on a screen that starts black; only that screen is held,
-// and one copy of it where a frame is to be undone.
+// numbers, the rows on the screen alone, each once it is decoded. A later
+// frame of an animation is composed as a player shows it: each frame drawn
+// over what the one before left, as that one's disposal says, on a screen
+// that starts black. Only the tiles of the screen
+// the frames so far have drawn on are held (the rest is black), and one copy
+// of them where a frame is to be undone: a logical screen far larger than
+// its frames costs little more than they do.
 
 #include <gif_lib.h>
 
@@ -140,38 +143,77 @@ struct GifDecoder : PictureDecoder {
     return read;
   }
 
+  // The screen as the frames so far have drawn it, in tiles: a tile no frame
+  // has touched is black and holds nothing.
+  struct Covered {
+    static constexpr int kTile = 64;
+    int width = 0, across = 0;
+    std::vector<std::vector<uint8_t>> tiles;  // row by row; empty: black
+
+    Covered() = default;
+    Covered(int screen_width, int screen_height)
+        : width(screen_width),
+          across((screen_width + kTile - 1) / kTile),
+          tiles(size_t(across) * size_t((screen_height + kTile - 1) / kTile)) {}
+
+    std::vector<uint8_t>& TileOf(int x, int y) { return tiles[size_t(y / kTile) * size_t(across) + size_t(x / kTile)]; }
+    static size_t Offset(int x, int y) { return 3 * (size_t(y % kTile) * kTile + size_t(x % kTile)); }
+
+    uint8_t* At(int x, int y) {
+      std::vector<uint8_t>& tile = TileOf(x, y);
+      if (tile.empty()) tile.assign(3 * kTile * kTile, 0);
+      return &tile[Offset(x, y)];
+    }
+
+    // Black again, where anything was drawn.
+    void Clear(const Area& area) {
+      for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+          if (std::vector<uint8_t>& tile = TileOf(x, y); !tile.empty()) std::memset(&tile[Offset(x, y)], 0, 3);
+    }
+
+    // Row y of the screen into `rgb` (the screen's width), black where
+    // nothing was drawn.
+    void CopyRow(int y, uint8_t* rgb) {
+      std::memset(rgb, 0, 3 * size_t(width));
+      for (int column = 0; column < across; ++column) {
+        const std::vector<uint8_t>& tile = tiles[size_t(y / kTile) * size_t(across) + size_t(column)];
+        if (tile.empty()) continue;
+        const int x = column * kTile, pixels = std::min(kTile, width - x);
+        std::memcpy(&rgb[3 * size_t(x)], &tile[Offset(0, y)], 3 * size_t(pixels));
+      }
+    }
+  };
+
   // The frames up to `wanted` (0: the first), each over what the one before
-  // left: the screen `composed` then holds frame `wanted` as shown. Starts
-  // with the first frame's descriptor read.
+  // left: `composed` then holds frame `wanted` as shown. Starts with the
+  // first frame's descriptor read.
   void Compose(int wanted) {
-    composed.assign(RgbPixelBytes(size.width_px, size.height_px), 0);
-    const size_t row_bytes = RgbPixelBytes(size.width_px, 1);
-    std::vector<uint8_t> before;
+    composed = Covered(size.width_px, size.height_px);
+    Covered before;
     for (int number = 0;; ++number) {
       const GifImageDesc& frame = gif->Image;
       CheckSideLimits(frame.Width, frame.Height, "a frame");
       if (frame.Width <= 0 || frame.Height <= 0)
         throw PictureError("not a readable GIF: its frame " + std::to_string(number + 1) + " has no pixels");
       const int frame_disposal = disposal;
-      if (number < wanted && frame_disposal == DISPOSE_PREVIOUS) before = composed;
       const Area area = OnScreen();
+      if (number < wanted && frame_disposal == DISPOSE_PREVIOUS) before = composed;
       const std::vector<uint8_t> colors = FrameColors();
       const FrameRows indices = ReadWholeFrame(area);
       // Transparent pixels leave what is under them.
       for (int y = area.top; y < area.bottom; ++y) {
         const GifPixelType* line = indices.rows[size_t(y - area.top)].data();
-        uint8_t* out = &composed[size_t(y) * row_bytes];
         for (int x = area.left; x < area.right; ++x)
           if (line[x - area.left] != transparent)
-            std::memcpy(&out[3 * size_t(x)], &colors[3 * size_t(line[x - area.left])], 3);
+            std::memcpy(composed.At(x, y), &colors[3 * size_t(line[x - area.left])], 3);
       }
       if (number == wanted) return;
       if (frame_disposal == DISPOSE_BACKGROUND) {
         // Cleared to the background, which a player shows through: black.
-        for (int y = area.top; y < area.bottom; ++y)
-          std::fill_n(&composed[size_t(y) * row_bytes + 3 * size_t(area.left)], 3 * size_t(area.right - area.left), 0);
+        composed.Clear(area);
       } else if (frame_disposal == DISPOSE_PREVIOUS) {
-        composed.swap(before);
+        std::swap(composed, before);
       }
       if (!ReadToNextFrame())
         throw PictureError("not a readable GIF: it has no frame " + std::to_string(wanted + 1) + ", only " +
@@ -180,9 +222,12 @@ struct GifDecoder : PictureDecoder {
   }
 
   void ReadRows(RowSink& sink) override {
-    if (!composed.empty()) {
-      const size_t row_bytes = RgbPixelBytes(size.width_px, 1);
-      for (int y = 0; y < size.height_px; ++y) sink.Row(&composed[size_t(y) * row_bytes]);
+    if (later_frame) {
+      std::vector<uint8_t> rgb(RgbPixelBytes(size.width_px, 1), 0);
+      for (int y = 0; y < size.height_px; ++y) {
+        composed.CopyRow(y, rgb.data());
+        sink.Row(rgb.data());
+      }
       return;
     }
     const GifImageDesc& frame = gif->Image;
@@ -222,8 +267,9 @@ struct GifDecoder : PictureDecoder {
   std::unique_ptr<GifFileType, GifCloser> gif;
   int transparent = NO_TRANSPARENT_COLOR;
   int disposal = DISPOSAL_UNSPECIFIED;
-  int delay = 0;                  // hundredths of a second the frame is shown for
-  std::vector<uint8_t> composed;  // a later frame, composed whole; empty for the first
+  int delay = 0;             // hundredths of a second the frame is shown for
+  bool later_frame = false;  // composed, rather than read as it comes
+  Covered composed;
 };
 
 }  // namespace
@@ -250,6 +296,7 @@ std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream, int frame_number)
   if (const int aspect = decoder->gif->AspectByte; aspect != 0)
     decoder->pixel_shape = PixelShapeOfDensity(64, aspect + 15);
   if (frame_number > 0) {
+    decoder->later_frame = true;
     decoder->Compose(frame_number);
   } else if (const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : decoder->gif->SColorMap) {
     decoder->color_numbers = ColorNumbersOf(decoder->FrameColors().data(), size_t(std::clamp(map->ColorCount, 0, 256)));

@@ -34,6 +34,10 @@ struct LoadedPicture {
   int frames = 1;                       // of the animation whose frame treatment.frame it is
   // Each frame's delay in hundredths of a second, where there are several.
   std::shared_ptr<const std::vector<uint16_t>> frame_delays;
+  // Found beside the one picture given, in its folder: looked at (LoadPicture,
+  // CountFrames) only when first shown.
+  bool beside_given = false;
+  bool looked_at = true;
   std::vector<uint32_t> color_numbers;  // an indexed picture's palette, in order
 };
 

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-extern char** environ;
+#include "studio/desktop_program.h"
 
 namespace retroview {
 
@@ -24,20 +23,7 @@ FileDialog::~FileDialog() {
   }
 }
 
-std::string FileDialogProgram() {
-  const char* path = std::getenv("PATH");
-  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-  size_t at = 0;
-  while (at <= folders.size()) {
-    const size_t colon = folders.find(':', at);
-    const std::string folder = folders.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
-    at = colon == std::string::npos ? folders.size() + 1 : colon + 1;
-    if (folder.empty()) continue;
-    const std::string candidate = folder + "/zenity";
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
+std::string FileDialogProgram() { return ProgramOnPath("zenity"); }
 
 bool StartFileDialog(FileDialog& dialog, std::string& why_not) {
   if (dialog.Open()) return true;
@@ -51,28 +37,12 @@ bool StartFileDialog(FileDialog& dialog, std::string& why_not) {
     why_not = std::string("cannot start the file dialog: ") + std::strerror(errno);
     return false;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  // The studio's signals are blocked for its signal descriptor; the dialog
-  // gets them as any program does.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-  std::vector<std::string> args = {program, "--file-selection", "--title=retroview: open a picture",
-                                   "--file-filter=Pictures | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.rgb",
-                                   "--file-filter=All files | *"};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  int failed = 0;
+  const pid_t pid = StartProgram(
+      program,
+      {program, "--file-selection", "--title=retroview: open a picture",
+       "--file-filter=Pictures | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.rgb", "--file-filter=All files | *"},
+      -1, pipe_fds[1], failed);
   close(pipe_fds[1]);
   if (failed != 0) {
     close(pipe_fds[0]);

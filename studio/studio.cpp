@@ -30,6 +30,7 @@
 #include "show/export_screen.h"
 #include "show/picture_frames.h"
 #include "show/screen_cache.h"
+#include "studio/clipboard.h"
 #include "studio/file_dialog.h"
 #include "studio/studio_keys.h"
 #include "studio/studio_save.h"
@@ -80,6 +81,15 @@ void Tell(Studio& studio, const std::string& line) {
 void TakeFrame(Studio& studio, const StudioView& shown, bool played) {
   if (studio.Pictures().empty()) return;
   LoadedPicture& picture = studio.Pictures()[studio.view.picture];
+  if (!picture.looked_at) {
+    // A picture of the folder of the one given, shown for the first time.
+    picture.looked_at = true;
+    if (const Result<Done> loaded = LoadPicture(picture); !loaded) {
+      Tell(studio, ShownText(picture.name) + ": " + loaded.why());
+      picture.load_failure = loaded.why();
+    }
+    CountFrames(picture);
+  }
   StudioView& view = studio.view;
   view.frames = static_cast<size_t>(std::max(picture.frames, 1));
   if (view.frame >= view.frames) view.frame = 0;
@@ -133,8 +143,10 @@ std::string Title(const Studio& studio) {
   const LoadedPicture& picture = studio.Pictures()[studio.view.picture];
   std::string named = NameWithFrame(picture);
   if (studio.view.paused && picture.frames > 1) named += " (paused)";
-  // The place in the list, where it holds more than one.
-  if (studio.Pictures().size() > 1)
+  // The place in the list, where it holds more than one given: not in the
+  // folder a picture given alone brought.
+  if (studio.Pictures().size() > 1 && std::none_of(studio.Pictures().begin(), studio.Pictures().end(),
+                                                   [](const LoadedPicture& p) { return p.beside_given; }))
     named += " (" + std::to_string(studio.view.picture + 1) + "/" + std::to_string(studio.Pictures().size()) + ")";
   if (studio.view.page != StudioPage::screen) return WindowTitle({named, "all modes", LookShown(studio.view, nullptr)});
   return WindowTitle({named, ModeShown(studio.Mode()), LookShown(studio.view, &studio.Mode())});
@@ -225,6 +237,23 @@ void SaveShown(Studio& studio) {
                    : "saved " + ShownText(path) + " (" + std::to_string(width) + "x" + std::to_string(height) + ")");
 }
 
+// Ctrl+C: what S saves, onto the desktop's clipboard.
+void CopyShown(Studio& studio) {
+  std::vector<uint8_t> png;
+  if (studio.view.page == StudioPage::sheet) {
+    png = CanvasPng(SheetOf(studio));
+  } else {
+    const DrawnScreen& drawn = studio.Shown();
+    if (!drawn.screen) return Tell(studio, "nothing to copy: " + drawn.failure);
+    png = ScreenPng(*drawn.screen, kSavedScale);
+  }
+  std::string why_not;
+  const std::string holder = CopyPngToClipboard(png, why_not);
+  Tell(studio, holder.empty() ? "cannot copy to the clipboard: " + why_not
+                              : std::string(studio.view.page == StudioPage::sheet ? "all modes" : "the screen") +
+                                    " copied to the clipboard (" + holder + ")");
+}
+
 // Decoded, fitted and adjusted as the pictures of the command line are.
 void OpenDropped(Studio& studio, const std::string& path) {
   LoadedPicture picture;
@@ -293,6 +322,9 @@ bool Answer(Studio& studio, const WindowInput& input) {
         break;
       case StudioAction::save:
         SaveShown(studio);
+        break;
+      case StudioAction::copy:
+        CopyShown(studio);
         break;
       case StudioAction::open_picture:
         OpenDropped(studio, step.path);

@@ -20,6 +20,7 @@ constexpr StudioKey kStudioKeys[] = {
     {StudioCommand::previous_frame, {{{',', 0}}}, "", ""},
     {StudioCommand::next_frame, {{{'.', 0}}}, "", ""},
     {StudioCommand::save, {{{'s', 0}}}, "S", "save this screen (or all modes) as a PNG"},
+    {StudioCommand::copy, {{{'c', kModCtrl}}}, "Ctrl+C", "copy it", true},
     {StudioCommand::tint, {{{'m', 0}}}, "M", "monitor tint (black and white modes)"},
     {StudioCommand::scaling, {{{'i', 0}}}, "I", "whole-number scaling"},
     {StudioCommand::crt, {{{'k', 0}}}, "K", "through the monitor", true},

@@ -19,6 +19,7 @@ enum class StudioCommand : uint8_t {
   previous,       // picture
   next,           // picture
   save,           // what is shown, as a PNG
+  copy,           // what is shown, onto the clipboard
   tint,           // the next monitor tint
   scaling,        // sharp or whole-number scaling
   crt,            // through the monitor, or the screen's pixels

@@ -161,6 +161,9 @@ StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
     case StudioCommand::save:
       if (view.pictures == 0) break;
       return {view, StudioAction::save};
+    case StudioCommand::copy:
+      if (view.pictures == 0) break;
+      return {view, StudioAction::copy};
     case StudioCommand::open:
       return {view, StudioAction::ask_for_picture};
     case StudioCommand::tint:

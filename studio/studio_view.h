@@ -76,6 +76,7 @@ std::string ModeShown(const ModeFacts& mode);
 enum class StudioAction : uint8_t {
   none,
   save,             // the screen shown
+  copy,             // the screen shown, onto the clipboard
   open_picture,     // `path`, as the picture `view.picture`
   ask_for_picture,  // a file dialog, where the desktop has one
 };

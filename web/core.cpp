@@ -137,7 +137,8 @@ const ModeFacts* ModeAt(int index) {
 
 // The studio's commands the page has: not the whole-number scaling (the
 // page always scales sharply), the end (a page is closed as a page) nor
-// the animation's (the page shows a GIF's first frame).
+// the animation's (the page shows a GIF's first frame), nor the copy (the
+// page has no clipboard program to hand a picture to).
 bool OnThePage(StudioCommand command) {
   switch (command) {
     case StudioCommand::scaling:
@@ -145,6 +146,7 @@ bool OnThePage(StudioCommand command) {
     case StudioCommand::pause:
     case StudioCommand::previous_frame:
     case StudioCommand::next_frame:
+    case StudioCommand::copy:
       return false;
     default:
       return true;

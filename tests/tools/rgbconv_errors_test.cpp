@@ -60,6 +60,18 @@ void ExpectOneErrorLine(const RunResult& run, const std::string& name) {
   EXPECT_EQ(run.out, "");
 }
 
+// A file named as a picture format that it is not is said to be none, as
+// the viewer says it; a picture behind a misleading name opens by its bytes.
+TEST(RgbconvBadInput, AFileNamedAsAFormatItIsNotIsSaidToBeNone) {
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/fake.png", "hi\n");
+  const auto fake = RunRgbconv(dir, {"fake.png", "out.rgb"});
+  EXPECT_EQ(fake.exit_status, 1);
+  EXPECT_EQ(fake.err, "rgbconv: fake.png: not a PNG file\n");
+  WriteFile(dir + "/png.jpg", RgbPngBytes(4, 3, std::vector<uint8_t>(36, 200)));
+  EXPECT_EQ(RunRgbconv(dir, {"png.jpg", "out.rgb"}).exit_status, 0);
+}
+
 TEST(RgbconvBadInput, EachGivesItsErrorAndLeavesNoFile) {
   struct Case {
     std::string name;

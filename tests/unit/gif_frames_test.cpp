@@ -3,6 +3,9 @@
 // on black. ImageMagick writes the animation and, coalesced, the frames as
 // it shows them; each must decode to the same pixels.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -109,6 +112,56 @@ TEST(GifFrames, CountedUpToDamage) {
     OpenPictureStream(dir + "/" + c.file, -1, stream);
     EXPECT_EQ(CountGifFrames(stream), c.frames);
   }
+}
+
+// Three 1x1 frames on a logical screen of 32767x32767, each undone after it
+// ("restore previous"): a later frame is composed on the part its frames
+// cover, not on the whole screen (3.2 GB, and a copy of it for the undoing),
+// so that it decodes within a small memory limit; around it the screen is
+// black. In a child process of its own, under that limit.
+TEST(GifFrames, ALaterFrameOnAHugeScreenHoldsOnlyWhatItsFramesCover) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+#endif
+  const std::string dir = ScratchDir();
+  Shell(dir,
+        "convert -dispose previous \\( -size 1x1 xc:red -repage 32767x32767+5+5 \\)"
+        " \\( -size 1x1 xc:lime -repage 32767x32767+30000+7 \\)"
+        " \\( -size 1x1 xc:blue -repage 32767x32767+9+32000 \\) big.gif");
+  struct Checked : RowSink {
+    int y = 0;
+    bool right = true;
+    void Row(const uint8_t* rgb) override {
+      if (y == 5 || y == 7 || y == 32000) {
+        for (int x = 0; x < 32767; ++x) {
+          const bool blue = y == 32000 && x == 9;
+          const uint8_t* pixel = rgb + 3 * x;
+          if (pixel[0] != 0 || pixel[1] != 0 || pixel[2] != (blue ? 255 : 0)) right = false;
+        }
+      }
+      ++y;
+    }
+  };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{512u << 20, 512u << 20};
+    setrlimit(RLIMIT_AS, &limit);
+    try {
+      PictureStream stream;
+      OpenPictureStream(dir + "/big.gif", -1, stream);
+      const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream, 2);
+      Checked rows;
+      decoder->ReadRows(rows);
+      _exit(rows.right && rows.y == 32767 ? 0 : 1);
+    } catch (...) {
+      _exit(2);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong pixels; 2: it did not decode within 512 MB";
 }
 
 }  // namespace

@@ -438,14 +438,15 @@ TEST(StudioKeys, TheHelpOfSomeCommands) {
   }
 }
 
-// Each row's keys call up that row, and nothing else does.
+// Each row's keys call up that row, and not with Ctrl changed (C and Ctrl+C
+// are two rows).
 TEST(StudioKeys, EveryChordCallsUpItsRow) {
   for (const StudioKey& row : StudioKeys())
     for (const KeyChord& chord : row.chords) {
       if (chord.key == 0) continue;
       SCOPED_TRACE(std::string(row.keys) + " " + std::to_string(chord.key));
       EXPECT_EQ(StudioKeyOf({chord.key, chord.mods, true}), &row);
-      EXPECT_EQ(StudioKeyOf({chord.key, chord.mods ^ kModCtrl, true}), nullptr);
+      EXPECT_NE(StudioKeyOf({chord.key, chord.mods ^ kModCtrl, true}), &row);
     }
   for (const ModeFacts& mode : kModes) {
     SCOPED_TRACE(mode.name);

@@ -834,6 +834,38 @@ TEST_F(StudioTest, FullscreenNotGrantedKeepsThePictureWholeAtTheWindowsSize) {
   }
 }
 
+// Ctrl+C puts on the clipboard what S saves, through xclip (here a
+// stand-in that keeps what it is given), and says so; where no clipboard
+// program is installed, it says that.
+TEST_F(StudioTest, CtrlCCopiesTheScreenToTheClipboard) {
+  WritePicture(dir + "/pic.png", 200, 120);
+  std::filesystem::create_directories(dir + "/bin");
+  WriteFile(dir + "/bin/xclip", "#!/bin/sh\necho \"$@\" > '" + dir + "/clip.args'\ncat > '" + dir + "/clip.png'\n");
+  std::filesystem::permissions(dir + "/bin/xclip", std::filesystem::perms::owner_all);
+  for (const bool installed : {true, false}) {
+    SCOPED_TRACE(installed ? "xclip" : "none");
+    auto environment = Environment();
+    environment["PATH"] = installed ? dir + "/bin:/usr/bin:/bin" : dir + "/empty";
+    environment.erase("WAYLAND_DISPLAY");
+    viewer.emplace(dir, environment, std::vector<std::string>{"-m", "5", "pic.png"});
+    const std::string window = AwaitViewerWindow(display, *viewer);
+    ASSERT_FALSE(window.empty());
+    ExpectScreen(window, TitleOf("pic.png", '5'), ScreenOf("pic.png", '5'), "mode_5");
+    PressKey(display, window, "ctrl+c");
+    const std::string said = installed ? "the screen copied to the clipboard (xclip)"
+                                       : "cannot copy to the clipboard: no clipboard program is installed";
+    EXPECT_TRUE(WaitUntil([&] { return viewer->Err().find(said) != std::string::npos; })) << viewer->Err();
+    if (installed) {
+      PressKey(display, window, "s");
+      EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir + "/pic.vga.png"); }));
+      EXPECT_EQ(ReadFile(dir + "/clip.args"), "-selection clipboard -t image/png -i\n");
+      EXPECT_TRUE(ReadFile(dir + "/clip.png") == ReadFile(dir + "/pic.vga.png")) << "not what S saves";
+    }
+    RequestClose(display, window);
+    ExpectEnd(0);
+  }
+}
+
 // Where no file dialog is installed, Ctrl+O says so over the page.
 TEST_F(StudioTest, CtrlOWithoutAFileDialogSaysSo) {
   std::filesystem::create_directories(dir + "/empty");
@@ -925,6 +957,28 @@ TEST_F(StudioTest, WholeNumberScalingKeepsTheShapeInEveryWindow) {
       EXPECT_EQ(wrong, "");
     }
   }
+  EndWithEscape(window);
+}
+
+// A picture given alone brings its folder, as image viewers do: Right and
+// Left step through the folder's pictures in name order from it, round at
+// the ends; what is no picture is left out.
+TEST_F(StudioTest, APictureAloneBringsItsFolder) {
+  std::filesystem::create_directories(dir + "/pics");
+  WritePicture(dir + "/pics/a.png", 200, 120);
+  WritePicture(dir + "/pics/b.png", 90, 160);
+  WritePicture(dir + "/pics/c.png", 120, 120);
+  WriteFile(dir + "/pics/notes.txt", "no picture\n");
+  const std::string window = OpenStudio({"-m", "5", "pics/b.png"});
+  ASSERT_FALSE(window.empty());
+  ExpectScreen(window, TitleOf("pics/b.png", '5'), ScreenOf("pics/b.png", '5'), "given");
+  PressKey(display, window, "Right");
+  ExpectScreen(window, TitleOf("pics/c.png", '5'), ScreenOf("pics/c.png", '5'), "next");
+  PressKey(display, window, "Right");
+  ExpectScreen(window, TitleOf("pics/a.png", '5'), ScreenOf("pics/a.png", '5'), "round");
+  PressKey(display, window, "Left");
+  PressKey(display, window, "Left");
+  ExpectScreen(window, TitleOf("pics/b.png", '5'), ScreenOf("pics/b.png", '5'), "back");
   EndWithEscape(window);
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "format/picture_kinds.h"
 #include "format/rgb_header.h"
 #include "format/screens.h"
 #include "io/interrupts.h"
@@ -22,6 +23,7 @@
 #include "io/shown_text.h"
 #include "io/standard_descriptors.h"
 #include "picture/convert.h"
+#include "picture/decode.h"
 #include "picture/encode.h"
 #include "picture/fit.h"
 #include "picture/input_stream.h"
@@ -406,6 +408,12 @@ void Convert(const Options& options, int signal_fd) {
   try {
     PictureStream input;
     OpenPictureStream(options.input_path, signal_fd, input);
+    // A file named as a format it is not is said to be none, before the RGB
+    // reader says what its bytes would be as an RGB file.
+    if (const std::optional<PictureKind> named = PictureKindOfName(options.input_path);
+        named && *named != PictureKind::rgb && !Peek(input, 1).empty() && SniffPicture(input) == PictureKind::rgb &&
+        input.known_size && RgbMisfit(Peek(input, kPictureKindBytes), *input.known_size))
+      throw PictureError(NotAPicture(options.input_path, "", "rgbconv"));
     FileOutput output(options, format, signal_fd);
     ConvertPicture(input, options.conversion, output);
   } catch (const PictureError& error) {
