@@ -16,6 +16,7 @@
 #include "io/shown_text.h"
 #include "pc/host/sample_folder.h"
 #include "pc/host/settings.h"
+#include "show/text_fonts.h"
 
 #ifndef RETROVIEW_VERSION
 #define RETROVIEW_VERSION "unknown"
@@ -86,7 +87,15 @@ RunEnd RunCommandLine(const std::vector<std::string>& arguments, const Interrupt
     return {kExitUsage, 0};
   }
   if (const std::optional<RunEnd> answered = AnswerQuestion(line)) return *answered;
-  const MachineSettings settings = SettingsOf(line);
+  MachineSettings settings = SettingsOf(line);
+  if (line.font) {
+    const Result<std::shared_ptr<const CharacterGenerator>> fonts = CharacterGeneratorWith(*line.font);
+    if (!fonts) {
+      Say("--font " + ShownText(*line.font) + ": " + fonts.why());
+      return {kExitFailed, 0};
+    }
+    settings.character_generator = *fonts;
+  }
   if (settings.adapter == AdapterKind::none) {
     Say("the machine has no graphics adapter (RETROVIEW_ADAPTER or --adapter is none), so no mode can be shown");
     return {kExitFailed, 0};

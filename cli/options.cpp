@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "capture/screenshot.h"
+#include "format/picture_formats.h"
+#include "io/filled_text.h"
 #include "io/shown_text.h"
 #include "pc/host/settings.h"
 
@@ -140,6 +142,11 @@ std::vector<std::string> BackgroundWords() {
 void ApplyOutput(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
   if (value->empty()) throw UsageError{std::string(option) + " needs a file or folder name"};
   line.output = std::string(*value);
+}
+
+void ApplyFont(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
+  if (value->empty()) throw UsageError{std::string(option) + " needs a font file's name"};
+  line.font = std::string(*value);
 }
 
 void ApplyJobs(CommandLine& line, std::string_view option, std::optional<std::string_view> value) {
@@ -299,6 +306,11 @@ constexpr Option<CommandLine> kOptions[] = {
      "(default; the 256 of code page 437) or blocks (the\n"
      "blocks and shades alone, no letters)",
      WordList<kGlyphsWords>, C::words, ApplyGlyphs},
+    {0, "font", V::required, "FILE",
+     "a PSF console font (8, 14 or 16 lines high, gzipped or\n"
+     "not) for the text modes of its height, in place of the\n"
+     "system's VGA fonts",
+     nullptr, C::files, ApplyFont},
     {0, "bright-background", V::none, "",
      "text modes: attribute bit 7 is the background's\n"
      "intensity (sixteen backgrounds) instead of blink (eight)",
@@ -475,22 +487,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
+// The help's paragraphs are broken at this width.
+constexpr size_t kHelpWidth = 76;
+
 std::string HelpText(std::string_view sample_folder) {
   return "Usage: retroview [OPTION]... PICTURE...\n"
          "       retroview                (no arguments: the German dialogue of the original)\n"
          "Shows pictures as the classic PC graphics adapters showed them.\n"
-         "\n"
-         "PICTURE is a PNG, JPEG, GIF (its first frame), BMP, TIFF (its first page),\n"
-         "WebP, HEIC, AVIF, PCX, binary PPM/PGM or RGB file, told apart by its first\n"
-         "bytes, or text art (ANSI .ans, BinaryText .bin, XBin .xb), told by its SAUCE\n"
-         "record or else its extension and drawn as the VGA's text screen (80x25\n"
-         "cells a 720x400 picture); \"-\" reads standard input. A picture that is not an RGB file is\n"
-         "fitted to the mode's screen, keeping its shape on the 4:3 tube, and centred\n"
-         "on black; an RGB file is shown as it is. A folder stands for the pictures\n"
-         "in it, in name order (-r: its subfolders' too). The window plays an\n"
-         "animated GIF in the mode, each frame for its delay.\n"
          "\n" +
-         FilledOptionsHelp() +
+         FilledParagraph(
+             "PICTURE is " + FormatsInHelp() +
+                 ", told apart by its first bytes (text art by its SAUCE record, else by its extension, and drawn as "
+                 "the VGA's text screen: 80x25 cells a 720x400 picture); \"-\" reads standard input. A picture that is "
+                 "not "
+                 "an RGB file is fitted to the mode's screen, keeping its shape on the 4:3 tube, and "
+                 "centred on black; an RGB file is shown as it is. A folder stands for the pictures in "
+                 "it, in name order (-r: its subfolders' too). The window plays an animated GIF in the "
+                 "mode, each frame for its delay.",
+             kHelpWidth) +
+         "\n" + FilledOptionsHelp() +
          "An option that takes a value is given once; -m and --palette take lists,\n"
          "and given again add to them.\n"
          "\n"

@@ -30,7 +30,8 @@ struct CommandLine {
   int background = 0;       // colour 0 of CGA's four colours: 0..15, or kAutoBackground
   // The machine's settings, over the environment's.
   std::optional<std::string> adapter, monitor, scaling;
-  std::optional<std::string> crt;  // --crt, --crt-curved: "on" or "curved", as RETROVIEW_CRT takes them
+  std::optional<std::string> crt;   // --crt, --crt-curved: "on" or "curved", as RETROVIEW_CRT takes them
+  std::optional<std::string> font;  // --font: a PSF font for the text modes of its height
   // --crt-size: the size of the files of -o --crt (0: 1600x1200, or the size
   // of --scale).
   int crt_width = 0, crt_height = 0;

@@ -10,6 +10,7 @@
 #include <set>
 #include <system_error>
 
+#include "format/picture_formats.h"
 #include "format/picture_kinds.h"
 #include "io/same_file.h"
 #include "io/shown_text.h"

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "format/picture_formats.h"
 #include "format/picture_kinds.h"
 #include "io/host_line.h"
 #include "io/shell_word.h"

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "format/adapter_kind.h"
+#include "format/ascii.h"
 #include "format/driver_codes.h"
 #include "format/screens.h"
 
@@ -210,7 +211,8 @@ inline constexpr std::array<ModeFacts, 21> kModes = {{
      .library_driver = kNoLibraryDriver,
      .studio_key = '0',
      .looks = "256 colours from the picture",
-     .bios_mode = 0x101},  // The text modes, in cells of the adapter's font (their mode numbers the
+     .bios_mode = 0x101},
+    // The text modes, in cells of the adapter's font (their mode numbers the
     // machine's own: see pc/hardware/video_mode.h).
     {.name = "vga-text",
      .screen = Screen::vga_text,
@@ -315,15 +317,6 @@ inline std::string StudioModeKeys() {
     keys += key;
   }
   return keys;
-}
-
-constexpr char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-constexpr bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
 }
 
 // The mode of a name (in any case) or of its key (the menu's, or the

@@ -1,7 +1,7 @@
 #pragma once
 // The picture formats people may hand over in place of an RGB file, told by
 // their first bytes: one rule for the viewer's command line, rgbconv and the
-// dialogue's hint.
+// dialogue's hint. What each is called and which are read: picture_formats.h.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -132,85 +132,5 @@ constexpr PictureKind PictureKindOf(std::span<const uint8_t> bytes, std::optiona
   }
   return PictureKind::rgb;
 }
-
-constexpr std::string_view PictureKindName(PictureKind kind) {
-  switch (kind) {
-    case PictureKind::png:
-      return "PNG";
-    case PictureKind::jpeg:
-      return "JPEG";
-    case PictureKind::gif:
-      return "GIF";
-    case PictureKind::bmp:
-      return "BMP";
-    case PictureKind::tiff:
-      return "TIFF";
-    case PictureKind::webp:
-      return "WebP";
-    case PictureKind::heic:
-      return "HEIC";
-    case PictureKind::avif:
-      return "AVIF";
-    case PictureKind::pcx:
-      return "PCX";
-    case PictureKind::ilbm:
-      return "IFF";
-    case PictureKind::pnm:
-      return "PPM/PGM";
-    case PictureKind::other_pnm:
-      return "plain-text PPM/PGM, PBM or PAM";
-    case PictureKind::video:
-      return "video";
-    case PictureKind::text_art:
-      return "text art";
-    case PictureKind::rgb:
-      break;
-  }
-  return "";
-}
-
-// The kind a file name's extension (in any case) names: ".png" PNG,
-// ".jpg" JPEG and so on, ".rgb" the RGB file; nothing for an extension of no
-// picture format.
-constexpr std::optional<PictureKind> PictureKindOfName(std::string_view name) {
-  struct Extension {
-    std::string_view extension;
-    PictureKind kind;
-  };
-  constexpr Extension kExtensions[] = {
-      {".png", PictureKind::png},     {".jpg", PictureKind::jpeg},     {".jpeg", PictureKind::jpeg},
-      {".jpe", PictureKind::jpeg},    {".jfif", PictureKind::jpeg},    {".gif", PictureKind::gif},
-      {".bmp", PictureKind::bmp},     {".dib", PictureKind::bmp},      {".tif", PictureKind::tiff},
-      {".tiff", PictureKind::tiff},   {".webp", PictureKind::webp},    {".heic", PictureKind::heic},
-      {".heif", PictureKind::heic},   {".avif", PictureKind::avif},    {".pcx", PictureKind::pcx},
-      {".lbm", PictureKind::ilbm},    {".iff", PictureKind::ilbm},     {".ilbm", PictureKind::ilbm},
-      {".ppm", PictureKind::pnm},     {".pgm", PictureKind::pnm},      {".pnm", PictureKind::pnm},
-      {".rgb", PictureKind::rgb},     {".ans", PictureKind::text_art}, {".bin", PictureKind::text_art},
-      {".xb", PictureKind::text_art},
-  };
-  const size_t dot = name.rfind('.');
-  const size_t slash = name.rfind('/');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::nullopt;
-  const std::string_view extension = name.substr(dot);
-  for (const Extension& known : kExtensions) {
-    if (known.extension.size() != extension.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < extension.size(); ++i) {
-      const char c = extension[i];
-      same = same && (c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) == known.extension[i];
-    }
-    if (same) return known.kind;
-  }
-  return std::nullopt;
-}
-
-// Whether the viewer's command line and rgbconv open pictures of the kind.
-constexpr bool CommandLineOpens(PictureKind kind) {
-  return kind != PictureKind::rgb && kind != PictureKind::other_pnm && kind != PictureKind::video;
-}
-
-// The formats they open, for help texts and messages.
-inline constexpr std::string_view kOpenedFormats =
-    "PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC, AVIF, PCX, IFF ILBM/PBM, binary PPM/PGM, ANSI/BIN/XBin text art";
 
 }  // namespace retroview

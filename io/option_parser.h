@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "format/picture_formats.h"
 #include "io/shown_text.h"
 
 namespace retroview {
@@ -205,12 +206,18 @@ std::string OptionsHelp(std::span<const Option<Settings>> options) {
 }
 
 // What shell completion asks of a tool (`TOOL --completion QUERY`), one word
-// a line: for "options" every option's names; for an option that takes
+// a line: for "pictures" the extensions of the files a picture goes by
+// (lower case); for "options" every option's names; for an option that takes
 // words, the words; for one that takes a file name, the one line "<files>";
 // for anything else nothing (a picture or other argument goes there).
 template <typename Settings>
 std::string CompletionWords(std::span<const Option<Settings>> options, std::string_view query) {
   std::string lines;
+  if (query == "pictures") {
+    // The extensions a picture goes by, for the shell to offer those files.
+    for (const std::string_view extension : ReadExtensions()) lines.append(extension).append(1, '\n');
+    return lines;
+  }
   if (query == "options") {
     for (const Option<Settings>& option : options) {
       if (option.help.empty()) continue;  // the tool's own, such as --completion

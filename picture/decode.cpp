@@ -2,6 +2,7 @@
 
 #include "picture/decode.h"
 
+#include <array>
 #include <numeric>
 #include <string>
 
@@ -90,63 +91,65 @@ PictureError UnreadKindError(PictureKind kind, std::string_view reader) {
   const std::string what = kind == PictureKind::video ? "an MP4 or QuickTime video"
                                                       : "a plain-text PPM/PGM, a PBM or a PAM file (only binary PPM "
                                                         "and PGM are read)";
-  return PictureError("is " + what + "; " + std::string(reader) + " reads " + std::string(kOpenedFormats) +
-                      " and RGB files");
+  return PictureError("is " + what + "; " + std::string(reader) + " reads " + OpenedFormats() + " and RGB files");
 }
 
 std::string NotAPicture(std::string_view file_name, std::string_view misfit, std::string_view reader) {
   const std::optional<PictureKind> named = PictureKindOfName(file_name);
   if (named == PictureKind::rgb) return "not a whole RGB file: " + std::string(misfit);
   if (named) return "not a " + std::string(PictureKindName(*named)) + " file";
-  return "not a picture " + std::string(reader) + " reads (" + std::string(kOpenedFormats) +
-         " or RGB); read as an RGB file, " + std::string(misfit);
+  return "not a picture " + std::string(reader) + " reads (" + OpenedFormats() + " or RGB); read as an RGB file, " +
+         std::string(misfit);
 }
+
+namespace {
+
+// The decoder of each kind the command line opens, from which OpenPicture
+// dispatches: a new format's decoder is one row.
+using OpenDecoder = std::unique_ptr<PictureDecoder> (*)(PictureStream& stream, PictureKind kind, int frame);
+struct Decoder {
+  PictureKind kind;
+  OpenDecoder open;
+};
+constexpr std::array<Decoder, 12> kDecoders = {{
+    {PictureKind::png, [](PictureStream& stream, PictureKind, int) { return OpenPng(stream); }},
+    {PictureKind::jpeg, [](PictureStream& stream, PictureKind, int) { return OpenJpeg(stream); }},
+    {PictureKind::gif, [](PictureStream& stream, PictureKind, int frame) { return OpenGif(stream, frame); }},
+    {PictureKind::bmp, [](PictureStream& stream, PictureKind, int) { return OpenBmp(stream); }},
+    {PictureKind::tiff, [](PictureStream& stream, PictureKind, int) { return OpenTiff(stream); }},
+    {PictureKind::webp, [](PictureStream& stream, PictureKind, int) { return OpenWebp(stream); }},
+    {PictureKind::heic, [](PictureStream& stream, PictureKind kind, int) { return OpenHeif(stream, kind); }},
+    {PictureKind::avif, [](PictureStream& stream, PictureKind kind, int) { return OpenHeif(stream, kind); }},
+    {PictureKind::pcx, [](PictureStream& stream, PictureKind, int) { return OpenPcx(stream); }},
+    {PictureKind::ilbm, [](PictureStream& stream, PictureKind, int) { return OpenIlbm(stream); }},
+    {PictureKind::pnm, [](PictureStream& stream, PictureKind, int) { return OpenPnm(stream); }},
+    {PictureKind::text_art,
+     [](PictureStream& stream, PictureKind, int) { return OpenTextArt(stream, *SniffTextArt(stream)); }},
+}};
+
+constexpr const Decoder* DecoderOf(PictureKind kind) {
+  for (const Decoder& decoder : kDecoders)
+    if (decoder.kind == kind) return &decoder;
+  return nullptr;
+}
+
+// Every kind the formats' table says is opened has its decoder, and no other.
+constexpr bool EveryOpenedKindHasADecoder() {
+  for (const PictureFormat& format : kPictureFormats)
+    if ((DecoderOf(format.kind) != nullptr) != CommandLineOpens(format.kind)) return false;
+  return true;
+}
+static_assert(EveryOpenedKindHasADecoder());
+
+}  // namespace
 
 std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream, int frame) {
   if (Peek(stream, 1).empty()) throw PictureError("is empty, not a picture");
-  std::unique_ptr<PictureDecoder> decoder;
   const PictureKind kind = SniffPicture(stream);
-  switch (kind) {
-    case PictureKind::png:
-      decoder = OpenPng(stream);
-      break;
-    case PictureKind::jpeg:
-      decoder = OpenJpeg(stream);
-      break;
-    case PictureKind::pnm:
-      decoder = OpenPnm(stream);
-      break;
-    case PictureKind::gif:
-      decoder = OpenGif(stream, frame);
-      break;
-    case PictureKind::bmp:
-      decoder = OpenBmp(stream);
-      break;
-    case PictureKind::tiff:
-      decoder = OpenTiff(stream);
-      break;
-    case PictureKind::webp:
-      decoder = OpenWebp(stream);
-      break;
-    case PictureKind::heic:
-    case PictureKind::avif:
-      decoder = OpenHeif(stream, kind);
-      break;
-    case PictureKind::pcx:
-      decoder = OpenPcx(stream);
-      break;
-    case PictureKind::ilbm:
-      decoder = OpenIlbm(stream);
-      break;
-    case PictureKind::text_art:
-      decoder = OpenTextArt(stream, *SniffTextArt(stream));
-      break;
-    case PictureKind::rgb:
-    case PictureKind::other_pnm:
-    case PictureKind::video:
-      decoder = OpenRgb(stream, kind);
-      break;
-  }
+  // The RGB file, and the kinds known but not read, which it says as what
+  // they are.
+  const Decoder* const known = DecoderOf(kind);
+  std::unique_ptr<PictureDecoder> decoder = known != nullptr ? known->open(stream, kind, frame) : OpenRgb(stream, kind);
   decoder->full_size = decoder->size;
   if (!decoder->color.SaysNothing()) decoder = std::make_unique<SrgbRows>(std::move(decoder));
   return decoder;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "format/picture_formats.h"
 #include "format/picture_kinds.h"
 #include "picture/color_profile.h"
 #include "picture/input_stream.h"

@@ -9,11 +9,28 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "format/picture_formats.h"
 #include "studio/desktop_program.h"
 
 namespace retroview {
+namespace {
+
+// The file patterns of every format the studio opens, in lower and upper
+// case (the dialog matches them exactly): " *.png *.PNG ...".
+std::string PicturePatterns() {
+  std::string patterns;
+  for (const std::string_view extension : ReadExtensions()) {
+    std::string upper(extension);
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    patterns += " *." + std::string(extension) + " *." + upper;
+  }
+  return patterns;
+}
+
+}  // namespace
 
 FileDialog::~FileDialog() {
   if (fd >= 0) close(fd);
@@ -38,11 +55,10 @@ bool StartFileDialog(FileDialog& dialog, std::string& why_not) {
     return false;
   }
   int failed = 0;
-  const pid_t pid = StartProgram(
-      program,
-      {program, "--file-selection", "--title=retroview: open a picture",
-       "--file-filter=Pictures | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.rgb", "--file-filter=All files | *"},
-      -1, pipe_fds[1], failed);
+  const pid_t pid = StartProgram(program,
+                                 {program, "--file-selection", "--title=retroview: open a picture",
+                                  "--file-filter=Pictures |" + PicturePatterns(), "--file-filter=All files | *"},
+                                 -1, pipe_fds[1], failed);
   close(pipe_fds[1]);
   if (failed != 0) {
     close(pipe_fds[0]);

@@ -22,6 +22,7 @@
 
 #include "crt/crt_tube.h"
 #include "format/modes.h"
+#include "format/picture_formats.h"
 #include "format/picture_kinds.h"
 #include "format/screens.h"
 #include "frames/studio_frames.h"
@@ -195,20 +196,10 @@ EMSCRIPTEN_KEEPALIVE const char* rv_modes_json() {
 // bytes: the page has the browser decode the kinds it reads itself.
 EMSCRIPTEN_KEEPALIVE const char* rv_kind(const uint8_t* first, size_t count, double size) {
   using namespace retroview;
-  switch (PictureKindOf(std::span<const uint8_t>(first, count), static_cast<uint64_t>(size))) {
-    case PictureKind::png:
-      return "image/png";
-    case PictureKind::jpeg:
-      return "image/jpeg";
-    case PictureKind::gif:
-      return "image/gif";
-    case PictureKind::webp:
-      return "image/webp";
-    case PictureKind::avif:
-      return "image/avif";
-    default:
-      return "";
-  }
+  const PictureFormat& format =
+      FormatOf(PictureKindOf(std::span<const uint8_t>(first, count), static_cast<uint64_t>(size)));
+  // A MIME type of the table is a whole literal, its end the string's.
+  return format.browser_decodes ? format.mime_types.front().data() : "";
 }
 
 EMSCRIPTEN_KEEPALIVE Session* rv_session_new() { return new Session; }

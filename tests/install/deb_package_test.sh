@@ -24,6 +24,10 @@ description=$(field Description)
 while IFS= read -r line; do
   ((${#line} <= 80)) || fail "a description line is longer than 80 characters: $line"
 done <<<"$description"
+# It names every format the viewer reads.
+for format in PNG JPEG GIF BMP TIFF WebP HEIC AVIF PCX IFF PPM/PGM RGB; do
+  [[ $description == *"$format"* ]] || fail "the description does not name $format"
+done
 # The packages of the libraries: those the binaries link, SDL and Xlib,
 # which the window module links, and libheif and libtiff, opened when a
 # picture of theirs is read; each named once. The font of the studio's

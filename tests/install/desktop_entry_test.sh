@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The installed desktop entry: valid, in the menu, opening PNG and JPEG
+# The installed desktop entry: valid, in the menu, opening every picture
 # pictures (or none) in the studio, with an icon that is installed too.
 source "$(dirname "$0")/common.sh"
 tree="$ROOT/usr"
@@ -12,7 +12,11 @@ value() { sed -n "s/^$1=//p" "$entry"; }
 # The menu shows it, and it opens the studio, with the files given or none.
 expect_same "Exec" "retroview --studio %F" "$(value Exec)"
 expect_same "NoDisplay" "" "$(value NoDisplay)"
-expect_same "MimeType" "image/png;image/jpeg;" "$(value MimeType)"
+# Every format the viewer reads opens from "Open with".
+for type in image/png image/jpeg image/gif image/bmp image/tiff image/webp image/heic image/avif image/x-ilbm \
+  image/x-portable-pixmap image/x-retroview-rgb; do
+  [[ ";$(value MimeType)" == *";$type;"* ]] || fail "the desktop entry does not open $type"
+done
 expect_same "Terminal" "false" "$(value Terminal)"
 icon=$(value Icon)
 [[ -f "$tree/share/icons/hicolor/scalable/apps/$icon.svg" ]] || fail "the icon $icon is not installed"

@@ -114,6 +114,46 @@ TEST(TextModes, AFlatTextColourIsShownAsItIs) {
   }
 }
 
+// --font puts a console font of the user's in place of the system's of its
+// height: a PSF2 file whose glyph n has every row n, whose Unicode table
+// gives the full block glyph 255 and code page 437's other codes nothing.
+// The screen is the text buffer drawn in that font; a file that is no font
+// is refused, naming it.
+TEST(TextModes, AFontOfTheUsersDrawsTheCells) {
+  const std::string dir = ScratchDir();
+  std::string font = {'\x72', '\xB5', '\x4A', '\x86'};
+  for (const uint32_t v : {0u, 32u, 1u, 256u, 8u, 8u, 8u})
+    for (int i = 0; i < 4; ++i) font.push_back(static_cast<char>(v >> (8 * i)));
+  for (int glyph = 0; glyph < 256; ++glyph) font.append(8, static_cast<char>(glyph));
+  for (int glyph = 0; glyph < 256; ++glyph) {
+    font +=
+        glyph == 255 ? std::string("\xE2\x96\x88") : std::string("\xEE\x80") + static_cast<char>(0x80 | (glyph & 0x3F));
+    font += '\xFF';
+  }
+  WriteFile(dir + "/mine.psf", font);
+  WriteFile(dir + "/pic.png", RgbPngBytes(160, 100, Pattern(160, 100, 11)));
+  for (const std::string form : {"png/", "vram/"}) {
+    std::vector<std::string> args = {"-m", "cga-text40", "--font", "mine.psf", "-o", form, "pic.png"};
+    if (form == "vram/") args.insert(args.begin(), {"--format", "vram"});
+    const auto run = RunViewerArgs(dir, args);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+  }
+  const IndexedPng png = ReadIndexedPng(dir + "/png/pic.cga-text40.png");
+  const std::string memory = ReadFile(dir + "/vram/pic.cga-text40.vram.bsv").substr(7);
+  retroview::GlyphFont drawn_in;
+  drawn_in.height = 8;
+  drawn_in.rows.assign(256 * 8, 0);
+  for (int y = 0; y < 8; ++y) drawn_in.rows[static_cast<size_t>(0xDB * 8 + y)] = 0xFF;
+  retroview::TextScreen screen{40, 25, {}};
+  for (size_t i = 0; i < 1000; ++i)
+    screen.cells.push_back({static_cast<uint8_t>(memory[2 * i]), static_cast<uint8_t>(memory[2 * i + 1])});
+  EXPECT_TRUE(retroview::DrawText(screen, drawn_in, {8, false}).colors == png.pixels);
+
+  const auto refused = RunViewerArgs(dir, {"-m", "vga-text", "--font", "pic.png", "-o", "x.png", "pic.png"});
+  EXPECT_EQ(refused.exit_status, 1);
+  EXPECT_EQ(refused.err, "retroview: --font pic.png: not a PSF console font\n");
+}
+
 // The art's own forms read by a reader that is not ours: ansilove draws each
 // of them in its own font, so its cells are compared by colour: every pixel
 // of a cell is the cell's foreground or background as the text buffer holds

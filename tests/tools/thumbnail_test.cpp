@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "format/picture_kinds.h"
+#include "format/picture_formats.h"
 #include "picture_fixtures.h"
 #include "support/rgb_fixture.h"
 #include "support/run_program.h"
@@ -128,7 +128,7 @@ TEST(Thumbnail, AKindItDoesNotReadIsNamedInItsOwnWords) {
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.err, "retroview-thumbnail: " + dir +
                          "/clip.mp4: is an MP4 or QuickTime video; retroview-thumbnail reads " +
-                         std::string(retroview::kOpenedFormats) + " and RGB files\n");
+                         retroview::OpenedFormats() + " and RGB files\n");
 }
 
 // A file that never comes (a FIFO no one writes) is given up after a few

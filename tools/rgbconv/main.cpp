@@ -13,9 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "format/picture_formats.h"
 #include "format/picture_kinds.h"
 #include "format/rgb_header.h"
 #include "format/screens.h"
+#include "io/filled_text.h"
 #include "io/interrupts.h"
 #include "io/option_parser.h"
 #include "io/output_file.h"
@@ -62,16 +64,15 @@ std::string HelpText() {
   return "Usage: rgbconv [OPTION]... INPUT OUTPUT\n"
          "Converts a picture into the RGB file that retroview shows, or an RGB file\n"
          "back into a PNG.\n"
-         "\n"
-         "INPUT is a PNG, JPEG, GIF (its first frame), BMP, TIFF (its first page),\n"
-         "WebP, HEIC, AVIF, PCX, IFF ILBM/PBM, binary PPM/PGM or RGB file, told\n"
-         "apart by its first bytes, or ANSI (.ans), BinaryText (.bin) or XBin (.xb)\n"
-         "text art, told by its SAUCE record or else its extension and drawn as the\n"
-         "VGA's text screen. OUTPUT is written as PNG or RGB by its extension (.png, .rgb)\n"
-         "or by --format. \"-\" reads standard input or writes standard output (RGB\n"
-         "unless --format says otherwise, as for devices and pipes).\n"
          "\n" +
-         OptionsHelpWithScreens() +
+         FilledParagraph(
+             "INPUT is " + FormatsInHelp() +
+                 ", told apart by its first bytes (text art by its SAUCE record, else by its extension, and drawn as "
+                 "the VGA's text screen). OUTPUT is written as PNG or RGB by its extension "
+                 "(.png, .rgb) or by --format. \"-\" reads standard input or writes standard output "
+                 "(RGB unless --format says otherwise, as for devices and pipes).",
+             76) +
+         "\n" + OptionsHelpWithScreens() +
          "\n"
          "Shrinking averages the pixels each new pixel covers; enlarging is bilinear.\n"
          "Transparent parts are laid over black, and a photo is turned upright as its\n"
