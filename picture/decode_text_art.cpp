@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "format/rgb_header.h"
 #include "picture/decode.h"
 #include "picture/text_art.h"
 #include "render/text/draw_text.h"
@@ -33,7 +34,7 @@ struct TextArtDecoder : PictureDecoder {
 
 std::unique_ptr<PictureDecoder> OpenTextArt(PictureStream& stream, TextArtKind kind) {
   const std::vector<uint8_t> file = ReadToEnd(stream);
-  const TextArt art = DecodeTextArt(file, kind);
+  TextArt art = DecodeTextArt(file, kind);
   GlyphFont font;
   if (art.font) {
     font = *art.font;
@@ -42,6 +43,12 @@ std::unique_ptr<PictureDecoder> OpenTextArt(PictureStream& stream, TextArtKind k
     Result<GlyphFont> loaded = LoadTextFont(height);
     if (!loaded) throw PictureError("cannot be drawn: " + loaded.why());
     font = std::move(*loaded);
+  }
+  // Art taller than a picture can be is its first rows, as many as fit.
+  const int fitting_rows = kMaxRgbSidePx / font.height;
+  if (art.screen.rows > fitting_rows) {
+    art.screen.rows = fitting_rows;
+    art.screen.cells.resize(static_cast<size_t>(fitting_rows) * static_cast<size_t>(art.screen.columns));
   }
   auto decoder = std::make_unique<TextArtDecoder>();
   // A still picture: blinking cells as the blink's lit half shows them.

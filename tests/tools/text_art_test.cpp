@@ -210,6 +210,13 @@ TEST(TextArt, TheWrittenArtOpensAsTheSameScreen) {
   EXPECT_TRUE(ReadFile(dir + "/t.png") == screen);
   WriteFile(dir + "/bare.ANS", "\x1b[1;37;41mhello");
   EXPECT_EQ(RunViewerArgs(dir, {"-o", "bare.png", "bare.ANS"}).exit_status, 0);
+  // Art taller than a picture can be shows its first rows.
+  std::string tall;
+  for (int row = 0; row < 3000; ++row) tall += "\x1b[" + std::to_string(31 + row % 7) + "m\xdb\r\n";
+  WriteFile(dir + "/tall.ans", tall);
+  const auto tall_run = RunRgbconv(dir, {"tall.ans", "tall.rgb"});
+  ASSERT_EQ(tall_run.exit_status, 0) << tall_run.err;
+  EXPECT_EQ(ReadFile(dir + "/tall.rgb").substr(0, 4), std::string("\xd0\x02\xf0\x7f", 4)) << "720x32752";
   WriteFile(dir + "/bare.txt", "\x1b[1;37;41mhello");
   EXPECT_NE(RunViewerArgs(dir, {"-o", "bare2.png", "bare.txt"}).exit_status, 0);
 }
