@@ -183,12 +183,15 @@ void BringItsFolder(std::vector<LoadedPicture>& pictures) {
   if (at == found.pictures.end()) return;
   std::vector<std::string> others(at + 1, found.pictures.end());
   others.insert(others.end(), found.pictures.begin(), at);
+  // Taken before the list grows, which moves the picture given.
+  const int signal_fd = given.signal_fd;
+  const Treatment treatment = given.treatment;
   for (const std::string& other : others) {
     LoadedPicture picture;
     picture.argument = here && other.starts_with("./") ? other.substr(2) : other;
     picture.name = picture.argument;
-    picture.signal_fd = given.signal_fd;
-    picture.treatment = given.treatment;
+    picture.signal_fd = signal_fd;
+    picture.treatment = treatment;
     picture.beside_given = true;
     picture.looked_at = false;
     pictures.push_back(std::move(picture));

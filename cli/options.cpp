@@ -495,13 +495,16 @@ std::string HelpText(std::string_view sample_folder) {
          "       retroview                (no arguments: the German dialogue of the original)\n"
          "Shows pictures as the classic PC graphics adapters showed them.\n"
          "\n" +
-         FilledParagraph("PICTURE is " + FormatsInHelp() +
-                             ", told apart by its first bytes; \"-\" reads standard input. A picture that is not "
-                             "an RGB file is fitted to the mode's screen, keeping its shape on the 4:3 tube, and "
-                             "centred on black; an RGB file is shown as it is. A folder stands for the pictures in "
-                             "it, in name order (-r: its subfolders' too). The window plays an animated GIF in the "
-                             "mode, each frame for its delay.",
-                         kHelpWidth) +
+         FilledParagraph(
+             "PICTURE is " + FormatsInHelp() +
+                 ", told apart by its first bytes (text art by its SAUCE record, else by its extension, and drawn as "
+                 "the VGA's text screen: 80x25 cells a 720x400 picture); \"-\" reads standard input. A picture that is "
+                 "not "
+                 "an RGB file is fitted to the mode's screen, keeping its shape on the 4:3 tube, and "
+                 "centred on black; an RGB file is shown as it is. A folder stands for the pictures in "
+                 "it, in name order (-r: its subfolders' too). The window plays an animated GIF in the "
+                 "mode, each frame for its delay.",
+             kHelpWidth) +
          "\n" + FilledOptionsHelp() +
          "An option that takes a value is given once; -m and --palette take lists,\n"
          "and given again add to them.\n"

@@ -37,7 +37,7 @@ target_link_libraries(retroview_io PUBLIC retroview_format)
 # Reading pictures and fitting them to a screen: rgbconv, and the viewer's
 # command line. Neither SDL nor the viewer's core.
 retroview_folder_library(retroview_picture picture)
-target_link_libraries(retroview_picture PUBLIC retroview_io)
+target_link_libraries(retroview_picture PUBLIC retroview_io retroview_render_text retroview_text)
 
 # The emulated PC: its hardware, which reaches the operating system only
 # through the host port it is given; the hosts (the process's own, one in

@@ -30,7 +30,7 @@ struct PictureFormat {
   bool desktop_thumbnails = true;
 };
 
-inline constexpr std::array<PictureFormat, 14> kPictureFormats = {{
+inline constexpr std::array<PictureFormat, 15> kPictureFormats = {{
     {.kind = PictureKind::png,
      .name = "PNG",
      .extensions = {"png"},
@@ -83,6 +83,13 @@ inline constexpr std::array<PictureFormat, 14> kPictureFormats = {{
      .listed_name = "binary PPM/PGM",
      .extensions = {"ppm", "pgm", "pnm"},
      .mime_types = {"image/x-portable-pixmap", "image/x-portable-graymap", "image/x-portable-anymap"}},
+    // Text art: no signature (XBin's aside), told by its SAUCE record or
+    // else by these extensions; no MIME type is claimed (".bin" is anyone's).
+    {.kind = PictureKind::text_art,
+     .name = "text art",
+     .listed_name = "ANSI/BIN/XBin text art",
+     .extensions = {"ans", "bin", "xb"},
+     .desktop_thumbnails = false},
     // The dialogue's own file, told by being none of the others.
     {.kind = PictureKind::rgb,
      .name = "RGB",

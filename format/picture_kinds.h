@@ -25,6 +25,9 @@ enum class PictureKind {
   pnm,        // binary PPM or PGM
   other_pnm,  // plain-text PPM/PGM, PBM or PAM: known, not read
   video,      // an MP4 or QuickTime file: known, not read
+  // ANSI, BinaryText or XBin art: never told by first bytes alone, but by
+  // the SAUCE record or the name (picture/text_art.h).
+  text_art,
 };
 
 // Enough of a file's start to tell every kind (a PCX header is 128 bytes).

@@ -36,7 +36,17 @@ struct SrgbRows : PictureDecoder {
 
 }  // namespace
 
-PictureKind SniffPicture(PictureStream& stream) {
+std::optional<TextArtKind> SniffTextArt(PictureStream& stream) {
+  if (!stream.tells_text_art) return std::nullopt;
+  const std::span<const uint8_t> start = Peek(stream, kPictureKindBytes);
+  if (picture_kind_detail::IsWholeRgbFile(start, stream.known_size)) return std::nullopt;
+  const std::vector<uint8_t> tail = PeekTail(stream, kSauceBytes);
+  return TextArtKindOf(Peek(stream, kPictureKindBytes), ReadSauce(tail), stream.name);
+}
+
+namespace {
+
+PictureKind SniffByFirstBytes(PictureStream& stream) {
   const PictureKind kind = PictureKindOf(Peek(stream, kPictureKindBytes), stream.known_size);
   if (stream.known_size || kind == PictureKind::rgb || kind == PictureKind::png || kind == PictureKind::jpeg)
     return kind;
@@ -44,6 +54,14 @@ PictureKind SniffPicture(PictureStream& stream) {
   // is read to its end first (most of these decoders read it whole anyway).
   ReadAllAhead(stream);
   return PictureKindOf(Peek(stream, kPictureKindBytes), stream.known_size);
+}
+
+}  // namespace
+
+PictureKind SniffPicture(PictureStream& stream) {
+  const PictureKind kind = SniffByFirstBytes(stream);
+  if (kind == PictureKind::rgb && SniffTextArt(stream)) return PictureKind::text_art;
+  return kind;
 }
 
 PictureSize PixelShapeOfDensity(uint32_t across, uint32_t down) {
@@ -93,7 +111,7 @@ struct Decoder {
   PictureKind kind;
   OpenDecoder open;
 };
-constexpr std::array<Decoder, 11> kDecoders = {{
+constexpr std::array<Decoder, 12> kDecoders = {{
     {PictureKind::png, [](PictureStream& stream, PictureKind, int) { return OpenPng(stream); }},
     {PictureKind::jpeg, [](PictureStream& stream, PictureKind, int) { return OpenJpeg(stream); }},
     {PictureKind::gif, [](PictureStream& stream, PictureKind, int frame) { return OpenGif(stream, frame); }},
@@ -105,6 +123,8 @@ constexpr std::array<Decoder, 11> kDecoders = {{
     {PictureKind::pcx, [](PictureStream& stream, PictureKind, int) { return OpenPcx(stream); }},
     {PictureKind::ilbm, [](PictureStream& stream, PictureKind, int) { return OpenIlbm(stream); }},
     {PictureKind::pnm, [](PictureStream& stream, PictureKind, int) { return OpenPnm(stream); }},
+    {PictureKind::text_art,
+     [](PictureStream& stream, PictureKind, int) { return OpenTextArt(stream, *SniffTextArt(stream)); }},
 }};
 
 constexpr const Decoder* DecoderOf(PictureKind kind) {

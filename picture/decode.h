@@ -17,6 +17,7 @@
 #include "picture/input_stream.h"
 #include "picture/picture.h"
 #include "picture/rows.h"
+#include "picture/text_art.h"
 
 namespace retroview {
 
@@ -113,6 +114,11 @@ std::unique_ptr<PictureDecoder> OpenWebp(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenHeif(PictureStream& stream, PictureKind kind);
 std::unique_ptr<PictureDecoder> OpenPcx(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenIlbm(PictureStream& stream);
+// Text art (ANSI, BinaryText, XBin) drawn as the VGA showed its cells.
+std::unique_ptr<PictureDecoder> OpenTextArt(PictureStream& stream, TextArtKind kind);
+// The text art a stream of no signature is, told by its SAUCE record or its
+// name where the stream lets it be (tells_text_art); nothing for none.
+std::optional<TextArtKind> SniffTextArt(PictureStream& stream);
 // `other`: a kind known but not read (other_pnm, video), whose name is said
 // instead of the RGB file's own complaint if the bytes are no RGB file;
 // PictureKind::rgb for none.

@@ -68,6 +68,7 @@ PictureStream::~PictureStream() {
 
 void OpenPictureStream(const std::string& path, int signal_fd, PictureStream& stream) {
   stream.signal_fd = signal_fd;
+  if (path != "-") stream.name = path;
   if (path == "-") {
     stream.fd = STDIN_FILENO;
   } else {
@@ -144,6 +145,24 @@ std::span<const uint8_t> Peek(PictureStream& stream, size_t size) {
   }
   ThrowIfTroubled(stream);
   return {stream.buffer.data(), std::min(size, stream.buffer_end)};
+}
+
+std::vector<uint8_t> PeekTail(PictureStream& stream, size_t size) {
+  if (!stream.known_size || *stream.known_size < stream.taken + size) return {};
+  const uint64_t from = *stream.known_size - size;
+  if (stream.fd < 0) {
+    const auto tail = stream.memory.subspan(static_cast<size_t>(from), size);
+    return {tail.begin(), tail.end()};
+  }
+  const uint64_t buffered_end = stream.taken + (stream.buffer_end - stream.buffer_start);
+  if (buffered_end == *stream.known_size) {
+    const uint8_t* end = stream.buffer.data() + stream.buffer_end;
+    return {end - size, end};
+  }
+  std::vector<uint8_t> tail(size);
+  const ssize_t got = pread(stream.fd, tail.data(), size, static_cast<off_t>(from));
+  if (got != static_cast<ssize_t>(size)) return {};
+  return tail;
 }
 
 void ReadAllAhead(PictureStream& stream) {

@@ -23,6 +23,11 @@ struct PictureStream {
   int signal_fd = -1;      // -1: no signal is watched
   std::span<const uint8_t> memory;
   std::optional<uint64_t> known_size;  // a regular file's or the memory's: the whole input
+  // The file's name as given ("" for bytes in memory and standard input),
+  // and whether text art, which has no signature, may be told by its SAUCE
+  // record or by that name's extension (the thumbnailer keeps to first bytes).
+  std::string name;
+  bool tells_text_art = true;
 
   std::vector<uint8_t> buffer;
   size_t buffer_start = 0, buffer_end = 0;
@@ -49,6 +54,10 @@ size_t ReadSome(PictureStream& stream, uint8_t* out, size_t size) noexcept;
 // The bytes to come, at most `size` of them, without taking them: fewer
 // only at the end of the input. Throws as ThrowIfTroubled.
 std::span<const uint8_t> Peek(PictureStream& stream, size_t size);
+
+// The input's last `size` bytes, without taking anything, for an input of
+// known size at least that long; empty otherwise. Throws as ThrowIfTroubled.
+std::vector<uint8_t> PeekTail(PictureStream& stream, size_t size);
 
 // Reads the rest of an input of unknown size (a pipe) into the buffer, so
 // that its size is known; nothing is taken from it. Throws as

@@ -83,6 +83,7 @@ std::vector<uint32_t> PictureColorNumbers(PictureStream& stream) {
       case PictureKind::bmp:
       case PictureKind::pcx:
       case PictureKind::ilbm:
+      case PictureKind::text_art:
         return OpenPicture(stream)->color_numbers;
       default:
         return {};

@@ -145,7 +145,9 @@ Result<Done> LoadPictureBytes(LoadedPicture& picture, std::vector<uint8_t> bytes
   return Reading(picture, "not enough memory to read it", [&]() -> Result<Done> {
     const std::span<const uint8_t> start =
         std::span<const uint8_t>(bytes).first(std::min(bytes.size(), kPictureKindBytes));
-    const PictureKind kind = PictureKindOf(start, bytes.size());
+    PictureStream sniffed;
+    OpenPictureStream(std::span<const uint8_t>(bytes), sniffed);
+    const PictureKind kind = SniffPicture(sniffed);
     if (const Result<Done> taken = TakeKind(picture, kind, start, total_bytes ? total_bytes : bytes.size()); !taken)
       return taken;
     picture.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));

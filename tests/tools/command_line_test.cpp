@@ -230,8 +230,8 @@ TEST(CommandLine, AFileThatIsNoPictureIsSaidToBeWhatItIs) {
   WriteFile(dir + "/png.jpg", RgbPngBytes(8, 8, Pattern(8, 8)));
   WriteFile(dir + "/rgb.png", rgb);
   const std::string formats =
-      "not a picture retroview reads (PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC, AVIF, PCX, IFF ILBM/PBM, binary PPM/PGM "
-      "or RGB); "
+      "not a picture retroview reads (PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC, AVIF, PCX, IFF ILBM/PBM, binary PPM/PGM, "
+      "ANSI/BIN/XBin text art or RGB); "
       "read as an RGB file, ";
   struct Case {
     const char* file;

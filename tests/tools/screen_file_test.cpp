@@ -62,7 +62,8 @@ TEST(RgbFileForScreen, PicturesItCannotReadAreRefusedWithTheReason) {
   } catch (const retroview::PictureError& error) {
     EXPECT_EQ(std::string(error.what()),
               "is a plain-text PPM/PGM, a PBM or a PAM file (only binary PPM and PGM are read); retroview reads PNG, "
-              "JPEG, GIF, BMP, TIFF, WebP, HEIC, AVIF, PCX, IFF ILBM/PBM, binary PPM/PGM and RGB files");
+              "JPEG, GIF, BMP, TIFF, WebP, HEIC, AVIF, PCX, IFF ILBM/PBM, binary PPM/PGM, ANSI/BIN/XBin text "
+              "art and RGB files");
   }
   // A GIF of a header and no picture.
   const std::string gif("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14);

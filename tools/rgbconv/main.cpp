@@ -65,11 +65,13 @@ std::string HelpText() {
          "Converts a picture into the RGB file that retroview shows, or an RGB file\n"
          "back into a PNG.\n"
          "\n" +
-         FilledParagraph("INPUT is " + FormatsInHelp() +
-                             ", told apart by its first bytes. OUTPUT is written as PNG or RGB by its extension "
-                             "(.png, .rgb) or by --format. \"-\" reads standard input or writes standard output "
-                             "(RGB unless --format says otherwise, as for devices and pipes).",
-                         76) +
+         FilledParagraph(
+             "INPUT is " + FormatsInHelp() +
+                 ", told apart by its first bytes (text art by its SAUCE record, else by its extension, and drawn as "
+                 "the VGA's text screen). OUTPUT is written as PNG or RGB by its extension "
+                 "(.png, .rgb) or by --format. \"-\" reads standard input or writes standard output "
+                 "(RGB unless --format says otherwise, as for devices and pipes).",
+             76) +
          "\n" + OptionsHelpWithScreens() +
          "\n"
          "Shrinking averages the pixels each new pixel covers; enlarging is bilinear.\n"

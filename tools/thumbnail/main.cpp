@@ -156,6 +156,7 @@ int Run(const Request& request) {
     {
       PictureStream stream;
       OpenPictureStream(request.input, -1, stream);
+      stream.tells_text_art = false;  // thumbnails keep to first bytes
       if (Peek(stream, 1).empty()) throw PictureError("is empty, not a picture");
       const PictureKind kind = SniffPicture(stream);
       if (kind == PictureKind::other_pnm || kind == PictureKind::video)
@@ -168,6 +169,7 @@ int Run(const Request& request) {
     conversion.exact_size = ThumbnailSize(upright, request.size);
     PictureStream stream;
     OpenPictureStream(request.input, -1, stream);
+    stream.tells_text_art = false;
     ThumbnailFile output(request.output);
     ConvertPicture(stream, conversion, output);
     return 0;

@@ -1,0 +1,55 @@
+#pragma once
+// Text art: ANSI (.ans), BinaryText (.bin) and XBin (.xb) files read into
+// the cells of a text screen, with what their SAUCE record says of them.
+// None but XBin has a signature: a file is told by its SAUCE record where
+// it has one, else by its name's extension.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "render/text/glyph_font.h"
+#include "render/text/text_screen.h"
+
+namespace retroview {
+
+enum class TextArtKind { ansi, binary_text, xbin };
+
+// The 128-byte record art files end with, "SAUCE00" first.
+struct SauceRecord {
+  std::string title, author, font_name;
+  uint8_t data_type = 0, file_type = 0;
+  uint16_t type_info_1 = 0, type_info_2 = 0;
+  uint8_t flags = 0;
+  uint8_t comment_lines = 0;
+};
+inline constexpr size_t kSauceBytes = 128;
+
+// The record of the file's last 128 bytes, where they are one.
+std::optional<SauceRecord> ReadSauce(std::span<const uint8_t> tail);
+
+// What kind of text art a file is: by XBin's signature in `start`, its
+// SAUCE record, or (without a record) the extension of `name`.
+std::optional<TextArtKind> TextArtKindOf(std::span<const uint8_t> start, const std::optional<SauceRecord>& sauce,
+                                         std::string_view name);
+
+// Art taller than this many rows is cut there; wider than this many columns
+// is refused.
+inline constexpr int kMaxTextArtRows = 10000;
+inline constexpr int kMaxTextArtColumns = 1000;
+
+struct TextArt {
+  TextScreen screen;
+  TextLook look{9, false};
+  std::array<uint32_t, 16> colors{};  // 0xRRGGBB
+  std::optional<GlyphFont> font;      // the file's own, where it has one
+  int font_height = 16;               // of the system font to draw in otherwise
+  std::optional<SauceRecord> sauce;
+};
+
+// Decodes a whole file. Throws PictureError for what cannot be read.
+TextArt DecodeTextArt(std::span<const uint8_t> file, TextArtKind kind);
+
+}  // namespace retroview

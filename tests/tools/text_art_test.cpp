@@ -1,0 +1,269 @@
+// Text art read into cells: every ANSI escape the decoder knows, BinaryText
+// and XBin in their forms, the malformed files bounded or refused; the art
+// the text modes write opened again as the same screen; and ansilove, a
+// reader not ours, drawing a hand-made file in the same cell colours.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "picture/picture.h"
+#include "picture/text_art.h"
+#include "picture_fixtures.h"
+#include "support/external_reader.h"
+#include "support/png_file.h"
+#include "support/rgb_fixture.h"
+#include "viewer_runs.h"
+
+namespace rgbconv_testing {
+namespace {
+
+using retroview::DecodeTextArt;
+using retroview::TextArt;
+using retroview::TextArtKind;
+using retroview::testing::IndexedPng;
+using retroview::testing::ReadFile;
+using retroview::testing::ReadIndexedPng;
+using retroview::testing::ScratchDir;
+using retroview::testing::WriteFile;
+
+std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+
+// A SAUCE record after the end-of-file mark.
+std::string WithSauce(std::string data, uint8_t data_type, uint8_t file_type, uint16_t width, uint8_t flags) {
+  std::string record = "SAUCE00" + std::string(35, ' ') + std::string(20, ' ') + std::string(20, ' ') +
+                       std::string(8, ' ') + std::string(4, '\0');
+  record += static_cast<char>(data_type);
+  record += static_cast<char>(file_type);
+  record += static_cast<char>(width & 0xFF);
+  record += static_cast<char>(width >> 8);
+  record += std::string(6, '\0');
+  record += '\0';  // no comments
+  record += static_cast<char>(flags);
+  record += std::string(22, '\0');
+  return data + '\x1a' + record;
+}
+
+struct Cell {
+  int column, row;
+  uint8_t character, attribute;
+};
+
+struct AnsiCase {
+  const char* what;
+  std::string file;
+  int columns, rows;
+  std::vector<Cell> cells;
+};
+
+TEST(TextArt, EveryAnsiEscapeAndItsBounds) {
+  const std::string wide_row(81, 'x');
+  const AnsiCase cases[] = {
+      {"plain text", "AB", 80, 1, {{0, 0, 'A', 0x07}, {1, 0, 'B', 0x07}}},
+      {"bold is the bright foreground, ANSI red the PC's 4", "\x1b[1;31;44mX", 80, 1, {{0, 0, 'X', 0x1C}}},
+      {"blink is bit 7", "\x1b[5;32mX", 80, 1, {{0, 0, 'X', 0x82}}},
+      {"0 and nothing reset",
+       "\x1b[1;33mA\x1b[0mB\x1b[36mC\x1b[mD",
+       80,
+       1,
+       {{0, 0, 'A', 0x0E}, {1, 0, 'B', 0x07}, {2, 0, 'C', 0x03}, {3, 0, 'D', 0x07}}},
+      {"forward", "\x1b[5CX", 80, 1, {{5, 0, 'X', 0x07}}},
+      {"down", "\x1b[2BX", 80, 3, {{0, 2, 'X', 0x07}}},
+      {"up", "\x1b[3;1HA\x1b[2AB", 80, 3, {{0, 2, 'A', 0x07}, {1, 0, 'B', 0x07}}},
+      {"back", "ABC\x1b[2DX", 80, 1, {{1, 0, 'X', 0x07}, {2, 0, 'C', 0x07}}},
+      {"position", "\x1b[3;10HX\x1b[1;2fY", 80, 3, {{9, 2, 'X', 0x07}, {1, 0, 'Y', 0x07}}},
+      {"save and restore",
+       "A\x1b[sB\x1b[5;5HC\x1b[uD",
+       80,
+       5,
+       {{0, 0, 'A', 0x07}, {1, 0, 'D', 0x07}, {4, 4, 'C', 0x07}}},
+      {"clear the screen", "XYZ\r\nW\x1b[2JA", 80, 1, {{0, 0, 'A', 0x07}, {1, 0, ' ', 0x07}}},
+      {"clear to the line's end", "ABCDE\x1b[3D\x1b[K", 80, 1, {{1, 0, 'B', 0x07}, {2, 0, ' ', 0x07}}},
+      {"CR and LF", "AB\rC\r\nD\nE", 80, 3, {{0, 0, 'C', 0x07}, {0, 1, 'D', 0x07}, {0, 2, 'E', 0x07}}},
+      {"wraps at the width", wide_row, 80, 2, {{79, 0, 'x', 0x07}, {0, 1, 'x', 0x07}}},
+      {"1Ah ends the text",
+       "A\x1a"
+       "B",
+       80,
+       1,
+       {{1, 0, ' ', 0x07}}},
+      {"a huge count stops at the edge", "\x1b[999999999999CX", 80, 1, {{79, 0, 'X', 0x07}}},
+      {"moves off the screen are held to it",
+       "\x1b[99A\x1b[99DX\x1b[0;0H\x1b[1CZ",
+       80,
+       1,
+       {{0, 0, 'X', 0x07}, {1, 0, 'Z', 0x07}}},
+      {"a row past the height limit is the last",
+       "A\x1b[99999;1HX",
+       80,
+       retroview::kMaxTextArtRows,
+       {{0, 0, 'A', 0x07}, {0, retroview::kMaxTextArtRows - 1, 'X', 0x07}}},
+      {"an unterminated escape is dropped", "A\x1b[31", 80, 1, {{0, 0, 'A', 0x07}, {1, 0, ' ', 0x07}}},
+      {"a control byte ends an escape", "\x1b[3\nX", 80, 2, {{0, 1, 'X', 0x07}}},
+      {"unknown escapes are passed over",
+       "\x1b[?7hA\x1b"
+       "B",
+       80,
+       1,
+       {{0, 0, 'A', 0x07}, {1, 0, 'B', 0x07}}},
+      {"SAUCE's width", WithSauce(std::string(41, 'y'), 1, 1, 40, 0), 40, 2, {{0, 1, 'y', 0x07}}},
+      {"a SAUCE width past the limit", WithSauce("A", 1, 1, 65535, 0), 1000, 1, {{0, 0, 'A', 0x07}}},
+  };
+  for (const AnsiCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TextArt art = DecodeTextArt(Bytes(c.file), TextArtKind::ansi);
+    EXPECT_EQ(art.screen.columns, c.columns);
+    EXPECT_EQ(art.screen.rows, c.rows);
+    for (const Cell& cell : c.cells) {
+      if (cell.column >= art.screen.columns || cell.row >= art.screen.rows) {
+        ADD_FAILURE() << "no cell " << cell.column << "," << cell.row;
+        continue;
+      }
+      EXPECT_EQ(art.screen.at(cell.column, cell.row).character, cell.character) << cell.column << "," << cell.row;
+      EXPECT_EQ(art.screen.at(cell.column, cell.row).attribute, cell.attribute) << cell.column << "," << cell.row;
+    }
+  }
+  // Rows beyond the limit, however they are reached, are not made.
+  EXPECT_EQ(DecodeTextArt(Bytes("A" + std::string(20000, '\n') + "X" + "\x1b[99999BY"), TextArtKind::ansi).screen.rows,
+            1)
+      << "only the first row, nothing drawn below the limit";
+  EXPECT_EQ(DecodeTextArt(Bytes(std::string(9999, '\n') + "X"), TextArtKind::ansi).screen.rows,
+            retroview::kMaxTextArtRows);
+  EXPECT_THROW(DecodeTextArt(Bytes(""), TextArtKind::ansi), retroview::PictureError);
+}
+
+TEST(TextArt, SauceSaysTheBackgroundAndTheSpacing) {
+  const TextArt plain = DecodeTextArt(Bytes("A"), TextArtKind::ansi);
+  EXPECT_EQ(plain.look.cell_width, 9);
+  EXPECT_FALSE(plain.look.bright_background);
+  const TextArt ice = DecodeTextArt(Bytes(WithSauce("A", 1, 1, 80, 0x01 | 0x02)), TextArtKind::ansi);
+  EXPECT_TRUE(ice.look.bright_background);
+  EXPECT_EQ(ice.look.cell_width, 8);
+  ASSERT_TRUE(ice.sauce.has_value());
+}
+
+TEST(TextArt, BinaryTextAndXbinForms) {
+  // 160 bytes a row without SAUCE; SAUCE's file type is half the width.
+  std::string bin;
+  for (int i = 0; i < 200; ++i) bin += {static_cast<char>('a' + i % 26), static_cast<char>(i)};
+  const TextArt rows = DecodeTextArt(Bytes(bin), TextArtKind::binary_text);
+  EXPECT_EQ(rows.screen.columns, 80);
+  EXPECT_EQ(rows.screen.rows, 3);
+  EXPECT_EQ(rows.screen.at(1, 1).character, 'a' + 81 % 26);
+  EXPECT_EQ(rows.screen.at(1, 1).attribute, 81);
+  const TextArt narrow = DecodeTextArt(Bytes(WithSauce(bin, 5, 20, 0, 0)), TextArtKind::binary_text);
+  EXPECT_EQ(narrow.screen.columns, 40);
+  EXPECT_EQ(narrow.screen.rows, 5);
+  EXPECT_EQ(narrow.screen.at(0, 1).attribute, 40);
+
+  // XBin 4x2 with a palette and compression: one run of each form.
+  std::string xbin = std::string("XBIN\x1a") + '\x04' + '\0' + '\x02' + '\0' + '\x10' + '\x05';
+  for (int c = 0; c < 16; ++c) xbin += {static_cast<char>(c * 4), '\0', static_cast<char>(63)};
+  xbin += {'\x01', 'A', '\x1f', 'B', '\x2f'};  // two cells as they are
+  xbin += {'\x41', 'C', '\x01', '\x02'};       // one character, two attributes
+  xbin += {'\x81', '\x03', 'D', 'E'};          // one attribute, two characters
+  xbin += {'\xC1', 'F', '\x04'};               // one cell twice; the rest past the cells
+  const TextArt x = DecodeTextArt(Bytes(xbin), TextArtKind::xbin);
+  EXPECT_EQ(x.screen.columns, 4);
+  EXPECT_EQ(x.screen.rows, 2);
+  const std::vector<retroview::TextCell> expected = {{'A', 0x1f}, {'B', 0x2f}, {'C', 0x01}, {'C', 0x02},
+                                                     {'D', 0x03}, {'E', 0x03}, {'F', 0x04}, {'F', 0x04}};
+  EXPECT_EQ(x.screen.cells, expected);
+  EXPECT_EQ(x.colors[1], 0x1000FFu);  // 4 widened: 16
+  EXPECT_FALSE(x.font.has_value());
+
+  const std::string header = "XBIN\x1a";
+  const std::string refused[] = {
+      header + std::string("\x00\x00\x19\x00\x10\x00", 6),                           // no columns
+      header + std::string("\x88\x13\x19\x00\x10\x00", 6),                           // 5000 columns
+      header + std::string("\x50\x00\x19\x00\x10\x01", 6),                           // the palette cut short
+      header + std::string("\x50\x00\x19\x00\x10\x02", 6) + std::string(100, '\0'),  // the font cut short
+      "XBI",
+  };
+  for (const std::string& file : refused)
+    EXPECT_THROW(DecodeTextArt(Bytes(file), TextArtKind::xbin), retroview::PictureError);
+}
+
+// Each form the text mode writes opens again, in retroview and rgbconv, as
+// the same screen; art is told by its SAUCE record whatever its name, and
+// without one by its extension.
+TEST(TextArt, TheWrittenArtOpensAsTheSameScreen) {
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/pic.png", RgbPngBytes(160, 100, Pattern(160, 100, 5)));
+  ASSERT_EQ(RunViewerArgs(dir, {"-m", "vga-text", "-o", "x.png", "pic.png"}).exit_status, 0);
+  const std::string screen = ReadFile(dir + "/x.png");
+  for (const std::string form : {"ans", "bin", "xb"}) {
+    SCOPED_TRACE(form);
+    ASSERT_EQ(RunViewerArgs(dir, {"-m", "vga-text", "-o", "x." + form, "pic.png"}).exit_status, 0);
+    const auto again = RunViewerArgs(dir, {"-m", "vga-text", "-o", "y.png", "x." + form});
+    ASSERT_EQ(again.exit_status, 0) << again.err;
+    EXPECT_TRUE(ReadFile(dir + "/y.png") == screen) << "not the same screen";
+    const auto converted = RunRgbconv(dir, {"x." + form, "z.rgb"});
+    ASSERT_EQ(converted.exit_status, 0) << converted.err;
+    const std::string rgb = ReadFile(dir + "/z.rgb");
+    EXPECT_EQ(rgb.substr(0, 4), std::string("\xd0\x02\x90\x01", 4)) << "720x400";
+    EXPECT_EQ(rgb.size(), 4u + 3u * 720u * 400u);
+  }
+  // The ANSI file's SAUCE record tells it under any name; a name alone, without.
+  WriteFile(dir + "/art.txt", ReadFile(dir + "/x.ans"));
+  EXPECT_EQ(RunViewerArgs(dir, {"-m", "vga-text", "-o", "t.png", "art.txt"}).exit_status, 0);
+  EXPECT_TRUE(ReadFile(dir + "/t.png") == screen);
+  WriteFile(dir + "/bare.ANS", "\x1b[1;37;41mhello");
+  EXPECT_EQ(RunViewerArgs(dir, {"-o", "bare.png", "bare.ANS"}).exit_status, 0);
+  // Art taller than a picture can be shows its first rows.
+  std::string tall;
+  for (int row = 0; row < 3000; ++row) tall += "\x1b[" + std::to_string(31 + row % 7) + "m\xdb\r\n";
+  WriteFile(dir + "/tall.ans", tall);
+  const auto tall_run = RunRgbconv(dir, {"tall.ans", "tall.rgb"});
+  ASSERT_EQ(tall_run.exit_status, 0) << tall_run.err;
+  EXPECT_EQ(ReadFile(dir + "/tall.rgb").substr(0, 4), std::string("\xd0\x02\xf0\x7f", 4)) << "720x32752";
+  WriteFile(dir + "/bare.txt", "\x1b[1;37;41mhello");
+  EXPECT_NE(RunViewerArgs(dir, {"-o", "bare2.png", "bare.txt"}).exit_status, 0);
+}
+
+// ansilove draws a hand-made ANSI file of blocks and blanks in every
+// foreground and background, placed by cursor moves, saves and restores,
+// in the colours of our screen, cell by cell.
+TEST(TextArt, AnsiloveDrawsHandMadeArtInOurColours) {
+  const std::string ansilove = retroview::testing::FindProgram("ansilove");
+  if (ansilove.empty()) GTEST_SKIP() << "ansilove is not installed (scripts/install-deps.sh --tests)";
+  const std::string dir = ScratchDir();
+  std::string art = "\x1b[2J";
+  for (int row = 0; row < 25; ++row) {
+    art += "\x1b[" + std::to_string(row + 1) + ";1H";
+    for (int column = 0; column < 80; column += 2) {
+      const int fore = (row + column) % 8, back = (column / 2) % 8;
+      art += "\x1b[0;" + std::string((row + column / 2) % 3 == 0 ? "1;" : "") + std::to_string(30 + fore) + ";" +
+             std::to_string(40 + back) + "m";
+      if (column % 10 == 4) art += "\x1b[s\x1b[1;1H\x1b[u";
+      art += (column / 2) % 2 ? "\xdb " : " \xdb";
+    }
+  }
+  WriteFile(dir + "/hand.ans", art);
+  const auto ours = RunViewerArgs(dir, {"-m", "vga-text", "-o", "ours.png", "hand.ans"});
+  ASSERT_EQ(ours.exit_status, 0) << ours.err;
+  retroview::testing::RunOptions options;
+  options.working_dir = dir;
+  ASSERT_EQ(
+      retroview::testing::RunProgram(ansilove, {"-q", "-b", "9", "-o", "theirs.png", "hand.ans"}, options).exit_status,
+      0);
+  const IndexedPng mine = ReadIndexedPng(dir + "/ours.png");
+  const IndexedPng theirs = ReadIndexedPng(dir + "/theirs.png");
+  ASSERT_EQ(mine.width, 720);
+  ASSERT_EQ(mine.height, 400);
+  ASSERT_EQ(theirs.width, 720);
+  const int rows = std::min(25, theirs.height / 16);
+  EXPECT_EQ(rows, 25);
+  int wrong = 0;
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < 80; ++column)
+      for (const int y : {0, 7, 15})
+        for (const int x : {0, 4, 8}) {
+          const int px = column * 9 + x, py = row * 16 + y;
+          wrong += mine.palette[mine.at(px, py)] == theirs.palette[theirs.at(px, py)] ? 0 : 1;
+        }
+  EXPECT_EQ(wrong, 0) << "cells drawn in other colours than ansilove's";
+}
+
+}  // namespace
+}  // namespace rgbconv_testing
