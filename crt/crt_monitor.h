@@ -22,7 +22,7 @@ enum class CrtMask : uint8_t { none, shadow, slot, grille };
 struct CrtMonitor {
   std::string_view name;       // as the README names it
   std::string_view phosphor;   // the phosphor's type
-  std::string_view line_rate;  // the horizontal rate it ran at, as its specification gave it
+  std::string_view line_rate;  // the horizontal rate it ran at, as its data sheet gave it
   // Screens of no more than 240 rows drawn twice a row (the VGA's 200-line
   // modes on its 31 kHz monitor: 400 lines).
   bool double_scan = false;
