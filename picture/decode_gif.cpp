@@ -103,15 +103,49 @@ struct GifDecoder : PictureDecoder {
     return colors;
   }
 
-  // The part of the frame just begun that lies on the screen.
+  // The frame just begun's place on the picture: on the logical screen,
+  // less where the picture starts on it.
+  int FrameLeft() const { return gif->Image.Left - origin_x; }
+  int FrameTop() const { return gif->Image.Top - origin_y; }
+
+  // The part of the frame just begun that lies on the picture.
   struct Area {
     int left, top, right, bottom;
   };
   Area OnScreen() const {
     const GifImageDesc& frame = gif->Image;
-    const int left = std::clamp(frame.Left, 0, size.width_px), top = std::clamp(frame.Top, 0, size.height_px);
-    return {left, top, std::clamp(frame.Left + std::max(frame.Width, 0), left, size.width_px),
-            std::clamp(frame.Top + std::max(frame.Height, 0), top, size.height_px)};
+    const int left = std::clamp(FrameLeft(), 0, size.width_px), top = std::clamp(FrameTop(), 0, size.height_px);
+    return {left, top, std::clamp(FrameLeft() + std::max(frame.Width, 0), left, size.width_px),
+            std::clamp(FrameTop() + std::max(frame.Height, 0), top, size.height_px)};
+  }
+
+  // Passes over the pixels of the frame just begun as they are packed,
+  // never unpacked: false where they are damaged or end early.
+  bool PassOverPixels() {
+    int code_size = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetCode(gif.get(), &code_size, &block) == GIF_ERROR) return false;
+    while (block != nullptr)
+      if (DGifGetCodeNext(gif.get(), &block) == GIF_ERROR) return false;
+    return true;
+  }
+
+  // The union of where the frames lie on the screen, from the frame just
+  // begun to the last one that can be shown; right == left where none does.
+  Area FramesUnion() {
+    Area all{size.width_px, size.height_px, 0, 0};
+    try {
+      do {
+        if (const Area area = OnScreen(); area.right > area.left && area.bottom > area.top)
+          all = {std::min(all.left, area.left), std::min(all.top, area.top), std::max(all.right, area.right),
+                 std::max(all.bottom, area.bottom)};
+        if (!PassOverPixels()) break;
+      } while (ReadToNextFrame());
+    } catch (const PictureError&) {
+      // A damaged record ends the frames that can be shown.
+    }
+    if (all.right <= all.left || all.bottom <= all.top) return {0, 0, 0, 0};
+    return all;
   }
 
   // The colour numbers of the frame just begun where it lies on the screen,
@@ -134,9 +168,9 @@ struct GifDecoder : PictureDecoder {
                 step = frame.Interlace ? interlaced_steps[pass] : 1;
       for (int y = start; y < frame.Height; y += step) {
         if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) Fail();
-        const int screen_y = y + frame.Top;
+        const int screen_y = y + FrameTop();
         if (screen_y < area.top || screen_y >= area.bottom || area.right == area.left) continue;
-        const auto from = line.begin() + (area.left - frame.Left);
+        const auto from = line.begin() + (area.left - FrameLeft());
         read.rows[size_t(screen_y - area.top)].assign(from, from + (area.right - area.left));
       }
     }
@@ -241,7 +275,7 @@ struct GifDecoder : PictureDecoder {
 
     std::vector<uint8_t> rgb(RgbPixelBytes(size.width_px, 1), 0);
     for (int y = 0; y < size.height_px; ++y) {
-      const int frame_y = y - frame.Top;
+      const int frame_y = y - FrameTop();
       std::fill(rgb.begin(), rgb.end(), 0);
       if (frame_y >= 0 && frame_y < frame_height) {
         // From area.left on: the row's pixels on the screen.
@@ -251,7 +285,7 @@ struct GifDecoder : PictureDecoder {
         } else if (DGifGetLine(gif.get(), line.data(), frame_width) == GIF_ERROR) {
           Fail();
         } else if (area.right > area.left) {
-          on_screen = line.data() + (area.left - frame.Left);
+          on_screen = line.data() + (area.left - FrameLeft());
         }
         if (on_screen != nullptr && y >= area.top && y < area.bottom && area.right > area.left)
           for (int x = area.left; x < area.right; ++x)
@@ -267,19 +301,50 @@ struct GifDecoder : PictureDecoder {
   std::unique_ptr<GifFileType, GifCloser> gif;
   int transparent = NO_TRANSPARENT_COLOR;
   int disposal = DISPOSAL_UNSPECIFIED;
-  int delay = 0;             // hundredths of a second the frame is shown for
-  bool later_frame = false;  // composed, rather than read as it comes
+  int delay = 0;                   // hundredths of a second the frame is shown for
+  bool later_frame = false;        // composed, rather than read as it comes
+  int origin_x = 0, origin_y = 0;  // where the picture starts on the logical screen
   Covered composed;
 };
 
 }  // namespace
 
+namespace {
+
+void StartGif(GifDecoder& decoder) {
+  int error = 0;
+  decoder.gif.reset(DGifOpen(&decoder.stream, ReadFromStream, &error));
+  if (!decoder.gif) decoder.Fail(error);
+  decoder.ReadToFirstFrame();
+}
+
+// A logical screen above this many pixels, where its frames cover less of
+// it, is shown as the union of its frames: what is around them is black
+// and never drawn, and streaming it would cost in proportion to a size
+// the file only claims. Ordinary animations stay far below it.
+constexpr int64_t kHugeScreenPixels = int64_t(1) << 24;
+
+// The screen's part that the picture shows: the whole screen, or on a huge
+// one that its frames cover less of, their union. An input that cannot be
+// read twice (a pipe) is shown whole.
+void CropHugeScreen(GifDecoder& decoder) {
+  const PictureSize screen = decoder.size;
+  if (int64_t(screen.width_px) * screen.height_px <= kHugeScreenPixels || !CanReadAgain(decoder.stream)) return;
+  const GifDecoder::Area all = decoder.FramesUnion();
+  ReadAgain(decoder.stream);
+  StartGif(decoder);
+  if (all.right <= all.left || (all.right - all.left == screen.width_px && all.bottom - all.top == screen.height_px))
+    return;
+  decoder.origin_x = all.left;
+  decoder.origin_y = all.top;
+  decoder.size = {all.right - all.left, all.bottom - all.top};
+}
+
+}  // namespace
+
 std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream, int frame_number) {
   auto decoder = std::make_unique<GifDecoder>(stream);
-  int error = 0;
-  decoder->gif.reset(DGifOpen(&stream, ReadFromStream, &error));
-  if (!decoder->gif) decoder->Fail(error);
-  decoder->ReadToFirstFrame();
+  StartGif(*decoder);
   const GifImageDesc& frame = decoder->gif->Image;
   // A logical screen of no size is taken to be the first frame's.
   int width = decoder->gif->SWidth, height = decoder->gif->SHeight;
@@ -292,13 +357,16 @@ std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream, int frame_number)
   if (frame.Width <= 0 || frame.Height <= 0 || frame.Left < 0 || frame.Top < 0)
     throw PictureError("not a readable GIF: its first frame has no pixels");
   decoder->size = {width, height};
+  // Opens the file afresh where it crops: `frame` is not to be used after.
+  CropHugeScreen(*decoder);
   // The aspect byte: a pixel's width over its height, (byte + 15) / 64.
   if (const int aspect = decoder->gif->AspectByte; aspect != 0)
     decoder->pixel_shape = PixelShapeOfDensity(64, aspect + 15);
   if (frame_number > 0) {
     decoder->later_frame = true;
     decoder->Compose(frame_number);
-  } else if (const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : decoder->gif->SColorMap) {
+  } else if (const ColorMapObject* map =
+                 decoder->gif->Image.ColorMap != nullptr ? decoder->gif->Image.ColorMap : decoder->gif->SColorMap) {
     decoder->color_numbers = ColorNumbersOf(decoder->FrameColors().data(), size_t(std::clamp(map->ColorCount, 0, 256)));
   }
   return decoder;
@@ -312,13 +380,8 @@ std::vector<uint16_t> GifFrameDelays(PictureStream& stream) {
   if (!decoder.gif) return delays;
   try {
     while (decoder.ReadToNextFrame()) {
-      // The pixels are passed over as they are packed, never unpacked; a
-      // frame counts once they are there to the end.
-      int code_size = 0;
-      GifByteType* block = nullptr;
-      if (DGifGetCode(decoder.gif.get(), &code_size, &block) == GIF_ERROR) return delays;
-      while (block != nullptr)
-        if (DGifGetCodeNext(decoder.gif.get(), &block) == GIF_ERROR) return delays;
+      // A frame counts once its pixels are there to the end.
+      if (!decoder.PassOverPixels()) return delays;
       delays.push_back(static_cast<uint16_t>(std::clamp(decoder.delay, 0, 0xFFFF)));
     }
   } catch (const PictureError&) {

@@ -117,8 +117,9 @@ TEST(GifFrames, CountedUpToDamage) {
 // Three 1x1 frames on a logical screen of 32767x32767, each undone after it
 // ("restore previous"): a later frame is composed on the part its frames
 // cover, not on the whole screen (3.2 GB, and a copy of it for the undoing),
-// so that it decodes within a small memory limit; around it the screen is
-// black. In a child process of its own, under that limit.
+// so that it decodes within a small memory limit. The picture is the
+// frames' union, from (5,5) to (30000,32000); black where no frame draws.
+// In a child process of its own, under that limit.
 TEST(GifFrames, ALaterFrameOnAHugeScreenHoldsOnlyWhatItsFramesCover) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
@@ -132,9 +133,9 @@ TEST(GifFrames, ALaterFrameOnAHugeScreenHoldsOnlyWhatItsFramesCover) {
     int y = 0;
     bool right = true;
     void Row(const uint8_t* rgb) override {
-      if (y == 5 || y == 7 || y == 32000) {
-        for (int x = 0; x < 32767; ++x) {
-          const bool blue = y == 32000 && x == 9;
+      if (y == 0 || y == 2 || y == 31995) {
+        for (int x = 0; x < 29996; ++x) {
+          const bool blue = y == 31995 && x == 4;
           const uint8_t* pixel = rgb + 3 * x;
           if (pixel[0] != 0 || pixel[1] != 0 || pixel[2] != (blue ? 255 : 0)) right = false;
         }
@@ -153,7 +154,8 @@ TEST(GifFrames, ALaterFrameOnAHugeScreenHoldsOnlyWhatItsFramesCover) {
       const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream, 2);
       Checked rows;
       decoder->ReadRows(rows);
-      _exit(rows.right && rows.y == 32767 ? 0 : 1);
+      const PictureSize size = decoder->size;
+      _exit(rows.right && rows.y == 31996 && size.width_px == 29996 && size.height_px == 31996 ? 0 : 1);
     } catch (...) {
       _exit(2);
     }
@@ -162,6 +164,53 @@ TEST(GifFrames, ALaterFrameOnAHugeScreenHoldsOnlyWhatItsFramesCover) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong pixels; 2: it did not decode within 512 MB";
+}
+
+// The same screen with three 1x1 frames side by side: each frame
+// is the frames' union, 3x1, so that it costs what they draw and not the
+// 32767 rows of the screen. A child of its own stops at a few seconds of
+// processor time, and at a small memory limit.
+TEST(GifFrames, FramesOnAHugeScreenAreTheirUnion) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+#endif
+  const std::string dir = ScratchDir();
+  Shell(dir,
+        "convert -dispose previous \\( -size 1x1 xc:red -repage 32767x32767+0+0 \\)"
+        " \\( -size 1x1 xc:lime -repage 32767x32767+1+0 \\)"
+        " \\( -size 1x1 xc:blue -repage 32767x32767+2+0 \\) small.gif");
+  const std::vector<uint8_t> shown[] = {
+      {255, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 255, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 255}};
+  for (int frame = 0; frame < 3; ++frame) {
+    struct Kept : RowSink {
+      std::vector<std::vector<uint8_t>> rows;
+      size_t width = 0;
+      void Row(const uint8_t* rgb) override { rows.emplace_back(rgb, rgb + 3 * width); }
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit memory{512u << 20, 512u << 20}, processor{5, 5};
+      setrlimit(RLIMIT_AS, &memory);
+      setrlimit(RLIMIT_CPU, &processor);
+      try {
+        PictureStream stream;
+        OpenPictureStream(dir + "/small.gif", -1, stream);
+        const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream, frame);
+        if (decoder->size.width_px != 3 || decoder->size.height_px != 1) _exit(1);
+        Kept rows;
+        rows.width = 3;
+        decoder->ReadRows(rows);
+        _exit(rows.rows.size() == 1 && rows.rows[0] == shown[frame] ? 0 : 1);
+      } catch (...) {
+        _exit(2);
+      }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "frame " << frame + 1 << " went past its processor time";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "frame " << frame + 1 << ": 1: wrong size or pixels; 2: it did not decode";
+  }
 }
 
 }  // namespace
