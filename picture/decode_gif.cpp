@@ -8,7 +8,10 @@
 // that starts black. Only the tiles of the screen
 // the frames so far have drawn on are held (the rest is black), and one copy
 // of them where a frame is to be undone: a logical screen far larger than
-// its frames costs little more than they do.
+// its frames costs little more than they do. A huge logical screen that
+// its frames leave partly open is shown as their union (found in a first
+// pass over the packed frames), so that a frame costs what they span and
+// not what the screen claims.
 
 #include <gif_lib.h>
 
