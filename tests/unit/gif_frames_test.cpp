@@ -171,9 +171,6 @@ TEST(GifFrames, ALaterFrameOnAHugeScreenHoldsOnlyWhatItsFramesCover) {
 // 32767 rows of the screen. A child of its own stops at a few seconds of
 // processor time, and at a small memory limit.
 TEST(GifFrames, FramesOnAHugeScreenAreTheirUnion) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
-#endif
   const std::string dir = ScratchDir();
   Shell(dir,
         "convert -dispose previous \\( -size 1x1 xc:red -repage 32767x32767+0+0 \\)"
@@ -190,9 +187,12 @@ TEST(GifFrames, FramesOnAHugeScreenAreTheirUnion) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      const rlimit memory{512u << 20, 512u << 20}, processor{5, 5};
-      setrlimit(RLIMIT_AS, &memory);
+      const rlimit processor{5, 5};
       setrlimit(RLIMIT_CPU, &processor);
+#if !defined(__SANITIZE_ADDRESS__)  // it reserves more address space than the limit
+      const rlimit memory{512u << 20, 512u << 20};
+      setrlimit(RLIMIT_AS, &memory);
+#endif
       try {
         PictureStream stream;
         OpenPictureStream(dir + "/small.gif", -1, stream);
