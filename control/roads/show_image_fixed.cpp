@@ -3,15 +3,40 @@
 #include "control/bios_video.h"
 #include "control/display_setup.h"
 #include "image/image_pixels.h"
+#include "render/palette/exact_palette.h"
 #include "render/palette/palette_mapping.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace retroview {
 namespace {
 
 void Open(Viewer& viewer) { OpenImageFile(viewer.image, OpenForm::reporting); }
+
+// Where the look chooses the palette (as the palette roads do, which keep
+// the popularity palette's own drawing otherwise) and the shown part of the
+// picture has no more colours than the screen: the screen colour nearest to
+// each of them, with the file opened anew for the drawing. Counting stops at
+// the first colour too many.
+std::optional<ColorNumbers> CountNearestColors(Viewer& viewer, std::span<const uint32_t> screen,
+                                               const PixelReach& reach, int columns) {
+  if (viewer.look.colors != PaletteRule::picked) return std::nullopt;
+  Pc& pc = viewer.pc;
+  ImageInput& image = viewer.image;
+  DistinctColors distinct(int(screen.size()));
+  const int rows = std::min(RowCount(image.ImageHeight), reach.rows);
+  for (int y = 0; y < rows && !distinct.TooMany(); ++y) {
+    ReadImageRow(pc, image);
+    distinct.CountRow(image.row, columns);
+  }
+  CloseImageFile(image);
+  OpenImageFile(image, OpenForm::strict);
+  ReadImageHeader(pc, image);
+  return NearestScreenNumbers(distinct, screen);
+}
 
 // A row at a time, since the diffusion carries each pixel's error on to its
 // neighbours. The colours are those the screen shows now, as a program reads
@@ -22,9 +47,17 @@ void Draw(Viewer& viewer) {
   ReadImageHeader(pc, viewer.image);
   const PixelReach reach = VideoBiosPixelReach(pc.video);
   const int columns = std::min(PixelsPerRow(viewer.image.ImageWidth), reach.columns);
-  PaletteMapping mapping =
-      MakePaletteMapping(MakeScreenColors(pc.video.screen_colors.data(), std::max(pc.video.num_colors, 1)),
-                         viewer.look.dither, columns, OrderedMix::pairs);
+  const std::span<const uint32_t> screen(pc.video.screen_colors.data(), size_t(std::max(pc.video.num_colors, 1)));
+  if (const std::optional<ColorNumbers> nearest = CountNearestColors(viewer, screen, reach, columns)) {
+    // Every colour its nearest, whatever the dither.
+    ForEachImagePixelWithin(pc, viewer.image, reach, [&](int x, int y, const uint8_t* rgb) {
+      const uint32_t color = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+      BiosPutPixel(pc, static_cast<int16_t>(x), static_cast<int16_t>(y), uint8_t(nearest->Find(color)));
+    });
+    return;
+  }
+  PaletteMapping mapping = MakePaletteMapping(MakeScreenColors(screen.data(), int(screen.size())), viewer.look.dither,
+                                              columns, OrderedMix::pairs);
   std::vector<uint8_t> colors(static_cast<size_t>(std::max(columns, 0)));
   ForEachImageRow(pc, viewer.image, [&](int y, const uint8_t* rgb, int) {
     if (y >= reach.rows) return;

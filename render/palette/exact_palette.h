@@ -71,6 +71,12 @@ uint8_t NearestEgaColor(uint32_t rgb);
 std::optional<ExactPalette> MakeExactPalette(const DistinctColors& colors, PaletteSpace space, int entries,
                                              std::span<const uint32_t> numbers);
 
+// A fixed palette's counterpart: each colour of a picture of no more than
+// `screen.size()` colours given the number of the screen colour nearest to
+// it, by squared distance in 8-bit RGB as the adapters' own levels are
+// rounded to (a tie goes to the lower number); nothing where it has more.
+std::optional<ColorNumbers> NearestScreenNumbers(const DistinctColors& colors, std::span<const uint32_t> screen);
+
 // Holds no colour twice: an entry of a colour an earlier entry has is
 // dropped and those after it moved up, so that none of the adapter's
 // entries is wasted on a colour it has already.

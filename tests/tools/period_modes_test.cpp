@@ -144,7 +144,10 @@ TEST(PeriodModes, AFlatColourBetweenTwoShowsBothInProportion) {
         if (std::abs(LinearLight(v) - light) < std::abs(LinearLight(best) - light)) best = v;
       flat[k] = static_cast<uint8_t>(best);
     }
-    const IndexedPng png = Screen(dir, c.mode, retroview::testing::Solid(flat[0], flat[1], flat[2]));
+    // A picture of one colour is otherwise shown as the nearest palette
+    // colour, undithered: the dialogue's rule keeps the dither for it.
+    const IndexedPng png =
+        Screen(dir, c.mode, retroview::testing::Solid(flat[0], flat[1], flat[2]), {"--colors", "popular"});
     // The share the flat colour really has, after rounding to whole values,
     // on the channel whose light changes most.
     int k = 0;

@@ -115,10 +115,12 @@ std::vector<Rgb> ExactColors(const ModeFacts& mode) {
 }
 
 // As many colours as the mode's palette holds, hardly any of them the
-// adapter's own.
-std::vector<Rgb> InexactColors(const ModeFacts& mode) {
+// adapter's own; in a mode of fixed colours three (near black, white and
+// light magenta), or with `more` 24, more than it shows.
+std::vector<Rgb> InexactColors(const ModeFacts& mode, bool more) {
+  if (!ChoosesPalette(mode) && !more) return {{20, 30, 10}, {200, 240, 230}, {230, 90, 240}};
   std::vector<Rgb> colors;
-  const int n = mode.road == Road::palette256 ? 180 : 12;
+  const int n = mode.road == Road::palette256 ? 180 : more ? 24 : 12;
   for (int i = 0; i < n; ++i)
     colors.push_back({uint8_t((i * 53 + 17) & 255), uint8_t((i * 97 + 3) & 255), uint8_t((i * 29 + 101) & 255)});
   return colors;
@@ -168,30 +170,63 @@ struct ExactnessCase {
   int block;
   bool phys;
   const char* dither;  // nullptr: the default
+  bool more;           // inexact, more colours than the mode shows: dithered as any picture
 };
+
+// The nearest of a fixed palette's colours by squared distance, the lower on
+// a tie.
+Rgb NearestOf(const std::vector<Rgb>& palette, const Rgb& c) {
+  const auto distance = [&c](const Rgb& p) {
+    int sum = 0;
+    for (int k = 0; k < 3; ++k) sum += (p[k] - c[k]) * (p[k] - c[k]);
+    return sum;
+  };
+  Rgb best = palette[0];
+  for (const Rgb& p : palette)
+    if (distance(p) < distance(best)) best = p;
+  return best;
+}
 
 // Every pixel shows its colour, or the nearest the adapter has, undithered;
 // an indexed picture's colour numbers are the screen's where a palette is
 // chosen for it.
 TEST(PeriodPictures, ColoursTheAdapterShowsAreShownExactlyAndOthersAsTheNearest) {
   const ExactnessCase cases[] = {
-      {"hercules", true, false, 1, false, nullptr},   {"cga", true, true, 2, false, "diffusion"},
-      {"cga4", true, false, 1, true, nullptr},        {"cga4-alt-low", true, true, 1, false, "none"},
-      {"ega320", true, true, 2, true, nullptr},       {"ega640x200", true, false, 1, false, "diffusion"},
-      {"ega", true, false, 1, false, nullptr},        {"ega", true, true, 3, false, "diffusion"},
-      {"ega", false, false, 1, true, nullptr},        {"ega", false, true, 1, false, nullptr},
-      {"vga", true, true, 1, false, nullptr},         {"vga", false, false, 2, false, "none"},
-      {"vga256", true, false, 1, false, nullptr},     {"vga256", true, true, 5, true, nullptr},
-      {"vga256", false, true, 1, false, "diffusion"}, {"vga256", false, false, 1, true, nullptr},
-      {"svga", true, true, 1, false, nullptr},        {"svga", false, false, 1, false, nullptr},
+      {"hercules", true, false, 1, false, nullptr, false},
+      {"cga", true, true, 2, false, "diffusion", false},
+      {"cga4", true, false, 1, true, nullptr, false},
+      {"cga4-alt-low", true, true, 1, false, "none", false},
+      {"ega320", true, true, 2, true, nullptr, false},
+      {"ega640x200", true, false, 1, false, "diffusion", false},
+      {"ega", true, false, 1, false, nullptr, false},
+      {"ega", true, true, 3, false, "diffusion", false},
+      {"ega", false, false, 1, true, nullptr, false},
+      {"ega", false, true, 1, false, nullptr, false},
+      {"vga", true, true, 1, false, nullptr, false},
+      {"vga", false, false, 2, false, "none", false},
+      {"vga256", true, false, 1, false, nullptr, false},
+      {"vga256", true, true, 5, true, nullptr, false},
+      {"vga256", false, true, 1, false, "diffusion", false},
+      {"vga256", false, false, 1, true, nullptr, false},
+      {"svga", true, true, 1, false, nullptr, false},
+      {"svga", false, false, 1, false, nullptr, false},
+      {"cga4", false, false, 1, false, nullptr, false},
+      {"cga4", false, true, 2, true, "diffusion", false},
+      {"ega640x200", false, false, 1, false, "ordered", false},
+      {"cga4", false, false, 1, false, nullptr, true},
+      {"ega320", false, false, 1, false, "diffusion", true},
   };
   const std::string dir = ScratchDir();
   for (const ExactnessCase& c : cases) {
     const ModeFacts& mode = *FindMode(c.mode);
     const auto& screen = FactsOf(mode.screen);
-    SCOPED_TRACE(std::string(c.mode) + (c.exact ? " exact" : " inexact") + (c.indexed ? " indexed" : "") + " blocks " +
-                 std::to_string(c.block) + (c.phys ? " pHYs" : "") + " " + (c.dither ? c.dither : ""));
-    Picture picture{screen.width_px, screen.height_px, c.exact ? ExactColors(mode) : InexactColors(mode),
+    SCOPED_TRACE(std::string(c.mode) +
+                 (c.exact  ? " exact"
+                  : c.more ? " more"
+                           : " inexact") +
+                 (c.indexed ? " indexed" : "") + " blocks " + std::to_string(c.block) + (c.phys ? " pHYs" : "") + " " +
+                 (c.dither ? c.dither : ""));
+    Picture picture{screen.width_px, screen.height_px, c.exact ? ExactColors(mode) : InexactColors(mode, c.more),
                     c.block,         c.indexed,        c.phys};
     WriteFile(dir + "/pic.png", PictureBytes(picture));
     std::vector<std::string> args = {"-m", c.mode, "-o", "screen.png", "pic.png"};
@@ -207,11 +242,19 @@ TEST(PeriodPictures, ColoursTheAdapterShowsAreShownExactlyAndOthersAsTheNearest)
       for (int x = 0; x < png.width; ++x) {
         const int number = Number(x, y, n);
         const Rgb& own = picture.colors[size_t(number)];
-        const Rgb expected = c.exact ? own : UsesEga(mode) ? NearestEga(own) : NearestDac(own);
+        const Rgb expected = c.exact                 ? own
+                             : !ChoosesPalette(mode) ? NearestOf(ExactColors(mode), own)
+                             : UsesEga(mode)         ? NearestEga(own)
+                                                     : NearestDac(own);
         wrong_colors += png.color_at(x, y) != expected;
         if (c.indexed && ChoosesPalette(mode)) wrong_numbers += png.at(x, y) != n - 1 - number;
       }
-    EXPECT_EQ(wrong_colors, 0);
+    if (c.more) {
+      // Dithered: many a pixel is not the nearest colour of its own.
+      EXPECT_GT(wrong_colors, png.width * png.height / 20);
+    } else {
+      EXPECT_EQ(wrong_colors, 0);
+    }
     EXPECT_EQ(wrong_numbers, 0);
   }
 }
