@@ -357,6 +357,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckLaterFrames(file, SizeOf(*whole));
     expected = Expected(std::move(*whole), pixel_shape, turned, conversion);
   }
+  // Text art has no signature: it is told by its SAUCE record at the end,
+  // which a pipe of unknown length does not show, so rgbconv reads it from
+  // files alone and the streamed conversion has nothing to match.
+  PictureStream sniffed;
+  OpenPictureStream(file, sniffed);
+  if (SniffPicture(sniffed) == PictureKind::text_art) return 0;
   EncodingOutput streamed;
   const bool converted = ConvertStreamed(file, conversion, streamed);
   if (!expected) {
