@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "capture/byte_order.h"
+#include "render/text/code_page_437.h"
 
 namespace retroview {
 namespace {
@@ -94,9 +95,7 @@ std::vector<uint8_t> ScreenAnsi(const VideoAdapter& screen, const std::string& t
       // A byte that ANSI.SYS acts on cannot stand for its glyph here; the
       // pictures drawn in text leave those glyphs out, and a blank stands
       // for any other screen's.
-      const bool acted_on =
-          c == 0x00 || c == 0x07 || c == 0x08 || c == 0x09 || c == 0x0A || c == 0x0D || c == 0x1A || c == 0x1B;
-      out.push_back(acted_on ? 0x20 : c);
+      out.push_back(IsActedOnInText(c) ? 0x20 : c);
     }
     if (end < text.columns && row + 1 < text.rows) append("\r\n");
   }

@@ -30,6 +30,14 @@ inline constexpr std::array<char32_t, 256> kCodePage437 = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// The codes that a text stream (ANSI art, a terminal) acts on instead of
+// drawing their glyphs: NUL, bell, backspace, tab, line feed, carriage
+// return, the end-of-file mark and escape.
+constexpr bool IsActedOnInText(uint8_t code) {
+  return code == 0x00 || code == 0x07 || code == 0x08 || code == 0x09 || code == 0x0A || code == 0x0D || code == 0x1A ||
+         code == 0x1B;
+}
+
 // The character codes of the blocks and shades: the glyphs a picture drawn
 // in text is made of when letters are not wanted.
 inline constexpr std::array<uint8_t, 9> kBlockCharacters = {0x20, 0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF};

@@ -36,10 +36,7 @@ std::vector<Value> Blurred(const std::vector<Value>& values, int width, int heig
 // Codes a picture is not drawn with: the two blanks beside the space, and
 // the bytes that a text stream (ANSI art, a terminal) acts on instead of
 // drawing, so that every form of the screen holds the same cells.
-bool IsLeftOut(uint8_t character) {
-  return character == 0x00 || character == 0xFF || character == 0x07 || character == 0x08 || character == 0x09 ||
-         character == 0x0A || character == 0x0D || character == 0x1A || character == 0x1B;
-}
+bool IsLeftOut(uint8_t character) { return character == 0xFF || IsActedOnInText(character); }
 
 bool IsBlockCharacter(uint8_t character) {
   return std::find(kBlockCharacters.begin(), kBlockCharacters.end(), character) != kBlockCharacters.end();
