@@ -55,6 +55,20 @@ std::string InterlacedGifBomb() {
   return file + std::string("\x02\x02\x44\x01", 4);
 }
 
+// An animated GIF of two 1x1 frames far apart on the largest logical screen,
+// at its top left and 32000 pixels across and down: their union, the
+// picture, is a billion pixels, nearly all of them black between the two.
+std::string FarApartGifBomb() {
+  const uint32_t far = kBombSide * 32000 / 32767;
+  std::string file = "GIF89a" + Le16(kBombSide) + Le16(kBombSide) + std::string("\x80\x00\x00", 3);
+  file += std::string("\x00\x00\x00\xff\xff\xff", 6);
+  for (const uint32_t at : {0u, far}) {
+    file += std::string("\x21\xf9\x04\x00\x0a\x00\x00\x00", 8);
+    file += "\x2c" + Le16(at) + Le16(at) + Le16(1) + Le16(1) + std::string("\x00\x02\x02\x44\x01\x00", 6);
+  }
+  return file + "\x3b";
+}
+
 // An animated WebP: a canvas of 16383x16383 (the largest there is), two
 // lossless frames of one pixel (0x80, 0x40, 0x20) at its top left corner.
 std::string AnimatedWebpBomb() {
@@ -83,6 +97,7 @@ const Bomb kBombs[] = {
     {"Rle8Bmp", [] { return RunLengthBmpBomb(8); }, "rle8.bmp", true, ""},
     {"Rle4Bmp", [] { return RunLengthBmpBomb(4); }, "rle4.bmp", true, ""},
     {"InterlacedGif", InterlacedGifBomb, "cut.gif", false, "not a readable GIF: "},
+    {"FarApartGif", FarApartGifBomb, "far.gif", true, ""},
     {"AnimatedWebp", AnimatedWebpBomb, "canvas.webp", true, ""},
 };
 
@@ -103,7 +118,9 @@ std::string NameOf(const ::testing::TestParamInfo<Case>& info) {
 class Bombs : public ::testing::TestWithParam<Case> {};
 
 // About 600 MB of address space: the programs' own needs and a few screens,
-// a fraction of any of the claims. The thumbnailer is given none: it must
+// a fraction of any of the claims; and 20 s of processor time, many times
+// what a picture of the screen's size takes, so that what the claim would
+// take in time is bounded too. The thumbnailer is given neither: it must
 // bound itself, and its input is named as an RGB file, as a file manager
 // hands on whatever it finds.
 TEST_P(Bombs, StreamOrRefuseWithinTheLimit) {
@@ -111,7 +128,8 @@ TEST_P(Bombs, StreamOrRefuseWithinTheLimit) {
   const std::string dir = ScratchDir();
   const std::string input = c.road == Road::thumbnailer ? "holiday.rgb" : c.bomb.file;
   WriteFile(dir + "/" + input, c.bomb.bytes());
-  const std::string limit = retroview::testing::kUnderAddressSanitizer ? "" : "ulimit -v 600000 && ";
+  const std::string limit =
+      std::string(retroview::testing::kUnderAddressSanitizer ? "" : "ulimit -v 600000 && ") + "ulimit -t 20 && ";
   std::string binary, command, output, program;
   switch (c.road) {
     case Road::command_line:
