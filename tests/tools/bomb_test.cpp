@@ -85,6 +85,31 @@ std::string AnimatedWebpBomb() {
   return file;
 }
 
+// A still lossless WebP of 16383x16383 (the largest there is) in 34 bytes:
+// no transform, and a code of one symbol for each of green, red, blue,
+// alpha and distance, so that every pixel takes no bits at all. libwebp
+// holds such a picture's pixels whole, four bytes each, whatever size it is
+// decoded at: 1 GB, which it cannot have within the limit.
+std::string StillLosslessWebpBomb() {
+  std::string bits;  // first bit first
+  const auto put = [&](uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bits += char(value >> i & 1);
+  };
+  const uint32_t side = std::min<uint32_t>(kBombSide, 16383);
+  put(0x2f, 8), put(side - 1, 14), put(side - 1, 14), put(0, 1), put(0, 3);
+  put(0, 1), put(0, 1), put(0, 1);  // no transform, no colour cache, one group of codes
+  for (const uint32_t symbol : {200u, 0u, 0u, 255u, 0u}) put(1, 1), put(0, 1), put(1, 1), put(symbol, 8);
+  std::string stream;
+  for (size_t at = 0; at < bits.size(); at += 8) {
+    uint8_t byte = 0;
+    for (size_t i = 0; i < 8 && at + i < bits.size(); ++i) byte = uint8_t(byte | bits[at + i] << i);
+    stream += char(byte);
+  }
+  if (stream.size() % 2 != 0) stream += '\0';
+  const std::string chunk = "VP8L" + Le32(uint32_t(stream.size())) + stream;
+  return "RIFF" + Le32(uint32_t(4 + chunk.size())) + "WEBP" + chunk;
+}
+
 struct Bomb {
   const char* name;
   std::string (*bytes)();
@@ -99,6 +124,10 @@ const Bomb kBombs[] = {
     {"InterlacedGif", InterlacedGifBomb, "cut.gif", false, "not a readable GIF: "},
     {"FarApartGif", FarApartGifBomb, "far.gif", true, ""},
     {"AnimatedWebp", AnimatedWebpBomb, "canvas.webp", true, ""},
+    // Refused at once, for want of memory, at the size stored; under the
+    // sanitizers, with no limit and a smaller claim, shown.
+    {"StillLosslessWebp", StillLosslessWebpBomb, "still.webp", retroview::testing::kUnderAddressSanitizer,
+     "not enough memory to decode a 16383x16383 WebP\n"},
 };
 
 enum class Road { command_line, rgbconv, thumbnailer };
@@ -157,7 +186,7 @@ TEST_P(Bombs, StreamOrRefuseWithinTheLimit) {
   if (c.bomb.shown) {
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_TRUE(written);
-    if (c.road == Road::rgbconv && c.bomb.bytes != AnimatedWebpBomb) {
+    if (c.road == Road::rgbconv && c.bomb.bytes != AnimatedWebpBomb && c.bomb.bytes != StillLosslessWebpBomb) {
       // Black: the picture fitted to the screen.
       const std::string screen = ReadFile(dir + "/screen.rgb");
       ASSERT_GT(screen.size(), 4u);
