@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "picture/decode.h"
+#include "picture/input_stream.h"
 #include "support/rgb_fixture.h"
 #include "support/run_program.h"
 #include "support/sanitizers.h"
@@ -55,19 +57,24 @@ std::string InterlacedGifBomb() {
   return file + std::string("\x02\x02\x44\x01", 4);
 }
 
-// An animated GIF of two 1x1 frames far apart on the largest logical screen,
-// at its top left and 32000 pixels across and down: their union, the
-// picture, is a billion pixels, nearly all of them black between the two.
-std::string FarApartGifBomb() {
-  const uint32_t far = kBombSide * 32000 / 32767;
-  std::string file = "GIF89a" + Le16(kBombSide) + Le16(kBombSide) + std::string("\x80\x00\x00", 3);
+// An animated GIF of 1x1 frames on a logical screen of `side` both ways,
+// each at (at, at) for one of `places`.
+std::string GifOfDots(uint32_t side, const std::vector<uint32_t>& places) {
+  std::string file = "GIF89a" + Le16(side) + Le16(side) + std::string("\x80\x00\x00", 3);
   file += std::string("\x00\x00\x00\xff\xff\xff", 6);
-  for (const uint32_t at : {0u, far}) {
+  for (const uint32_t at : places) {
     file += std::string("\x21\xf9\x04\x00\x0a\x00\x00\x00", 8);
-    file += "\x2c" + Le16(at) + Le16(at) + Le16(1) + Le16(1) + std::string("\x00\x02\x02\x44\x01\x00", 6);
+    file += '\x2c';
+    file += Le16(at) + Le16(at) + Le16(1) + Le16(1);
+    file += std::string("\x00\x02\x02\x44\x01\x00", 6);
   }
   return file + "\x3b";
 }
+
+// Two 1x1 frames far apart on the largest logical screen, at its top left
+// and 32000 pixels across and down: their union, the picture, is a billion
+// pixels, nearly all of them black between the two.
+std::string FarApartGifBomb() { return GifOfDots(kBombSide, {0, kBombSide * 32000 / 32767}); }
 
 // An animated WebP: a canvas of 16383x16383 (the largest there is), two
 // lossless frames of one pixel (0x80, 0x40, 0x20) at its top left corner.
@@ -208,6 +215,30 @@ std::vector<Case> AllCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRoad, Bombs, ::testing::ValuesIn(AllCases()), NameOf);
+
+// Forty such frames 800 pixels apart along the screen's diagonal, written
+// as an animated GIF: every frame is composed and fitted at about the size
+// it is shown, so that the run keeps well within 20 s of processor time,
+// where handing on each frame's union whole (a billion pixels) took most of
+// a second a frame. Every frame is there, and nothing is said.
+TEST(Bombs, AnAnimationOfFramesFarApartIsWrittenWithinItsTime) {
+  const std::string dir = ScratchDir();
+  std::vector<uint32_t> places;
+  for (uint32_t frame = 0; frame < 40; ++frame) places.push_back(800 * frame);
+  WriteFile(dir + "/far.gif", GifOfDots(32767, places));
+  RunOptions options;
+  options.working_dir = dir;
+  const std::string limit = retroview::testing::kUnderAddressSanitizer ? "" : "ulimit -v 600000 && ";
+  const RunResult run = RunProgram(
+      "/bin/sh", {"-c", limit + "ulimit -t 20 && exec \"$0\" -o out.gif -m 7 --format gif far.gif", RETROVIEW_BINARY},
+      options);
+  EXPECT_EQ(run.term_signal, 0) << "past its processor time";
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  retroview::PictureStream written;
+  retroview::OpenPictureStream(dir + "/out.gif", -1, written);
+  EXPECT_EQ(retroview::CountGifFrames(written), 40);
+}
 
 }  // namespace
 }  // namespace rgbconv_testing
