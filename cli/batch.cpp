@@ -345,16 +345,15 @@ void WritePicture(BatchWork& work, const std::string& argument) {
       work.report.Step(what);
       continue;
     }
-    std::vector<ExportFile> files;
-    try {
-      files = ExportScreen(*drawn, work.plan.format, work.line.scale, work.line.palettes,
-                           NameOfOutput(work.plan, argument) + "." + std::string(mode->name), OutputTint(work.line),
-                           OutputCrt(work.line));
-    } catch (const std::exception& error) {
-      work.report.Failed(what, error.what());
+    const Result<std::vector<ExportFile>> exported = ExportScreen(
+        *drawn, work.plan.format, work.line.scale, work.line.palettes,
+        NameOfOutput(work.plan, argument) + "." + std::string(mode->name), OutputTint(work.line), OutputCrt(work.line));
+    if (!exported) {
+      work.report.Failed(what, exported.why());
       work.report.Step(what);
       continue;
     }
+    const std::vector<ExportFile>& files = *exported;
     for (size_t i = 0; i < files.size(); ++i) {
       const std::filesystem::path path = PathOf(work.plan, argument, *mode, files[i].suffix, i == 0);
       std::string why_not;
