@@ -60,4 +60,8 @@ Result<std::vector<ExportFile>> ExportScreen(const VideoAdapter& screen, ExportF
                                              std::span<const PaletteFile> palettes, const std::string& name,
                                              MonitorTint tint = MonitorTint::white, const CrtOutput& crt = {});
 
+// The palette files alone, as ExportScreen writes them.
+std::vector<ExportFile> PaletteFiles(const VideoAdapter& screen, std::span<const PaletteFile> palettes,
+                                     const std::string& name, MonitorTint tint = MonitorTint::white);
+
 }  // namespace retroview
