@@ -148,6 +148,7 @@ bool OnThePage(StudioCommand command) {
     case StudioCommand::previous_frame:
     case StudioCommand::next_frame:
     case StudioCommand::copy:
+    case StudioCommand::loupe:
       return false;
     default:
       return true;
