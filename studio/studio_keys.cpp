@@ -12,6 +12,9 @@ constexpr StudioKey kStudioKeys[] = {
     {StudioCommand::next_mode, {{{'n', 0}}}, "N", "the next mode, through all of them"},
     {StudioCommand::sheet, {{{kKeyTab, 0}}}, "Tab", "all modes side by side"},
     {StudioCommand::original, {{{' ', 0}}}, "Space", "the original, while held"},
+    // On the original's line, so that the help still fits the window in its
+    // largest letters; the arrows and the drag are said when the loupe comes.
+    {StudioCommand::loupe, {{{'z', 0}}}, "Z", "loupe 1:1, 2:1, 4:1", true},
     {StudioCommand::previous, {{{kKeyLeft, 0}, {kKeyPageUp, 0}}}, "Left, Right", "previous, next picture"},
     {StudioCommand::next, {{{kKeyRight, 0}, {kKeyPageDown, 0}}}, "", ""},
     // An animation's keys on the pictures' line, so that the help still fits
