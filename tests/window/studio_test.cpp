@@ -840,7 +840,13 @@ TEST_F(StudioTest, FullscreenNotGrantedKeepsThePictureWholeAtTheWindowsSize) {
 TEST_F(StudioTest, CtrlCCopiesTheScreenToTheClipboard) {
   WritePicture(dir + "/pic.png", 200, 120);
   std::filesystem::create_directories(dir + "/bin");
-  WriteFile(dir + "/bin/xclip", "#!/bin/sh\necho \"$@\" > '" + dir + "/clip.args'\ncat > '" + dir + "/clip.png'\n");
+  // The stand-in holder writes what it was given under other names first:
+  // the studio stops waiting for a holder after a while (a real one stays,
+  // keeping the picture), so on a busy machine it may still be writing when
+  // the studio has said its piece.
+  WriteFile(dir + "/bin/xclip", "#!/bin/sh\ncd '" + dir +
+                                    "'\necho \"$@\" > clip.args.part\ncat > clip.png.part\n"
+                                    "mv clip.args.part clip.args && mv clip.png.part clip.png\n");
   std::filesystem::permissions(dir + "/bin/xclip", std::filesystem::perms::owner_all);
   for (const bool installed : {true, false}) {
     SCOPED_TRACE(installed ? "xclip" : "none");
@@ -858,6 +864,7 @@ TEST_F(StudioTest, CtrlCCopiesTheScreenToTheClipboard) {
     if (installed) {
       PressKey(display, window, "s");
       EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir + "/pic.vga.png"); }));
+      EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir + "/clip.png"); })) << "the holder never ended";
       EXPECT_EQ(ReadFile(dir + "/clip.args"), "-selection clipboard -t image/png -i\n");
       EXPECT_TRUE(ReadFile(dir + "/clip.png") == ReadFile(dir + "/pic.vga.png")) << "not what S saves";
     }
