@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "format/picture_kinds.h"
+#include "show/export_animation.h"
 
 namespace retroview {
 namespace {
@@ -141,9 +142,18 @@ uint64_t HeifPixelBytes(const std::vector<uint8_t>& bytes) {
   return 6 * largest;
 }
 
+// Writing an animation holds, beside its frame's decoding, the screen the
+// frames so far compose (three bytes a pixel of the logical screen) and a
+// copy of it where a frame is to be undone, and the sample of fitted frames
+// the palette is chosen on.
+uint64_t AnimationBytes(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 10) return 0;
+  return 6 * uint64_t(Little16(bytes, 6)) * Little16(bytes, 8) + kAnimationSampleBytes;
+}
+
 }  // namespace
 
-uint64_t DecodingBytes(const std::string& path) {
+uint64_t DecodingBytes(const std::string& path, bool animation_kept) {
   if (path == "-") return 0;  // held already, in full, as it was read
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return 0;
@@ -161,7 +171,7 @@ uint64_t DecodingBytes(const std::string& path) {
     case PictureKind::png:
       return InterlacedPngBytes(bytes);
     case PictureKind::gif:
-      return InterlacedGifBytes(bytes);
+      return InterlacedGifBytes(bytes) + (animation_kept ? AnimationBytes(bytes) : 0);
     case PictureKind::webp:
       return file_bytes + WebpPixelBytes(bytes);
     case PictureKind::heic:

@@ -390,7 +390,9 @@ constexpr Option<CommandLine> kOptions[] = {
     {'j', "jobs", V::required, "N", "pictures drawn at once (default: one a core)", nullptr, C::nothing, ApplyJobs},
     {0, "format", V::required, "F",
      "png (indexed, palette in colour-number order), pcx,\n"
-     "gif (indexed as well), or vram (the adapter's memory\n"
+     "gif (indexed as well; of an animated GIF, an animated\n"
+     "GIF of every frame with its delay, one palette for all),\n"
+     "or vram (the adapter's memory\n"
      "as BLOAD files, several a screen: -o must be a folder);\n"
      "the text modes also ans (ANSI escapes), bin (the cells)\n"
      "and xb (XBin), each with a SAUCE record or its font;\n"

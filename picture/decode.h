@@ -115,6 +115,13 @@ int CountGifFrames(PictureStream& stream);
 // Each of those frames' delay, in hundredths of a second (0 where the file
 // gives none).
 std::vector<uint16_t> GifFrameDelays(PictureStream& stream);
+// Those delays, and how often the animation is played over where the file
+// says (its NETSCAPE2.0 block: 0 for ever); nothing: played once.
+struct GifTiming {
+  std::vector<uint16_t> delays;
+  std::optional<uint16_t> loop_count;
+};
+GifTiming ReadGifTiming(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenBmp(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenTiff(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenWebp(PictureStream& stream);

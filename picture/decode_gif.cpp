@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ struct GifDecoder : PictureDecoder {
         int code = 0;
         GifByteType* block = nullptr;
         if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) Fail();
+        // An application block "NETSCAPE2.0" whose first sub-block is
+        // 1 says how often the animation is played over (0: for ever).
+        const bool loop_block = code == APPLICATION_EXT_FUNC_CODE && block != nullptr && block[0] == 11 &&
+                                std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0;
         if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
           GraphicsControlBlock control{};
           if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) {
@@ -76,8 +81,11 @@ struct GifDecoder : PictureDecoder {
             delay = control.DelayTime;
           }
         }
-        while (block != nullptr)
+        for (bool first = true; block != nullptr; first = false) {
           if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) Fail();
+          if (loop_block && first && block != nullptr && block[0] >= 3 && block[1] == 1)
+            loop_count = static_cast<uint16_t>(block[2] | block[3] << 8);
+        }
         continue;
       }
       if (record == IMAGE_DESC_RECORD_TYPE) {
@@ -305,6 +313,7 @@ struct GifDecoder : PictureDecoder {
   int transparent = NO_TRANSPARENT_COLOR;
   int disposal = DISPOSAL_UNSPECIFIED;
   int delay = 0;                   // hundredths of a second the frame is shown for
+  std::optional<uint16_t> loop_count;  // of the application block met so far
   bool later_frame = false;        // composed, rather than read as it comes
   int origin_x = 0, origin_y = 0;  // where the picture starts on the logical screen
   Covered composed;
@@ -375,23 +384,26 @@ std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream, int frame_number)
   return decoder;
 }
 
-std::vector<uint16_t> GifFrameDelays(PictureStream& stream) {
+GifTiming ReadGifTiming(PictureStream& stream) {
   GifDecoder decoder(stream);
   int error = 0;
   decoder.gif.reset(DGifOpen(&stream, ReadFromStream, &error));
-  std::vector<uint16_t> delays;
-  if (!decoder.gif) return delays;
+  GifTiming timing;
+  if (!decoder.gif) return timing;
   try {
     while (decoder.ReadToNextFrame()) {
+      timing.loop_count = decoder.loop_count;
       // A frame counts once its pixels are there to the end.
-      if (!decoder.PassOverPixels()) return delays;
-      delays.push_back(static_cast<uint16_t>(std::clamp(decoder.delay, 0, 0xFFFF)));
+      if (!decoder.PassOverPixels()) return timing;
+      timing.delays.push_back(static_cast<uint16_t>(std::clamp(decoder.delay, 0, 0xFFFF)));
     }
   } catch (const PictureError&) {
     // A damaged record ends the count: the frames before it can be shown.
   }
-  return delays;
+  return timing;
 }
+
+std::vector<uint16_t> GifFrameDelays(PictureStream& stream) { return ReadGifTiming(stream).delays; }
 
 int CountGifFrames(PictureStream& stream) { return static_cast<int>(GifFrameDelays(stream).size()); }
 

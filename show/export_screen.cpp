@@ -1,5 +1,7 @@
 #include "show/export_screen.h"
 
+#include <iterator>
+
 #include "capture/export_gif.h"
 #include "capture/export_palette.h"
 #include "capture/export_pcx.h"
@@ -118,6 +120,16 @@ std::vector<ExportFile> ExportScreen(const VideoAdapter& shown, ExportFormat for
       files.push_back({MainSuffix(format), ScreenXbin(screen)});
       break;
   }
+  std::vector<ExportFile> palette_files = PaletteFiles(shown, palettes, name, tint);
+  files.insert(files.end(), std::make_move_iterator(palette_files.begin()),
+               std::make_move_iterator(palette_files.end()));
+  return files;
+}
+
+std::vector<ExportFile> PaletteFiles(const VideoAdapter& shown, std::span<const PaletteFile> palettes,
+                                     const std::string& name, MonitorTint tint) {
+  const VideoAdapter screen = TintedScreen(shown, tint);
+  std::vector<ExportFile> files;
   for (const PaletteFile palette : palettes) {
     switch (palette) {
       case PaletteFile::gpl:

@@ -55,6 +55,10 @@ std::vector<uint8_t> CrtPng(const VideoAdapter& screen, MonitorTint tint, int sc
 // `crt` says) and then a palette file of each of `palettes`, in the
 // monitor's tint; `name` (NAME.MODE) names the palette inside a palette file
 // that has a name. Throws std::exception when a file cannot be encoded.
+// The palette files alone, as ExportScreen writes them.
+std::vector<ExportFile> PaletteFiles(const VideoAdapter& screen, std::span<const PaletteFile> palettes,
+                                     const std::string& name, MonitorTint tint = MonitorTint::white);
+
 std::vector<ExportFile> ExportScreen(const VideoAdapter& screen, ExportFormat format, int scale,
                                      std::span<const PaletteFile> palettes, const std::string& name,
                                      MonitorTint tint = MonitorTint::white, const CrtOutput& crt = {});

@@ -182,9 +182,11 @@ void CountFrames(LoadedPicture& picture) {
       OpenPictureStream(std::span<const uint8_t>(*picture.bytes), stream);
     else
       OpenPictureStream(picture.argument, picture.signal_fd, stream);
-    std::vector<uint16_t> delays = GifFrameDelays(stream);
-    picture.frames = std::max(static_cast<int>(delays.size()), 1);
-    if (picture.frames > 1) picture.frame_delays = std::make_shared<const std::vector<uint16_t>>(std::move(delays));
+    GifTiming timing = ReadGifTiming(stream);
+    picture.frames = std::max(static_cast<int>(timing.delays.size()), 1);
+    picture.loop_count = timing.loop_count;
+    if (picture.frames > 1)
+      picture.frame_delays = std::make_shared<const std::vector<uint16_t>>(std::move(timing.delays));
   } catch (const PictureError&) {
     // Said when the picture is shown.
   } catch (const PictureInterrupted&) {

@@ -35,6 +35,9 @@ struct LoadedPicture {
   int frames = 1;                       // of the animation whose frame treatment.frame it is
   // Each frame's delay in hundredths of a second, where there are several.
   std::shared_ptr<const std::vector<uint16_t>> frame_delays;
+  // How often the animation is played over, as its file says (0: for
+  // ever); nothing: once.
+  std::optional<uint16_t> loop_count;
   // Found beside the one picture given, in its folder: looked at (LoadPicture,
   // CountFrames) only when first shown.
   bool beside_given = false;
