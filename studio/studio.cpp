@@ -16,6 +16,7 @@
 #include "capture/screenshot.h"
 #include "frames/canvas.h"
 #include "frames/canvas_png.h"
+#include "frames/loupe_canvas.h"
 #include "frames/studio_frames.h"
 #include "io/exit_status.h"
 #include "io/host_line.h"
@@ -231,10 +232,17 @@ void ShowFrame(Studio& studio) {
     return ShowWhole(studio, MessageCanvas({"cannot show " + ShownText(NameWithFrame(studio.Pictures()[view.picture])),
                                             ShownText(drawn.failure)},
                                            studio.fonts, width, height));
+  // The loupe shows the screen's own pixels in its blocks (the original's,
+  // while Space is held, in the same blocks at the same place).
+  const LoupePlacement loupe = LoupeShown(view);
   if (view.holding_original) {
-    if (std::optional<Canvas> original = OriginalOf(studio, studio.Mode().screen))
+    if (std::optional<Canvas> original = OriginalOf(studio, studio.Mode().screen)) {
+      if (loupe.block.x > 0) return ShowWhole(studio, LoupeCanvas(*original, loupe, width, height));
       return studio.surface.ShowPicture(*original);
+    }
   }
+  if (loupe.block.x > 0)
+    return ShowWhole(studio, LoupeCanvas(ScreenColors(*drawn.screen, view.tint), loupe, width, height));
   if (view.help) return ShowWhole(studio, ScreenCanvas(*drawn.screen, view.tint, width, height));
   studio.surface.ShowScreen(*drawn.screen, view.tint);
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "format/loupe.h"
 #include "format/modes.h"
 #include "frames/studio_frames.h"
 #include "pc/host/settings.h"
@@ -54,6 +55,13 @@ struct StudioView {
   int window_width = 0, window_height = 0;  // the window's drawing area; 0 until it says
   std::string message;                      // over the picture for a while ("" none)
   bool ended = false;
+  // The loupe (format/loupe.h): its level, 0 off, and the screen's point it
+  // keeps at the window's centre.
+  int loupe = 0;
+  ScreenPoint loupe_centre{};
+  // Where the pointer was last on the drawing area (x < 0: not yet), and
+  // whether the left button was held, for a drag.
+  WindowPointer pointer{-1, -1, false};
 
   bool operator==(const StudioView&) const = default;
 };
@@ -118,6 +126,13 @@ Playing PlayOn(std::span<const uint16_t> delays, Playing playing, std::chrono::s
 // until the window has said.
 int ViewWidth(const StudioView& view);
 int ViewHeight(const StudioView& view);
+
+// Where the loupe lies on the drawing area for the screen the view shows,
+// or an empty placement where it shows none (off, or not on a screen).
+LoupePlacement LoupeShown(const StudioView& view);
+
+// "loupe 2:1", the loupe's level as the title and its key say it.
+std::string LoupeLevelShown(int level);
 
 // The same frame in the window: the views differ at most in what the window
 // does by itself (scaling, the monitor, fullscreen) or lays over the frame (the message).

@@ -153,6 +153,7 @@ bool OnThePage(StudioCommand command) {
     case StudioCommand::line_down:
     case StudioCommand::art_top:
     case StudioCommand::art_end:
+    case StudioCommand::loupe:
       return false;
     default:
       return true;

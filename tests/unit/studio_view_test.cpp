@@ -341,6 +341,153 @@ TEST(StudioView, TallTextArtScrolls) {
   EXPECT_FALSE(SameFrame(tall(0), Play(tall(0), {Down(kKeyDown)}).view)) << "a scroll draws the frame anew";
 }
 
+// The loupe on VGA's 640x480 in the 960x720 window: Z steps 1:1 (640x480,
+// centred), 2:1 (1280x960), 4:1 (2560x1920) and off; the arrows move it a
+// quarter of the window (240 or 180 pixels) and a drag with the pointer,
+// held at the screen's edges; Esc takes it away before it ends the studio.
+// Without a pointer it looks at the screen's middle; with one, the pixel
+// under the pointer stays under it.
+TEST(StudioView, TheLoupe) {
+  const WindowEvent z = Down('z');
+  const struct {
+    const char* what;
+    std::vector<WindowEvent> events;
+    int level;
+    PixelRect rect;
+    std::string message;  // of the last event
+    std::string look;     // the title's
+    size_t picture = 1;
+    bool ended = false;
+  } cases[] = {
+      {"Z: 1:1",
+       {z},
+       1,
+       {160, 120, 640, 480},
+       "loupe 1:1 (the arrows or a drag move it)",
+       "best palette, ordered dither, loupe 1:1"},
+      {"Z Z: 2:1",
+       {z, z},
+       2,
+       {-160, -120, 1280, 960},
+       "loupe 2:1 (the arrows or a drag move it)",
+       "best palette, ordered dither, loupe 2:1"},
+      {"Z Z Z: 4:1",
+       {z, z, z},
+       4,
+       {-800, -600, 2560, 1920},
+       "loupe 4:1 (the arrows or a drag move it)",
+       "best palette, ordered dither, loupe 4:1"},
+      {"Z four times: off", {z, z, z, z}, 0, {}, "the whole screen", "best palette, ordered dither, sharp scaling"},
+      {"Esc takes the loupe away",
+       {z, z, Down(kKeyEscape)},
+       0,
+       {},
+       "the whole screen",
+       "best palette, ordered dither, sharp scaling"},
+      {"Esc again ends",
+       {z, Down(kKeyEscape), Down(kKeyEscape)},
+       0,
+       {},
+       "",
+       "best palette, ordered dither, sharp scaling",
+       1,
+       true},
+      {"Right shows more of the right, the picture stays",
+       {z, z, z, Down(kKeyRight)},
+       4,
+       {-1040, -600, 2560, 1920},
+       "",
+       "best palette, ordered dither, loupe 4:1"},
+      {"Right at 2:1 is held at the right edge",
+       {z, z, Down(kKeyRight)},
+       2,
+       {-320, -120, 1280, 960},
+       "",
+       "best palette, ordered dither, loupe 2:1"},
+      {"Left at the left edge is held there",
+       {z, z, Down(kKeyLeft)},
+       2,
+       {0, -120, 1280, 960},
+       "",
+       "best palette, ordered dither, loupe 2:1"},
+      {"Down, Down: held at the bottom",
+       {z, z, Down(kKeyDown), Down(kKeyDown)},
+       2,
+       {-160, -240, 1280, 960},
+       "",
+       "best palette, ordered dither, loupe 2:1"},
+      {"Up", {z, z, z, Down(kKeyUp)}, 4, {-800, -420, 2560, 1920}, "", "best palette, ordered dither, loupe 4:1"},
+      {"Page Down still steps the pictures",
+       {z, Down(kKeyPageDown)},
+       1,
+       {160, 120, 640, 480},
+       "",
+       "best palette, ordered dither, loupe 1:1",
+       2},
+      {"without the loupe Right is the next picture",
+       {z, z, z, z, Down(kKeyRight)},
+       0,
+       {},
+       "",
+       "best palette, ordered dither, sharp scaling",
+       2},
+      // 1:1 is centred; 2:1 about (400, 300), screen pixel (240, 180) at
+      // its second window pixel each way: 400 - 2 * 240 - 1 = -81, 300 - 2 *
+      // 180 - 1 = -61.
+      {"Z about the pointer",
+       {WindowPointer{400, 300, false}, z, z},
+       2,
+       {-81, -61, 1280, 960},
+       "loupe 2:1 (the arrows or a drag move it)",
+       "best palette, ordered dither, loupe 2:1"},
+      // The first press only says where the drag starts; let go, the
+      // pointer moves the loupe no more.
+      {"a drag moves the screen with the pointer",
+       {z, z, WindowPointer{500, 400, true}, WindowPointer{540, 370, true}, WindowPointer{540, 370, false},
+        WindowPointer{600, 300, false}},
+       2,
+       {-120, -150, 1280, 960},
+       "",
+       "best palette, ordered dither, loupe 2:1"},
+      {"a drag without the loupe moves nothing",
+       {WindowPointer{500, 400, true}, WindowPointer{540, 370, true}},
+       0,
+       {},
+       "",
+       "best palette, ordered dither, sharp scaling"},
+      // Hercules 720x348 in blocks of 2x3 is 1440x1044, its middle at the
+      // window's: 480 - 720, 360 - 522.
+      {"a mode key keeps the loupe, in the mode's blocks",
+       {z, z, Down('1')},
+       2,
+       {-240, -162, 1440, 1044},
+       "1 hercules: Hercules 720x348, black and white",
+       "ordered dither, white monitor, loupe 2:1"},
+      {"on the sheet Z says it looks at one screen",
+       {Down(kKeyTab), z},
+       0,
+       {},
+       "the loupe looks at one mode's screen: Tab first",
+       "best palette, ordered dither, white monitor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StudioView view = Start();
+    std::string said;
+    for (const WindowEvent& event : c.events) {
+      const StudioStep step = NextView(view, event, Fonts());
+      view = step.view;
+      said = step.message;
+    }
+    EXPECT_EQ(view.loupe, c.level);
+    EXPECT_EQ(LoupeShown(view).rect, c.rect);
+    EXPECT_EQ(said, c.message);
+    EXPECT_EQ(LookShown(view, view.page == StudioPage::screen ? &kModes[view.mode] : nullptr), c.look);
+    EXPECT_EQ(view.picture, c.picture);
+    EXPECT_EQ(view.ended, c.ended);
+  }
+}
+
 // An animation's keys: P pauses and plays on, , and . step a frame either
 // way (round at the ends) and pause it; another picture starts at its first
 // frame, playing. A still picture has no use for them.
@@ -460,8 +607,16 @@ TEST(StudioKeys, TheHelpOfSomeCommands) {
          return c != StudioCommand::darker && c != StudioCommand::brighter && c != StudioCommand::less_contrast &&
                 c != StudioCommand::more_contrast && c != StudioCommand::fullscreen;
        },
-       {"C D          palette; dither", "Tab          all modes side by side", "Esc, F1, ?   close these keys"},
+       {"C D          palette; dither", "Tab Up Down  all modes side by side; scroll tall art",
+        "Esc, F1, ?   close these keys"},
        {"F11", "brightness"}},
+      {"no scrolling, as on the page",
+       [](StudioCommand c) {
+         return c != StudioCommand::line_up && c != StudioCommand::line_down && c != StudioCommand::art_top &&
+                c != StudioCommand::art_end;
+       },
+       {"Tab          all modes side by side"},
+       {"scroll"}},
       {"brightness without the palette",
        [](StudioCommand c) { return c != StudioCommand::colors && c != StudioCommand::dither; },
        {"- + [ ]      brightness, contrast down/up"},

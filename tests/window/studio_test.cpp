@@ -1133,6 +1133,63 @@ INSTANTIATE_TEST_SUITE_P(Sources, StudioAnimationTest,
 
 // Space held shows the picture as it was fitted for the mode's screen, at the
 // screen's size; let go, the screen again.
+// Z is the loupe: the VGA screen of 640x480 in the 960x720 window, each
+// screen pixel a block of 1x1 (the screen centred, 160 and 120 from the
+// edges), then 2x2 and 4x4 about the pointer at (400, 300). At 1:1 that is
+// screen pixel (240, 180); at 2:1 the pointer is on the second window pixel
+// of its block each way (as 400.5 - 160 = 240.5 says), so the screen starts
+// at 400 - 2 * 240 - 1 = -81 and 300 - 2 * 180 - 1 = -61; at 4:1 on the
+// fourth (240.75): 400 - 4 * 240 - 3 = -563, 300 - 4 * 180 - 3 = -423.
+// Right moves it a quarter of the window (240), Down a quarter down (180),
+// a drag 40 left and 30 down moves the screen with the pointer; Z past 4:1
+// and Esc show the whole screen again.
+TEST_F(StudioTest, TheLoupeShowsTheScreensPixelsAsBlocks) {
+  WritePicture(dir + "/pic.png", 200, 120);
+  const std::string window = OpenStudio({"-m", "5", "pic.png"});
+  ASSERT_FALSE(window.empty());
+  const Capture screen = ScreenOf("pic.png", '5');
+  ExpectScreen(window, TitleOf("pic.png", '5'), screen, "whole");
+  // Every window pixel but under the message: the screen pixel whose block
+  // it lies in, black beyond the screen.
+  const auto expect_loupe = [&](const char* level, Rect rect, int block, const std::string& label) {
+    ExpectWindow(
+        window, TitleOf("pic.png", '5', std::string("best palette, ordered dither, loupe ") + level),
+        [&](const Capture& capture) -> std::string {
+          const Rect message = MessageBox(capture.width, capture.height);
+          for (int y = 0; y < capture.height; ++y)
+            for (int x = 0; x < capture.width; ++x) {
+              if (Within(message, x, y)) continue;
+              const uint32_t expected =
+                  Within(rect, x, y) ? screen.at((x - rect.x) / block, (y - rect.y) / block) : kBlack;
+              if (capture.at(x, y) != expected)
+                return "at " + std::to_string(x) + ", " + std::to_string(y) + " not the screen's block";
+            }
+          return "";
+        },
+        label);
+  };
+  MovePointer(display, window, 400, 300);
+  PressKey(display, window, "z");
+  expect_loupe("1:1", {160, 120, 640, 480}, 1, "loupe_1");
+  PressKey(display, window, "z");
+  expect_loupe("2:1", {-81, -61, 1280, 960}, 2, "loupe_2");
+  PressKey(display, window, "z");
+  expect_loupe("4:1", {-563, -423, 2560, 1920}, 4, "loupe_4");
+  PressKey(display, window, "Right");
+  expect_loupe("4:1", {-803, -423, 2560, 1920}, 4, "loupe_right");
+  PressKey(display, window, "Down");
+  expect_loupe("4:1", {-803, -603, 2560, 1920}, 4, "loupe_down");
+  DragWithPointer(display, window, 500, 400, 460, 430);
+  expect_loupe("4:1", {-843, -573, 2560, 1920}, 4, "loupe_dragged");
+  PressKey(display, window, "z");
+  ExpectScreen(window, TitleOf("pic.png", '5'), screen, "whole_again");
+  PressKey(display, window, "z");
+  expect_loupe("1:1", {160, 120, 640, 480}, 1, "loupe_1_again");
+  PressKey(display, window, "Escape");
+  ExpectScreen(window, TitleOf("pic.png", '5'), screen, "whole_after_escape");
+  EndWithEscape(window);
+}
+
 TEST_F(StudioTest, SpaceHeldShowsTheOriginal) {
   WritePicture(dir + "/pic.png", 200, 120);
   const std::string window = OpenStudio({"-m", "1", "pic.png"});
