@@ -11,6 +11,7 @@
 #include "picture/decode.h"
 #include "picture/input_stream.h"
 #include "picture/picture.h"
+#include "picture/picture_reading.h"
 #include "picture/screen_file.h"
 #include "show/text_fonts.h"
 
@@ -27,16 +28,8 @@ bool SameSize(const ScreenFacts& a, const ScreenFacts& b) {
 // (`short_of_memory` where memory ran out), and a signal that ended it
 // thrown on as its RunEnd.
 template <typename Read>
-Result<Done> Reading(const LoadedPicture& picture, const char* short_of_memory, Read&& read) {
-  try {
-    return read();
-  } catch (const PictureError& error) {
-    return Failure{error.what()};
-  } catch (const PictureInterrupted&) {
-    EndByPendingTermination(Interrupts{picture.signal_fd});
-  } catch (const std::bad_alloc&) {
-    return Failure{short_of_memory};
-  }
+auto Reading(const LoadedPicture& picture, const char* short_of_memory, Read&& read) -> decltype(read()) {
+  return ReadingPicture(picture.signal_fd, short_of_memory, std::forward<Read>(read));
 }
 
 // Standard input's bytes, which can be read only once. An RGB file's header
@@ -98,15 +91,14 @@ std::optional<Result<std::vector<uint8_t>>> VramSetAsPng(const LoadedPicture& pi
   const VramScreen set = ScreenOfVramSet(
       suffix,
       [&](const std::string& file_suffix) {
-        std::optional<std::vector<uint8_t>> bytes;
-        try {
-          PictureStream file;
-          OpenPictureStream(base + file_suffix, picture.signal_fd, file);
-          bytes = ReadToEnd(file);
-        } catch (const PictureError&) {
-          // A file missing from the set is said as what the set lacks.
-        }
-        return bytes;
+        // A file missing from the set is said as what the set lacks.
+        Result<std::vector<uint8_t>> bytes =
+            Reading(picture, "not enough memory to read it", [&]() -> Result<std::vector<uint8_t>> {
+              PictureStream file;
+              OpenPictureStream(base + file_suffix, picture.signal_fd, file);
+              return ReadToEnd(file);
+            });
+        return bytes ? std::optional<std::vector<uint8_t>>(std::move(*bytes)) : std::nullopt;
       },
       text_mode, fonts);
   if (!set.screen) return Result<std::vector<uint8_t>>(Failure{set.why_not});
@@ -176,7 +168,8 @@ Result<Done> LoadPictureBytes(LoadedPicture& picture, std::vector<uint8_t> bytes
 
 void CountFrames(LoadedPicture& picture) {
   if (picture.kind != PictureKind::gif || !picture.load_failure.empty()) return;
-  try {
+  // A failure is said when the picture is shown.
+  (void)Reading(picture, "not enough memory to read it", [&picture]() -> Result<Done> {
     PictureStream stream;
     if (picture.bytes != nullptr)
       OpenPictureStream(std::span<const uint8_t>(*picture.bytes), stream);
@@ -187,11 +180,8 @@ void CountFrames(LoadedPicture& picture) {
     picture.loop_count = timing.loop_count;
     if (picture.frames > 1)
       picture.frame_delays = std::make_shared<const std::vector<uint16_t>>(std::move(timing.delays));
-  } catch (const PictureError&) {
-    // Said when the picture is shown.
-  } catch (const PictureInterrupted&) {
-    EndByPendingTermination(Interrupts{picture.signal_fd});
-  }
+    return Done{};
+  });
 }
 
 std::string NameWithFrame(const LoadedPicture& picture) {

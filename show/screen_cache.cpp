@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "picture/picture.h"
+#include "picture/picture_reading.h"
 #include "picture/screen_file.h"
 #include "show/draw_in_mode.h"
 #include "show/text_art_screen.h"
@@ -143,17 +144,13 @@ ScreenDrawing FrameDrawing(const ShowRequest& request, const LoadedPicture& pict
     PictureSource source;
     source.name = name;
     source.color_numbers = color_numbers;
-    try {
+    const Result<Done> fitted = ReadingPicture(-1, "not enough memory to fit it to the screen", [&]() -> Result<Done> {
       source.memory = std::make_shared<const std::vector<uint8_t>>(
           bytes != nullptr ? RgbFileForScreen(std::span<const uint8_t>(*bytes), screen, treatment)
                            : RgbFileForScreen(argument, screen, -1, treatment));
-    } catch (const PictureError& error) {
-      return Failure{error.what()};
-    } catch (const std::bad_alloc&) {
-      return Failure{"not enough memory to fit it to the screen"};
-    } catch (const PictureInterrupted&) {
-      return Failure{"interrupted"};
-    }
+      return Done{};
+    });
+    if (!fitted) return Failure{fitted.why()};
     return DrawInMode(request.settings, Interrupts{}, source, mode, request.look, request.background);
   };
 }

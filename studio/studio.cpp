@@ -256,26 +256,22 @@ void SaveShown(Studio& studio) {
                             " cannot be made: " + choice.not_made);
   const std::string& folder = choice.folder;
   const std::string& picture = studio.Pictures()[studio.view.picture].argument;
-  std::string error, path;
-  int width = 0, height = 0;
+  const auto say = [&studio](const Result<std::string>& saved, const std::string& tried, int width, int height) {
+    Tell(studio, saved
+                     ? "saved " + ShownText(*saved) + " (" + std::to_string(width) + "x" + std::to_string(height) + ")"
+                     : "cannot save " + ShownText(tried) + ": " + saved.why());
+  };
   if (studio.view.page == StudioPage::sheet) {
     const Canvas sheet = SheetOf(studio);
-    width = sheet.width;
-    height = sheet.height;
-    path = SavePngUnderFreeName(CanvasPng(sheet), folder, picture, "sheet", studio.interrupts.signal_fd, error);
-    if (path.empty()) error = "cannot save " + ShownText(FreeSaveName(folder, picture, "sheet")) + ": " + error;
-  } else {
-    const DrawnScreen& drawn = studio.Shown();
-    if (!drawn.screen) return Tell(studio, "nothing to save: " + drawn.failure);
-    const BlockFactors block = ScreenshotBlock(*drawn.screen, kSavedScale);
-    width = drawn.screen->width_px * block.x;
-    height = drawn.screen->height_px * block.y;
-    path = SaveUnderFreeName(*drawn.screen, folder, picture, studio.Mode(), studio.interrupts.signal_fd, error);
-    if (path.empty()) error = "cannot save " + ShownText(FreeSaveName(folder, picture, studio.Mode())) + ": " + error;
+    return say(SavePngUnderFreeName(CanvasPng(sheet), folder, picture, "sheet", studio.interrupts.signal_fd),
+               FreeSaveName(folder, picture, "sheet"), sheet.width, sheet.height);
   }
-  Tell(studio, path.empty()
-                   ? error
-                   : "saved " + ShownText(path) + " (" + std::to_string(width) + "x" + std::to_string(height) + ")");
+  const DrawnScreen& drawn = studio.Shown();
+  if (!drawn.screen) return Tell(studio, "nothing to save: " + drawn.failure);
+  const BlockFactors block = ScreenshotBlock(*drawn.screen, kSavedScale);
+  say(SaveUnderFreeName(*drawn.screen, folder, picture, studio.Mode(), studio.interrupts.signal_fd),
+      FreeSaveName(folder, picture, studio.Mode()), drawn.screen->width_px * block.x,
+      drawn.screen->height_px * block.y);
 }
 
 // Ctrl+C: what S saves, onto the desktop's clipboard.
@@ -286,13 +282,14 @@ void CopyShown(Studio& studio) {
   } else {
     const DrawnScreen& drawn = studio.Shown();
     if (!drawn.screen) return Tell(studio, "nothing to copy: " + drawn.failure);
-    png = ScreenPng(*drawn.screen, kSavedScale);
+    Result<std::vector<uint8_t>> saved = SavedScreenPng(*drawn.screen);
+    if (!saved) return Tell(studio, "cannot copy to the clipboard: " + saved.why());
+    png = std::move(*saved);
   }
-  std::string why_not;
-  const std::string holder = CopyPngToClipboard(png, why_not);
-  Tell(studio, holder.empty() ? "cannot copy to the clipboard: " + why_not
-                              : std::string(studio.view.page == StudioPage::sheet ? "all modes" : "the screen") +
-                                    " copied to the clipboard (" + holder + ")");
+  const Result<std::string> holder = CopyPngToClipboard(png);
+  Tell(studio, !holder ? "cannot copy to the clipboard: " + holder.why()
+                       : std::string(studio.view.page == StudioPage::sheet ? "all modes" : "the screen") +
+                             " copied to the clipboard (" + *holder + ")");
 }
 
 // Decoded, fitted and adjusted as the pictures of the command line are.
@@ -371,7 +368,7 @@ bool Answer(Studio& studio, const WindowInput& input) {
         OpenDropped(studio, step.path);
         break;
       case StudioAction::ask_for_picture:
-        if (std::string why_not; !StartFileDialog(studio.dialog, why_not)) Tell(studio, why_not);
+        if (const Result<Done> started = StartFileDialog(studio.dialog); !started) Tell(studio, started.why());
         break;
     }
     if (studio.view.ended) return false;

@@ -365,15 +365,15 @@ EMSCRIPTEN_KEEPALIVE int rv_export(Session* session, int mode_index, int format)
     session->text = drawn.failure;
     return 0;
   }
-  try {
-    std::vector<ExportFile> files = ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png,
-                                                 format == 1 ? 0 : kSavedScale, {}, "", MonitorTint::white);
-    session->out = std::move(files.front().bytes);
-    session->text = ScreenFileName(OutputNameOf(session->name), *mode, files.front().suffix);
-  } catch (const std::exception& error) {
-    session->text = error.what();
+  Result<std::vector<ExportFile>> files =
+      ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png, format == 1 ? 0 : kSavedScale,
+                   {}, "", MonitorTint::white);
+  if (!files) {
+    session->text = files.why();
     return 0;
   }
+  session->out = std::move(files->front().bytes);
+  session->text = ScreenFileName(OutputNameOf(session->name), *mode, files->front().suffix);
   return 1;
 }
 
