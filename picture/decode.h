@@ -55,6 +55,17 @@ int ReductionFor(PictureSize full, const DecodeHint& hint);
 // A side reduced to 1/`denominator`, rounded up.
 constexpr int ReducedSide(int side, int denominator) { return (side + denominator - 1) / denominator; }
 
+// A picture above this many pixels is huge. Where a decoder knows that most
+// of one is black (frames far apart on a screen, run-length data that skips
+// or ends early), it hands it on by WholeReductionFor, so that the black
+// costs nothing, in time as in memory: streaming the size the file only
+// claims would. Pictures people show stay far below it.
+inline constexpr int64_t kHugePicturePixels = int64_t(1) << 24;
+
+// For a huge picture of `full` size, the largest whole reduction that
+// leaves it at least `hint.at_least` both ways; 1 for one that is not huge.
+int WholeReductionFor(PictureSize full, const DecodeHint& hint);
+
 struct PictureDecoder {
   virtual ~PictureDecoder() = default;
   // Every row, top to bottom as stored, to `sink`, at `size`. Throws

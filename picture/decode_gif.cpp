@@ -31,12 +31,6 @@
 namespace retroview {
 namespace {
 
-// A picture above this many pixels is huge: where it is the union of frames
-// far apart, what is around them is black and never drawn, and streaming it
-// would cost in proportion to a size the file only claims. Ordinary
-// animations stay far below it.
-constexpr int64_t kHugeScreenPixels = int64_t(1) << 24;
-
 int ReadFromStream(GifFileType* gif, GifByteType* out, int size) {
   auto* stream = static_cast<PictureStream*>(gif->UserData);
   return static_cast<int>(ReadSome(*stream, out, static_cast<size_t>(size)));
@@ -296,9 +290,7 @@ struct GifDecoder : PictureDecoder {
   // both ways, each pixel the mean of the block it stands for. Of frames
   // far apart, only what they drew costs anything.
   void ShrinkWhileDecoding(const DecodeHint& hint) override {
-    if (int64_t(shown.width_px) * shown.height_px <= kHugeScreenPixels) return;
-    reduction = std::max(1, std::min(shown.width_px / std::max(hint.at_least.width_px, 1),
-                                     shown.height_px / std::max(hint.at_least.height_px, 1)));
+    reduction = WholeReductionFor(shown, hint);
     size = {ReducedSide(shown.width_px, reduction), ReducedSide(shown.height_px, reduction)};
   }
 
@@ -383,12 +375,12 @@ struct GifDecoder : PictureDecoder {
   std::unique_ptr<GifFileType, GifCloser> gif;
   int transparent = NO_TRANSPARENT_COLOR;
   int disposal = DISPOSAL_UNSPECIFIED;
-  int delay = 0;                   // hundredths of a second the frame is shown for
+  int delay = 0;                       // hundredths of a second the frame is shown for
   std::optional<uint16_t> loop_count;  // of the application block met so far
-  bool later_frame = false;        // composed, rather than read as it comes
-  int origin_x = 0, origin_y = 0;  // where the picture starts on the logical screen
-  PictureSize shown;               // the picture's size before any reduction
-  int reduction = 1;               // handed on at 1/reduction of it (ShrinkWhileDecoding)
+  bool later_frame = false;            // composed, rather than read as it comes
+  int origin_x = 0, origin_y = 0;      // where the picture starts on the logical screen
+  PictureSize shown;                   // the picture's size before any reduction
+  int reduction = 1;                   // handed on at 1/reduction of it (ShrinkWhileDecoding)
   Covered composed;
 };
 
@@ -408,7 +400,7 @@ void StartGif(GifDecoder& decoder) {
 // read twice (a pipe) is shown whole.
 void CropHugeScreen(GifDecoder& decoder) {
   const PictureSize screen = decoder.shown;
-  if (int64_t(screen.width_px) * screen.height_px <= kHugeScreenPixels || !CanReadAgain(decoder.stream)) return;
+  if (int64_t(screen.width_px) * screen.height_px <= kHugePicturePixels || !CanReadAgain(decoder.stream)) return;
   const GifDecoder::Area all = decoder.FramesUnion();
   ReadAgain(decoder.stream);
   StartGif(decoder);
