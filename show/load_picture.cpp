@@ -105,6 +105,16 @@ std::optional<Result<std::vector<uint8_t>>> VramSetAsPng(const LoadedPicture& pi
   return Result<std::vector<uint8_t>>(ScreenPng(*set.screen));
 }
 
+// Text art's cells, decoded once from the whole file (such files are small):
+// what does not decode is said now, as for any picture whose header is wrong.
+void TakeTextArt(LoadedPicture& picture, PictureStream& stream) {
+  const std::optional<TextArtKind> kind = SniffTextArt(stream);
+  if (!kind) return;
+  auto art = std::make_shared<const TextArt>(DecodeTextArt(ReadToEnd(stream), *kind));
+  picture.color_numbers.assign(art->colors.begin(), art->colors.end());
+  picture.text_art = std::move(art);
+}
+
 }  // namespace
 
 Result<Done> LoadPicture(LoadedPicture& picture) {
@@ -127,7 +137,10 @@ Result<Done> LoadPicture(LoadedPicture& picture) {
     // reads it.
     if (const Result<Done> taken = TakeKind(picture, kind, Peek(stream, kPictureKindBytes), stream.known_size); !taken)
       return taken;
-    if (!picture.is_rgb_file) picture.color_numbers = PictureColorNumbers(stream);
+    if (kind == PictureKind::text_art)
+      TakeTextArt(picture, stream);
+    else if (!picture.is_rgb_file)
+      picture.color_numbers = PictureColorNumbers(stream);
     return Done{};
   });
 }
@@ -145,7 +158,10 @@ Result<Done> LoadPictureBytes(LoadedPicture& picture, std::vector<uint8_t> bytes
     picture.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
     PictureStream held;
     OpenPictureStream(std::span<const uint8_t>(*picture.bytes), held);
-    picture.color_numbers = PictureColorNumbers(held);
+    if (kind == PictureKind::text_art)
+      TakeTextArt(picture, held);
+    else
+      picture.color_numbers = PictureColorNumbers(held);
     return Done{};
   });
 }

@@ -139,7 +139,8 @@ const ModeFacts* ModeAt(int index) {
 // The studio's commands the page has: not the whole-number scaling (the
 // page always scales sharply), the end (a page is closed as a page) nor
 // the animation's (the page shows a GIF's first frame), nor the copy (the
-// page has no clipboard program to hand a picture to).
+// page has no clipboard program to hand a picture to), nor scrolling
+// (the page fits tall text art whole).
 bool OnThePage(StudioCommand command) {
   switch (command) {
     case StudioCommand::scaling:
@@ -148,6 +149,10 @@ bool OnThePage(StudioCommand command) {
     case StudioCommand::previous_frame:
     case StudioCommand::next_frame:
     case StudioCommand::copy:
+    case StudioCommand::line_up:
+    case StudioCommand::line_down:
+    case StudioCommand::art_top:
+    case StudioCommand::art_end:
     case StudioCommand::loupe:
       return false;
     default:
