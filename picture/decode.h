@@ -96,6 +96,13 @@ PictureSize PixelShapeOfDensity(uint32_t across, uint32_t down);
 // `frame`: of an animation, the frame to be read (0 the first), composed
 // over those before it as a player shows it; other formats have only 0.
 std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream, int frame = 0);
+// What is read of a picture that holds more than one screen: an
+// animation's frame, the rows of text art a screen shows.
+struct DecodeChoice {
+  int frame = 0;
+  TextArtRows text_rows;
+};
+std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream, const DecodeChoice& choice);
 
 std::unique_ptr<PictureDecoder> OpenPng(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenJpeg(PictureStream& stream);
@@ -120,7 +127,7 @@ GifTiming ReadGifTiming(PictureStream& stream);
 // going through them all. What composing holds is OpenGif's for a later
 // frame.
 struct ComposedFrame {
-  PictureSize size;         // the picture's, as OpenGif gives it
+  PictureSize size;         // the picture's, as OpenGif gives it (reduced as the hint lets it)
   PictureSize pixel_shape;  // as OpenGif gives it
   std::vector<uint8_t> rgb;
 };
@@ -129,9 +136,10 @@ class GifFrameSequence {
   // Throws as OpenGif.
   explicit GifFrameSequence(PictureStream& stream);
   ~GifFrameSequence();
-  // The next frame (the first, at the first call) into `frame`; false after
-  // the last. Throws PictureError for a damaged frame, PictureInterrupted.
-  bool Next(ComposedFrame& frame);
+  // The next frame (the first, at the first call) into `frame`, a huge
+  // one reduced as ShrinkWhileDecoding does with `hint`; false after the
+  // last. Throws PictureError for a damaged frame, PictureInterrupted.
+  bool Next(ComposedFrame& frame, const DecodeHint& hint = {});
 
  private:
   std::unique_ptr<PictureDecoder> decoder_;
@@ -144,7 +152,8 @@ std::unique_ptr<PictureDecoder> OpenHeif(PictureStream& stream, PictureKind kind
 std::unique_ptr<PictureDecoder> OpenPcx(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenIlbm(PictureStream& stream);
 // Text art (ANSI, BinaryText, XBin) drawn as the VGA showed its cells.
-std::unique_ptr<PictureDecoder> OpenTextArt(PictureStream& stream, TextArtKind kind);
+// `rows`: those drawn, of art taller than a screen.
+std::unique_ptr<PictureDecoder> OpenTextArt(PictureStream& stream, TextArtKind kind, const TextArtRows& rows = {});
 // The text art a stream of no signature is, told by its SAUCE record or its
 // name where the stream lets it be (tells_text_art); nothing for none.
 std::optional<TextArtKind> SniffTextArt(PictureStream& stream);

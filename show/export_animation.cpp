@@ -39,7 +39,10 @@ class FittedFrames {
           OpenPictureStream(picture_.argument, picture_.signal_fd, stream_);
         sequence_.emplace(stream_);
       }
-      if (!sequence_->Next(frame_)) return Failure{"the file has fewer frames than were counted"};
+      // A huge picture is reduced as it is for a screen alone: to what
+      // still leaves twice the screen.
+      if (!sequence_->Next(frame_, {{2 * screen_.width_px, 2 * screen_.height_px}}))
+        return Failure{"the file has fewer frames than were counted"};
       const std::string head =
           "P6\n" + std::to_string(frame_.size.width_px) + " " + std::to_string(frame_.size.height_px) + "\n255\n";
       std::vector<uint8_t> ppm(head.begin(), head.end());
