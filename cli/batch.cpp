@@ -388,17 +388,15 @@ void WritePicture(BatchWork& work, const std::string& argument) {
       work.report.Step(what);
       continue;
     }
-    std::vector<ExportFile> files;
-    try {
-      files = ExportScreen(*drawn, work.plan.format, work.line.scale, work.line.palettes,
-                           NameOfOutput(work.plan, argument) + "." + std::string(mode->name), OutputTint(work.line),
-                           OutputCrt(work.line));
-    } catch (const std::exception& error) {
-      work.report.Failed(what, error.what());
+    const Result<std::vector<ExportFile>> exported = ExportScreen(
+        *drawn, work.plan.format, work.line.scale, work.line.palettes,
+        NameOfOutput(work.plan, argument) + "." + std::string(mode->name), OutputTint(work.line), OutputCrt(work.line));
+    if (!exported) {
+      work.report.Failed(what, exported.why());
       work.report.Step(what);
       continue;
     }
-    WriteFiles(work, argument, *mode, files);
+    WriteFiles(work, argument, *mode, *exported);
     work.report.Step(what);
   }
 }

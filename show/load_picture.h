@@ -10,6 +10,7 @@
 #include "format/picture_kinds.h"
 #include "format/screens.h"
 #include "picture/convert.h"
+#include "picture/text_art.h"
 #include "show/draw_in_mode.h"
 
 namespace retroview {
@@ -42,6 +43,9 @@ struct LoadedPicture {
   bool beside_given = false;
   bool looked_at = true;
   std::vector<uint32_t> color_numbers;  // an indexed picture's palette, in order
+  // Text art's cells, read once: a text mode shows them as they are, and
+  // the record the art ends with names its title and author.
+  std::shared_ptr<const TextArt> text_art;
 };
 
 // Looks at the picture's first bytes (reads standard input whole for "-"),

@@ -11,6 +11,12 @@ constexpr StudioKey kStudioKeys[] = {
     {StudioCommand::mode, {}, "", "the display modes"},
     {StudioCommand::next_mode, {{{'n', 0}}}, "N", "the next mode, through all of them"},
     {StudioCommand::sheet, {{{kKeyTab, 0}}}, "Tab", "all modes side by side"},
+    // Scrolling on the sheet's line, so that the help still fits the
+    // window in its largest letters (Home and End are named elsewhere).
+    {StudioCommand::line_up, {{{kKeyUp, 0}}}, "Up Down", "scroll tall art", true},
+    {StudioCommand::line_down, {{{kKeyDown, 0}}}, "", ""},
+    {StudioCommand::art_top, {{{kKeyHome, 0}}}, "", ""},
+    {StudioCommand::art_end, {{{kKeyEnd, 0}}}, "", ""},
     {StudioCommand::original, {{{' ', 0}}}, "Space", "the original, while held"},
     // On the original's line, so that the help still fits the window in its
     // largest letters; the arrows and the drag are said when the loupe comes.

@@ -46,8 +46,10 @@ bool IsTwoColour(const ModeFacts& mode) {
 }
 
 // The stripe modes show one channel a column whatever the dither: the
-// stripes are their dither.
-bool Dithers(const ModeFacts& mode) { return mode.road != Road::direct || IsTwoColour(mode); }
+// stripes are their dither; the text modes mix colours by their glyphs.
+bool Dithers(const ModeFacts& mode) {
+  return (mode.road != Road::direct && mode.road != Road::text) || IsTwoColour(mode);
+}
 
 std::string PaletteShown(PaletteRule rule) { return rule == PaletteRule::picked ? "best palette" : "popular palette"; }
 
@@ -92,7 +94,9 @@ std::string LookMessage(const StudioView& view, StudioCommand command) {
              std::string(view.look.dither == Dither::ordered     ? "ordered"
                          : view.look.dither == Dither::diffusion ? "diffusion"
                                                                  : "none") +
-             (mode && !Dithers(*mode) ? " (this mode has its stripes)" : "");
+             (mode && !Dithers(*mode)
+                  ? (mode->road == Road::text ? " (this mode mixes by its glyphs)" : " (this mode has its stripes)")
+                  : "");
     default:
       break;
   }
@@ -115,6 +119,13 @@ StudioStep Said(const StudioView& view, std::string message) {
   StudioStep step(view);
   step.message = std::move(message);
   return step;
+}
+
+// Text art taller than the screen scrolled to the row, within it; nothing
+// changes for a picture that fits.
+StudioStep Scrolled(StudioView view, int row) {
+  view.text_row = std::clamp(row, 0, view.last_text_row);
+  return {view};
 }
 
 // The screen the view's mode shows, in its pixels.
@@ -214,7 +225,16 @@ StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
       view.frame = 0;
       view.frames = 1;
       view.paused = false;
+      view.text_row = 0;
       break;
+    case StudioCommand::line_up:
+    case StudioCommand::line_down:
+      if (view.page != StudioPage::screen) break;
+      return Scrolled(view, view.text_row + (row->command == StudioCommand::line_down ? 1 : -1));
+    case StudioCommand::art_top:
+    case StudioCommand::art_end:
+      if (view.page != StudioPage::screen) break;
+      return Scrolled(view, row->command == StudioCommand::art_end ? view.last_text_row : 0);
     case StudioCommand::pause:
       if (view.frames < 2) break;
       view.paused = !view.paused;

@@ -33,6 +33,10 @@ struct StudioView {
   size_t frame = 0;     // of the picture shown, where it is an animation
   size_t frames = 1;    // the picture shown has
   bool paused = false;  // an animation stays on its frame
+  // Of text art taller than a screen, the row of cells at the screen's top,
+  // and the last row it can be in the mode shown (0: the art fits).
+  int text_row = 0;
+  int last_text_row = 0;
   // The modes N steps through, in this order (indices of kModes); empty:
   // all of them in the table's order.
   std::vector<size_t> listed_modes;

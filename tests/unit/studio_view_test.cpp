@@ -277,6 +277,7 @@ TEST(StudioView, WhatTheKeysSayAndTheTitleNames) {
        "palette: the most frequent colours (in the modes that choose one)",
        "ordered dither, sharp scaling"},
       {'4', {Down('d')}, "dither: diffusion (this mode has its stripes)", "sharp scaling"},
+      {'t', {Down('d')}, "dither: diffusion (this mode mixes by its glyphs)", "sharp scaling"},
       {'2', {Down('d'), Down('d')}, "dither: none", "no dither, white monitor, sharp scaling"},
       {'3', {Down('i')}, "scaling: whole-number", "best palette, ordered dither, whole-number scaling"},
       {'3', {Down('-')}, "brightness 90 %", "best palette, ordered dither, sharp scaling, brightness 90 %"},
@@ -301,6 +302,43 @@ TEST(StudioView, WhatTheKeysSayAndTheTitleNames) {
   }
   EXPECT_EQ(NextView(Start(), Down('s'), Fonts()).message, "") << "S says where it saved once it has";
   EXPECT_EQ(NextView(Start(), Down(kKeyRight), Fonts()).message, "");
+}
+
+// Text art taller than the screen scrolls a row at a time with Up and
+// Down, to its top with Home and its last full screen with End, never past
+// either; another picture starts at its top. Art that fits, the sheet and
+// the keys' help leave the rows alone.
+TEST(StudioView, TallTextArtScrolls) {
+  const auto tall = [](int row) {
+    StudioView view = Start();
+    view.last_text_row = 35;
+    view.text_row = row;
+    return view;
+  };
+  const struct {
+    const char* what;
+    StudioView start;
+    std::vector<WindowEvent> events;
+    int row;
+  } cases[] = {
+      {"down a row, then two", tall(0), {Down(kKeyDown)}, 1},
+      {"down three, up one", tall(0), {Down(kKeyDown), Down(kKeyDown), Down(kKeyDown), Down(kKeyUp)}, 2},
+      {"up at the top stays", tall(0), {Down(kKeyUp)}, 0},
+      {"end: the last full screen", tall(3), {Down(kKeyEnd)}, 35},
+      {"down at the end stays", tall(35), {Down(kKeyDown)}, 35},
+      {"home: the top", tall(20), {Down(kKeyHome)}, 0},
+      {"end, then up", tall(0), {Down(kKeyEnd), Down(kKeyUp)}, 34},
+      {"the next picture starts at its top", tall(20), {Down(kKeyRight)}, 0},
+      {"art that fits does not move", Start(), {Down(kKeyDown), Down(kKeyEnd)}, 0},
+      {"not on the sheet", tall(5), {Down(kKeyTab), Down(kKeyDown), Down(kKeyEnd)}, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Played run = Play(c.start, c.events);
+    EXPECT_EQ(run.view.text_row, c.row);
+    EXPECT_TRUE(run.actions.empty());
+  }
+  EXPECT_FALSE(SameFrame(tall(0), Play(tall(0), {Down(kKeyDown)}).view)) << "a scroll draws the frame anew";
 }
 
 // The loupe on VGA's 640x480 in the 960x720 window: Z steps 1:1 (640x480,
@@ -569,8 +607,16 @@ TEST(StudioKeys, TheHelpOfSomeCommands) {
          return c != StudioCommand::darker && c != StudioCommand::brighter && c != StudioCommand::less_contrast &&
                 c != StudioCommand::more_contrast && c != StudioCommand::fullscreen;
        },
-       {"C D          palette; dither", "Tab          all modes side by side", "Esc, F1, ?   close these keys"},
+       {"C D          palette; dither", "Tab Up Down  all modes side by side; scroll tall art",
+        "Esc, F1, ?   close these keys"},
        {"F11", "brightness"}},
+      {"no scrolling, as on the page",
+       [](StudioCommand c) {
+         return c != StudioCommand::line_up && c != StudioCommand::line_down && c != StudioCommand::art_top &&
+                c != StudioCommand::art_end;
+       },
+       {"Tab          all modes side by side"},
+       {"scroll"}},
       {"brightness without the palette",
        [](StudioCommand c) { return c != StudioCommand::colors && c != StudioCommand::dither; },
        {"- + [ ]      brightness, contrast down/up"},
