@@ -343,7 +343,7 @@ std::vector<double> RefineByMeans(const std::vector<Point>& points, std::vector<
             owner[i] = found.centre, upper[i] = found.nearest, lower[i] = found.next;
           }
         },
-        4096, 1024);
+        1024, 512);
     std::vector<std::array<double, 4>> sums(centres.size(), {0, 0, 0, 0});
     size_t farthest = 0;
     float farthest_error = -1;
