@@ -20,6 +20,7 @@
 #include "io/same_file.h"
 #include "io/shown_text.h"
 #include "show/draw_in_mode.h"
+#include "show/export_animation.h"
 #include "show/export_screen.h"
 #include "show/load_picture.h"
 #include "show/output_name.h"
@@ -284,6 +285,39 @@ bool WriteWhole(const BatchWork& work, const std::string& argument, const std::f
   return true;
 }
 
+// Writes the files of one screen (or animation) of the picture, the
+// screen's first; the first that cannot be written is said and ends them.
+void WriteFiles(const BatchWork& work, const std::string& argument, const ModeFacts& mode,
+                const std::vector<ExportFile>& files) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::filesystem::path path = PathOf(work.plan, argument, mode, files[i].suffix, i == 0);
+    std::string why_not;
+    if (!WriteWhole(work, argument, path, i == 0, files[i].bytes, why_not)) {
+      work.report.Failed(work.plan.to_stdout ? "standard output" : path.string(), why_not);
+      return;
+    }
+  }
+}
+
+// An animation in the mode as an animated GIF, and the palette files of its
+// first frame beside it.
+void WriteAnimation(BatchWork& work, const std::string& argument, LoadedPicture& picture, const ModeFacts& mode) {
+  const std::string what = picture.name + " (" + std::string(mode.name) + ")";
+  const AnimationDrawing drawing{work.settings,     work.interrupts,      mode, work.line.look, work.line.background,
+                                 work.threads_each, OutputTint(work.line)};
+  Result<AnimationFile> animation = AnimationGif(picture, drawing);
+  if (!animation) {
+    work.report.Failed(what, animation.why());
+    return;
+  }
+  std::vector<ExportFile> files{{MainSuffix(ExportFormat::gif), std::move(animation->gif)}};
+  for (ExportFile& palette :
+       PaletteFiles(animation->first_screen, work.line.palettes,
+                    NameOfOutput(work.plan, argument) + "." + std::string(mode.name), OutputTint(work.line)))
+    files.push_back(std::move(palette));
+  WriteFiles(work, argument, mode, files);
+}
+
 // One picture in every mode. Throws the RunEnd of a termination signal.
 void WritePicture(BatchWork& work, const std::string& argument) {
   LoadedPicture picture;
@@ -302,13 +336,17 @@ void WritePicture(BatchWork& work, const std::string& argument) {
     work.report.Failed(picture.name, why);
     for (size_t i = 0; i < modes_left; ++i) work.report.Step(picture.name);
   };
+  // An animation written as a GIF keeps its frames; in any other file its
+  // first frame stands for it.
+  if (work.plan.format == ExportFormat::gif) CountFrames(picture);
+  const bool animated = picture.frames > 1;
   // Every screen the modes need, from one reading of the picture. Short of
   // memory for all at once, they are made one by one below.
   std::vector<const ScreenFacts*> screens;
   for (const ModeFacts* mode : work.modes)
     if (std::find(screens.begin(), screens.end(), &FactsOf(mode->screen)) == screens.end())
       screens.push_back(&FactsOf(mode->screen));
-  if (const Result<Done> prepared = PrepareScreens(picture, screens); !prepared) {
+  if (const Result<Done> prepared = animated ? Result<Done>(Done{}) : PrepareScreens(picture, screens); !prepared) {
     picture.fitted.clear();
     if (!prepared.why().starts_with("not enough memory")) {
       unreadable(prepared.why(), work.modes.size());
@@ -325,6 +363,11 @@ void WritePicture(BatchWork& work, const std::string& argument) {
         std::filesystem::exists(std::filesystem::symlink_status(
             PathOf(work.plan, argument, *mode, MainSuffix(work.plan.format), true), ignored)) &&
         work.plan.format != ExportFormat::vram && work.line.palettes.empty()) {
+      work.report.Step(what);
+      continue;
+    }
+    if (animated) {
+      WriteAnimation(work, argument, picture, *mode);
       work.report.Step(what);
       continue;
     }
@@ -345,24 +388,15 @@ void WritePicture(BatchWork& work, const std::string& argument) {
       work.report.Step(what);
       continue;
     }
-    std::vector<ExportFile> files;
-    try {
-      files = ExportScreen(*drawn, work.plan.format, work.line.scale, work.line.palettes,
-                           NameOfOutput(work.plan, argument) + "." + std::string(mode->name), OutputTint(work.line),
-                           OutputCrt(work.line));
-    } catch (const std::exception& error) {
-      work.report.Failed(what, error.what());
+    const Result<std::vector<ExportFile>> exported = ExportScreen(
+        *drawn, work.plan.format, work.line.scale, work.line.palettes,
+        NameOfOutput(work.plan, argument) + "." + std::string(mode->name), OutputTint(work.line), OutputCrt(work.line));
+    if (!exported) {
+      work.report.Failed(what, exported.why());
       work.report.Step(what);
       continue;
     }
-    for (size_t i = 0; i < files.size(); ++i) {
-      const std::filesystem::path path = PathOf(work.plan, argument, *mode, files[i].suffix, i == 0);
-      std::string why_not;
-      if (!WriteWhole(work, argument, path, i == 0, files[i].bytes, why_not)) {
-        work.report.Failed(work.plan.to_stdout ? "standard output" : path.string(), why_not);
-        break;
-      }
-    }
+    WriteFiles(work, argument, *mode, *exported);
     work.report.Step(what);
   }
 }
@@ -375,7 +409,8 @@ void Worker(BatchWork& work) {
     try {
       const std::string& argument = work.line.pictures[index];
       // Alone, a picture never waits for memory: its file is not looked into.
-      const MemoryHold hold(work.memory, work.parallel ? DecodingBytes(argument) : 0);
+      const MemoryHold hold(work.memory,
+                            work.parallel ? DecodingBytes(argument, work.plan.format == ExportFormat::gif) : 0);
       WritePicture(work, argument);
     } catch (const RunEnd& end) {
       std::lock_guard guard(work.end_lock);

@@ -95,7 +95,7 @@ target_link_libraries(retroview_show PUBLIC retroview_control retroview_picture 
 # Frames made of pixels: canvases, bitmap fonts, the contact sheet, the key
 # help and the messages laid over a screen.
 retroview_folder_library(retroview_frames frames)
-target_link_libraries(retroview_frames PUBLIC retroview_pc retroview_io)
+target_link_libraries(retroview_frames PUBLIC retroview_pc retroview_io retroview_render)
 
 # The studio, its loop and its surfaces: in a window, and in a terminal that
 # draws pictures.
