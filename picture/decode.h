@@ -133,6 +133,29 @@ struct GifTiming {
   std::optional<uint16_t> loop_count;
 };
 GifTiming ReadGifTiming(PictureStream& stream);
+// The frames of a GIF one after another, each composed over those before
+// it as OpenGif(stream, k) composes frame k, but each decoded once: for
+// going through them all. What composing holds is OpenGif's for a later
+// frame.
+struct ComposedFrame {
+  PictureSize size;         // the picture's, as OpenGif gives it (reduced as the hint lets it)
+  PictureSize pixel_shape;  // as OpenGif gives it
+  std::vector<uint8_t> rgb;
+};
+class GifFrameSequence {
+ public:
+  // Throws as OpenGif.
+  explicit GifFrameSequence(PictureStream& stream);
+  ~GifFrameSequence();
+  // The next frame (the first, at the first call) into `frame`, a huge
+  // one reduced as ShrinkWhileDecoding does with `hint`; false after the
+  // last. Throws PictureError for a damaged frame, PictureInterrupted.
+  bool Next(ComposedFrame& frame, const DecodeHint& hint = {});
+
+ private:
+  std::unique_ptr<PictureDecoder> decoder_;
+  int number_ = -1;  // of the frame composed
+};
 std::unique_ptr<PictureDecoder> OpenBmp(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenTiff(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenWebp(PictureStream& stream);
