@@ -197,13 +197,17 @@ struct BatchWork {
   RunEnd signal_end;
 };
 
+// `page` is "" for a screen of its own, "-N" for screen N of tall text art
+// written a screen a file.
 std::filesystem::path PathOf(const OutputPlan& plan, const std::string& argument, const ModeFacts& mode,
-                             const std::string& suffix, bool is_main) {
+                             const std::string& suffix, bool is_main, const std::string& page = "") {
   if (!plan.to_folder) {
-    if (is_main) return plan.target;
-    return plan.target.parent_path() / (plan.target.stem().string() + suffix);
+    if (is_main && page.empty()) return plan.target;
+    if (is_main)
+      return plan.target.parent_path() / (plan.target.stem().string() + page + plan.target.extension().string());
+    return plan.target.parent_path() / (plan.target.stem().string() + page + suffix);
   }
-  return plan.target / plan.subfolders.at(argument) / ScreenFileName(NameOfOutput(plan, argument), mode, suffix);
+  return plan.target / plan.subfolders.at(argument) / ScreenFileName(NameOfOutput(plan, argument), mode, page + suffix);
 }
 
 // A file's identity as a key: two names with the same key are one file.
@@ -318,6 +322,83 @@ void WriteAnimation(BatchWork& work, const std::string& argument, LoadedPicture&
   WriteFiles(work, argument, mode, files);
 }
 
+// Every file of one screen, the picture's first; `page` as for PathOf.
+void WriteScreenFiles(BatchWork& work, const std::string& argument, const ModeFacts& mode, const VideoAdapter& screen,
+                      const std::string& what, const std::string& page = "") {
+  std::vector<ExportFile> files;
+  try {
+    files = ExportScreen(screen, work.plan.format, work.line.scale, work.line.palettes,
+                         NameOfOutput(work.plan, argument) + "." + std::string(mode.name) + page, OutputTint(work.line),
+                         OutputCrt(work.line));
+  } catch (const std::exception& error) {
+    work.report.Failed(what, error.what());
+    return;
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::filesystem::path path = PathOf(work.plan, argument, mode, files[i].suffix, i == 0, page);
+    std::string why_not;
+    if (!WriteWhole(work, argument, path, i == 0, files[i].bytes, why_not)) {
+      work.report.Failed(work.plan.to_stdout ? "standard output" : path.string(), why_not);
+      break;
+    }
+  }
+}
+
+// The screen's first `rows` rows of cells, the rest cut off.
+void KeepTextRows(VideoAdapter& screen, const TextGeometry& text, int rows) {
+  screen.height_px = rows * text.cell_height;
+  screen.memory.resize(static_cast<size_t>(screen.height_px) * static_cast<size_t>(screen.width_px));
+  screen.text_memory.resize(2 * static_cast<size_t>(rows) * static_cast<size_t>(text.columns));
+}
+
+// Text art in a text mode, a screen of it at a time as the mode shows it:
+// stacked into one tall screen, the last cut where the art ends (never
+// shorter than one screen), or with --pages (and as video memory, which
+// holds one screen) one screen a file. False where a screen could not be
+// drawn (said).
+bool WriteArtPages(BatchWork& work, LoadedPicture& picture, const std::string& argument, const ModeFacts& mode,
+                   const std::string& what) {
+  const int pages = PagesOf(picture);
+  const bool apart = work.line.pages || work.plan.format == ExportFormat::vram;
+  std::optional<VideoAdapter> tall;
+  for (int page = 0; page < pages; ++page) {
+    LoadedPicture screen_of_art = picture;
+    screen_of_art.treatment = PageTreatment(picture, page);
+    screen_of_art.fitted.clear();
+    const Result<PictureSource> source = SourceForScreen(screen_of_art, FactsOf(mode.screen));
+    if (!source) {
+      work.report.Failed(what, source.why());
+      return false;
+    }
+    Result<VideoAdapter> drawn = DrawInMode(work.settings, work.interrupts, *source, mode, work.line.look,
+                                            work.line.background, work.threads_each);
+    if (!drawn) {
+      work.report.Failed(what, drawn.why());
+      return false;
+    }
+    if (apart) {
+      std::string tag = std::to_string(page + 1);
+      tag.insert(tag.begin(), '-');
+      WriteScreenFiles(work, argument, mode, *drawn, what, tag);
+      continue;
+    }
+    const TextGeometry* text = FindTextGeometry(drawn->mode);
+    if (text != nullptr && pages > 1 && page == pages - 1) {
+      const int art_rows_left = picture.art_height_px - page * picture.page_height_px;
+      KeepTextRows(*drawn, *text, (art_rows_left * text->rows + picture.page_height_px - 1) / picture.page_height_px);
+    }
+    if (!tall) {
+      tall = std::move(*drawn);
+      continue;
+    }
+    tall->memory.insert(tall->memory.end(), drawn->memory.begin(), drawn->memory.end());
+    tall->text_memory.insert(tall->text_memory.end(), drawn->text_memory.begin(), drawn->text_memory.end());
+    tall->height_px += drawn->height_px;
+  }
+  if (tall) WriteScreenFiles(work, argument, mode, *tall, what);
+  return true;
+}
+
 // One picture in every mode. Throws the RunEnd of a termination signal.
 void WritePicture(BatchWork& work, const std::string& argument) {
   LoadedPicture picture;
@@ -353,10 +434,16 @@ void WritePicture(BatchWork& work, const std::string& argument) {
       return;
     }
   }
+  CountPages(picture);
   for (size_t mode_number = 0; mode_number < work.modes.size(); ++mode_number) {
     const ModeFacts* mode = work.modes[mode_number];
     if (work.stop) return;
     const std::string what = picture.name + " (" + std::string(mode->name) + ")";
+    if (mode->road == Road::text && picture.page_height_px > 0) {
+      WriteArtPages(work, picture, argument, *mode, what);
+      work.report.Step(what);
+      continue;
+    }
     // Outputs that are all there already are not drawn again.
     std::error_code ignored;
     if (work.line.no_overwrite && !work.plan.to_stdout &&
@@ -388,17 +475,7 @@ void WritePicture(BatchWork& work, const std::string& argument) {
       work.report.Step(what);
       continue;
     }
-    std::vector<ExportFile> files;
-    try {
-      files = ExportScreen(*drawn, work.plan.format, work.line.scale, work.line.palettes,
-                           NameOfOutput(work.plan, argument) + "." + std::string(mode->name), OutputTint(work.line),
-                           OutputCrt(work.line));
-    } catch (const std::exception& error) {
-      work.report.Failed(what, error.what());
-      work.report.Step(what);
-      continue;
-    }
-    WriteFiles(work, argument, *mode, files);
+    WriteScreenFiles(work, argument, *mode, *drawn, what);
     work.report.Step(what);
   }
 }

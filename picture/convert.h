@@ -17,6 +17,14 @@
 
 namespace retroview {
 
+// A band of a picture's rows taken as the whole picture, rows past its end
+// black: one screen of art that is seen a screen at a time.
+struct RowBand {
+  int first_row = 0;
+  int rows = 0;
+  friend bool operator==(const RowBand&, const RowBand&) = default;
+};
+
 // What is done to the picture on the way: the light the scaling averages
 // in, the adjustments (made to the scaled picture before it is laid on
 // black), and how far it is decoded.
@@ -38,6 +46,9 @@ struct Treatment {
   // Fitted to a screen, the picture covers it, cropped to the screen about
   // its centre (--cover), instead of fitting inside it with black bars.
   bool cover = false;
+  // Of art seen a screen at a time (PictureDecoder::page_height_px), the
+  // rows that make one screen; nothing: the whole picture.
+  std::optional<RowBand> band;
   friend bool operator==(const Treatment&, const Treatment&) = default;
 };
 

@@ -30,6 +30,7 @@ struct SrgbRows : PictureDecoder {
     full_size = decoder->full_size;
     orientation = decoder->orientation;
     pixel_shape = decoder->pixel_shape;
+    page_height_px = decoder->page_height_px;
   }
   std::unique_ptr<PictureDecoder> decoder;
 };

@@ -68,7 +68,10 @@ struct PictureDecoder {
 
   PictureSize size;       // as stored, or as shrunk
   PictureSize full_size;  // as stored
-  int orientation = 1;    // Exif: 1 as stored; 2 to 8 turned or mirrored (see orientation.h)
+  // Art taller than a screen that is seen a screen at a time (text art):
+  // the height of one screen of it; 0 for a picture seen whole.
+  int page_height_px = 0;
+  int orientation = 1;  // Exif: 1 as stored; 2 to 8 turned or mirrored (see orientation.h)
   // A pixel's width and height in proportion, where the file says its
   // pixels are not square (1:1 otherwise).
   PictureSize pixel_shape{1, 1};

@@ -54,6 +54,9 @@ std::unique_ptr<PictureDecoder> OpenTextArt(PictureStream& stream, TextArtKind k
   // A still picture: blinking cells as the blink's lit half shows them.
   decoder->pixels = DrawText(art.screen, font, art.look, true);
   decoder->size = {decoder->pixels.width, decoder->pixels.height};
+  // A screen of it is 25 rows, as the text modes show them; of the 8-line
+  // font 50, the VGA's 80x50.
+  decoder->page_height_px = (font.height == 8 ? 50 : 25) * font.height;
   decoder->color_numbers.assign(art.colors.begin(), art.colors.end());
   return decoder;
 }

@@ -158,19 +158,43 @@ Result<Done> LoadPictureBytes(LoadedPicture& picture, std::vector<uint8_t> bytes
   });
 }
 
+namespace {
+
+// The picture's bytes held, or its file.
+void OpenStreamOf(const LoadedPicture& picture, PictureStream& stream) {
+  if (picture.bytes != nullptr)
+    OpenPictureStream(std::span<const uint8_t>(*picture.bytes), stream);
+  else
+    OpenPictureStream(picture.argument, picture.signal_fd, stream);
+}
+
+}  // namespace
+
 void CountFrames(LoadedPicture& picture) {
   if (picture.kind != PictureKind::gif || !picture.load_failure.empty()) return;
   try {
     PictureStream stream;
-    if (picture.bytes != nullptr)
-      OpenPictureStream(std::span<const uint8_t>(*picture.bytes), stream);
-    else
-      OpenPictureStream(picture.argument, picture.signal_fd, stream);
+    OpenStreamOf(picture, stream);
     GifTiming timing = ReadGifTiming(stream);
     picture.frames = std::max(static_cast<int>(timing.delays.size()), 1);
     picture.loop_count = timing.loop_count;
     if (picture.frames > 1)
       picture.frame_delays = std::make_shared<const std::vector<uint16_t>>(std::move(timing.delays));
+  } catch (const PictureError&) {
+    // Said when the picture is shown.
+  } catch (const PictureInterrupted&) {
+    EndByPendingTermination(Interrupts{picture.signal_fd});
+  }
+}
+
+void CountPages(LoadedPicture& picture) {
+  if (picture.kind != PictureKind::text_art || !picture.load_failure.empty()) return;
+  try {
+    PictureStream stream;
+    OpenStreamOf(picture, stream);
+    const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream);
+    picture.page_height_px = decoder->page_height_px;
+    picture.art_height_px = decoder->size.height_px;
   } catch (const PictureError&) {
     // Said when the picture is shown.
   } catch (const PictureInterrupted&) {
