@@ -24,6 +24,7 @@
 #include "show/export_screen.h"
 #include "show/load_picture.h"
 #include "show/output_name.h"
+#include "show/text_art_screen.h"
 
 namespace retroview {
 namespace {
@@ -292,15 +293,69 @@ bool WriteWhole(const BatchWork& work, const std::string& argument, const std::f
 // Writes the files of one screen (or animation) of the picture, the
 // screen's first; the first that cannot be written is said and ends them.
 void WriteFiles(const BatchWork& work, const std::string& argument, const ModeFacts& mode,
-                const std::vector<ExportFile>& files) {
+                const std::vector<ExportFile>& files, const std::string& page = "") {
   for (size_t i = 0; i < files.size(); ++i) {
-    const std::filesystem::path path = PathOf(work.plan, argument, mode, files[i].suffix, i == 0);
+    const std::filesystem::path path = PathOf(work.plan, argument, mode, files[i].suffix, i == 0, page);
     std::string why_not;
     if (!WriteWhole(work, argument, path, i == 0, files[i].bytes, why_not)) {
       work.report.Failed(work.plan.to_stdout ? "standard output" : path.string(), why_not);
       return;
     }
   }
+}
+
+// Every file of one screen, the picture's first; `page` as for PathOf.
+void WriteScreenFiles(BatchWork& work, const std::string& argument, const ModeFacts& mode, const VideoAdapter& screen,
+                      const std::string& what, const std::string& page = "") {
+  const Result<std::vector<ExportFile>> exported =
+      ExportScreen(screen, work.plan.format, work.line.scale, work.line.palettes,
+                   NameOfOutput(work.plan, argument) + "." + std::string(mode.name) + page, OutputTint(work.line),
+                   OutputCrt(work.line));
+  if (!exported) {
+    work.report.Failed(what, exported.why());
+    return;
+  }
+  WriteFiles(work, argument, mode, *exported, page);
+}
+
+// Text art in a text mode, its cells a screen at a time as the mode shows
+// them: stacked into one tall screen, the last cut where the art ends
+// (never shorter than one screen), or with --pages (and as video memory,
+// which holds one screen) one screen a file.
+void WriteArtPages(BatchWork& work, const std::string& argument, const TextArt& art, const ModeFacts& mode,
+                   const std::string& what) {
+  const TextGeometry& text = *FindTextGeometry(static_cast<VideoMode>(mode.bios_mode));
+  const int pages = std::max(1, (art.screen.rows + text.rows - 1) / text.rows);
+  const bool apart = work.line.pages || work.plan.format == ExportFormat::vram;
+  std::optional<VideoAdapter> tall;
+  for (int page = 0; page < pages; ++page) {
+    Result<VideoAdapter> drawn =
+        TextArtInMode(work.settings, art, page * text.rows, mode, work.line.look.bright_background);
+    if (!drawn) {
+      work.report.Failed(what, drawn.why());
+      return;
+    }
+    if (apart) {
+      std::string tag = std::to_string(page + 1);
+      tag.insert(tag.begin(), '-');
+      WriteScreenFiles(work, argument, mode, *drawn, what, tag);
+      continue;
+    }
+    if (pages > 1 && page == pages - 1) {
+      const int rows = art.screen.rows - page * text.rows;
+      drawn->height_px = rows * text.cell_height;
+      drawn->memory.resize(static_cast<size_t>(drawn->height_px) * static_cast<size_t>(drawn->width_px));
+      drawn->text_memory.resize(2 * static_cast<size_t>(rows) * static_cast<size_t>(text.columns));
+    }
+    if (!tall) {
+      tall = std::move(*drawn);
+      continue;
+    }
+    tall->memory.insert(tall->memory.end(), drawn->memory.begin(), drawn->memory.end());
+    tall->text_memory.insert(tall->text_memory.end(), drawn->text_memory.begin(), drawn->text_memory.end());
+    tall->height_px += drawn->height_px;
+  }
+  if (tall) WriteScreenFiles(work, argument, mode, *tall, what);
 }
 
 // An animation in the mode as an animated GIF, and the palette files of its
@@ -320,83 +375,6 @@ void WriteAnimation(BatchWork& work, const std::string& argument, LoadedPicture&
                     NameOfOutput(work.plan, argument) + "." + std::string(mode.name), OutputTint(work.line)))
     files.push_back(std::move(palette));
   WriteFiles(work, argument, mode, files);
-}
-
-// Every file of one screen, the picture's first; `page` as for PathOf.
-void WriteScreenFiles(BatchWork& work, const std::string& argument, const ModeFacts& mode, const VideoAdapter& screen,
-                      const std::string& what, const std::string& page = "") {
-  std::vector<ExportFile> files;
-  try {
-    files = ExportScreen(screen, work.plan.format, work.line.scale, work.line.palettes,
-                         NameOfOutput(work.plan, argument) + "." + std::string(mode.name) + page, OutputTint(work.line),
-                         OutputCrt(work.line));
-  } catch (const std::exception& error) {
-    work.report.Failed(what, error.what());
-    return;
-  }
-  for (size_t i = 0; i < files.size(); ++i) {
-    const std::filesystem::path path = PathOf(work.plan, argument, mode, files[i].suffix, i == 0, page);
-    std::string why_not;
-    if (!WriteWhole(work, argument, path, i == 0, files[i].bytes, why_not)) {
-      work.report.Failed(work.plan.to_stdout ? "standard output" : path.string(), why_not);
-      break;
-    }
-  }
-}
-
-// The screen's first `rows` rows of cells, the rest cut off.
-void KeepTextRows(VideoAdapter& screen, const TextGeometry& text, int rows) {
-  screen.height_px = rows * text.cell_height;
-  screen.memory.resize(static_cast<size_t>(screen.height_px) * static_cast<size_t>(screen.width_px));
-  screen.text_memory.resize(2 * static_cast<size_t>(rows) * static_cast<size_t>(text.columns));
-}
-
-// Text art in a text mode, a screen of it at a time as the mode shows it:
-// stacked into one tall screen, the last cut where the art ends (never
-// shorter than one screen), or with --pages (and as video memory, which
-// holds one screen) one screen a file. False where a screen could not be
-// drawn (said).
-bool WriteArtPages(BatchWork& work, LoadedPicture& picture, const std::string& argument, const ModeFacts& mode,
-                   const std::string& what) {
-  const int pages = PagesOf(picture);
-  const bool apart = work.line.pages || work.plan.format == ExportFormat::vram;
-  std::optional<VideoAdapter> tall;
-  for (int page = 0; page < pages; ++page) {
-    LoadedPicture screen_of_art = picture;
-    screen_of_art.treatment = PageTreatment(picture, page);
-    screen_of_art.fitted.clear();
-    const Result<PictureSource> source = SourceForScreen(screen_of_art, FactsOf(mode.screen));
-    if (!source) {
-      work.report.Failed(what, source.why());
-      return false;
-    }
-    Result<VideoAdapter> drawn = DrawInMode(work.settings, work.interrupts, *source, mode, work.line.look,
-                                            work.line.background, work.threads_each);
-    if (!drawn) {
-      work.report.Failed(what, drawn.why());
-      return false;
-    }
-    if (apart) {
-      std::string tag = std::to_string(page + 1);
-      tag.insert(tag.begin(), '-');
-      WriteScreenFiles(work, argument, mode, *drawn, what, tag);
-      continue;
-    }
-    const TextGeometry* text = FindTextGeometry(drawn->mode);
-    if (text != nullptr && pages > 1 && page == pages - 1) {
-      const int art_rows_left = picture.art_height_px - page * picture.page_height_px;
-      KeepTextRows(*drawn, *text, (art_rows_left * text->rows + picture.page_height_px - 1) / picture.page_height_px);
-    }
-    if (!tall) {
-      tall = std::move(*drawn);
-      continue;
-    }
-    tall->memory.insert(tall->memory.end(), drawn->memory.begin(), drawn->memory.end());
-    tall->text_memory.insert(tall->text_memory.end(), drawn->text_memory.begin(), drawn->text_memory.end());
-    tall->height_px += drawn->height_px;
-  }
-  if (tall) WriteScreenFiles(work, argument, mode, *tall, what);
-  return true;
 }
 
 // One picture in every mode. Throws the RunEnd of a termination signal.
@@ -434,16 +412,10 @@ void WritePicture(BatchWork& work, const std::string& argument) {
       return;
     }
   }
-  CountPages(picture);
   for (size_t mode_number = 0; mode_number < work.modes.size(); ++mode_number) {
     const ModeFacts* mode = work.modes[mode_number];
     if (work.stop) return;
     const std::string what = picture.name + " (" + std::string(mode->name) + ")";
-    if (mode->road == Road::text && picture.page_height_px > 0) {
-      WriteArtPages(work, picture, argument, *mode, what);
-      work.report.Step(what);
-      continue;
-    }
     // Outputs that are all there already are not drawn again.
     std::error_code ignored;
     if (work.line.no_overwrite && !work.plan.to_stdout &&
@@ -455,6 +427,11 @@ void WritePicture(BatchWork& work, const std::string& argument) {
     }
     if (animated) {
       WriteAnimation(work, argument, picture, *mode);
+      work.report.Step(what);
+      continue;
+    }
+    if (picture.text_art && mode->road == Road::text) {
+      WriteArtPages(work, argument, *picture.text_art, *mode, what);
       work.report.Step(what);
       continue;
     }

@@ -1,7 +1,6 @@
 #include "cli/batch_memory.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "format/picture_kinds.h"
+#include "io/process_memory.h"
 #include "show/export_animation.h"
 
 namespace retroview {
@@ -187,15 +187,7 @@ uint64_t DecodingBytes(const std::string& path, bool animation_kept) {
   }
 }
 
-uint64_t BatchMemoryBudget() {
-  const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
-  uint64_t memory =
-      pages > 0 && page_size > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size) : uint64_t(1) << 32;
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-    memory = std::min<uint64_t>(memory, limit.rlim_cur);
-  return memory / 2;
-}
+uint64_t BatchMemoryBudget() { return MemoryTheProcessMayHave() / 2; }
 
 MemoryHold::MemoryHold(MemoryBudget& budget, uint64_t bytes) : budget_(budget), bytes_(bytes) {
   if (bytes_ == 0) return;  // read row by row: never waits, never holds others up

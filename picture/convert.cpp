@@ -145,54 +145,6 @@ std::unique_ptr<PictureDecoder> HoldWhole(PictureDecoder& decoder) {
   return held;
 }
 
-// A band of the picture's rows as the picture: the rows before it passed
-// over, those after it past the picture's end in colour 0 of its palette
-// (black where it has none).
-struct BandRows : PictureDecoder {
-  BandRows(std::unique_ptr<PictureDecoder> whole, RowBand rows) : inner(std::move(whole)), band(rows) {
-    size = {inner->size.width_px, band.rows};
-    full_size = size;
-    pixel_shape = inner->pixel_shape;
-    color_numbers = inner->color_numbers;
-  }
-  struct Passer : RowSink {
-    void Row(const uint8_t* rgb) override {
-      if (y >= first && y < first + rows) next->Row(rgb);
-      ++y;
-    }
-    RowSink* next = nullptr;
-    int first = 0, rows = 0, y = 0;
-  };
-  void ReadRows(RowSink& sink) override {
-    Passer passer;
-    passer.next = &sink;
-    passer.first = band.first_row;
-    passer.rows = band.rows;
-    inner->ReadRows(passer);
-    const int given = std::clamp(inner->size.height_px - band.first_row, 0, band.rows);
-    std::vector<uint8_t> fill(RgbPixelBytes(size.width_px, 1));
-    if (!color_numbers.empty())
-      for (size_t x = 0; x < fill.size(); x += 3) {
-        fill[x] = static_cast<uint8_t>(color_numbers[0] >> 16);
-        fill[x + 1] = static_cast<uint8_t>(color_numbers[0] >> 8);
-        fill[x + 2] = static_cast<uint8_t>(color_numbers[0]);
-      }
-    for (int y = given; y < band.rows; ++y) sink.Row(fill.data());
-  }
-  std::unique_ptr<PictureDecoder> inner;
-  RowBand band;
-};
-
-// The picture's decoder as the treatment takes it: the frame, the band of
-// rows, the pixels' shape the file could not give.
-std::unique_ptr<PictureDecoder> OpenTreated(PictureStream& stream, const Treatment& treatment) {
-  std::unique_ptr<PictureDecoder> opened = OpenPicture(stream, treatment.frame);
-  if (treatment.stored_pixel_shape) opened->pixel_shape = *treatment.stored_pixel_shape;
-  if (treatment.band && treatment.band->rows > 0)
-    opened = std::make_unique<BandRows>(std::move(opened), *treatment.band);
-  return opened;
-}
-
 // The picture's decoder for fitting it to `screens`, its pixels' shape
 // taken by the rule. A picture whose size is a screen's times a block may be
 // that screen enlarged: its rows are looked at first, and where every block
@@ -204,7 +156,11 @@ std::unique_ptr<PictureDecoder> OpenTreated(PictureStream& stream, const Treatme
 // several screens at once that cannot be, and nullptr says so, the rows read.
 std::unique_ptr<PictureDecoder> OpenForFitting(PictureStream& stream, const Treatment& treatment,
                                                std::span<const ScreenFacts* const> screens) {
-  const auto open = [&]() { return OpenTreated(stream, treatment); };
+  const auto open = [&]() {
+    std::unique_ptr<PictureDecoder> opened = OpenPicture(stream, DecodeChoice{treatment.frame, treatment.text_rows});
+    if (treatment.stored_pixel_shape) opened->pixel_shape = *treatment.stored_pixel_shape;
+    return opened;
+  };
   std::unique_ptr<PictureDecoder> decoder = open();
   const bool turns = OrientationSwapsSides(decoder->orientation);
   const auto upright = [turns](PictureSize size) { return turns ? Swapped(size) : size; };
@@ -279,7 +235,7 @@ void ConvertPicture(PictureStream& stream, const Conversion& conversion, Picture
   const std::unique_ptr<PictureDecoder> decoder =
       conversion.fit_screen != nullptr
           ? OpenForFitting(stream, conversion.treatment, std::span(&conversion.fit_screen, 1))
-          : OpenTreated(stream, conversion.treatment);
+          : OpenPicture(stream, DecodeChoice{conversion.treatment.frame, conversion.treatment.text_rows});
   const int orientation = decoder->orientation;
   const bool turns = OrientationSwapsSides(orientation);
   const PictureSize full_upright = turns ? Swapped(decoder->size) : decoder->size;

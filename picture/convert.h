@@ -14,16 +14,9 @@
 #include "picture/resample.h"
 #include "picture/rows.h"
 #include "picture/screen_shape.h"
+#include "picture/text_art.h"
 
 namespace retroview {
-
-// A band of a picture's rows taken as the whole picture, rows past its end
-// black: one screen of art that is seen a screen at a time.
-struct RowBand {
-  int first_row = 0;
-  int rows = 0;
-  friend bool operator==(const RowBand&, const RowBand&) = default;
-};
 
 // What is done to the picture on the way: the light the scaling averages
 // in, the adjustments (made to the scaled picture before it is laid on
@@ -37,6 +30,8 @@ struct Treatment {
   bool full_decoding = false;
   // Of an animation, the frame taken (0 the first), as a player shows it.
   int frame = 0;
+  // Of text art taller than a screen, the rows a screen of it shows.
+  TextArtRows text_rows;
   // Whether a picture is fitted as a screen of the period (screen_shape.h).
   PixelRule pixels = PixelRule::automatic;
   // The pixels' shape where the picture's own file gave it but the bytes
@@ -46,9 +41,6 @@ struct Treatment {
   // Fitted to a screen, the picture covers it, cropped to the screen about
   // its centre (--cover), instead of fitting inside it with black bars.
   bool cover = false;
-  // Of art seen a screen at a time (PictureDecoder::page_height_px), the
-  // rows that make one screen; nothing: the whole picture.
-  std::optional<RowBand> band;
   friend bool operator==(const Treatment&, const Treatment&) = default;
 };
 

@@ -68,10 +68,7 @@ struct PictureDecoder {
 
   PictureSize size;       // as stored, or as shrunk
   PictureSize full_size;  // as stored
-  // Art taller than a screen that is seen a screen at a time (text art):
-  // the height of one screen of it; 0 for a picture seen whole.
-  int page_height_px = 0;
-  int orientation = 1;  // Exif: 1 as stored; 2 to 8 turned or mirrored (see orientation.h)
+  int orientation = 1;    // Exif: 1 as stored; 2 to 8 turned or mirrored (see orientation.h)
   // A pixel's width and height in proportion, where the file says its
   // pixels are not square (1:1 otherwise).
   PictureSize pixel_shape{1, 1};
@@ -99,6 +96,13 @@ PictureSize PixelShapeOfDensity(uint32_t across, uint32_t down);
 // `frame`: of an animation, the frame to be read (0 the first), composed
 // over those before it as a player shows it; other formats have only 0.
 std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream, int frame = 0);
+// What is read of a picture that holds more than one screen: an
+// animation's frame, the rows of text art a screen shows.
+struct DecodeChoice {
+  int frame = 0;
+  TextArtRows text_rows;
+};
+std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream, const DecodeChoice& choice);
 
 std::unique_ptr<PictureDecoder> OpenPng(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenJpeg(PictureStream& stream);
@@ -125,7 +129,8 @@ std::unique_ptr<PictureDecoder> OpenHeif(PictureStream& stream, PictureKind kind
 std::unique_ptr<PictureDecoder> OpenPcx(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenIlbm(PictureStream& stream);
 // Text art (ANSI, BinaryText, XBin) drawn as the VGA showed its cells.
-std::unique_ptr<PictureDecoder> OpenTextArt(PictureStream& stream, TextArtKind kind);
+// `rows`: those drawn, of art taller than a screen.
+std::unique_ptr<PictureDecoder> OpenTextArt(PictureStream& stream, TextArtKind kind, const TextArtRows& rows = {});
 // The text art a stream of no signature is, told by its SAUCE record or its
 // name where the stream lets it be (tells_text_art); nothing for none.
 std::optional<TextArtKind> SniffTextArt(PictureStream& stream);

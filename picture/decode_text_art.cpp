@@ -32,9 +32,10 @@ struct TextArtDecoder : PictureDecoder {
 
 }  // namespace
 
-std::unique_ptr<PictureDecoder> OpenTextArt(PictureStream& stream, TextArtKind kind) {
+std::unique_ptr<PictureDecoder> OpenTextArt(PictureStream& stream, TextArtKind kind, const TextArtRows& rows) {
   const std::vector<uint8_t> file = ReadToEnd(stream);
   TextArt art = DecodeTextArt(file, kind);
+  KeepTextArtRows(art.screen, rows);
   GlyphFont font;
   if (art.font) {
     font = *art.font;
@@ -54,9 +55,6 @@ std::unique_ptr<PictureDecoder> OpenTextArt(PictureStream& stream, TextArtKind k
   // A still picture: blinking cells as the blink's lit half shows them.
   decoder->pixels = DrawText(art.screen, font, art.look, true);
   decoder->size = {decoder->pixels.width, decoder->pixels.height};
-  // A screen of it is 25 rows, as the text modes show them; of the 8-line
-  // font 50, the VGA's 80x50.
-  decoder->page_height_px = (font.height == 8 ? 50 : 25) * font.height;
   decoder->color_numbers.assign(art.colors.begin(), art.colors.end());
   return decoder;
 }

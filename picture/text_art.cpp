@@ -326,4 +326,14 @@ TextArt DecodeTextArt(std::span<const uint8_t> file, TextArtKind kind) {
   return art;
 }
 
+void KeepTextArtRows(TextScreen& screen, const TextArtRows& rows) {
+  if (rows.rows <= 0 || screen.rows <= 0) return;
+  const int first = std::clamp(rows.first_row, 0, screen.rows - 1);
+  const int kept = std::min(rows.rows, screen.rows - first);
+  const auto columns = static_cast<std::ptrdiff_t>(screen.columns);
+  screen.cells.erase(screen.cells.begin(), screen.cells.begin() + first * columns);
+  screen.cells.resize(static_cast<size_t>(kept * columns));
+  screen.rows = kept;
+}
+
 }  // namespace retroview

@@ -41,6 +41,19 @@ std::optional<TextArtKind> TextArtKindOf(std::span<const uint8_t> start, const s
 inline constexpr int kMaxTextArtRows = 10000;
 inline constexpr int kMaxTextArtColumns = 1000;
 
+// Of art taller than a screen, the rows of cells one screen of it shows:
+// `rows` of them from `first_row` (0 rows: every row), as a viewer scrolls
+// through it.
+struct TextArtRows {
+  int first_row = 0;
+  int rows = 0;
+  bool operator==(const TextArtRows&) const = default;
+};
+
+// The rows of the screen that `rows` keeps: from the first (within the
+// art), as many as there are up to its count.
+void KeepTextArtRows(TextScreen& screen, const TextArtRows& rows);
+
 struct TextArt {
   TextScreen screen;
   TextLook look{9, false};

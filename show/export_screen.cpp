@@ -91,7 +91,11 @@ std::vector<uint8_t> CrtPng(const VideoAdapter& screen, MonitorTint tint, int sc
   return CanvasPng(picture);
 }
 
-std::vector<ExportFile> ExportScreen(const VideoAdapter& shown, ExportFormat format, int scale,
+namespace {
+
+// The encoders say why a file cannot be made by throwing: ExportScreen turns
+// that into its failure.
+std::vector<ExportFile> EncodeScreen(const VideoAdapter& shown, ExportFormat format, int scale,
                                      std::span<const PaletteFile> palettes, const std::string& name, MonitorTint tint,
                                      const CrtOutput& crt) {
   const VideoAdapter screen = TintedScreen(shown, tint);
@@ -126,6 +130,8 @@ std::vector<ExportFile> ExportScreen(const VideoAdapter& shown, ExportFormat for
   return files;
 }
 
+}  // namespace
+
 std::vector<ExportFile> PaletteFiles(const VideoAdapter& shown, std::span<const PaletteFile> palettes,
                                      const std::string& name, MonitorTint tint) {
   const VideoAdapter screen = TintedScreen(shown, tint);
@@ -149,6 +155,16 @@ std::vector<ExportFile> PaletteFiles(const VideoAdapter& shown, std::span<const 
     }
   }
   return files;
+}
+
+Result<std::vector<ExportFile>> ExportScreen(const VideoAdapter& shown, ExportFormat format, int scale,
+                                             std::span<const PaletteFile> palettes, const std::string& name,
+                                             MonitorTint tint, const CrtOutput& crt) {
+  try {
+    return EncodeScreen(shown, format, scale, palettes, name, tint, crt);
+  } catch (const std::exception& error) {
+    return Failure{error.what()};
+  }
 }
 
 }  // namespace retroview

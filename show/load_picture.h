@@ -1,7 +1,6 @@
 #pragma once
 // The pictures of the command line, looked at once and made into the RGB
 // file of each screen they are shown on.
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +10,7 @@
 #include "format/picture_kinds.h"
 #include "format/screens.h"
 #include "picture/convert.h"
+#include "picture/text_art.h"
 #include "show/draw_in_mode.h"
 
 namespace retroview {
@@ -38,15 +38,14 @@ struct LoadedPicture {
   // How often the animation is played over, as its file says (0: for
   // ever); nothing: once.
   std::optional<uint16_t> loop_count;
-  // Art seen a screen at a time (CountPages): the height of one screen of
-  // it and its whole height, in its own pixels; 0 for any other picture.
-  int page_height_px = 0;
-  int art_height_px = 0;
   // Found beside the one picture given, in its folder: looked at (LoadPicture,
   // CountFrames) only when first shown.
   bool beside_given = false;
   bool looked_at = true;
   std::vector<uint32_t> color_numbers;  // an indexed picture's palette, in order
+  // Text art's cells, read once: a text mode shows them as they are, and
+  // the record the art ends with names its title and author.
+  std::shared_ptr<const TextArt> text_art;
 };
 
 // Looks at the picture's first bytes (reads standard input whole for "-"),
@@ -61,24 +60,6 @@ Result<Done> LoadPictureBytes(LoadedPicture& picture, std::vector<uint8_t> bytes
 // unpacking their pixels; any other picture has one. Throws the RunEnd of a
 // termination signal that ended the counting.
 void CountFrames(LoadedPicture& picture);
-
-// How tall text art is, in screens of it (page_height_px, art_height_px);
-// any other picture is left as it is. Throws the RunEnd of a termination
-// signal that ended the reading.
-void CountPages(LoadedPicture& picture);
-
-// How many screens of art the picture is: 1 for a picture seen whole.
-inline int PagesOf(const LoadedPicture& picture) {
-  if (picture.page_height_px <= 0) return 1;
-  return std::max(1, (picture.art_height_px + picture.page_height_px - 1) / picture.page_height_px);
-}
-
-// The treatment that takes the screen `page` (0 the first) of the art.
-inline Treatment PageTreatment(const LoadedPicture& picture, int page) {
-  Treatment treatment = picture.treatment;
-  treatment.band = RowBand{page * picture.page_height_px, picture.page_height_px};
-  return treatment;
-}
 
 // The picture's name with its frame where it is one of an animation's:
 // "dance.gif frame 2/12".

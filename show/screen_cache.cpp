@@ -5,8 +5,10 @@
 #include <algorithm>
 
 #include "picture/picture.h"
+#include "picture/picture_reading.h"
 #include "picture/screen_file.h"
 #include "show/draw_in_mode.h"
+#include "show/text_art_screen.h"
 
 namespace retroview {
 namespace {
@@ -34,7 +36,15 @@ ScreenCache::ScreenCache(std::vector<LoadedPicture>& pictures, ShowRequest reque
       looks_{{request_.look, 0}} {}
 
 ScreenCache::Key ScreenCache::KeyOf(size_t picture, const ModeFacts& mode) const {
-  return {picture, IndexOfMode(mode), generation_, pictures_[picture].treatment.frame};
+  return KeyOf(picture, mode, pictures_[picture].treatment.frame);
+}
+
+ScreenCache::Key ScreenCache::KeyOf(size_t picture, const ModeFacts& mode, int frame) const {
+  const LoadedPicture& shown = pictures_[picture];
+  // Rows past the last full screen show what the last full screen shows.
+  const int text_row =
+      shown.text_art ? std::min(shown.treatment.text_rows.first_row, LastTextArtRow(*shown.text_art, mode)) : 0;
+  return {picture, IndexOfMode(mode), generation_, frame, text_row};
 }
 
 // Forgets the screens and fitted files of pictures not shown for a while;
@@ -46,8 +56,7 @@ void ScreenCache::KeepRecent(size_t picture) {
   while (recent_.size() > kKeptPictures) {
     const size_t gone = recent_.back();
     recent_.pop_back();
-    std::erase_if(drawn_,
-                  [gone](const auto& entry) { return std::get<0>(entry.first) == gone && entry.second.screen; });
+    std::erase_if(drawn_, [gone](const auto& entry) { return entry.first.picture == gone && entry.second.screen; });
     ahead_.Drop(gone);
     if (pictures_[gone].bytes == nullptr) pictures_[gone].fitted.clear();
   }
@@ -61,15 +70,22 @@ const DrawnScreen& ScreenCache::Screen(size_t picture_index, const ModeFacts& mo
   DrawnScreen result;
   if (!picture.load_failure.empty()) {
     result.failure = picture.load_failure;
+  } else if (picture.text_art && mode.road == Road::text) {
+    // Its cells as they are: no fitting, no choosing, and quickly done.
+    if (Result<VideoAdapter> screen =
+            TextArtInMode(request_.settings, *picture.text_art, key.text_row, mode, request_.look.bright_background))
+      result.screen = std::move(*screen);
+    else
+      result.failure = screen.why();
+    if (!result.screen && failed_) failed_(picture, mode, result.failure);
   } else {
     const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode.screen));
     if (!source) {
       result.failure = source.why();
-    } else if (Result<VideoAdapter> screen =
-                   ahead_.Take({picture_index, IndexOfMode(mode), generation_, picture.treatment.frame}, [&] {
-                     return DrawInMode(request_.settings, interrupts_, *source, mode, request_.look,
-                                       request_.background, threads_here_);
-                   })) {
+    } else if (Result<VideoAdapter> screen = ahead_.Take(key, [&] {
+                 return DrawInMode(request_.settings, interrupts_, *source, mode, request_.look, request_.background,
+                                   threads_here_);
+               })) {
       result.screen = std::move(*screen);
     } else {
       result.failure = screen.why();
@@ -80,8 +96,7 @@ const DrawnScreen& ScreenCache::Screen(size_t picture_index, const ModeFacts& mo
 }
 
 bool ScreenCache::Has(size_t picture, const ModeFacts& mode) const {
-  return drawn_.contains(KeyOf(picture, mode)) ||
-         ahead_.Has({picture, IndexOfMode(mode), generation_, pictures_[picture].treatment.frame});
+  return drawn_.contains(KeyOf(picture, mode)) || ahead_.Has(KeyOf(picture, mode));
 }
 
 bool ScreenCache::DrawnAhead(size_t picture) const { return drawn_ahead_for_ == std::pair(picture, generation_); }
@@ -94,7 +109,8 @@ void ScreenCache::DrawAhead(size_t picture_index, const ModeFacts& shown) {
   std::vector<const ScreenFacts*> screens;
   for (size_t step = 1; step < kModes.size(); ++step) {
     const ModeFacts& mode = kModes[(IndexOfMode(shown) + step) % kModes.size()];
-    if (Has(picture_index, mode)) continue;
+    // Text art's text screens are drawn when asked for, in no time.
+    if (Has(picture_index, mode) || (picture.text_art && mode.road == Road::text)) continue;
     modes.push_back(&mode);
     const ScreenFacts* screen = &FactsOf(mode.screen);
     if (!picture.fitted.contains(screen->screen) && std::find(screens.begin(), screens.end(), screen) == screens.end())
@@ -104,10 +120,9 @@ void ScreenCache::DrawAhead(size_t picture_index, const ModeFacts& shown) {
   for (const ModeFacts* mode : modes) {
     const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode->screen));
     if (!source || (source->memory == nullptr && !IsRegularFile(source->path))) continue;
-    ahead_.Queue({picture_index, IndexOfMode(*mode), generation_, picture.treatment.frame},
-                 [request = request_, source = *source, mode] {
-                   return DrawInMode(request.settings, Interrupts{}, source, *mode, request.look, request.background);
-                 });
+    ahead_.Queue(KeyOf(picture_index, *mode), [request = request_, source = *source, mode] {
+      return DrawInMode(request.settings, Interrupts{}, source, *mode, request.look, request.background);
+    });
   }
 }
 
@@ -129,17 +144,13 @@ ScreenDrawing FrameDrawing(const ShowRequest& request, const LoadedPicture& pict
     PictureSource source;
     source.name = name;
     source.color_numbers = color_numbers;
-    try {
+    const Result<Done> fitted = ReadingPicture(-1, "not enough memory to fit it to the screen", [&]() -> Result<Done> {
       source.memory = std::make_shared<const std::vector<uint8_t>>(
           bytes != nullptr ? RgbFileForScreen(std::span<const uint8_t>(*bytes), screen, treatment)
                            : RgbFileForScreen(argument, screen, -1, treatment));
-    } catch (const PictureError& error) {
-      return Failure{error.what()};
-    } catch (const std::bad_alloc&) {
-      return Failure{"not enough memory to fit it to the screen"};
-    } catch (const PictureInterrupted&) {
-      return Failure{"interrupted"};
-    }
+      return Done{};
+    });
+    if (!fitted) return Failure{fitted.why()};
     return DrawInMode(request.settings, Interrupts{}, source, mode, request.look, request.background);
   };
 }
@@ -152,13 +163,13 @@ void ScreenCache::DrawFramesAhead(size_t picture_index, const ModeFacts& mode) {
   const int shown = picture.treatment.frame, frames = picture.frames;
   const auto near = [&](int frame) { return (frame - shown + frames) % frames <= kFramesAhead; };
   std::erase_if(drawn_, [&](const auto& entry) {
-    return std::get<0>(entry.first) == picture_index && entry.second.screen && !near(std::get<3>(entry.first));
+    return entry.first.picture == picture_index && entry.second.screen && !near(entry.first.frame);
   });
   if (picture.bytes == nullptr && !IsRegularFile(picture.argument)) return;
   for (int step = 1; step <= std::min(kFramesAhead, frames - 1); ++step) {
     const int frame = (shown + step) % frames;
-    const ScreenKey key{picture_index, IndexOfMode(mode), generation_, frame};
-    if (drawn_.contains({picture_index, IndexOfMode(mode), generation_, frame}) || ahead_.Has(key)) continue;
+    const ScreenKey key = KeyOf(picture_index, mode, frame);
+    if (drawn_.contains(key) || ahead_.Has(key)) continue;
     ahead_.Queue(key, FrameDrawing(request_, picture, frame, mode));
   }
 }
@@ -184,12 +195,15 @@ void ScreenCache::SetLook(const PictureLook& look, bool keep_others) {
 void ScreenCache::SetFitting(const Treatment& treatment) {
   Treatment asked = treatment;
   asked.frame = request_.treatment.frame;
+  asked.text_rows = request_.treatment.text_rows;
   if (asked == request_.treatment) return;
   request_.treatment = asked;
   for (LoadedPicture& picture : pictures_) {
     const int frame = picture.treatment.frame;
+    const TextArtRows text_rows = picture.treatment.text_rows;
     picture.treatment = asked;
     picture.treatment.frame = frame;
+    picture.treatment.text_rows = text_rows;
     picture.fitted.clear();
   }
   drawn_.clear();

@@ -414,9 +414,11 @@ TEST(TextArt, TallArtIsOneTallScreenOrAScreenAFile) {
   ASSERT_EQ(RunViewerArgs(dir, {"-m", "vga-text", "-o", "tall-again.ans", "tall.ans"}).exit_status, 0);
   ASSERT_EQ(RunViewerArgs(dir, {"-m", "vga-text", "-o", "tall-again.png", "tall-again.ans"}).exit_status, 0);
   EXPECT_TRUE(ReadFile(dir + "/tall-again.png") == ReadFile(dir + "/tall.png"));
-  // Into a folder, NAME.MODE-N; without -o, no pages to write.
+  // Into a folder, NAME.MODE-N, the mode's rows a screen (80x50: two);
+  // without -o, no pages to write.
   ASSERT_EQ(RunViewerArgs(dir, {"-m", "vga-text50", "--pages", "-o", "out/", "tall.ans"}).exit_status, 0);
-  EXPECT_TRUE(std::filesystem::exists(dir + "/out/tall.vga-text50-3.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/out/tall.vga-text50-2.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/out/tall.vga-text50-3.png"));
   EXPECT_EQ(RunViewerArgs(dir, {"--pages", "tall.ans"}).exit_status, 2);
 }
 

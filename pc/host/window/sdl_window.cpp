@@ -460,21 +460,34 @@ void SetOverlay(Window* w, const uint32_t* argb, int32_t width, int32_t height) 
   if (!w->Lost() && w->screen != nullptr) DrawFrame(*w);
 }
 
-// A point of the window in ten-thousandths of the picture's width and height.
-void PicturePoint(const Window& w, int window_x, int window_y, int32_t& x, int32_t& y) {
-  // Mouse positions are in window units; the picture was placed in the
-  // renderer's output pixels, which differ on a high-density display.
+// A point of the window in the renderer's output pixels: mouse positions
+// are in window units, and the picture was placed in output pixels, which
+// differ on a high-density display.
+void OutputPoint(const Window& w, int window_x, int window_y, int& x, int& y) {
   int window_width = 1, window_height = 1, output_width = 1, output_height = 1;
   SDL_GetWindowSize(w.window, &window_width, &window_height);
   if (SDL_GetRendererOutputSize(w.renderer, &output_width, &output_height) != 0) {
     output_width = window_width;
     output_height = window_height;
   }
-  const auto px = static_cast<int>(int64_t{window_x} * output_width / std::max(window_width, 1));
-  const auto py = static_cast<int>(int64_t{window_y} * output_height / std::max(window_height, 1));
+  x = static_cast<int>(int64_t{window_x} * output_width / std::max(window_width, 1));
+  y = static_cast<int>(int64_t{window_y} * output_height / std::max(window_height, 1));
+}
+
+// A point of the window in ten-thousandths of the picture's width and height.
+void PicturePoint(const Window& w, int window_x, int window_y, int32_t& x, int32_t& y) {
+  int px = 0, py = 0;
+  OutputPoint(w, window_x, window_y, px, py);
   const PicturePlace place = PlaceInPicture({w.picture.x, w.picture.y, w.picture.w, w.picture.h}, px, py);
   x = place.x;
   y = place.y;
+}
+
+// Where the pointer is on the drawing area, and whether the left button is held.
+void ReportPointer(Window& w, int window_x, int window_y, bool held) {
+  int x = 0, y = 0;
+  OutputPoint(w, window_x, window_y, x, y);
+  w.events.push_back({RETROVIEW_EVENT_POINTER, held ? 1 : 0, 0, x, y, nullptr});
 }
 
 int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
@@ -511,8 +524,15 @@ int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
         if (event.key.repeat != 0) break;
         ReportKey(*w, event.key);
         break;
+      case SDL_MOUSEMOTION:
+        ReportPointer(*w, event.motion.x, event.motion.y, (event.motion.state & SDL_BUTTON_LMASK) != 0);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT) ReportPointer(*w, event.button.x, event.button.y, false);
+        break;
       case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT) {
+          ReportPointer(*w, event.button.x, event.button.y, true);
           RetroviewWindowEvent click{RETROVIEW_EVENT_CLICK, 0, 0, 0, 0, nullptr};
           PicturePoint(*w, event.button.x, event.button.y, click.x, click.y);
           w->events.push_back(click);
