@@ -377,6 +377,50 @@ void WriteAnimation(BatchWork& work, const std::string& argument, LoadedPicture&
   WriteFiles(work, argument, mode, files);
 }
 
+// Whether every output of the picture in the mode is there already, so that
+// --no-overwrite need not draw it again.
+bool AllOutputsThere(const BatchWork& work, const std::string& argument, const ModeFacts& mode) {
+  std::error_code ignored;
+  return work.line.no_overwrite && !work.plan.to_stdout &&
+         std::filesystem::exists(std::filesystem::symlink_status(
+             PathOf(work.plan, argument, mode, MainSuffix(work.plan.format), true), ignored)) &&
+         work.plan.format != ExportFormat::vram && work.line.palettes.empty();
+}
+
+// Every screen the modes need, from one reading of the picture; short of
+// memory for all at once, they are made one by one as each is drawn. Why
+// the picture cannot be read, where it cannot.
+std::optional<std::string> PrepareModeScreens(const BatchWork& work, LoadedPicture& picture) {
+  std::vector<const ScreenFacts*> screens;
+  for (const ModeFacts* mode : work.modes)
+    if (std::find(screens.begin(), screens.end(), &FactsOf(mode->screen)) == screens.end())
+      screens.push_back(&FactsOf(mode->screen));
+  const Result<Done> prepared = PrepareScreens(picture, screens);
+  if (prepared) return std::nullopt;
+  picture.fitted.clear();
+  if (prepared.why().starts_with("not enough memory")) return std::nullopt;
+  return prepared.why();
+}
+
+// The picture in one mode, drawn and written, its failures reported; why the
+// picture cannot be read in any mode, where that is what failed.
+std::optional<std::string> WriteMode(BatchWork& work, const std::string& argument, LoadedPicture& picture,
+                                     const ModeFacts& mode) {
+  const std::string what = picture.name + " (" + std::string(mode.name) + ")";
+  const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode.screen));
+  if (!source) return source.why();
+  const Result<VideoAdapter> drawn = DrawInMode(work.settings, work.interrupts, *source, mode, work.line.look,
+                                                work.line.background, work.threads_each);
+  // An RGB file the road cannot read, the road cannot read in any mode.
+  if (!drawn && picture.is_rgb_file) return drawn.why();
+  if (!drawn) {
+    work.report.Failed(what, drawn.why());
+    return std::nullopt;
+  }
+  WriteScreenFiles(work, argument, mode, *drawn, what);
+  return std::nullopt;
+}
+
 // One picture in every mode. Throws the RunEnd of a termination signal.
 void WritePicture(BatchWork& work, const std::string& argument) {
   LoadedPicture picture;
@@ -384,75 +428,34 @@ void WritePicture(BatchWork& work, const std::string& argument) {
   picture.signal_fd = work.interrupts.signal_fd;
   picture.treatment = work.line.treatment;
   picture.treatment.full_decoding = work.line.full_decoding;
-  if (const Result<Done> loaded = LoadPicture(picture); !loaded) {
-    work.report.Failed(picture.name, loaded.why());
-    for (size_t i = 0; i < work.modes.size(); ++i) work.report.Step(picture.name);
-    return;
-  }
   // A picture that cannot be read cannot be read for any mode: it is named
   // once, with the reason, and its modes are counted as done.
   const auto unreadable = [&](const std::string& why, size_t modes_left) {
     work.report.Failed(picture.name, why);
     for (size_t i = 0; i < modes_left; ++i) work.report.Step(picture.name);
   };
+  if (const Result<Done> loaded = LoadPicture(picture); !loaded) return unreadable(loaded.why(), work.modes.size());
   // An animation written as a GIF keeps its frames; in any other file its
   // first frame stands for it.
   if (work.plan.format == ExportFormat::gif) CountFrames(picture);
   const bool animated = picture.frames > 1;
-  // Every screen the modes need, from one reading of the picture. Short of
-  // memory for all at once, they are made one by one below.
-  std::vector<const ScreenFacts*> screens;
-  for (const ModeFacts* mode : work.modes)
-    if (std::find(screens.begin(), screens.end(), &FactsOf(mode->screen)) == screens.end())
-      screens.push_back(&FactsOf(mode->screen));
-  if (const Result<Done> prepared = animated ? Result<Done>(Done{}) : PrepareScreens(picture, screens); !prepared) {
-    picture.fitted.clear();
-    if (!prepared.why().starts_with("not enough memory")) {
-      unreadable(prepared.why(), work.modes.size());
-      return;
-    }
-  }
+  if (const std::optional<std::string> why = animated ? std::nullopt : PrepareModeScreens(work, picture))
+    return unreadable(*why, work.modes.size());
   for (size_t mode_number = 0; mode_number < work.modes.size(); ++mode_number) {
-    const ModeFacts* mode = work.modes[mode_number];
+    const ModeFacts& mode = *work.modes[mode_number];
     if (work.stop) return;
-    const std::string what = picture.name + " (" + std::string(mode->name) + ")";
-    // Outputs that are all there already are not drawn again.
-    std::error_code ignored;
-    if (work.line.no_overwrite && !work.plan.to_stdout &&
-        std::filesystem::exists(std::filesystem::symlink_status(
-            PathOf(work.plan, argument, *mode, MainSuffix(work.plan.format), true), ignored)) &&
-        work.plan.format != ExportFormat::vram && work.line.palettes.empty()) {
+    const std::string what = picture.name + " (" + std::string(mode.name) + ")";
+    if (AllOutputsThere(work, argument, mode)) {
       work.report.Step(what);
       continue;
     }
     if (animated) {
-      WriteAnimation(work, argument, picture, *mode);
-      work.report.Step(what);
-      continue;
+      WriteAnimation(work, argument, picture, mode);
+    } else if (picture.text_art && mode.road == Road::text) {
+      WriteArtPages(work, argument, *picture.text_art, mode, what);
+    } else if (const std::optional<std::string> why = WriteMode(work, argument, picture, mode)) {
+      return unreadable(*why, work.modes.size() - mode_number);
     }
-    if (picture.text_art && mode->road == Road::text) {
-      WriteArtPages(work, argument, *picture.text_art, *mode, what);
-      work.report.Step(what);
-      continue;
-    }
-    const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode->screen));
-    if (!source) {
-      unreadable(source.why(), work.modes.size() - mode_number);
-      return;
-    }
-    const Result<VideoAdapter> drawn = DrawInMode(work.settings, work.interrupts, *source, *mode, work.line.look,
-                                                  work.line.background, work.threads_each);
-    // An RGB file the road cannot read, the road cannot read in any mode.
-    if (!drawn && picture.is_rgb_file) {
-      unreadable(drawn.why(), work.modes.size() - mode_number);
-      return;
-    }
-    if (!drawn) {
-      work.report.Failed(what, drawn.why());
-      work.report.Step(what);
-      continue;
-    }
-    WriteScreenFiles(work, argument, *mode, *drawn, what);
     work.report.Step(what);
   }
 }
