@@ -24,6 +24,7 @@
 #include "show/export_screen.h"
 #include "show/load_picture.h"
 #include "show/output_name.h"
+#include "show/text_art_screen.h"
 
 namespace retroview {
 namespace {
@@ -197,13 +198,17 @@ struct BatchWork {
   RunEnd signal_end;
 };
 
+// `page` is "" for a screen of its own, "-N" for screen N of tall text art
+// written a screen a file.
 std::filesystem::path PathOf(const OutputPlan& plan, const std::string& argument, const ModeFacts& mode,
-                             const std::string& suffix, bool is_main) {
+                             const std::string& suffix, bool is_main, const std::string& page = "") {
   if (!plan.to_folder) {
-    if (is_main) return plan.target;
-    return plan.target.parent_path() / (plan.target.stem().string() + suffix);
+    if (is_main && page.empty()) return plan.target;
+    if (is_main)
+      return plan.target.parent_path() / (plan.target.stem().string() + page + plan.target.extension().string());
+    return plan.target.parent_path() / (plan.target.stem().string() + page + suffix);
   }
-  return plan.target / plan.subfolders.at(argument) / ScreenFileName(NameOfOutput(plan, argument), mode, suffix);
+  return plan.target / plan.subfolders.at(argument) / ScreenFileName(NameOfOutput(plan, argument), mode, page + suffix);
 }
 
 // A file's identity as a key: two names with the same key are one file.
@@ -288,15 +293,69 @@ bool WriteWhole(const BatchWork& work, const std::string& argument, const std::f
 // Writes the files of one screen (or animation) of the picture, the
 // screen's first; the first that cannot be written is said and ends them.
 void WriteFiles(const BatchWork& work, const std::string& argument, const ModeFacts& mode,
-                const std::vector<ExportFile>& files) {
+                const std::vector<ExportFile>& files, const std::string& page = "") {
   for (size_t i = 0; i < files.size(); ++i) {
-    const std::filesystem::path path = PathOf(work.plan, argument, mode, files[i].suffix, i == 0);
+    const std::filesystem::path path = PathOf(work.plan, argument, mode, files[i].suffix, i == 0, page);
     std::string why_not;
     if (!WriteWhole(work, argument, path, i == 0, files[i].bytes, why_not)) {
       work.report.Failed(work.plan.to_stdout ? "standard output" : path.string(), why_not);
       return;
     }
   }
+}
+
+// Every file of one screen, the picture's first; `page` as for PathOf.
+void WriteScreenFiles(BatchWork& work, const std::string& argument, const ModeFacts& mode, const VideoAdapter& screen,
+                      const std::string& what, const std::string& page = "") {
+  const Result<std::vector<ExportFile>> exported =
+      ExportScreen(screen, work.plan.format, work.line.scale, work.line.palettes,
+                   NameOfOutput(work.plan, argument) + "." + std::string(mode.name) + page, OutputTint(work.line),
+                   OutputCrt(work.line));
+  if (!exported) {
+    work.report.Failed(what, exported.why());
+    return;
+  }
+  WriteFiles(work, argument, mode, *exported, page);
+}
+
+// Text art in a text mode, its cells a screen at a time as the mode shows
+// them: stacked into one tall screen, the last cut where the art ends
+// (never shorter than one screen), or with --pages (and as video memory,
+// which holds one screen) one screen a file.
+void WriteArtPages(BatchWork& work, const std::string& argument, const TextArt& art, const ModeFacts& mode,
+                   const std::string& what) {
+  const TextGeometry& text = *FindTextGeometry(static_cast<VideoMode>(mode.bios_mode));
+  const int pages = std::max(1, (art.screen.rows + text.rows - 1) / text.rows);
+  const bool apart = work.line.pages || work.plan.format == ExportFormat::vram;
+  std::optional<VideoAdapter> tall;
+  for (int page = 0; page < pages; ++page) {
+    Result<VideoAdapter> drawn =
+        TextArtInMode(work.settings, art, page * text.rows, mode, work.line.look.bright_background);
+    if (!drawn) {
+      work.report.Failed(what, drawn.why());
+      return;
+    }
+    if (apart) {
+      std::string tag = std::to_string(page + 1);
+      tag.insert(tag.begin(), '-');
+      WriteScreenFiles(work, argument, mode, *drawn, what, tag);
+      continue;
+    }
+    if (pages > 1 && page == pages - 1) {
+      const int rows = art.screen.rows - page * text.rows;
+      drawn->height_px = rows * text.cell_height;
+      drawn->memory.resize(static_cast<size_t>(drawn->height_px) * static_cast<size_t>(drawn->width_px));
+      drawn->text_memory.resize(2 * static_cast<size_t>(rows) * static_cast<size_t>(text.columns));
+    }
+    if (!tall) {
+      tall = std::move(*drawn);
+      continue;
+    }
+    tall->memory.insert(tall->memory.end(), drawn->memory.begin(), drawn->memory.end());
+    tall->text_memory.insert(tall->text_memory.end(), drawn->text_memory.begin(), drawn->text_memory.end());
+    tall->height_px += drawn->height_px;
+  }
+  if (tall) WriteScreenFiles(work, argument, mode, *tall, what);
 }
 
 // An animation in the mode as an animated GIF, and the palette files of its
@@ -318,6 +377,50 @@ void WriteAnimation(BatchWork& work, const std::string& argument, LoadedPicture&
   WriteFiles(work, argument, mode, files);
 }
 
+// Whether every output of the picture in the mode is there already, so that
+// --no-overwrite need not draw it again.
+bool AllOutputsThere(const BatchWork& work, const std::string& argument, const ModeFacts& mode) {
+  std::error_code ignored;
+  return work.line.no_overwrite && !work.plan.to_stdout &&
+         std::filesystem::exists(std::filesystem::symlink_status(
+             PathOf(work.plan, argument, mode, MainSuffix(work.plan.format), true), ignored)) &&
+         work.plan.format != ExportFormat::vram && work.line.palettes.empty();
+}
+
+// Every screen the modes need, from one reading of the picture; short of
+// memory for all at once, they are made one by one as each is drawn. Why
+// the picture cannot be read, where it cannot.
+std::optional<std::string> PrepareModeScreens(const BatchWork& work, LoadedPicture& picture) {
+  std::vector<const ScreenFacts*> screens;
+  for (const ModeFacts* mode : work.modes)
+    if (std::find(screens.begin(), screens.end(), &FactsOf(mode->screen)) == screens.end())
+      screens.push_back(&FactsOf(mode->screen));
+  const Result<Done> prepared = PrepareScreens(picture, screens);
+  if (prepared) return std::nullopt;
+  picture.fitted.clear();
+  if (prepared.why().starts_with("not enough memory")) return std::nullopt;
+  return prepared.why();
+}
+
+// The picture in one mode, drawn and written, its failures reported; why the
+// picture cannot be read in any mode, where that is what failed.
+std::optional<std::string> WriteMode(BatchWork& work, const std::string& argument, LoadedPicture& picture,
+                                     const ModeFacts& mode) {
+  const std::string what = picture.name + " (" + std::string(mode.name) + ")";
+  const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode.screen));
+  if (!source) return source.why();
+  const Result<VideoAdapter> drawn = DrawInMode(work.settings, work.interrupts, *source, mode, work.line.look,
+                                                work.line.background, work.threads_each);
+  // An RGB file the road cannot read, the road cannot read in any mode.
+  if (!drawn && picture.is_rgb_file) return drawn.why();
+  if (!drawn) {
+    work.report.Failed(what, drawn.why());
+    return std::nullopt;
+  }
+  WriteScreenFiles(work, argument, mode, *drawn, what);
+  return std::nullopt;
+}
+
 // One picture in every mode. Throws the RunEnd of a termination signal.
 void WritePicture(BatchWork& work, const std::string& argument) {
   LoadedPicture picture;
@@ -325,78 +428,34 @@ void WritePicture(BatchWork& work, const std::string& argument) {
   picture.signal_fd = work.interrupts.signal_fd;
   picture.treatment = work.line.treatment;
   picture.treatment.full_decoding = work.line.full_decoding;
-  if (const Result<Done> loaded = LoadPicture(picture); !loaded) {
-    work.report.Failed(picture.name, loaded.why());
-    for (size_t i = 0; i < work.modes.size(); ++i) work.report.Step(picture.name);
-    return;
-  }
   // A picture that cannot be read cannot be read for any mode: it is named
   // once, with the reason, and its modes are counted as done.
   const auto unreadable = [&](const std::string& why, size_t modes_left) {
     work.report.Failed(picture.name, why);
     for (size_t i = 0; i < modes_left; ++i) work.report.Step(picture.name);
   };
+  if (const Result<Done> loaded = LoadPicture(picture); !loaded) return unreadable(loaded.why(), work.modes.size());
   // An animation written as a GIF keeps its frames; in any other file its
   // first frame stands for it.
   if (work.plan.format == ExportFormat::gif) CountFrames(picture);
   const bool animated = picture.frames > 1;
-  // Every screen the modes need, from one reading of the picture. Short of
-  // memory for all at once, they are made one by one below.
-  std::vector<const ScreenFacts*> screens;
-  for (const ModeFacts* mode : work.modes)
-    if (std::find(screens.begin(), screens.end(), &FactsOf(mode->screen)) == screens.end())
-      screens.push_back(&FactsOf(mode->screen));
-  if (const Result<Done> prepared = animated ? Result<Done>(Done{}) : PrepareScreens(picture, screens); !prepared) {
-    picture.fitted.clear();
-    if (!prepared.why().starts_with("not enough memory")) {
-      unreadable(prepared.why(), work.modes.size());
-      return;
-    }
-  }
+  if (const std::optional<std::string> why = animated ? std::nullopt : PrepareModeScreens(work, picture))
+    return unreadable(*why, work.modes.size());
   for (size_t mode_number = 0; mode_number < work.modes.size(); ++mode_number) {
-    const ModeFacts* mode = work.modes[mode_number];
+    const ModeFacts& mode = *work.modes[mode_number];
     if (work.stop) return;
-    const std::string what = picture.name + " (" + std::string(mode->name) + ")";
-    // Outputs that are all there already are not drawn again.
-    std::error_code ignored;
-    if (work.line.no_overwrite && !work.plan.to_stdout &&
-        std::filesystem::exists(std::filesystem::symlink_status(
-            PathOf(work.plan, argument, *mode, MainSuffix(work.plan.format), true), ignored)) &&
-        work.plan.format != ExportFormat::vram && work.line.palettes.empty()) {
+    const std::string what = picture.name + " (" + std::string(mode.name) + ")";
+    if (AllOutputsThere(work, argument, mode)) {
       work.report.Step(what);
       continue;
     }
     if (animated) {
-      WriteAnimation(work, argument, picture, *mode);
-      work.report.Step(what);
-      continue;
+      WriteAnimation(work, argument, picture, mode);
+    } else if (picture.text_art && mode.road == Road::text) {
+      WriteArtPages(work, argument, *picture.text_art, mode, what);
+    } else if (const std::optional<std::string> why = WriteMode(work, argument, picture, mode)) {
+      return unreadable(*why, work.modes.size() - mode_number);
     }
-    const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode->screen));
-    if (!source) {
-      unreadable(source.why(), work.modes.size() - mode_number);
-      return;
-    }
-    const Result<VideoAdapter> drawn = DrawInMode(work.settings, work.interrupts, *source, *mode, work.line.look,
-                                                  work.line.background, work.threads_each);
-    // An RGB file the road cannot read, the road cannot read in any mode.
-    if (!drawn && picture.is_rgb_file) {
-      unreadable(drawn.why(), work.modes.size() - mode_number);
-      return;
-    }
-    if (!drawn) {
-      work.report.Failed(what, drawn.why());
-      work.report.Step(what);
-      continue;
-    }
-    const Result<std::vector<ExportFile>> exported = ExportScreen(
-        *drawn, work.plan.format, work.line.scale, work.line.palettes,
-        NameOfOutput(work.plan, argument) + "." + std::string(mode->name), OutputTint(work.line), OutputCrt(work.line));
-    if (!exported) {
-      work.report.Failed(what, exported.why());
-      work.report.Step(what);
-      continue;
-    }
-    WriteFiles(work, argument, *mode, *exported);
     work.report.Step(what);
   }
 }

@@ -8,7 +8,7 @@
 
 #include "control/mode_choice.h"
 #include "control/roads/road.h"
-#include "control/viewer.h"
+#include "control/setup/viewer.h"
 #include "display/bgi_drivers.h"
 #include "pc/host/memory_host.h"
 #include "show/auto_background.h"

@@ -443,11 +443,14 @@ void CountAnimationFrames(std::vector<LoadedPicture>& pictures) {
   for (LoadedPicture& picture : pictures) CountFrames(picture);
 }
 
-Result<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const ShowRequest& request, const Interrupts& interrupts,
-                         std::span<const ModeFacts* const> modes, StudioSurface& surface) {
-  CountAnimationFrames(pictures);
+namespace {
+
+// What the studio shows first: the first mode, the machine and look the
+// request asks for, on the surface's frame.
+StudioView FirstView(size_t pictures, const ShowRequest& request, std::span<const ModeFacts* const> modes,
+                     const StudioSurface& surface) {
   StudioView first;
-  first.pictures = pictures.size();
+  first.pictures = pictures;
   first.mode = IndexOfMode(*modes.front());
   if (modes.size() > 1)
     for (const ModeFacts* mode : modes) first.listed_modes.push_back(IndexOfMode(*mode));
@@ -461,6 +464,43 @@ Result<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const ShowRequest
   first.cover = request.treatment.cover;
   first.window_width = surface.FrameWidth();
   first.window_height = surface.FrameHeight();
+  return first;
+}
+
+// Answers the surface until the user ends the studio; a signal's RunEnd
+// is thrown on.
+void AnswerUntilTheEnd(Studio& studio) {
+  ShowFrame(studio);
+  Show(studio, studio.view);
+  for (;;) {
+    const StudioView shown = studio.view;
+    if (!Answer(studio, studio.surface.Pump())) break;
+    TakeDialogAnswer(studio);
+    // A key that moved the frame comes before playing on from it.
+    const bool played = studio.view.frame == shown.frame && Play(studio, std::chrono::steady_clock::now());
+    TakeFrame(studio, shown, played);
+    TakeTextRow(studio);
+    TakeBlink(studio, std::chrono::steady_clock::now());
+    if (studio.view.frame != shown.frame || studio.view.picture != shown.picture)
+      studio.cache.DrawFramesAhead(studio.view.picture, studio.Mode());
+    if (!studio.view.message.empty() && std::chrono::steady_clock::now() >= studio.message_until)
+      studio.view.message.clear();
+    if (studio.view == shown && studio.view.message == studio.overlay_shown) {
+      if (TimeToDrawAhead(studio))
+        studio.cache.DrawAhead(studio.view.picture, studio.Mode());
+      else
+        WaitAFrame(studio.interrupts, studio.surface);
+    } else
+      Show(studio, shown);
+  }
+  WriteLastScreenshot(studio);
+}
+
+}  // namespace
+
+Result<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const ShowRequest& request, const Interrupts& interrupts,
+                         std::span<const ModeFacts* const> modes, StudioSurface& surface) {
+  CountAnimationFrames(pictures);
   bool any_failed = false;
   // A picture that cannot be shown in a mode is said once.
   Studio* told = nullptr;
@@ -469,7 +509,8 @@ Result<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const ShowRequest
                       Tell(*told, ShownText(NameWithFrame(picture)) + " (" + std::string(mode.name) + "): " + why);
                       told->any_failed = true;
                     });
-  Studio studio{cache, interrupts, surface, first, LoadStudioFonts(), any_failed};
+  Studio studio{cache,     interrupts, surface, FirstView(pictures.size(), request, modes, surface), LoadStudioFonts(),
+                any_failed};
   told = &studio;
   TakeTextRow(studio);
   if (!pictures.empty()) {
@@ -477,35 +518,10 @@ Result<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const ShowRequest
     if (pictures.front().frame_delays != nullptr)
       studio.frame_due = std::chrono::steady_clock::now() + FrameDelay(*pictures.front().frame_delays, 0);
   }
-  if (const Result<Done> opened = surface.Open(Title(studio)); !opened) {
-    return Failure{opened.why()};
-  }
+  if (const Result<Done> opened = surface.Open(Title(studio)); !opened) return Failure{opened.why()};
   studio.title_shown = Title(studio);
   try {
-    ShowFrame(studio);
-    Show(studio, studio.view);
-    for (;;) {
-      const StudioView shown = studio.view;
-      if (!Answer(studio, surface.Pump())) break;
-      TakeDialogAnswer(studio);
-      // A key that moved the frame comes before playing on from it.
-      const bool played = studio.view.frame == shown.frame && Play(studio, std::chrono::steady_clock::now());
-      TakeFrame(studio, shown, played);
-      TakeTextRow(studio);
-      TakeBlink(studio, std::chrono::steady_clock::now());
-      if (studio.view.frame != shown.frame || studio.view.picture != shown.picture)
-        cache.DrawFramesAhead(studio.view.picture, studio.Mode());
-      if (!studio.view.message.empty() && std::chrono::steady_clock::now() >= studio.message_until)
-        studio.view.message.clear();
-      if (studio.view == shown && studio.view.message == studio.overlay_shown) {
-        if (TimeToDrawAhead(studio))
-          cache.DrawAhead(studio.view.picture, studio.Mode());
-        else
-          WaitAFrame(interrupts, surface);
-      } else
-        Show(studio, shown);
-    }
-    WriteLastScreenshot(studio);
+    AnswerUntilTheEnd(studio);
   } catch (const RunEnd& end) {
     return end;
   }

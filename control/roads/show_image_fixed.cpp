@@ -1,7 +1,7 @@
 #include "control/roads/show_image_fixed.h"
 
-#include "control/bios_video.h"
-#include "control/display_setup.h"
+#include "control/setup/bios_video.h"
+#include "control/setup/display_setup.h"
 #include "image/image_pixels.h"
 #include "render/palette/exact_palette.h"
 #include "render/palette/palette_mapping.h"
