@@ -20,6 +20,7 @@
 #include "io/same_file.h"
 #include "io/shown_text.h"
 #include "show/draw_in_mode.h"
+#include "show/export_animation.h"
 #include "show/export_screen.h"
 #include "show/load_picture.h"
 #include "show/output_name.h"
@@ -284,6 +285,89 @@ bool WriteWhole(const BatchWork& work, const std::string& argument, const std::f
   return true;
 }
 
+// Writes the files of one screen (or animation) of the picture, the
+// screen's first; the first that cannot be written is said and ends them.
+void WriteFiles(const BatchWork& work, const std::string& argument, const ModeFacts& mode,
+                const std::vector<ExportFile>& files) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::filesystem::path path = PathOf(work.plan, argument, mode, files[i].suffix, i == 0);
+    std::string why_not;
+    if (!WriteWhole(work, argument, path, i == 0, files[i].bytes, why_not)) {
+      work.report.Failed(work.plan.to_stdout ? "standard output" : path.string(), why_not);
+      return;
+    }
+  }
+}
+
+// An animation in the mode as an animated GIF, and the palette files of its
+// first frame beside it.
+void WriteAnimation(BatchWork& work, const std::string& argument, LoadedPicture& picture, const ModeFacts& mode) {
+  const std::string what = picture.name + " (" + std::string(mode.name) + ")";
+  const AnimationDrawing drawing{work.settings,     work.interrupts,      mode, work.line.look, work.line.background,
+                                 work.threads_each, OutputTint(work.line)};
+  Result<AnimationFile> animation = AnimationGif(picture, drawing);
+  if (!animation) {
+    work.report.Failed(what, animation.why());
+    return;
+  }
+  std::vector<ExportFile> files{{MainSuffix(ExportFormat::gif), std::move(animation->gif)}};
+  for (ExportFile& palette :
+       PaletteFiles(animation->first_screen, work.line.palettes,
+                    NameOfOutput(work.plan, argument) + "." + std::string(mode.name), OutputTint(work.line)))
+    files.push_back(std::move(palette));
+  WriteFiles(work, argument, mode, files);
+}
+
+// Whether every output of the picture in the mode is there already, so that
+// --no-overwrite need not draw it again.
+bool AllOutputsThere(const BatchWork& work, const std::string& argument, const ModeFacts& mode) {
+  std::error_code ignored;
+  return work.line.no_overwrite && !work.plan.to_stdout &&
+         std::filesystem::exists(std::filesystem::symlink_status(
+             PathOf(work.plan, argument, mode, MainSuffix(work.plan.format), true), ignored)) &&
+         work.plan.format != ExportFormat::vram && work.line.palettes.empty();
+}
+
+// Every screen the modes need, from one reading of the picture; short of
+// memory for all at once, they are made one by one as each is drawn. Why
+// the picture cannot be read, where it cannot.
+std::optional<std::string> PrepareModeScreens(const BatchWork& work, LoadedPicture& picture) {
+  std::vector<const ScreenFacts*> screens;
+  for (const ModeFacts* mode : work.modes)
+    if (std::find(screens.begin(), screens.end(), &FactsOf(mode->screen)) == screens.end())
+      screens.push_back(&FactsOf(mode->screen));
+  const Result<Done> prepared = PrepareScreens(picture, screens);
+  if (prepared) return std::nullopt;
+  picture.fitted.clear();
+  if (prepared.why().starts_with("not enough memory")) return std::nullopt;
+  return prepared.why();
+}
+
+// The picture in one mode, drawn and written, its failures reported; why the
+// picture cannot be read in any mode, where that is what failed.
+std::optional<std::string> WriteMode(BatchWork& work, const std::string& argument, LoadedPicture& picture,
+                                     const ModeFacts& mode) {
+  const std::string what = picture.name + " (" + std::string(mode.name) + ")";
+  const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode.screen));
+  if (!source) return source.why();
+  const Result<VideoAdapter> drawn = DrawInMode(work.settings, work.interrupts, *source, mode, work.line.look,
+                                                work.line.background, work.threads_each);
+  // An RGB file the road cannot read, the road cannot read in any mode.
+  if (!drawn && picture.is_rgb_file) return drawn.why();
+  if (!drawn) {
+    work.report.Failed(what, drawn.why());
+    return std::nullopt;
+  }
+  const Result<std::vector<ExportFile>> exported = ExportScreen(
+      *drawn, work.plan.format, work.line.scale, work.line.palettes,
+      NameOfOutput(work.plan, argument) + "." + std::string(mode.name), OutputTint(work.line), OutputCrt(work.line));
+  if (!exported)
+    work.report.Failed(what, exported.why());
+  else
+    WriteFiles(work, argument, mode, *exported);
+  return std::nullopt;
+}
+
 // One picture in every mode. Throws the RunEnd of a termination signal.
 void WritePicture(BatchWork& work, const std::string& argument) {
   LoadedPicture picture;
@@ -291,77 +375,31 @@ void WritePicture(BatchWork& work, const std::string& argument) {
   picture.signal_fd = work.interrupts.signal_fd;
   picture.treatment = work.line.treatment;
   picture.treatment.full_decoding = work.line.full_decoding;
-  if (const Result<Done> loaded = LoadPicture(picture); !loaded) {
-    work.report.Failed(picture.name, loaded.why());
-    for (size_t i = 0; i < work.modes.size(); ++i) work.report.Step(picture.name);
-    return;
-  }
   // A picture that cannot be read cannot be read for any mode: it is named
   // once, with the reason, and its modes are counted as done.
   const auto unreadable = [&](const std::string& why, size_t modes_left) {
     work.report.Failed(picture.name, why);
     for (size_t i = 0; i < modes_left; ++i) work.report.Step(picture.name);
   };
-  // Every screen the modes need, from one reading of the picture. Short of
-  // memory for all at once, they are made one by one below.
-  std::vector<const ScreenFacts*> screens;
-  for (const ModeFacts* mode : work.modes)
-    if (std::find(screens.begin(), screens.end(), &FactsOf(mode->screen)) == screens.end())
-      screens.push_back(&FactsOf(mode->screen));
-  if (const Result<Done> prepared = PrepareScreens(picture, screens); !prepared) {
-    picture.fitted.clear();
-    if (!prepared.why().starts_with("not enough memory")) {
-      unreadable(prepared.why(), work.modes.size());
-      return;
-    }
-  }
+  if (const Result<Done> loaded = LoadPicture(picture); !loaded) return unreadable(loaded.why(), work.modes.size());
+  // An animation written as a GIF keeps its frames; in any other file its
+  // first frame stands for it.
+  if (work.plan.format == ExportFormat::gif) CountFrames(picture);
+  const bool animated = picture.frames > 1;
+  if (const std::optional<std::string> why = animated ? std::nullopt : PrepareModeScreens(work, picture))
+    return unreadable(*why, work.modes.size());
   for (size_t mode_number = 0; mode_number < work.modes.size(); ++mode_number) {
-    const ModeFacts* mode = work.modes[mode_number];
+    const ModeFacts& mode = *work.modes[mode_number];
     if (work.stop) return;
-    const std::string what = picture.name + " (" + std::string(mode->name) + ")";
-    // Outputs that are all there already are not drawn again.
-    std::error_code ignored;
-    if (work.line.no_overwrite && !work.plan.to_stdout &&
-        std::filesystem::exists(std::filesystem::symlink_status(
-            PathOf(work.plan, argument, *mode, MainSuffix(work.plan.format), true), ignored)) &&
-        work.plan.format != ExportFormat::vram && work.line.palettes.empty()) {
+    const std::string what = picture.name + " (" + std::string(mode.name) + ")";
+    if (AllOutputsThere(work, argument, mode)) {
       work.report.Step(what);
       continue;
     }
-    const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode->screen));
-    if (!source) {
-      unreadable(source.why(), work.modes.size() - mode_number);
-      return;
-    }
-    const Result<VideoAdapter> drawn = DrawInMode(work.settings, work.interrupts, *source, *mode, work.line.look,
-                                                  work.line.background, work.threads_each);
-    // An RGB file the road cannot read, the road cannot read in any mode.
-    if (!drawn && picture.is_rgb_file) {
-      unreadable(drawn.why(), work.modes.size() - mode_number);
-      return;
-    }
-    if (!drawn) {
-      work.report.Failed(what, drawn.why());
-      work.report.Step(what);
-      continue;
-    }
-    std::vector<ExportFile> files;
-    try {
-      files = ExportScreen(*drawn, work.plan.format, work.line.scale, work.line.palettes,
-                           NameOfOutput(work.plan, argument) + "." + std::string(mode->name), OutputTint(work.line),
-                           OutputCrt(work.line));
-    } catch (const std::exception& error) {
-      work.report.Failed(what, error.what());
-      work.report.Step(what);
-      continue;
-    }
-    for (size_t i = 0; i < files.size(); ++i) {
-      const std::filesystem::path path = PathOf(work.plan, argument, *mode, files[i].suffix, i == 0);
-      std::string why_not;
-      if (!WriteWhole(work, argument, path, i == 0, files[i].bytes, why_not)) {
-        work.report.Failed(work.plan.to_stdout ? "standard output" : path.string(), why_not);
-        break;
-      }
+    if (animated) {
+      WriteAnimation(work, argument, picture, mode);
+    } else if (const std::optional<std::string> why = WriteMode(work, argument, picture, mode)) {
+      return unreadable(*why, work.modes.size() - mode_number);
     }
     work.report.Step(what);
   }
@@ -375,7 +413,8 @@ void Worker(BatchWork& work) {
     try {
       const std::string& argument = work.line.pictures[index];
       // Alone, a picture never waits for memory: its file is not looked into.
-      const MemoryHold hold(work.memory, work.parallel ? DecodingBytes(argument) : 0);
+      const MemoryHold hold(work.memory,
+                            work.parallel ? DecodingBytes(argument, work.plan.format == ExportFormat::gif) : 0);
       WritePicture(work, argument);
     } catch (const RunEnd& end) {
       std::lock_guard guard(work.end_lock);

@@ -1,7 +1,6 @@
 #include "cli/batch_memory.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,8 @@
 #include <vector>
 
 #include "format/picture_kinds.h"
+#include "io/process_memory.h"
+#include "show/export_animation.h"
 
 namespace retroview {
 namespace {
@@ -141,9 +142,18 @@ uint64_t HeifPixelBytes(const std::vector<uint8_t>& bytes) {
   return 6 * largest;
 }
 
+// Writing an animation holds, beside its frame's decoding, the screen the
+// frames so far compose (three bytes a pixel of the logical screen) and a
+// copy of it where a frame is to be undone, and the sample of fitted frames
+// the palette is chosen on.
+uint64_t AnimationBytes(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 10) return 0;
+  return 6 * uint64_t(Little16(bytes, 6)) * Little16(bytes, 8) + kAnimationSampleBytes;
+}
+
 }  // namespace
 
-uint64_t DecodingBytes(const std::string& path) {
+uint64_t DecodingBytes(const std::string& path, bool animation_kept) {
   if (path == "-") return 0;  // held already, in full, as it was read
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return 0;
@@ -161,7 +171,7 @@ uint64_t DecodingBytes(const std::string& path) {
     case PictureKind::png:
       return InterlacedPngBytes(bytes);
     case PictureKind::gif:
-      return InterlacedGifBytes(bytes);
+      return InterlacedGifBytes(bytes) + (animation_kept ? AnimationBytes(bytes) : 0);
     case PictureKind::webp:
       return file_bytes + WebpPixelBytes(bytes);
     case PictureKind::heic:
@@ -177,15 +187,7 @@ uint64_t DecodingBytes(const std::string& path) {
   }
 }
 
-uint64_t BatchMemoryBudget() {
-  const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
-  uint64_t memory =
-      pages > 0 && page_size > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size) : uint64_t(1) << 32;
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-    memory = std::min<uint64_t>(memory, limit.rlim_cur);
-  return memory / 2;
-}
+uint64_t BatchMemoryBudget() { return MemoryTheProcessMayHave() / 2; }
 
 MemoryHold::MemoryHold(MemoryBudget& budget, uint64_t bytes) : budget_(budget), bytes_(bytes) {
   if (bytes_ == 0) return;  // read row by row: never waits, never holds others up

@@ -6,7 +6,9 @@
 // and an interlaced PNG too (up to eight bytes a pixel), an interlaced GIF's
 // frame (a byte a pixel), a WebP (four) and a HEIC or AVIF (about six); the
 // BMP, TIFF, PCX, IFF, WebP, HEIC and AVIF decoders hold the file whole besides.
-// A WebP counts at its full size even where it is decoded smaller. Pictures
+// A WebP counts at its full size even where it is decoded smaller; an
+// animated GIF written as one holds its composed screen twice and a sample
+// of its frames. Pictures
 // are drawn in parallel only while the
 // sum of what they hold stays within half the memory the process may have
 // (the machine's memory, or the address-space limit where one is set); a
@@ -20,8 +22,9 @@ namespace retroview {
 
 // What decoding the picture holds at once, as far as its first bytes tell;
 // 0 for a picture read row by row (or one that cannot be read: the reading
-// then says why).
-uint64_t DecodingBytes(const std::string& path);
+// then says why). `animation_kept`: an animated GIF is written as one, each
+// later frame composed over those before (show/export_animation.h).
+uint64_t DecodingBytes(const std::string& path, bool animation_kept = false);
 
 // Half the memory the process may have.
 uint64_t BatchMemoryBudget();

@@ -390,7 +390,9 @@ constexpr Option<CommandLine> kOptions[] = {
     {'j', "jobs", V::required, "N", "pictures drawn at once (default: one a core)", nullptr, C::nothing, ApplyJobs},
     {0, "format", V::required, "F",
      "png (indexed, palette in colour-number order), pcx,\n"
-     "gif (indexed as well), or vram (the adapter's memory\n"
+     "gif (indexed as well; of an animated GIF, an animated\n"
+     "GIF of every frame with its delay, one palette for all),\n"
+     "or vram (the adapter's memory\n"
      "as BLOAD files, several a screen: -o must be a folder);\n"
      "the text modes also ans (ANSI escapes), bin (the cells)\n"
      "and xb (XBin), each with a SAUCE record or its font;\n"
@@ -517,7 +519,8 @@ std::string HelpText(std::string_view sample_folder) {
          "copies it to the clipboard (with xclip or wl-copy), M the\n"
          "monitor tint, I whole-number scaling, K the picture through the monitor,\n"
          "P pauses an animation and , and . step its frames, F the picture filling\n"
-         "the screen (cropped) or whole, F11 or Alt+Enter\n"
+         "the screen (cropped) or whole, Z the loupe (1:1, 2:1, 4:1 about the\n"
+         "pointer; the arrows or a drag move it, Esc ends it), F11 or Alt+Enter\n"
          "fullscreen, F1 or ? the keys, Esc or q ends.\n"
          "\n"
          "Settings (environment): RETROVIEW_ADAPTER, RETROVIEW_MONITOR,\n"

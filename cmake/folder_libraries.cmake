@@ -72,14 +72,18 @@ target_link_libraries(retroview_image PUBLIC retroview_pc)
 retroview_folder_library(retroview_display display)
 target_link_libraries(retroview_display PUBLIC retroview_pc)
 
-# The dialogue: its run control and its roads, which still reach into each
-# other (the roads draw through the display set-up), so each names the other.
-retroview_folder_library(retroview_control control)
+# The dialogue: what it and every road draw with (the viewer's state, the
+# display set-up, the BIOS calls), the roads on that, and its run control
+# (prompt, menu) on both.
+retroview_folder_library(retroview_control_setup control/setup)
+target_link_libraries(retroview_control_setup PUBLIC retroview_display retroview_image retroview_render_direct retroview_render_palette
+                      retroview_pc)
 retroview_folder_library(retroview_control_roads control/roads)
-target_link_libraries(retroview_control_roads PUBLIC retroview_control retroview_image retroview_render_direct
+target_link_libraries(retroview_control_roads PUBLIC retroview_control_setup retroview_image retroview_render_direct
                       retroview_render_palette retroview_render_text retroview_pc)
-target_link_libraries(retroview_control PUBLIC retroview_control_roads retroview_display retroview_image
-                      retroview_render_direct retroview_render_palette retroview_pc)
+retroview_folder_library(retroview_control control)
+target_link_libraries(retroview_control PUBLIC retroview_control_roads retroview_control_setup retroview_display
+                      retroview_image retroview_render_direct retroview_render_palette retroview_pc)
 
 # The text modes' files: the console's fonts.
 retroview_folder_library(retroview_text text)
@@ -95,7 +99,7 @@ target_link_libraries(retroview_show PUBLIC retroview_control retroview_picture 
 # Frames made of pixels: canvases, bitmap fonts, the contact sheet, the key
 # help and the messages laid over a screen.
 retroview_folder_library(retroview_frames frames)
-target_link_libraries(retroview_frames PUBLIC retroview_pc retroview_io)
+target_link_libraries(retroview_frames PUBLIC retroview_pc retroview_io retroview_render)
 
 # The studio, its loop and its surfaces: in a window, and in a terminal that
 # draws pictures.

@@ -1,7 +1,7 @@
 #pragma once
 // The driver and mode codes of each display mode, as the menu hands them to
 // the display set-up.
-#include "control/viewer.h"
+#include "control/setup/viewer.h"
 
 namespace retroview {
 

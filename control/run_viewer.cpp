@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "control/display_setup.h"
+#include "control/setup/display_setup.h"
 #include "control/menu.h"
 #include "control/picture_hint.h"
 #include "control/roads/road.h"
-#include "control/viewer.h"
+#include "control/setup/viewer.h"
 
 namespace retroview {
 namespace {

@@ -16,9 +16,7 @@ namespace {
 constexpr double kBow = 0.035;
 constexpr double kCornerRadius = 0.05;
 
-uint8_t EncodeByte(float light) {
-  return static_cast<uint8_t>(std::lround(255.0 * SrgbEncode(std::clamp(double(light), 0.0, 1.0))));
-}
+uint8_t EncodeByte(float light) { return SrgbByteOfLinear(double(light)); }
 
 }  // namespace
 

@@ -164,8 +164,7 @@ constexpr int kEncodeSteps = 4096;
 const std::array<uint8_t, kEncodeSteps>& EncodeTable() {
   static const std::array<uint8_t, kEncodeSteps> table = [] {
     std::array<uint8_t, kEncodeSteps> bytes{};
-    for (int i = 0; i < kEncodeSteps; ++i)
-      bytes[size_t(i)] = uint8_t(std::lround(255.0 * SrgbEncode(double(i) / (kEncodeSteps - 1))));
+    for (int i = 0; i < kEncodeSteps; ++i) bytes[size_t(i)] = SrgbByteOfLinear(double(i) / (kEncodeSteps - 1));
     return bytes;
   }();
   return table;

@@ -22,7 +22,7 @@ struct PictureFormat {
   std::string_view name{};                       // in messages: "is a PNG picture"
   std::string_view listed_name{};                // in the lists of formats read; empty: the name
   std::string_view note{};                       // after it in the help: "its first frame"
-  std::array<std::string_view, 4> extensions{};  // lower case, without the dot
+  std::array<std::string_view, 6> extensions{};  // lower case, without the dot
   std::array<std::string_view, 3> mime_types{};
   bool opened = true;            // read by the command line and rgbconv
   bool browser_decodes = false;  // the page has the browser decode it
@@ -83,12 +83,13 @@ inline constexpr std::array<PictureFormat, 15> kPictureFormats = {{
      .listed_name = "binary PPM/PGM",
      .extensions = {"ppm", "pgm", "pnm"},
      .mime_types = {"image/x-portable-pixmap", "image/x-portable-graymap", "image/x-portable-anymap"}},
-    // Text art: no signature (XBin's aside), told by its SAUCE record or
-    // else by these extensions; no MIME type is claimed (".bin" is anyone's).
+    // Text art: told by a signature (XBin, iCE Draw, TundraDraw), else by
+    // its SAUCE record or else by these extensions; no MIME type is claimed
+    // (".bin" is anyone's).
     {.kind = PictureKind::text_art,
      .name = "text art",
-     .listed_name = "ANSI/BIN/XBin text art",
-     .extensions = {"ans", "bin", "xb"},
+     .listed_name = "ANSI/BIN/XBin/ADF/IDF/TND text art",
+     .extensions = {"ans", "bin", "xb", "adf", "idf", "tnd"},
      .desktop_thumbnails = false},
     // The dialogue's own file, told by being none of the others.
     {.kind = PictureKind::rgb,

@@ -5,6 +5,8 @@
 
 #include "format/rgb_header.h"
 #include "pc/host/monitor_colors.h"
+#include "render/area_average.h"
+#include "render/srgb.h"
 
 namespace retroview {
 namespace {
@@ -75,38 +77,6 @@ std::vector<std::string> Wrapped(const std::string& text, size_t columns) {
   }
   if (!line.empty()) lines.push_back(line);
   return lines;
-}
-
-// sRGB to linear light and back, as the sRGB standard defines them.
-double Linear(uint8_t value) {
-  const double v = value / 255.0;
-  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-
-uint8_t Encoded(double linear) {
-  const double v = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
-  return static_cast<uint8_t>(std::clamp(std::lround(v * 255.0), 0L, 255L));
-}
-
-// For each of `out` pixels, the source pixels of `in` under it and how much
-// of each: the box of 1/out of the source's length, cut at pixel edges.
-struct Share {
-  int from = 0;
-  std::vector<double> weights;  // for from, from + 1, ...; they add up to 1
-};
-
-std::vector<Share> AreaShares(int in, int out) {
-  std::vector<Share> shares(static_cast<size_t>(out));
-  for (int i = 0; i < out; ++i) {
-    const double start = static_cast<double>(i) * in / out, end = static_cast<double>(i + 1) * in / out;
-    Share& share = shares[static_cast<size_t>(i)];
-    share.from = static_cast<int>(std::floor(start));
-    for (int p = share.from; p < in && p < end; ++p) {
-      const double covered = std::min<double>(end, p + 1) - std::max<double>(start, p);
-      share.weights.push_back(covered / (end - start));
-    }
-  }
-  return shares;
 }
 
 }  // namespace
@@ -214,34 +184,33 @@ Canvas ScreenColors(const VideoAdapter& screen, MonitorTint tint) {
 void AreaAverageInto(Canvas& canvas, const Canvas& picture, const TileRect& rect) {
   if (picture.width == 0 || picture.height == 0 || rect.width <= 0 || rect.height <= 0) return;
   std::array<double, 256> linear{};
-  for (int v = 0; v < 256; ++v) linear[static_cast<size_t>(v)] = Linear(static_cast<uint8_t>(v));
-  const std::vector<Share> across = AreaShares(picture.width, rect.width);
-  const std::vector<Share> down = AreaShares(picture.height, rect.height);
+  for (int v = 0; v < 256; ++v) linear[static_cast<size_t>(v)] = SrgbDecode(v / 255.0);
+  const std::vector<AreaTaps> across = PlanAreaAverage(picture.width, rect.width);
+  const std::vector<AreaTaps> down = PlanAreaAverage(picture.height, rect.height);
   // Across first, every picture row; then down.
   std::vector<double> rows(static_cast<size_t>(picture.height) * static_cast<size_t>(rect.width) * 3);
   for (int y = 0; y < picture.height; ++y)
     for (int x = 0; x < rect.width; ++x) {
-      const Share& share = across[static_cast<size_t>(x)];
-      double sum[3] = {0, 0, 0};
-      for (size_t k = 0; k < share.weights.size(); ++k) {
-        const uint32_t rgb = picture.at(share.from + static_cast<int>(k), y);
-        for (int c = 0; c < 3; ++c) sum[c] += share.weights[k] * linear[(rgb >> (16 - 8 * c)) & 0xFF];
+      const AreaTaps& taps = across[static_cast<size_t>(x)];
+      double* sum = &rows[(static_cast<size_t>(y) * static_cast<size_t>(rect.width) + static_cast<size_t>(x)) * 3];
+      for (size_t k = 0; k < taps.weights.size(); ++k) {
+        const uint32_t rgb = picture.at(taps.first + static_cast<int>(k), y);
+        for (int c = 0; c < 3; ++c) sum[c] += taps.shares[k] * linear[(rgb >> (16 - 8 * c)) & 0xFF];
       }
-      double* out = &rows[(static_cast<size_t>(y) * static_cast<size_t>(rect.width) + static_cast<size_t>(x)) * 3];
-      for (int c = 0; c < 3; ++c) out[c] = sum[c];
     }
   for (int y = 0; y < rect.height; ++y) {
-    const Share& share = down[static_cast<size_t>(y)];
+    const AreaTaps& taps = down[static_cast<size_t>(y)];
     for (int x = 0; x < rect.width; ++x) {
       double sum[3] = {0, 0, 0};
-      for (size_t k = 0; k < share.weights.size(); ++k) {
-        const double* in = &rows[(static_cast<size_t>(share.from) + k) * static_cast<size_t>(rect.width) * 3 +
+      for (size_t k = 0; k < taps.weights.size(); ++k) {
+        const double* in = &rows[(static_cast<size_t>(taps.first) + k) * static_cast<size_t>(rect.width) * 3 +
                                  static_cast<size_t>(x) * 3];
-        for (int c = 0; c < 3; ++c) sum[c] += share.weights[k] * in[c];
+        for (int c = 0; c < 3; ++c) sum[c] += taps.shares[k] * in[c];
       }
       const int cx = rect.x + x, cy = rect.y + y;
       if (cx < 0 || cy < 0 || cx >= canvas.width || cy >= canvas.height) continue;
-      canvas.at(cx, cy) = uint32_t{Encoded(sum[0])} << 16 | uint32_t{Encoded(sum[1])} << 8 | Encoded(sum[2]);
+      canvas.at(cx, cy) =
+          uint32_t{SrgbByteOfLinear(sum[0])} << 16 | uint32_t{SrgbByteOfLinear(sum[1])} << 8 | SrgbByteOfLinear(sum[2]);
     }
   }
 }

@@ -1,8 +1,9 @@
 #pragma once
-// What the command line's steps give back: the value, or why there is none,
-// in the command line's own words and without the picture's name (which
-// whoever says it puts in front). One shape for every step, so that a
-// failure is never a bool beside a string, nor an exception.
+// What a step gives back: the value, or why there is none, in the program's
+// own words and without the picture's name (which whoever says it puts in
+// front). One shape for every step of reading, drawing, saving and writing,
+// in picture/, capture/, show/ and every front end, so that a failure is
+// never a bool beside a string, nor an exception past the step.
 #include <string>
 #include <utility>
 #include <variant>

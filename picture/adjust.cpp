@@ -5,11 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/srgb.h"
+
 namespace retroview {
 namespace {
-
-double Decode(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-double Encode(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
 
 uint8_t ToByte(double c) { return uint8_t(std::lround(std::clamp(c, 0.0, 1.0) * 255)); }
 
@@ -25,7 +24,7 @@ AdjustTables MakeAdjustTables(const Adjustments& a) {
     c = std::clamp(c * a.brightness / 100.0, 0.0, 1.0);
     c = std::clamp((c - 0.5) * a.contrast / 100.0 + 0.5, 0.0, 1.0);
     tables.tone[size_t(v)] = ToByte(c);
-    tables.linear[size_t(v)] = Decode(c);
+    tables.linear[size_t(v)] = SrgbDecode(c);
   }
   return tables;
 }
@@ -40,9 +39,9 @@ void AdjustPixels(const AdjustTables& tables, uint8_t* rgb, size_t num_pixels) {
   for (size_t i = 0; i < num_pixels; ++i, rgb += 3) {
     const double r = tables.linear[rgb[0]], g = tables.linear[rgb[1]], b = tables.linear[rgb[2]];
     const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-    rgb[0] = ToByte(Encode(std::clamp(y + (r - y) * s, 0.0, 1.0)));
-    rgb[1] = ToByte(Encode(std::clamp(y + (g - y) * s, 0.0, 1.0)));
-    rgb[2] = ToByte(Encode(std::clamp(y + (b - y) * s, 0.0, 1.0)));
+    rgb[0] = SrgbByteOfLinear(y + (r - y) * s);
+    rgb[1] = SrgbByteOfLinear(y + (g - y) * s);
+    rgb[2] = SrgbByteOfLinear(y + (b - y) * s);
   }
 }
 

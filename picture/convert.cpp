@@ -157,7 +157,7 @@ std::unique_ptr<PictureDecoder> HoldWhole(PictureDecoder& decoder) {
 std::unique_ptr<PictureDecoder> OpenForFitting(PictureStream& stream, const Treatment& treatment,
                                                std::span<const ScreenFacts* const> screens) {
   const auto open = [&]() {
-    std::unique_ptr<PictureDecoder> opened = OpenPicture(stream, treatment.frame);
+    std::unique_ptr<PictureDecoder> opened = OpenPicture(stream, DecodeChoice{treatment.frame, treatment.text_rows});
     if (treatment.stored_pixel_shape) opened->pixel_shape = *treatment.stored_pixel_shape;
     return opened;
   };
@@ -235,7 +235,7 @@ void ConvertPicture(PictureStream& stream, const Conversion& conversion, Picture
   const std::unique_ptr<PictureDecoder> decoder =
       conversion.fit_screen != nullptr
           ? OpenForFitting(stream, conversion.treatment, std::span(&conversion.fit_screen, 1))
-          : OpenPicture(stream, conversion.treatment.frame);
+          : OpenPicture(stream, DecodeChoice{conversion.treatment.frame, conversion.treatment.text_rows});
   const int orientation = decoder->orientation;
   const bool turns = OrientationSwapsSides(orientation);
   const PictureSize full_upright = turns ? Swapped(decoder->size) : decoder->size;

@@ -14,6 +14,7 @@
 #include "picture/resample.h"
 #include "picture/rows.h"
 #include "picture/screen_shape.h"
+#include "picture/text_art.h"
 
 namespace retroview {
 
@@ -29,6 +30,8 @@ struct Treatment {
   bool full_decoding = false;
   // Of an animation, the frame taken (0 the first), as a player shows it.
   int frame = 0;
+  // Of text art taller than a screen, the rows a screen of it shows.
+  TextArtRows text_rows;
   // Whether a picture is fitted as a screen of the period (screen_shape.h).
   PixelRule pixels = PixelRule::automatic;
   // The pixels' shape where the picture's own file gave it but the bytes

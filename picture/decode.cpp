@@ -106,25 +106,31 @@ namespace {
 
 // The decoder of each kind the command line opens, from which OpenPicture
 // dispatches: a new format's decoder is one row.
-using OpenDecoder = std::unique_ptr<PictureDecoder> (*)(PictureStream& stream, PictureKind kind, int frame);
+using OpenDecoder = std::unique_ptr<PictureDecoder> (*)(PictureStream& stream, PictureKind kind,
+                                                        const DecodeChoice& choice);
 struct Decoder {
   PictureKind kind;
   OpenDecoder open;
 };
 constexpr std::array<Decoder, 12> kDecoders = {{
-    {PictureKind::png, [](PictureStream& stream, PictureKind, int) { return OpenPng(stream); }},
-    {PictureKind::jpeg, [](PictureStream& stream, PictureKind, int) { return OpenJpeg(stream); }},
-    {PictureKind::gif, [](PictureStream& stream, PictureKind, int frame) { return OpenGif(stream, frame); }},
-    {PictureKind::bmp, [](PictureStream& stream, PictureKind, int) { return OpenBmp(stream); }},
-    {PictureKind::tiff, [](PictureStream& stream, PictureKind, int) { return OpenTiff(stream); }},
-    {PictureKind::webp, [](PictureStream& stream, PictureKind, int) { return OpenWebp(stream); }},
-    {PictureKind::heic, [](PictureStream& stream, PictureKind kind, int) { return OpenHeif(stream, kind); }},
-    {PictureKind::avif, [](PictureStream& stream, PictureKind kind, int) { return OpenHeif(stream, kind); }},
-    {PictureKind::pcx, [](PictureStream& stream, PictureKind, int) { return OpenPcx(stream); }},
-    {PictureKind::ilbm, [](PictureStream& stream, PictureKind, int) { return OpenIlbm(stream); }},
-    {PictureKind::pnm, [](PictureStream& stream, PictureKind, int) { return OpenPnm(stream); }},
+    {PictureKind::png, [](PictureStream& stream, PictureKind, const DecodeChoice&) { return OpenPng(stream); }},
+    {PictureKind::jpeg, [](PictureStream& stream, PictureKind, const DecodeChoice&) { return OpenJpeg(stream); }},
+    {PictureKind::gif,
+     [](PictureStream& stream, PictureKind, const DecodeChoice& choice) { return OpenGif(stream, choice.frame); }},
+    {PictureKind::bmp, [](PictureStream& stream, PictureKind, const DecodeChoice&) { return OpenBmp(stream); }},
+    {PictureKind::tiff, [](PictureStream& stream, PictureKind, const DecodeChoice&) { return OpenTiff(stream); }},
+    {PictureKind::webp, [](PictureStream& stream, PictureKind, const DecodeChoice&) { return OpenWebp(stream); }},
+    {PictureKind::heic,
+     [](PictureStream& stream, PictureKind kind, const DecodeChoice&) { return OpenHeif(stream, kind); }},
+    {PictureKind::avif,
+     [](PictureStream& stream, PictureKind kind, const DecodeChoice&) { return OpenHeif(stream, kind); }},
+    {PictureKind::pcx, [](PictureStream& stream, PictureKind, const DecodeChoice&) { return OpenPcx(stream); }},
+    {PictureKind::ilbm, [](PictureStream& stream, PictureKind, const DecodeChoice&) { return OpenIlbm(stream); }},
+    {PictureKind::pnm, [](PictureStream& stream, PictureKind, const DecodeChoice&) { return OpenPnm(stream); }},
     {PictureKind::text_art,
-     [](PictureStream& stream, PictureKind, int) { return OpenTextArt(stream, *SniffTextArt(stream)); }},
+     [](PictureStream& stream, PictureKind, const DecodeChoice& choice) {
+       return OpenTextArt(stream, *SniffTextArt(stream), choice.text_rows);
+     }},
 }};
 
 constexpr const Decoder* DecoderOf(PictureKind kind) {
@@ -144,12 +150,17 @@ static_assert(EveryOpenedKindHasADecoder());
 }  // namespace
 
 std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream, int frame) {
+  return OpenPicture(stream, DecodeChoice{frame, {}});
+}
+
+std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream, const DecodeChoice& choice) {
   if (Peek(stream, 1).empty()) throw PictureError("is empty, not a picture");
   const PictureKind kind = SniffPicture(stream);
   // The RGB file, and the kinds known but not read, which it says as what
   // they are.
   const Decoder* const known = DecoderOf(kind);
-  std::unique_ptr<PictureDecoder> decoder = known != nullptr ? known->open(stream, kind, frame) : OpenRgb(stream, kind);
+  std::unique_ptr<PictureDecoder> decoder =
+      known != nullptr ? known->open(stream, kind, choice) : OpenRgb(stream, kind);
   decoder->full_size = decoder->size;
   if (!decoder->color.SaysNothing()) decoder = std::make_unique<SrgbRows>(std::move(decoder));
   return decoder;

@@ -96,6 +96,13 @@ PictureSize PixelShapeOfDensity(uint32_t across, uint32_t down);
 // `frame`: of an animation, the frame to be read (0 the first), composed
 // over those before it as a player shows it; other formats have only 0.
 std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream, int frame = 0);
+// What is read of a picture that holds more than one screen: an
+// animation's frame, the rows of text art a screen shows.
+struct DecodeChoice {
+  int frame = 0;
+  TextArtRows text_rows;
+};
+std::unique_ptr<PictureDecoder> OpenPicture(PictureStream& stream, const DecodeChoice& choice);
 
 std::unique_ptr<PictureDecoder> OpenPng(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenJpeg(PictureStream& stream);
@@ -108,6 +115,13 @@ int CountGifFrames(PictureStream& stream);
 // Each of those frames' delay, in hundredths of a second (0 where the file
 // gives none).
 std::vector<uint16_t> GifFrameDelays(PictureStream& stream);
+// Those delays, and how often the animation is played over where the file
+// says (its NETSCAPE2.0 block: 0 for ever); nothing: played once.
+struct GifTiming {
+  std::vector<uint16_t> delays;
+  std::optional<uint16_t> loop_count;
+};
+GifTiming ReadGifTiming(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenBmp(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenTiff(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenWebp(PictureStream& stream);
@@ -115,7 +129,8 @@ std::unique_ptr<PictureDecoder> OpenHeif(PictureStream& stream, PictureKind kind
 std::unique_ptr<PictureDecoder> OpenPcx(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenIlbm(PictureStream& stream);
 // Text art (ANSI, BinaryText, XBin) drawn as the VGA showed its cells.
-std::unique_ptr<PictureDecoder> OpenTextArt(PictureStream& stream, TextArtKind kind);
+// `rows`: those drawn, of art taller than a screen.
+std::unique_ptr<PictureDecoder> OpenTextArt(PictureStream& stream, TextArtKind kind, const TextArtRows& rows = {});
 // The text art a stream of no signature is, told by its SAUCE record or its
 // name where the stream lets it be (tells_text_art); nothing for none.
 std::optional<TextArtKind> SniffTextArt(PictureStream& stream);

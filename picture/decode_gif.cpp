@@ -11,20 +11,31 @@
 // its frames costs little more than they do. A huge logical screen that
 // its frames leave partly open is shown as their union (found in a first
 // pass over the packed frames), so that a frame costs what they span and
-// not what the screen claims.
+// not what the screen claims. A huge picture is handed on reduced to about
+// the size it is shown at, and the black between frames far apart then
+// costs nothing: in time too, a frame costs what its frames drew and what
+// is shown.
 
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "format/rgb_header.h"
+#include "picture/block_means.h"
 #include "picture/decode.h"
 
 namespace retroview {
 namespace {
+
+// A picture above this many pixels is huge: where it is the union of frames
+// far apart, what is around them is black and never drawn, and streaming it
+// would cost in proportion to a size the file only claims. Ordinary
+// animations stay far below it.
+constexpr int64_t kHugeScreenPixels = int64_t(1) << 24;
 
 int ReadFromStream(GifFileType* gif, GifByteType* out, int size) {
   auto* stream = static_cast<PictureStream*>(gif->UserData);
@@ -68,6 +79,10 @@ struct GifDecoder : PictureDecoder {
         int code = 0;
         GifByteType* block = nullptr;
         if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) Fail();
+        // An application block "NETSCAPE2.0" whose first sub-block is
+        // 1 says how often the animation is played over (0: for ever).
+        const bool loop_block = code == APPLICATION_EXT_FUNC_CODE && block != nullptr && block[0] == 11 &&
+                                std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0;
         if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
           GraphicsControlBlock control{};
           if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) {
@@ -76,8 +91,11 @@ struct GifDecoder : PictureDecoder {
             delay = control.DelayTime;
           }
         }
-        while (block != nullptr)
+        for (bool first = true; block != nullptr; first = false) {
           if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) Fail();
+          if (loop_block && first && block != nullptr && block[0] >= 3 && block[1] == 1)
+            loop_count = static_cast<uint16_t>(block[2] | block[3] << 8);
+        }
         continue;
       }
       if (record == IMAGE_DESC_RECORD_TYPE) {
@@ -117,9 +135,9 @@ struct GifDecoder : PictureDecoder {
   };
   Area OnScreen() const {
     const GifImageDesc& frame = gif->Image;
-    const int left = std::clamp(FrameLeft(), 0, size.width_px), top = std::clamp(FrameTop(), 0, size.height_px);
-    return {left, top, std::clamp(FrameLeft() + std::max(frame.Width, 0), left, size.width_px),
-            std::clamp(FrameTop() + std::max(frame.Height, 0), top, size.height_px)};
+    const int left = std::clamp(FrameLeft(), 0, shown.width_px), top = std::clamp(FrameTop(), 0, shown.height_px);
+    return {left, top, std::clamp(FrameLeft() + std::max(frame.Width, 0), left, shown.width_px),
+            std::clamp(FrameTop() + std::max(frame.Height, 0), top, shown.height_px)};
   }
 
   // Passes over the pixels of the frame just begun as they are packed,
@@ -136,7 +154,7 @@ struct GifDecoder : PictureDecoder {
   // The union of where the frames lie on the screen, from the frame just
   // begun to the last one that can be shown; right == left where none does.
   Area FramesUnion() {
-    Area all{size.width_px, size.height_px, 0, 0};
+    Area all{shown.width_px, shown.height_px, 0, 0};
     try {
       do {
         if (const Area area = OnScreen(); area.right > area.left && area.bottom > area.top)
@@ -220,13 +238,28 @@ struct GifDecoder : PictureDecoder {
         std::memcpy(&rgb[3 * size_t(x)], &tile[Offset(0, y)], 3 * size_t(pixels));
       }
     }
+
+    // The whole screen into `means`, the tiles drawn on alone: a part of a
+    // row for each tile and row, the rows of one block row at a time.
+    void AddTo(BlockMeans& means, int height, int denominator) const {
+      for (int top = 0; top < height;) {
+        const int bottom = std::min({height, (top / kTile + 1) * kTile, (top / denominator + 1) * denominator});
+        for (int column = 0; column < across; ++column) {
+          const std::vector<uint8_t>& tile = tiles[size_t(top / kTile) * size_t(across) + size_t(column)];
+          if (tile.empty()) continue;
+          const int x = column * kTile, right = std::min(width, x + kTile);
+          for (int y = top; y < bottom; ++y) means.Add(y, x, right, &tile[Offset(0, y)]);
+        }
+        top = bottom;
+      }
+    }
   };
 
   // The frames up to `wanted` (0: the first), each over what the one before
   // left: `composed` then holds frame `wanted` as shown. Starts with the
   // first frame's descriptor read.
   void Compose(int wanted) {
-    composed = Covered(size.width_px, size.height_px);
+    composed = Covered(shown.width_px, shown.height_px);
     Covered before;
     for (int number = 0;; ++number) {
       const GifImageDesc& frame = gif->Image;
@@ -258,7 +291,53 @@ struct GifDecoder : PictureDecoder {
     }
   }
 
+  // A huge picture is handed on at the size it is shown at, or twice it:
+  // by the largest whole reduction that leaves at least `hint.at_least`
+  // both ways, each pixel the mean of the block it stands for. Of frames
+  // far apart, only what they drew costs anything.
+  void ShrinkWhileDecoding(const DecodeHint& hint) override {
+    if (int64_t(shown.width_px) * shown.height_px <= kHugeScreenPixels) return;
+    reduction = std::max(1, std::min(shown.width_px / std::max(hint.at_least.width_px, 1),
+                                     shown.height_px / std::max(hint.at_least.height_px, 1)));
+    size = {ReducedSide(shown.width_px, reduction), ReducedSide(shown.height_px, reduction)};
+  }
+
+  // The first frame's rows on the screen into `means`, read as the frame
+  // comes (an interlaced one held first, as ReadRows holds it).
+  void AddFirstFrame(BlockMeans& means) {
+    const GifImageDesc& frame = gif->Image;
+    const std::vector<uint8_t> colors = FrameColors();
+    const Area area = OnScreen();
+    std::vector<uint8_t> rgb(RgbPixelBytes(std::max(area.right - area.left, 0), 1));
+    const auto add = [&](int y, const GifPixelType* on_screen) {
+      for (int x = area.left; x < area.right; ++x)
+        std::memcpy(&rgb[3 * size_t(x - area.left)], &colors[3 * size_t(on_screen[x - area.left])], 3);
+      means.Add(y, area.left, area.right, rgb.data());
+    };
+    if (frame.Interlace) {
+      const FrameRows interlaced = ReadWholeFrame(area);
+      if (area.right > area.left)
+        for (int y = area.top; y < area.bottom; ++y) add(y, interlaced.rows[size_t(y - area.top)].data());
+      return;
+    }
+    std::vector<GifPixelType> line(size_t(std::max(frame.Width, 0)));
+    for (int frame_y = 0; frame_y < frame.Height && frame_y + FrameTop() < shown.height_px; ++frame_y) {
+      if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) Fail();
+      const int y = frame_y + FrameTop();
+      if (y >= area.top && y < area.bottom && area.right > area.left) add(y, line.data() + (area.left - FrameLeft()));
+    }
+  }
+
   void ReadRows(RowSink& sink) override {
+    if (reduction > 1) {
+      BlockMeans means(shown, reduction, sink);
+      if (later_frame)
+        composed.AddTo(means, shown.height_px, reduction);
+      else
+        AddFirstFrame(means);
+      means.Finish();
+      return;
+    }
     if (later_frame) {
       std::vector<uint8_t> rgb(RgbPixelBytes(size.width_px, 1), 0);
       for (int y = 0; y < size.height_px; ++y) {
@@ -305,8 +384,11 @@ struct GifDecoder : PictureDecoder {
   int transparent = NO_TRANSPARENT_COLOR;
   int disposal = DISPOSAL_UNSPECIFIED;
   int delay = 0;                   // hundredths of a second the frame is shown for
+  std::optional<uint16_t> loop_count;  // of the application block met so far
   bool later_frame = false;        // composed, rather than read as it comes
   int origin_x = 0, origin_y = 0;  // where the picture starts on the logical screen
+  PictureSize shown;               // the picture's size before any reduction
+  int reduction = 1;               // handed on at 1/reduction of it (ShrinkWhileDecoding)
   Covered composed;
 };
 
@@ -321,17 +403,11 @@ void StartGif(GifDecoder& decoder) {
   decoder.ReadToFirstFrame();
 }
 
-// A logical screen above this many pixels, where its frames cover less of
-// it, is shown as the union of its frames: what is around them is black
-// and never drawn, and streaming it would cost in proportion to a size
-// the file only claims. Ordinary animations stay far below it.
-constexpr int64_t kHugeScreenPixels = int64_t(1) << 24;
-
 // The screen's part that the picture shows: the whole screen, or on a huge
 // one that its frames cover less of, their union. An input that cannot be
 // read twice (a pipe) is shown whole.
 void CropHugeScreen(GifDecoder& decoder) {
-  const PictureSize screen = decoder.size;
+  const PictureSize screen = decoder.shown;
   if (int64_t(screen.width_px) * screen.height_px <= kHugeScreenPixels || !CanReadAgain(decoder.stream)) return;
   const GifDecoder::Area all = decoder.FramesUnion();
   ReadAgain(decoder.stream);
@@ -340,7 +416,7 @@ void CropHugeScreen(GifDecoder& decoder) {
     return;
   decoder.origin_x = all.left;
   decoder.origin_y = all.top;
-  decoder.size = {all.right - all.left, all.bottom - all.top};
+  decoder.shown = decoder.size = {all.right - all.left, all.bottom - all.top};
 }
 
 }  // namespace
@@ -359,7 +435,7 @@ std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream, int frame_number)
   CheckSideLimits(frame.Width, frame.Height, "its first frame");
   if (frame.Width <= 0 || frame.Height <= 0 || frame.Left < 0 || frame.Top < 0)
     throw PictureError("not a readable GIF: its first frame has no pixels");
-  decoder->size = {width, height};
+  decoder->shown = decoder->size = {width, height};
   // Opens the file afresh where it crops: `frame` is not to be used after.
   CropHugeScreen(*decoder);
   // The aspect byte: a pixel's width over its height, (byte + 15) / 64.
@@ -375,23 +451,26 @@ std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream, int frame_number)
   return decoder;
 }
 
-std::vector<uint16_t> GifFrameDelays(PictureStream& stream) {
+GifTiming ReadGifTiming(PictureStream& stream) {
   GifDecoder decoder(stream);
   int error = 0;
   decoder.gif.reset(DGifOpen(&stream, ReadFromStream, &error));
-  std::vector<uint16_t> delays;
-  if (!decoder.gif) return delays;
+  GifTiming timing;
+  if (!decoder.gif) return timing;
   try {
     while (decoder.ReadToNextFrame()) {
+      timing.loop_count = decoder.loop_count;
       // A frame counts once its pixels are there to the end.
-      if (!decoder.PassOverPixels()) return delays;
-      delays.push_back(static_cast<uint16_t>(std::clamp(decoder.delay, 0, 0xFFFF)));
+      if (!decoder.PassOverPixels()) return timing;
+      timing.delays.push_back(static_cast<uint16_t>(std::clamp(decoder.delay, 0, 0xFFFF)));
     }
   } catch (const PictureError&) {
     // A damaged record ends the count: the frames before it can be shown.
   }
-  return delays;
+  return timing;
 }
+
+std::vector<uint16_t> GifFrameDelays(PictureStream& stream) { return ReadGifTiming(stream).delays; }
 
 int CountGifFrames(PictureStream& stream) { return static_cast<int>(GifFrameDelays(stream).size()); }
 

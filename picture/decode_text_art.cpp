@@ -32,9 +32,10 @@ struct TextArtDecoder : PictureDecoder {
 
 }  // namespace
 
-std::unique_ptr<PictureDecoder> OpenTextArt(PictureStream& stream, TextArtKind kind) {
+std::unique_ptr<PictureDecoder> OpenTextArt(PictureStream& stream, TextArtKind kind, const TextArtRows& rows) {
   const std::vector<uint8_t> file = ReadToEnd(stream);
   TextArt art = DecodeTextArt(file, kind);
+  KeepTextArtRows(art.screen, rows);
   GlyphFont font;
   if (art.font) {
     font = *art.font;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "format/rgb_header.h"
+#include "io/process_memory.h"
 #include "picture/decode.h"
 #include "picture/sample_math.h"
 
@@ -35,11 +36,37 @@ const char* StatusText(VP8StatusCode status) {
 
 [[noreturn]] void Refuse(const std::string& why) { throw PictureError("not a readable WebP: " + why); }
 
+// What decoding a picture stored at `stored` into rows of `decoded` holds
+// at the least: the rows, `channels` bytes a pixel, and for a lossless one
+// its pixels at the stored size, however small it is decoded (libwebp keeps
+// them whole, for the copies that reach back anywhere in them: a byte each
+// where they are colour numbers, else four).
+struct DecodingNeed {
+  PictureSize stored;
+  uint64_t bytes;
+};
+DecodingNeed NeedOf(PictureSize stored, PictureSize decoded, int channels, bool lossless) {
+  const auto pixels = [](PictureSize size) { return uint64_t(size.width_px) * uint64_t(size.height_px); };
+  return {stored, pixels(decoded) * uint64_t(channels) + (lossless ? pixels(stored) : 0)};
+}
+
+// Said of the size stored, which is what the memory goes to, not the
+// smaller one the rows are decoded at.
+[[noreturn]] void RefuseForMemory(const DecodingNeed& need) {
+  throw PictureError("not enough memory to decode a " + SizeText(need.stored.width_px, need.stored.height_px) +
+                     " WebP");
+}
+
+// A picture that needs more than the process may have is refused before
+// anything is decoded: at once, and said as wanting memory.
+void CheckMemoryFor(const DecodingNeed& need) {
+  if (need.bytes > MemoryTheProcessMayHave()) RefuseForMemory(need);
+}
+
 // A failed decoding: for want of memory said as such (the file is not to
 // blame), else the file's fault.
-[[noreturn]] void RefuseDecoding(VP8StatusCode status, PictureSize size, const std::string& what = "") {
-  if (status == VP8_STATUS_OUT_OF_MEMORY)
-    throw PictureError("not enough memory to decode a " + SizeText(size.width_px, size.height_px) + " WebP");
+[[noreturn]] void RefuseDecoding(VP8StatusCode status, const DecodingNeed& need, const std::string& what = "") {
+  if (status == VP8_STATUS_OUT_OF_MEMORY) RefuseForMemory(need);
   Refuse(what + StatusText(status));
 }
 
@@ -74,8 +101,10 @@ struct WebpDecoder : PictureDecoder {
       config.options.scaled_width = size.width_px;
       config.options.scaled_height = size.height_px;
     }
+    const DecodingNeed need = NeedOf(full_size, size, config.input.has_alpha ? 4 : 3, config.input.format == 2);
+    CheckMemoryFor(need);
     const VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
-    if (status != VP8_STATUS_OK) RefuseDecoding(status, size);
+    if (status != VP8_STATUS_OK) RefuseDecoding(status, need);
     const WebPRGBABuffer& out = config.output.u.RGBA;
     if (config.input.has_alpha) {
       HandOnRgba(out.rgba, size_t(out.stride), size, sink);
@@ -97,9 +126,13 @@ struct WebpDecoder : PictureDecoder {
     std::unique_ptr<WebPIterator, decltype(&WebPDemuxReleaseIterator)> release(&frame, &WebPDemuxReleaseIterator);
     config.output.colorspace = MODE_RGBA;
     config.options.use_threads = 0;
+    WebPBitstreamFeatures features{};
+    const bool lossless =
+        WebPGetFeatures(frame.fragment.bytes, frame.fragment.size, &features) == VP8_STATUS_OK && features.format == 2;
+    const DecodingNeed need = NeedOf({frame.width, frame.height}, {frame.width, frame.height}, 4, lossless);
+    CheckMemoryFor(need);
     const VP8StatusCode status = WebPDecode(frame.fragment.bytes, frame.fragment.size, &config);
-    if (status != VP8_STATUS_OK)
-      RefuseDecoding(status, {frame.width, frame.height}, "its first frame cannot be decoded: ");
+    if (status != VP8_STATUS_OK) RefuseDecoding(status, need, "its first frame cannot be decoded: ");
     const WebPRGBABuffer& out = config.output.u.RGBA;
     const int frame_width = config.output.width, frame_height = config.output.height;
     // The demuxer keeps a frame within the canvas; held to it all the same.

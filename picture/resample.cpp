@@ -5,30 +5,25 @@
 #include <cmath>
 
 #include "format/rgb_header.h"
+#include "render/area_average.h"
+#include "render/srgb.h"
 
 namespace retroview {
 namespace {
 
-// Output pixel i covers the source interval [i * src / dst, (i + 1) * src / dst).
-// Measured in units of 1 / dst, every end of that interval and of the source
-// pixels is an integer, so the overlaps, the weights, are exact integers and
-// so is their sum, src. The average of a pattern then comes out exactly, and
-// the sums are exact whatever order they are added in.
-AxisPlan PlanAreaAverage(int source_px, int output_px) {
+// The area average's whole weights, as doubles too for the scaling that
+// mixes them with bilinear ones.
+AxisPlan PlanAreaAxis(int source_px, int output_px) {
   AxisPlan plan;
   plan.divisor = source_px;
   plan.whole = true;
   plan.taps.resize(size_t(output_px));
-  for (int i = 0; i < output_px; ++i) {
-    const long long low = (long long)i * source_px;
-    const long long high = low + source_px;
-    Taps& taps = plan.taps[size_t(i)];
-    taps.first = int(low / output_px);
-    for (long long j = taps.first; j < source_px && j * output_px < high; ++j) {
-      const long long overlap = std::min(high, (j + 1) * output_px) - std::max(low, j * output_px);
-      taps.weights.push_back(double(overlap));
-      taps.whole_weights.push_back(uint32_t(overlap));
-    }
+  const std::vector<AreaTaps> area = PlanAreaAverage(source_px, output_px);
+  for (size_t i = 0; i < area.size(); ++i) {
+    Taps& taps = plan.taps[i];
+    taps.first = area[i].first;
+    taps.whole_weights = area[i].weights;
+    taps.weights.assign(taps.whole_weights.begin(), taps.whole_weights.end());
   }
   return plan;
 }
@@ -58,9 +53,7 @@ const std::array<uint16_t, 256>& LinearWordOfByte() {
   static const std::array<uint16_t, 256> table = [] {
     std::array<uint16_t, 256> words{};
     for (int v = 0; v < 256; ++v) {
-      const double c = v / 255.0;
-      const double linear = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-      words[size_t(v)] = uint16_t(std::lround(linear * 65535));
+      words[size_t(v)] = uint16_t(std::lround(SrgbDecode(v / 255.0) * 65535));
     }
     return words;
   }();
@@ -68,11 +61,7 @@ const std::array<uint16_t, 256>& LinearWordOfByte() {
 }
 
 // The nearest byte to a linear light given as a 16-bit number.
-uint8_t NearestByte(size_t word) {
-  const double linear = double(word) / 65535;
-  const double c = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
-  return uint8_t(std::clamp(std::lround(c * 255), 0L, 255L));
-}
+uint8_t NearestByte(size_t word) { return SrgbByteOfLinear(double(word) / 65535); }
 
 // NearestByte of every word. The bytes rise with the words, so each byte's
 // first word is found by halving, some 4,000 powers instead of 65,536: a
@@ -108,7 +97,7 @@ void AddWeighted(std::vector<double>& sums, double weight, const std::vector<dou
 }  // namespace
 
 AxisPlan PlanAxis(int source_px, int output_px) {
-  return output_px <= source_px ? PlanAreaAverage(source_px, output_px) : PlanBilinear(source_px, output_px);
+  return output_px <= source_px ? PlanAreaAxis(source_px, output_px) : PlanBilinear(source_px, output_px);
 }
 
 void SamplesInLight(FitLight light, const uint8_t* rgb, size_t samples, uint16_t* values) {

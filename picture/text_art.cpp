@@ -3,19 +3,22 @@
 #include <algorithm>
 
 #include "picture/picture.h"
+#include "picture/text_art_cells.h"
 
 namespace retroview {
 namespace {
+
+using text_art_detail::Cells;
+using text_art_detail::DecodeArtworx;
+using text_art_detail::DecodeIceDraw;
+using text_art_detail::DecodeTundraDraw;
+using text_art_detail::Little16;
 
 std::string Field(std::span<const uint8_t> bytes, size_t at, size_t size) {
   std::string text(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                    bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
   return text;
-}
-
-uint16_t Little16(std::span<const uint8_t> bytes, size_t at) {
-  return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
 }
 
 bool EndsWithExtension(std::string_view name, std::string_view extension) {
@@ -54,25 +57,6 @@ std::span<const uint8_t> DataOf(std::span<const uint8_t> file, const std::option
   if (end > 0 && file[end - 1] == 0x1A) --end;
   return file.first(end);
 }
-
-// The cells grow a row at a time as the art reaches down, up to the limit.
-struct Cells {
-  explicit Cells(int width) : columns(width) {}
-  int columns;
-  int rows = 0;
-  std::vector<TextCell> cells;
-  bool Reach(int row) {
-    if (row >= kMaxTextArtRows) return false;
-    if (row >= rows) {
-      rows = row + 1;
-      cells.resize(static_cast<size_t>(rows) * static_cast<size_t>(columns));
-    }
-    return true;
-  }
-  void Put(int column, int row, TextCell cell) {
-    if (Reach(row)) cells[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)] = cell;
-  }
-};
 
 int ColumnsOf(const std::optional<SauceRecord>& sauce, int fallback) {
   if (!sauce || sauce->type_info_1 == 0) return fallback;
@@ -186,10 +170,7 @@ Cells DecodeAnsi(std::span<const uint8_t> data, int columns) {
 
 Cells DecodeBinaryText(std::span<const uint8_t> data, int columns) {
   Cells out(columns);
-  const size_t row_bytes = 2 * static_cast<size_t>(columns);
-  const size_t rows = std::min<size_t>((data.size() + row_bytes - 1) / row_bytes, kMaxTextArtRows);
-  for (size_t i = 0; i + 1 < data.size() && i / row_bytes < rows; i += 2)
-    out.Put(static_cast<int>((i % row_bytes) / 2), static_cast<int>(i / row_bytes), TextCell{data[i], data[i + 1]});
+  text_art_detail::PutPairs(data, out);
   return out;
 }
 
@@ -208,14 +189,7 @@ void DecodeXbin(std::span<const uint8_t> data, TextArt& art, Cells& out) {
   size_t at = 11;
   if (flags & 0x01) {
     if (data.size() < at + 48) throw PictureError("is not a whole XBin file: its palette is cut short");
-    for (size_t c = 0; c < 16; ++c) {
-      uint32_t rgb = 0;
-      for (size_t k = 0; k < 3; ++k) {
-        const uint32_t level = data[at + 3 * c + k] & 63u;
-        rgb = rgb << 8 | (level << 2 | level >> 4);
-      }
-      art.colors[c] = rgb;
-    }
+    for (size_t c = 0; c < 16; ++c) art.colors[c] = text_art_detail::SixBitRgb(&data[at + 3 * c]);
     at += 48;
   }
   if (flags & 0x02) {
@@ -284,15 +258,24 @@ std::optional<SauceRecord> ReadSauce(std::span<const uint8_t> tail) {
 std::optional<TextArtKind> TextArtKindOf(std::span<const uint8_t> start, const std::optional<SauceRecord>& sauce,
                                          std::string_view name) {
   if (IsXbin(start)) return TextArtKind::xbin;
+  if (text_art_detail::IsIceDraw(start)) return TextArtKind::ice_draw;
+  if (text_art_detail::IsTundraDraw(start)) return TextArtKind::tundra_draw;
   if (sauce) {
-    // Character data as plain text or ANSI; BinaryText; XBin.
-    if (sauce->data_type == 1 && (sauce->file_type == 0 || sauce->file_type == 1)) return TextArtKind::ansi;
+    // SAUCE has no type for Artworx's files, which their programs record
+    // as character data or binary text: the name tells them from those.
+    const bool character_data = sauce->data_type == 1 && (sauce->file_type == 0 || sauce->file_type == 1);
+    if ((character_data || sauce->data_type == 5) && EndsWithExtension(name, ".adf")) return TextArtKind::artworx;
+    if (character_data) return TextArtKind::ansi;
+    if (sauce->data_type == 1 && sauce->file_type == 8) return TextArtKind::tundra_draw;
     if (sauce->data_type == 5) return TextArtKind::binary_text;
     return std::nullopt;
   }
-  if (EndsWithExtension(name, ".ans")) return TextArtKind::ansi;
-  if (EndsWithExtension(name, ".bin")) return TextArtKind::binary_text;
-  if (EndsWithExtension(name, ".xb")) return TextArtKind::xbin;
+  constexpr std::pair<std::string_view, TextArtKind> kExtensions[] = {
+      {".ans", TextArtKind::ansi},    {".bin", TextArtKind::binary_text}, {".xb", TextArtKind::xbin},
+      {".adf", TextArtKind::artworx}, {".idf", TextArtKind::ice_draw},    {".tnd", TextArtKind::tundra_draw},
+  };
+  for (const auto& [extension, kind] : kExtensions)
+    if (EndsWithExtension(name, extension)) return kind;
   return std::nullopt;
 }
 
@@ -315,6 +298,18 @@ TextArt DecodeTextArt(std::span<const uint8_t> file, TextArtKind kind) {
       if (!IsXbin(data)) throw PictureError("is not an XBin file: it does not begin with XBIN");
       DecodeXbin(data, art, cells);
       break;
+    case TextArtKind::artworx:
+      DecodeArtworx(data, art, cells);
+      break;
+    case TextArtKind::ice_draw:
+      if (!text_art_detail::IsIceDraw(data))
+        throw PictureError("is not an iCE Draw file: it does not begin with 04h \"1.\"");
+      DecodeIceDraw(data, art, cells);
+      break;
+    case TextArtKind::tundra_draw:
+      cells = Cells(ColumnsOf(art.sauce, 80));
+      DecodeTundraDraw(data, art, cells);
+      break;
   }
   if (cells.rows == 0) throw PictureError("is text art of no cells");
   if (art.sauce) {
@@ -329,6 +324,16 @@ TextArt DecodeTextArt(std::span<const uint8_t> file, TextArtKind kind) {
     art.look.cell_width = art.font_height == 16 || art.font_height == 8 ? 9 : 8;
   art.screen = TextScreen{cells.columns, cells.rows, std::move(cells.cells)};
   return art;
+}
+
+void KeepTextArtRows(TextScreen& screen, const TextArtRows& rows) {
+  if (rows.rows <= 0 || screen.rows <= 0) return;
+  const int first = std::clamp(rows.first_row, 0, screen.rows - 1);
+  const int kept = std::min(rows.rows, screen.rows - first);
+  const auto columns = static_cast<std::ptrdiff_t>(screen.columns);
+  screen.cells.erase(screen.cells.begin(), screen.cells.begin() + first * columns);
+  screen.cells.resize(static_cast<size_t>(kept * columns));
+  screen.rows = kept;
 }
 
 }  // namespace retroview

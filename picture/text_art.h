@@ -1,8 +1,9 @@
 #pragma once
-// Text art: ANSI (.ans), BinaryText (.bin) and XBin (.xb) files read into
-// the cells of a text screen, with what their SAUCE record says of them.
-// None but XBin has a signature: a file is told by its SAUCE record where
-// it has one, else by its name's extension.
+// Text art: ANSI (.ans), BinaryText (.bin), XBin (.xb), Artworx (.adf),
+// iCE Draw (.idf) and TundraDraw (.tnd) files read into the cells of a text
+// screen, with what their SAUCE record says of them. XBin, iCE Draw and
+// TundraDraw have a signature; the others are told by their SAUCE record
+// where they have one, else by their name's extension.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -15,7 +16,7 @@
 
 namespace retroview {
 
-enum class TextArtKind { ansi, binary_text, xbin };
+enum class TextArtKind { ansi, binary_text, xbin, artworx, ice_draw, tundra_draw };
 
 // The 128-byte record art files end with, "SAUCE00" first.
 struct SauceRecord {
@@ -30,8 +31,8 @@ inline constexpr size_t kSauceBytes = 128;
 // The record of the file's last 128 bytes, where they are one.
 std::optional<SauceRecord> ReadSauce(std::span<const uint8_t> tail);
 
-// What kind of text art a file is: by XBin's signature in `start`, its
-// SAUCE record, or (without a record) the extension of `name`.
+// What kind of text art a file is: by a signature in `start`, its SAUCE
+// record, or (without a record) the extension of `name`.
 std::optional<TextArtKind> TextArtKindOf(std::span<const uint8_t> start, const std::optional<SauceRecord>& sauce,
                                          std::string_view name);
 
@@ -39,6 +40,19 @@ std::optional<TextArtKind> TextArtKindOf(std::span<const uint8_t> start, const s
 // is refused.
 inline constexpr int kMaxTextArtRows = 10000;
 inline constexpr int kMaxTextArtColumns = 1000;
+
+// Of art taller than a screen, the rows of cells one screen of it shows:
+// `rows` of them from `first_row` (0 rows: every row), as a viewer scrolls
+// through it.
+struct TextArtRows {
+  int first_row = 0;
+  int rows = 0;
+  bool operator==(const TextArtRows&) const = default;
+};
+
+// The rows of the screen that `rows` keeps: from the first (within the
+// art), as many as there are up to its count.
+void KeepTextArtRows(TextScreen& screen, const TextArtRows& rows);
 
 struct TextArt {
   TextScreen screen;

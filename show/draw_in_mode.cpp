@@ -8,7 +8,7 @@
 
 #include "control/mode_choice.h"
 #include "control/roads/road.h"
-#include "control/viewer.h"
+#include "control/setup/viewer.h"
 #include "display/bgi_drivers.h"
 #include "pc/host/memory_host.h"
 #include "show/auto_background.h"
@@ -79,6 +79,7 @@ Result<VideoAdapter> DrawInMode(MachineSettings settings, const Interrupts& inte
   viewer->look = look;
   viewer->threads = std::max(threads, 1);
   viewer->color_numbers = source.color_numbers;
+  if (source.memory) viewer->palette_sample = source.palette_sample;
   if (mode.color_select >= 0)
     viewer->background = background == kAutoBackground ? ChooseBackground(source, mode) : background & 0x0F;
   if (const ProgramEnd end = RunRoad(*viewer); !end.Done()) return Failure{FailureOfEnd(end)};

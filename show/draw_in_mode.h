@@ -22,6 +22,9 @@ struct PictureSource {
   std::string path;  // on the host's disk; empty when in memory
   MemoryFile memory;
   std::vector<uint32_t> color_numbers;  // an indexed picture's palette, in order (Viewer::color_numbers)
+  // Of a frame of an animation in memory, the frames its colours are
+  // counted on (Viewer::palette_sample); empty for a picture alone.
+  MemoryFile palette_sample;
 };
 
 // A termination signal that arrives meanwhile ends the run: it is thrown on

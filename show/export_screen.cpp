@@ -1,5 +1,7 @@
 #include "show/export_screen.h"
 
+#include <iterator>
+
 #include "capture/export_gif.h"
 #include "capture/export_palette.h"
 #include "capture/export_pcx.h"
@@ -89,7 +91,11 @@ std::vector<uint8_t> CrtPng(const VideoAdapter& screen, MonitorTint tint, int sc
   return CanvasPng(picture);
 }
 
-std::vector<ExportFile> ExportScreen(const VideoAdapter& shown, ExportFormat format, int scale,
+namespace {
+
+// The encoders say why a file cannot be made by throwing: ExportScreen turns
+// that into its failure.
+std::vector<ExportFile> EncodeScreen(const VideoAdapter& shown, ExportFormat format, int scale,
                                      std::span<const PaletteFile> palettes, const std::string& name, MonitorTint tint,
                                      const CrtOutput& crt) {
   const VideoAdapter screen = TintedScreen(shown, tint);
@@ -118,6 +124,18 @@ std::vector<ExportFile> ExportScreen(const VideoAdapter& shown, ExportFormat for
       files.push_back({MainSuffix(format), ScreenXbin(screen)});
       break;
   }
+  std::vector<ExportFile> palette_files = PaletteFiles(shown, palettes, name, tint);
+  files.insert(files.end(), std::make_move_iterator(palette_files.begin()),
+               std::make_move_iterator(palette_files.end()));
+  return files;
+}
+
+}  // namespace
+
+std::vector<ExportFile> PaletteFiles(const VideoAdapter& shown, std::span<const PaletteFile> palettes,
+                                     const std::string& name, MonitorTint tint) {
+  const VideoAdapter screen = TintedScreen(shown, tint);
+  std::vector<ExportFile> files;
   for (const PaletteFile palette : palettes) {
     switch (palette) {
       case PaletteFile::gpl:
@@ -137,6 +155,16 @@ std::vector<ExportFile> ExportScreen(const VideoAdapter& shown, ExportFormat for
     }
   }
   return files;
+}
+
+Result<std::vector<ExportFile>> ExportScreen(const VideoAdapter& shown, ExportFormat format, int scale,
+                                             std::span<const PaletteFile> palettes, const std::string& name,
+                                             MonitorTint tint, const CrtOutput& crt) {
+  try {
+    return EncodeScreen(shown, format, scale, palettes, name, tint, crt);
+  } catch (const std::exception& error) {
+    return Failure{error.what()};
+  }
 }
 
 }  // namespace retroview

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "capture/export_vram.h"
+#include "io/result.h"
 #include "pc/hardware/video_adapter.h"
 #include "pc/host/settings.h"
 
@@ -54,9 +55,13 @@ std::vector<uint8_t> CrtPng(const VideoAdapter& screen, MonitorTint tint, int sc
 // Every file of the screen, the picture's first (through the monitor where
 // `crt` says) and then a palette file of each of `palettes`, in the
 // monitor's tint; `name` (NAME.MODE) names the palette inside a palette file
-// that has a name. Throws std::exception when a file cannot be encoded.
-std::vector<ExportFile> ExportScreen(const VideoAdapter& screen, ExportFormat format, int scale,
-                                     std::span<const PaletteFile> palettes, const std::string& name,
-                                     MonitorTint tint = MonitorTint::white, const CrtOutput& crt = {});
+// that has a name. Fails, saying why, where a file cannot be encoded.
+Result<std::vector<ExportFile>> ExportScreen(const VideoAdapter& screen, ExportFormat format, int scale,
+                                             std::span<const PaletteFile> palettes, const std::string& name,
+                                             MonitorTint tint = MonitorTint::white, const CrtOutput& crt = {});
+
+// The palette files alone, as ExportScreen writes them.
+std::vector<ExportFile> PaletteFiles(const VideoAdapter& screen, std::span<const PaletteFile> palettes,
+                                     const std::string& name, MonitorTint tint = MonitorTint::white);
 
 }  // namespace retroview

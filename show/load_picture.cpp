@@ -11,6 +11,7 @@
 #include "picture/decode.h"
 #include "picture/input_stream.h"
 #include "picture/picture.h"
+#include "picture/picture_reading.h"
 #include "picture/screen_file.h"
 #include "show/text_fonts.h"
 
@@ -21,16 +22,8 @@ namespace {
 // (`short_of_memory` where memory ran out), and a signal that ended it
 // thrown on as its RunEnd.
 template <typename Read>
-Result<Done> Reading(const LoadedPicture& picture, const char* short_of_memory, Read&& read) {
-  try {
-    return read();
-  } catch (const PictureError& error) {
-    return Failure{error.what()};
-  } catch (const PictureInterrupted&) {
-    EndByPendingTermination(Interrupts{picture.signal_fd});
-  } catch (const std::bad_alloc&) {
-    return Failure{short_of_memory};
-  }
+auto Reading(const LoadedPicture& picture, const char* short_of_memory, Read&& read) -> decltype(read()) {
+  return ReadingPicture(picture.signal_fd, short_of_memory, std::forward<Read>(read));
 }
 
 // Standard input's bytes, which can be read only once. An RGB file's header
@@ -92,19 +85,28 @@ std::optional<Result<std::vector<uint8_t>>> VramSetAsPng(const LoadedPicture& pi
   const VramScreen set = ScreenOfVramSet(
       suffix,
       [&](const std::string& file_suffix) {
-        std::optional<std::vector<uint8_t>> bytes;
-        try {
-          PictureStream file;
-          OpenPictureStream(base + file_suffix, picture.signal_fd, file);
-          bytes = ReadToEnd(file);
-        } catch (const PictureError&) {
-          // A file missing from the set is said as what the set lacks.
-        }
-        return bytes;
+        // A file missing from the set is said as what the set lacks.
+        Result<std::vector<uint8_t>> bytes =
+            Reading(picture, "not enough memory to read it", [&]() -> Result<std::vector<uint8_t>> {
+              PictureStream file;
+              OpenPictureStream(base + file_suffix, picture.signal_fd, file);
+              return ReadToEnd(file);
+            });
+        return bytes ? std::optional<std::vector<uint8_t>>(std::move(*bytes)) : std::nullopt;
       },
       text_mode, fonts);
   if (!set.screen) return Result<std::vector<uint8_t>>(Failure{set.why_not});
   return Result<std::vector<uint8_t>>(ScreenPng(*set.screen));
+}
+
+// Text art's cells, decoded once from the whole file (such files are small):
+// what does not decode is said now, as for any picture whose header is wrong.
+void TakeTextArt(LoadedPicture& picture, PictureStream& stream) {
+  const std::optional<TextArtKind> kind = SniffTextArt(stream);
+  if (!kind) return;
+  auto art = std::make_shared<const TextArt>(DecodeTextArt(ReadToEnd(stream), *kind));
+  picture.color_numbers.assign(art->colors.begin(), art->colors.end());
+  picture.text_art = std::move(art);
 }
 
 }  // namespace
@@ -129,7 +131,10 @@ Result<Done> LoadPicture(LoadedPicture& picture) {
     // reads it.
     if (const Result<Done> taken = TakeKind(picture, kind, Peek(stream, kPictureKindBytes), stream.known_size); !taken)
       return taken;
-    if (!picture.is_rgb_file) picture.color_numbers = PictureColorNumbers(stream);
+    if (kind == PictureKind::text_art)
+      TakeTextArt(picture, stream);
+    else if (!picture.is_rgb_file)
+      picture.color_numbers = PictureColorNumbers(stream);
     return Done{};
   });
 }
@@ -147,27 +152,30 @@ Result<Done> LoadPictureBytes(LoadedPicture& picture, std::vector<uint8_t> bytes
     picture.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
     PictureStream held;
     OpenPictureStream(std::span<const uint8_t>(*picture.bytes), held);
-    picture.color_numbers = PictureColorNumbers(held);
+    if (kind == PictureKind::text_art)
+      TakeTextArt(picture, held);
+    else
+      picture.color_numbers = PictureColorNumbers(held);
     return Done{};
   });
 }
 
 void CountFrames(LoadedPicture& picture) {
   if (picture.kind != PictureKind::gif || !picture.load_failure.empty()) return;
-  try {
+  // A failure is said when the picture is shown.
+  (void)Reading(picture, "not enough memory to read it", [&picture]() -> Result<Done> {
     PictureStream stream;
     if (picture.bytes != nullptr)
       OpenPictureStream(std::span<const uint8_t>(*picture.bytes), stream);
     else
       OpenPictureStream(picture.argument, picture.signal_fd, stream);
-    std::vector<uint16_t> delays = GifFrameDelays(stream);
-    picture.frames = std::max(static_cast<int>(delays.size()), 1);
-    if (picture.frames > 1) picture.frame_delays = std::make_shared<const std::vector<uint16_t>>(std::move(delays));
-  } catch (const PictureError&) {
-    // Said when the picture is shown.
-  } catch (const PictureInterrupted&) {
-    EndByPendingTermination(Interrupts{picture.signal_fd});
-  }
+    GifTiming timing = ReadGifTiming(stream);
+    picture.frames = std::max(static_cast<int>(timing.delays.size()), 1);
+    picture.loop_count = timing.loop_count;
+    if (picture.frames > 1)
+      picture.frame_delays = std::make_shared<const std::vector<uint16_t>>(std::move(timing.delays));
+    return Done{};
+  });
 }
 
 std::string NameWithFrame(const LoadedPicture& picture) {

@@ -10,6 +10,7 @@
 #include "format/picture_kinds.h"
 #include "format/screens.h"
 #include "picture/convert.h"
+#include "picture/text_art.h"
 #include "show/draw_in_mode.h"
 
 namespace retroview {
@@ -34,11 +35,17 @@ struct LoadedPicture {
   int frames = 1;                       // of the animation whose frame treatment.frame it is
   // Each frame's delay in hundredths of a second, where there are several.
   std::shared_ptr<const std::vector<uint16_t>> frame_delays;
+  // How often the animation is played over, as its file says (0: for
+  // ever); nothing: once.
+  std::optional<uint16_t> loop_count;
   // Found beside the one picture given, in its folder: looked at (LoadPicture,
   // CountFrames) only when first shown.
   bool beside_given = false;
   bool looked_at = true;
   std::vector<uint32_t> color_numbers;  // an indexed picture's palette, in order
+  // Text art's cells, read once: a text mode shows them as they are, and
+  // the record the art ends with names its title and author.
+  std::shared_ptr<const TextArt> text_art;
 };
 
 // Looks at the picture's first bytes (reads standard input whole for "-"),

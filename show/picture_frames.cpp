@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "picture/input_stream.h"
+#include "picture/picture_reading.h"
 
 namespace retroview {
 
@@ -13,13 +14,11 @@ Result<Canvas> OriginalOf(LoadedPicture& picture, Screen screen) {
   if (!source) return Failure{source.why()};
   if (source->memory != nullptr) return OriginalCanvas(*source->memory, facts.width_px, facts.height_px);
   // An RGB file on the disk, which the road reads as it comes.
-  try {
+  return ReadingPicture(picture.signal_fd, "not enough memory to read it", [&]() -> Result<Canvas> {
     PictureStream stream;
     OpenPictureStream(source->path, picture.signal_fd, stream);
     return OriginalCanvas(ReadToEnd(stream), facts.width_px, facts.height_px);
-  } catch (const std::exception& error) {
-    return Failure{error.what()};
-  }
+  });
 }
 
 Canvas SheetOfPicture(ScreenCache& cache, size_t picture, MonitorTint tint, const StudioFonts& fonts, int width,

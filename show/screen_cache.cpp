@@ -8,8 +8,10 @@
 #include <optional>
 
 #include "picture/picture.h"
+#include "picture/picture_reading.h"
 #include "picture/screen_file.h"
 #include "show/draw_in_mode.h"
+#include "show/text_art_screen.h"
 
 namespace retroview {
 namespace {
@@ -28,17 +30,15 @@ bool IsRegularFile(const std::string& path) {
 // screen alone, on the calling thread, which looks at no signals.
 Result<MemoryFile> FitAlone(const std::shared_ptr<const std::vector<uint8_t>>& bytes, const std::string& argument,
                             const ScreenFacts& screen, const Treatment& treatment) {
-  try {
-    return MemoryFile(std::make_shared<const std::vector<uint8_t>>(
+  MemoryFile file;
+  const Result<Done> fitted = ReadingPicture(-1, "not enough memory to fit it to the screen", [&]() -> Result<Done> {
+    file = std::make_shared<const std::vector<uint8_t>>(
         bytes != nullptr ? RgbFileForScreen(std::span<const uint8_t>(*bytes), screen, treatment)
-                         : RgbFileForScreen(argument, screen, -1, treatment)));
-  } catch (const PictureError& error) {
-    return Failure{error.what()};
-  } catch (const std::bad_alloc&) {
-    return Failure{"not enough memory to fit it to the screen"};
-  } catch (const PictureInterrupted&) {
-    return Failure{"interrupted"};
-  }
+                         : RgbFileForScreen(argument, screen, -1, treatment));
+    return Done{};
+  });
+  if (!fitted) return Failure{fitted.why()};
+  return file;
 }
 
 // The screen of a mode drawn from the file it is fitted to.
@@ -78,7 +78,15 @@ ScreenCache::ScreenCache(std::vector<LoadedPicture>& pictures, ShowRequest reque
       looks_{{request_.look, 0}} {}
 
 ScreenCache::Key ScreenCache::KeyOf(size_t picture, const ModeFacts& mode) const {
-  return {picture, IndexOfMode(mode), generation_, pictures_[picture].treatment.frame};
+  return KeyOf(picture, mode, pictures_[picture].treatment.frame);
+}
+
+ScreenCache::Key ScreenCache::KeyOf(size_t picture, const ModeFacts& mode, int frame) const {
+  const LoadedPicture& shown = pictures_[picture];
+  // Rows past the last full screen show what the last full screen shows.
+  const int text_row =
+      shown.text_art ? std::min(shown.treatment.text_rows.first_row, LastTextArtRow(*shown.text_art, mode)) : 0;
+  return {picture, IndexOfMode(mode), generation_, frame, text_row};
 }
 
 // Forgets the screens and fitted files of pictures not shown for a while;
@@ -90,8 +98,7 @@ void ScreenCache::KeepRecent(size_t picture) {
   while (recent_.size() > kKeptPictures) {
     const size_t gone = recent_.back();
     recent_.pop_back();
-    std::erase_if(drawn_,
-                  [gone](const auto& entry) { return std::get<0>(entry.first) == gone && entry.second.screen; });
+    std::erase_if(drawn_, [gone](const auto& entry) { return entry.first.picture == gone && entry.second.screen; });
     ahead_.Drop(gone);
     if (pictures_[gone].bytes == nullptr) pictures_[gone].fitted.clear();
   }
@@ -105,15 +112,22 @@ const DrawnScreen& ScreenCache::Screen(size_t picture_index, const ModeFacts& mo
   DrawnScreen result;
   if (!picture.load_failure.empty()) {
     result.failure = picture.load_failure;
+  } else if (picture.text_art && mode.road == Road::text) {
+    // Its cells as they are: no fitting, no choosing, and quickly done.
+    if (Result<VideoAdapter> screen =
+            TextArtInMode(request_.settings, *picture.text_art, key.text_row, mode, request_.look.bright_background))
+      result.screen = std::move(*screen);
+    else
+      result.failure = screen.why();
+    if (!result.screen && failed_) failed_(picture, mode, result.failure);
   } else {
     const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode.screen));
     if (!source) {
       result.failure = source.why();
-    } else if (Result<VideoAdapter> screen =
-                   ahead_.Take({picture_index, IndexOfMode(mode), generation_, picture.treatment.frame}, [&] {
-                     return DrawInMode(request_.settings, interrupts_, *source, mode, request_.look,
-                                       request_.background, threads_here_);
-                   })) {
+    } else if (Result<VideoAdapter> screen = ahead_.Take(key, [&] {
+                 return DrawInMode(request_.settings, interrupts_, *source, mode, request_.look, request_.background,
+                                   threads_here_);
+               })) {
       result.screen = std::move(*screen);
     } else {
       result.failure = screen.why();
@@ -124,8 +138,7 @@ const DrawnScreen& ScreenCache::Screen(size_t picture_index, const ModeFacts& mo
 }
 
 bool ScreenCache::Has(size_t picture, const ModeFacts& mode) const {
-  return drawn_.contains(KeyOf(picture, mode)) ||
-         ahead_.Has({picture, IndexOfMode(mode), generation_, pictures_[picture].treatment.frame});
+  return drawn_.contains(KeyOf(picture, mode)) || ahead_.Has(KeyOf(picture, mode));
 }
 
 bool ScreenCache::DrawnAhead(size_t picture) const { return drawn_ahead_for_ == std::pair(picture, generation_); }
@@ -142,14 +155,14 @@ void ScreenCache::DrawAhead(size_t picture_index, const ModeFacts& shown) {
   std::vector<std::pair<const ScreenFacts*, std::shared_ptr<FitOnce>>> fits;  // one a screen size
   for (size_t step = 1; step < kModes.size(); ++step) {
     const ModeFacts& mode = kModes[(IndexOfMode(shown) + step) % kModes.size()];
-    if (Has(picture_index, mode)) continue;
-    const ScreenKey key{picture_index, IndexOfMode(mode), generation_, picture.treatment.frame};
+    // Text art's text screens are drawn when asked for, in no time.
+    if (Has(picture_index, mode) || (picture.text_art && mode.road == Road::text)) continue;
     const ScreenFacts& screen = FactsOf(mode.screen);
     if (!picture.is_rgb_file && !HasFitted(picture, screen)) {
       if (!readable_again) continue;
       auto fit = std::find_if(fits.begin(), fits.end(), [&](const auto& f) { return SameSize(*f.first, screen); });
       if (fit == fits.end()) fit = fits.insert(fits.end(), {&screen, std::make_shared<FitOnce>()});
-      ahead_.Queue(key,
+      ahead_.Queue(KeyOf(picture_index, mode),
                    [request = request_, argument = picture.argument, name = picture.name, bytes = picture.bytes,
                     color_numbers = picture.color_numbers, treatment = picture.treatment, &mode, &screen,
                     once = fit->second]() -> Result<VideoAdapter> {
@@ -161,7 +174,7 @@ void ScreenCache::DrawAhead(size_t picture_index, const ModeFacts& shown) {
     }
     const Result<PictureSource> source = SourceForScreen(picture, screen);
     if (!source || (source->memory == nullptr && !IsRegularFile(source->path))) continue;
-    ahead_.Queue(key, [request = request_, source = *source, &mode] {
+    ahead_.Queue(KeyOf(picture_index, mode), [request = request_, source = *source, &mode] {
       return DrawInMode(request.settings, Interrupts{}, source, mode, request.look, request.background);
     });
   }
@@ -195,13 +208,13 @@ void ScreenCache::DrawFramesAhead(size_t picture_index, const ModeFacts& mode) {
   const int shown = picture.treatment.frame, frames = picture.frames;
   const auto near = [&](int frame) { return (frame - shown + frames) % frames <= kFramesAhead; };
   std::erase_if(drawn_, [&](const auto& entry) {
-    return std::get<0>(entry.first) == picture_index && entry.second.screen && !near(std::get<3>(entry.first));
+    return entry.first.picture == picture_index && entry.second.screen && !near(entry.first.frame);
   });
   if (picture.bytes == nullptr && !IsRegularFile(picture.argument)) return;
   for (int step = 1; step <= std::min(kFramesAhead, frames - 1); ++step) {
     const int frame = (shown + step) % frames;
-    const ScreenKey key{picture_index, IndexOfMode(mode), generation_, frame};
-    if (drawn_.contains({picture_index, IndexOfMode(mode), generation_, frame}) || ahead_.Has(key)) continue;
+    const ScreenKey key = KeyOf(picture_index, mode, frame);
+    if (drawn_.contains(key) || ahead_.Has(key)) continue;
     ahead_.Queue(key, FrameDrawing(request_, picture, frame, mode));
   }
 }
@@ -227,12 +240,15 @@ void ScreenCache::SetLook(const PictureLook& look, bool keep_others) {
 void ScreenCache::SetFitting(const Treatment& treatment) {
   Treatment asked = treatment;
   asked.frame = request_.treatment.frame;
+  asked.text_rows = request_.treatment.text_rows;
   if (asked == request_.treatment) return;
   request_.treatment = asked;
   for (LoadedPicture& picture : pictures_) {
     const int frame = picture.treatment.frame;
+    const TextArtRows text_rows = picture.treatment.text_rows;
     picture.treatment = asked;
     picture.treatment.frame = frame;
+    picture.treatment.text_rows = text_rows;
     picture.fitted.clear();
   }
   drawn_.clear();

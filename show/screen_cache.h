@@ -23,8 +23,9 @@
 namespace retroview {
 
 // One picture in one mode (of an animation, the frame the picture is
-// fitted for, treatment.frame): the screen the road left, or why there is
-// none.
+// fitted for, treatment.frame; of text art taller than a screen, the rows
+// from treatment.text_rows.first_row): the screen the road left, or why
+// there is none.
 struct DrawnScreen {
   std::optional<VideoAdapter> screen;
   std::string failure;
@@ -72,9 +73,10 @@ class ScreenCache {
   LoadedPicture& Add(LoadedPicture picture);
 
  private:
-  using Key = std::tuple<size_t, size_t, uint64_t, int>;  // picture, mode, look, frame
+  using Key = ScreenKey;
   void KeepRecent(size_t picture);
   Key KeyOf(size_t picture, const ModeFacts& mode) const;
+  Key KeyOf(size_t picture, const ModeFacts& mode, int frame) const;
 
   std::vector<LoadedPicture>& pictures_;
   ShowRequest request_;

@@ -30,6 +30,7 @@ struct ScreenKey {
   size_t picture = 0, mode = 0;
   uint64_t generation = 0;  // of the look the screen is drawn with
   int frame = 0;            // of an animation
+  int text_row = 0;         // of text art taller than a screen, the row at its top
   auto operator<=>(const ScreenKey&) const = default;
 };
 

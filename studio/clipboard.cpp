@@ -38,26 +38,20 @@ constexpr std::chrono::seconds kHolderPatience{3};
 
 }  // namespace
 
-std::string CopyPngToClipboard(const std::vector<uint8_t>& png, std::string& why_not) {
+Result<std::string> CopyPngToClipboard(const std::vector<uint8_t>& png) {
   const Holder holder = FindHolder();
-  if (holder.path.empty()) {
-    why_not = "no clipboard program is installed (xclip or wl-copy)";
-    return "";
-  }
+  if (holder.path.empty()) return Failure{"no clipboard program is installed (xclip or wl-copy)"};
   // A socket rather than a pipe, so that a holder that goes away early is
   // an error here, not SIGPIPE.
   int ends[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-    why_not = std::string("cannot start ") + holder.name + ": " + std::strerror(errno);
-    return "";
-  }
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    return Failure{std::string("cannot start ") + holder.name + ": " + std::strerror(errno)};
   int error = 0;
   const pid_t pid = StartProgram(holder.path, holder.args, ends[1], -1, error);
   close(ends[1]);
   if (pid < 0) {
     close(ends[0]);
-    why_not = std::string("cannot start ") + holder.name + ": " + std::strerror(error);
-    return "";
+    return Failure{std::string("cannot start ") + holder.name + ": " + std::strerror(error)};
   }
   size_t sent = 0;
   while (sent < png.size()) {
@@ -72,14 +66,8 @@ std::string CopyPngToClipboard(const std::vector<uint8_t>& png, std::string& why
   pid_t ended = 0;
   while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < give_up)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (sent < png.size()) {
-    why_not = holder.name + " did not take the picture";
-    return "";
-  }
-  if (ended == pid && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
-    why_not = holder.name + " failed";
-    return "";
-  }
+  if (sent < png.size()) return Failure{holder.name + " did not take the picture"};
+  if (ended == pid && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) return Failure{holder.name + " failed"};
   // Still running: it keeps the picture itself, as a holder without its
   // background mode does; it ends when another takes the clipboard.
   return holder.name;

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "io/result.h"
+
 namespace retroview {
 
-// Puts the PNG on the clipboard. Returns the program that holds it
-// ("xclip"), or "" with `why_not`.
-std::string CopyPngToClipboard(const std::vector<uint8_t>& png, std::string& why_not);
+// Puts the PNG on the clipboard. Gives the program that holds it ("xclip").
+Result<std::string> CopyPngToClipboard(const std::vector<uint8_t>& png);
 
 }  // namespace retroview

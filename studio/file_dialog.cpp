@@ -42,18 +42,14 @@ FileDialog::~FileDialog() {
 
 std::string FileDialogProgram() { return ProgramOnPath("zenity"); }
 
-bool StartFileDialog(FileDialog& dialog, std::string& why_not) {
-  if (dialog.Open()) return true;
+Result<Done> StartFileDialog(FileDialog& dialog) {
+  if (dialog.Open()) return Done{};
   const std::string program = FileDialogProgram();
-  if (program.empty()) {
-    why_not = "no file dialog on this desktop (zenity is not installed): drop a picture onto the window";
-    return false;
-  }
+  if (program.empty())
+    return Failure{"no file dialog on this desktop (zenity is not installed): drop a picture onto the window"};
   int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
-    why_not = std::string("cannot start the file dialog: ") + std::strerror(errno);
-    return false;
-  }
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0)
+    return Failure{std::string("cannot start the file dialog: ") + std::strerror(errno)};
   int failed = 0;
   const pid_t pid = StartProgram(program,
                                  {program, "--file-selection", "--title=retroview: open a picture",
@@ -62,13 +58,12 @@ bool StartFileDialog(FileDialog& dialog, std::string& why_not) {
   close(pipe_fds[1]);
   if (failed != 0) {
     close(pipe_fds[0]);
-    why_not = std::string("cannot start the file dialog: ") + std::strerror(failed);
-    return false;
+    return Failure{std::string("cannot start the file dialog: ") + std::strerror(failed)};
   }
   dialog.pid = pid;
   dialog.fd = pipe_fds[0];
   dialog.answer.clear();
-  return true;
+  return Done{};
 }
 
 std::optional<std::string> TakeFileDialogAnswer(FileDialog& dialog) {

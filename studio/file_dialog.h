@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "io/result.h"
+
 namespace retroview {
 
 struct FileDialog {
@@ -22,8 +24,9 @@ struct FileDialog {
 // The file dialog program found on the PATH, or "".
 std::string FileDialogProgram();
 
-// Starts the dialog; false (and why) where there is none or it cannot start.
-bool StartFileDialog(FileDialog& dialog, std::string& why_not);
+// Starts the dialog (where it is not open yet); fails where there is none or
+// it cannot start.
+Result<Done> StartFileDialog(FileDialog& dialog);
 
 // What the dialog has answered by now: nothing while it is still open; once
 // it is closed the path chosen, or "" when none was.

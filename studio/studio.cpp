@@ -16,6 +16,7 @@
 #include "capture/screenshot.h"
 #include "frames/canvas.h"
 #include "frames/canvas_png.h"
+#include "frames/loupe_canvas.h"
 #include "frames/studio_frames.h"
 #include "io/exit_status.h"
 #include "io/host_line.h"
@@ -30,6 +31,7 @@
 #include "show/export_screen.h"
 #include "show/picture_frames.h"
 #include "show/screen_cache.h"
+#include "show/text_art_screen.h"
 #include "studio/clipboard.h"
 #include "studio/file_dialog.h"
 #include "studio/studio_keys.h"
@@ -102,6 +104,23 @@ void TakeFrame(Studio& studio, const StudioView& shown, bool played) {
   picture.fitted.clear();
 }
 
+// The rows of text art the view scrolled to are those the picture is drawn
+// and fitted in, within the art in the mode shown.
+void TakeTextRow(Studio& studio) {
+  StudioView& view = studio.view;
+  if (studio.Pictures().empty()) return;
+  LoadedPicture& picture = studio.Pictures()[view.picture];
+  view.last_text_row = picture.text_art ? LastTextArtRow(*picture.text_art, studio.Mode()) : 0;
+  view.text_row = std::min(view.text_row, view.last_text_row);
+  if (!picture.text_art) return;
+  // The text screens are drawn from the same first row, each in its own
+  // count of rows.
+  const TextArtRows rows = GraphicsTextArtRows(*picture.text_art, view.text_row);
+  if (picture.treatment.text_rows == rows) return;
+  picture.treatment.text_rows = rows;
+  picture.fitted.clear();
+}
+
 // An animation plays while its screen is shown in a mode.
 bool Plays(const Studio& studio) {
   if (studio.Pictures().empty()) return false;
@@ -138,10 +157,25 @@ std::optional<Canvas> OriginalOf(Studio& studio, Screen shown_on) {
   return std::move(*original);
 }
 
+// Of text art, what its record says and, where it is taller than the
+// screen, the rows shown: "“Title” by Author, 80 columns, rows 26-50 of 60".
+std::string TextArtShown(const Studio& studio, const TextArt& art) {
+  std::string shown = SauceShown(art);
+  const StudioView& view = studio.view;
+  if (view.page == StudioPage::screen && view.last_text_row > 0) {
+    const int first = view.text_row + 1, last = view.text_row + TextArtScreenRows(art, studio.Mode());
+    shown += (shown.empty() ? "" : ", ") + std::string("rows ") + std::to_string(first) + "\u2013" +
+             std::to_string(last) + " of " + std::to_string(art.screen.rows);
+  }
+  return shown;
+}
+
 std::string Title(const Studio& studio) {
   if (studio.Pictures().empty()) return WindowTitle({"open a picture"});
   const LoadedPicture& picture = studio.Pictures()[studio.view.picture];
   std::string named = NameWithFrame(picture);
+  if (picture.text_art)
+    if (const std::string art = TextArtShown(studio, *picture.text_art); !art.empty()) named += ", " + art;
   if (studio.view.paused && picture.frames > 1) named += " (paused)";
   // The place in the list, where it holds more than one given: not in the
   // folder a picture given alone brought.
@@ -198,10 +232,17 @@ void ShowFrame(Studio& studio) {
     return ShowWhole(studio, MessageCanvas({"cannot show " + ShownText(NameWithFrame(studio.Pictures()[view.picture])),
                                             ShownText(drawn.failure)},
                                            studio.fonts, width, height));
+  // The loupe shows the screen's own pixels in its blocks (the original's,
+  // while Space is held, in the same blocks at the same place).
+  const LoupePlacement loupe = LoupeShown(view);
   if (view.holding_original) {
-    if (std::optional<Canvas> original = OriginalOf(studio, studio.Mode().screen))
+    if (std::optional<Canvas> original = OriginalOf(studio, studio.Mode().screen)) {
+      if (loupe.block.x > 0) return ShowWhole(studio, LoupeCanvas(*original, loupe, width, height));
       return studio.surface.ShowPicture(*original);
+    }
   }
+  if (loupe.block.x > 0)
+    return ShowWhole(studio, LoupeCanvas(ScreenColors(*drawn.screen, view.tint), loupe, width, height));
   if (view.help) return ShowWhole(studio, ScreenCanvas(*drawn.screen, view.tint, width, height));
   studio.surface.ShowScreen(*drawn.screen, view.tint);
 }
@@ -215,26 +256,22 @@ void SaveShown(Studio& studio) {
                             " cannot be made: " + choice.not_made);
   const std::string& folder = choice.folder;
   const std::string& picture = studio.Pictures()[studio.view.picture].argument;
-  std::string error, path;
-  int width = 0, height = 0;
+  const auto say = [&studio](const Result<std::string>& saved, const std::string& tried, int width, int height) {
+    Tell(studio, saved
+                     ? "saved " + ShownText(*saved) + " (" + std::to_string(width) + "x" + std::to_string(height) + ")"
+                     : "cannot save " + ShownText(tried) + ": " + saved.why());
+  };
   if (studio.view.page == StudioPage::sheet) {
     const Canvas sheet = SheetOf(studio);
-    width = sheet.width;
-    height = sheet.height;
-    path = SavePngUnderFreeName(CanvasPng(sheet), folder, picture, "sheet", studio.interrupts.signal_fd, error);
-    if (path.empty()) error = "cannot save " + ShownText(FreeSaveName(folder, picture, "sheet")) + ": " + error;
-  } else {
-    const DrawnScreen& drawn = studio.Shown();
-    if (!drawn.screen) return Tell(studio, "nothing to save: " + drawn.failure);
-    const BlockFactors block = ScreenshotBlock(*drawn.screen, kSavedScale);
-    width = drawn.screen->width_px * block.x;
-    height = drawn.screen->height_px * block.y;
-    path = SaveUnderFreeName(*drawn.screen, folder, picture, studio.Mode(), studio.interrupts.signal_fd, error);
-    if (path.empty()) error = "cannot save " + ShownText(FreeSaveName(folder, picture, studio.Mode())) + ": " + error;
+    return say(SavePngUnderFreeName(CanvasPng(sheet), folder, picture, "sheet", studio.interrupts.signal_fd),
+               FreeSaveName(folder, picture, "sheet"), sheet.width, sheet.height);
   }
-  Tell(studio, path.empty()
-                   ? error
-                   : "saved " + ShownText(path) + " (" + std::to_string(width) + "x" + std::to_string(height) + ")");
+  const DrawnScreen& drawn = studio.Shown();
+  if (!drawn.screen) return Tell(studio, "nothing to save: " + drawn.failure);
+  const BlockFactors block = ScreenshotBlock(*drawn.screen, kSavedScale);
+  say(SaveUnderFreeName(*drawn.screen, folder, picture, studio.Mode(), studio.interrupts.signal_fd),
+      FreeSaveName(folder, picture, studio.Mode()), drawn.screen->width_px * block.x,
+      drawn.screen->height_px * block.y);
 }
 
 // Ctrl+C: what S saves, onto the desktop's clipboard.
@@ -245,13 +282,14 @@ void CopyShown(Studio& studio) {
   } else {
     const DrawnScreen& drawn = studio.Shown();
     if (!drawn.screen) return Tell(studio, "nothing to copy: " + drawn.failure);
-    png = ScreenPng(*drawn.screen, kSavedScale);
+    Result<std::vector<uint8_t>> saved = SavedScreenPng(*drawn.screen);
+    if (!saved) return Tell(studio, "cannot copy to the clipboard: " + saved.why());
+    png = std::move(*saved);
   }
-  std::string why_not;
-  const std::string holder = CopyPngToClipboard(png, why_not);
-  Tell(studio, holder.empty() ? "cannot copy to the clipboard: " + why_not
-                              : std::string(studio.view.page == StudioPage::sheet ? "all modes" : "the screen") +
-                                    " copied to the clipboard (" + holder + ")");
+  const Result<std::string> holder = CopyPngToClipboard(png);
+  Tell(studio, !holder ? "cannot copy to the clipboard: " + holder.why()
+                       : std::string(studio.view.page == StudioPage::sheet ? "all modes" : "the screen") +
+                             " copied to the clipboard (" + *holder + ")");
 }
 
 // Decoded, fitted and adjusted as the pictures of the command line are.
@@ -330,7 +368,7 @@ bool Answer(Studio& studio, const WindowInput& input) {
         OpenDropped(studio, step.path);
         break;
       case StudioAction::ask_for_picture:
-        if (std::string why_not; !StartFileDialog(studio.dialog, why_not)) Tell(studio, why_not);
+        if (const Result<Done> started = StartFileDialog(studio.dialog); !started) Tell(studio, started.why());
         break;
     }
     if (studio.view.ended) return false;
@@ -386,11 +424,14 @@ void CountAnimationFrames(std::vector<LoadedPicture>& pictures) {
   for (LoadedPicture& picture : pictures) CountFrames(picture);
 }
 
-Result<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const ShowRequest& request, const Interrupts& interrupts,
-                         std::span<const ModeFacts* const> modes, StudioSurface& surface) {
-  CountAnimationFrames(pictures);
+namespace {
+
+// What the studio shows first: the first mode, the machine and look the
+// request asks for, on the surface's frame.
+StudioView FirstView(size_t pictures, const ShowRequest& request, std::span<const ModeFacts* const> modes,
+                     const StudioSurface& surface) {
   StudioView first;
-  first.pictures = pictures.size();
+  first.pictures = pictures;
   first.mode = IndexOfMode(*modes.front());
   if (modes.size() > 1)
     for (const ModeFacts* mode : modes) first.listed_modes.push_back(IndexOfMode(*mode));
@@ -404,6 +445,42 @@ Result<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const ShowRequest
   first.cover = request.treatment.cover;
   first.window_width = surface.FrameWidth();
   first.window_height = surface.FrameHeight();
+  return first;
+}
+
+// Answers the surface until the user ends the studio; a signal's RunEnd
+// is thrown on.
+void AnswerUntilTheEnd(Studio& studio) {
+  ShowFrame(studio);
+  Show(studio, studio.view);
+  for (;;) {
+    const StudioView shown = studio.view;
+    if (!Answer(studio, studio.surface.Pump())) break;
+    TakeDialogAnswer(studio);
+    // A key that moved the frame comes before playing on from it.
+    const bool played = studio.view.frame == shown.frame && Play(studio, std::chrono::steady_clock::now());
+    TakeFrame(studio, shown, played);
+    TakeTextRow(studio);
+    if (studio.view.frame != shown.frame || studio.view.picture != shown.picture)
+      studio.cache.DrawFramesAhead(studio.view.picture, studio.Mode());
+    if (!studio.view.message.empty() && std::chrono::steady_clock::now() >= studio.message_until)
+      studio.view.message.clear();
+    if (studio.view == shown && studio.view.message == studio.overlay_shown) {
+      if (TimeToDrawAhead(studio))
+        studio.cache.DrawAhead(studio.view.picture, studio.Mode());
+      else
+        WaitAFrame(studio.interrupts, studio.surface);
+    } else
+      Show(studio, shown);
+  }
+  WriteLastScreenshot(studio);
+}
+
+}  // namespace
+
+Result<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const ShowRequest& request, const Interrupts& interrupts,
+                         std::span<const ModeFacts* const> modes, StudioSurface& surface) {
+  CountAnimationFrames(pictures);
   bool any_failed = false;
   // A picture that cannot be shown in a mode is said once.
   Studio* told = nullptr;
@@ -412,40 +489,19 @@ Result<RunEnd> RunStudio(std::vector<LoadedPicture>& pictures, const ShowRequest
                       Tell(*told, ShownText(NameWithFrame(picture)) + " (" + std::string(mode.name) + "): " + why);
                       told->any_failed = true;
                     });
-  Studio studio{cache, interrupts, surface, first, LoadStudioFonts(), any_failed};
+  Studio studio{cache,     interrupts, surface, FirstView(pictures.size(), request, modes, surface), LoadStudioFonts(),
+                any_failed};
   told = &studio;
+  TakeTextRow(studio);
   if (!pictures.empty()) {
     studio.view.frames = static_cast<size_t>(std::max(pictures.front().frames, 1));
     if (pictures.front().frame_delays != nullptr)
       studio.frame_due = std::chrono::steady_clock::now() + FrameDelay(*pictures.front().frame_delays, 0);
   }
-  if (const Result<Done> opened = surface.Open(Title(studio)); !opened) {
-    return Failure{opened.why()};
-  }
+  if (const Result<Done> opened = surface.Open(Title(studio)); !opened) return Failure{opened.why()};
   studio.title_shown = Title(studio);
   try {
-    ShowFrame(studio);
-    Show(studio, studio.view);
-    for (;;) {
-      const StudioView shown = studio.view;
-      if (!Answer(studio, surface.Pump())) break;
-      TakeDialogAnswer(studio);
-      // A key that moved the frame comes before playing on from it.
-      const bool played = studio.view.frame == shown.frame && Play(studio, std::chrono::steady_clock::now());
-      TakeFrame(studio, shown, played);
-      if (studio.view.frame != shown.frame || studio.view.picture != shown.picture)
-        cache.DrawFramesAhead(studio.view.picture, studio.Mode());
-      if (!studio.view.message.empty() && std::chrono::steady_clock::now() >= studio.message_until)
-        studio.view.message.clear();
-      if (studio.view == shown && studio.view.message == studio.overlay_shown) {
-        if (TimeToDrawAhead(studio))
-          cache.DrawAhead(studio.view.picture, studio.Mode());
-        else
-          WaitAFrame(interrupts, surface);
-      } else
-        Show(studio, shown);
-    }
-    WriteLastScreenshot(studio);
+    AnswerUntilTheEnd(studio);
   } catch (const RunEnd& end) {
     return end;
   }

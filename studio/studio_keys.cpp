@@ -11,7 +11,16 @@ constexpr StudioKey kStudioKeys[] = {
     {StudioCommand::mode, {}, "", "the display modes"},
     {StudioCommand::next_mode, {{{'n', 0}}}, "N", "the next mode, through all of them"},
     {StudioCommand::sheet, {{{kKeyTab, 0}}}, "Tab", "all modes side by side"},
+    // Scrolling on the sheet's line, so that the help still fits the
+    // window in its largest letters (Home and End are named elsewhere).
+    {StudioCommand::line_up, {{{kKeyUp, 0}}}, "Up Down", "scroll tall art", true},
+    {StudioCommand::line_down, {{{kKeyDown, 0}}}, "", ""},
+    {StudioCommand::art_top, {{{kKeyHome, 0}}}, "", ""},
+    {StudioCommand::art_end, {{{kKeyEnd, 0}}}, "", ""},
     {StudioCommand::original, {{{' ', 0}}}, "Space", "the original, while held"},
+    // On the original's line, so that the help still fits the window in its
+    // largest letters; the arrows and the drag are said when the loupe comes.
+    {StudioCommand::loupe, {{{'z', 0}}}, "Z", "loupe 1:1, 2:1, 4:1", true},
     {StudioCommand::previous, {{{kKeyLeft, 0}, {kKeyPageUp, 0}}}, "Left, Right", "previous, next picture"},
     {StudioCommand::next, {{{kKeyRight, 0}, {kKeyPageDown, 0}}}, "", ""},
     // An animation's keys on the pictures' line, so that the help still fits

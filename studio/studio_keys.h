@@ -38,6 +38,13 @@ enum class StudioCommand : uint8_t {
   previous_frame,
   next_frame,
   cover,  // the picture covering the screen, cropped, or whole with black bars
+  loupe,  // the screen enlarged about the pointer: 1:1, 2:1, 4:1, off
+  // Text art taller than a screen: a row of cells up or down, to its top
+  // or its end.
+  line_up,
+  line_down,
+  art_top,
+  art_end,
 };
 
 // A key and the modifiers among Ctrl, Alt and the Windows key held with it

@@ -69,51 +69,44 @@ std::string FreeSaveName(const std::string& folder, const std::string& picture, 
   return FreeSaveName(folder, picture, mode.name);
 }
 
-std::string SaveUnderFreeName(const VideoAdapter& screen, const std::string& folder, const std::string& picture,
-                              const ModeFacts& mode, int interrupt_fd, std::string& error,
-                              const std::function<void(const std::string& name)>& before_final_step) {
-  std::vector<uint8_t> png;
+Result<std::vector<uint8_t>> SavedScreenPng(const VideoAdapter& screen) {
   try {
-    png = ScreenPng(screen, kSavedScale);
+    return ScreenPng(screen, kSavedScale);
   } catch (const std::exception& failure) {
-    error = failure.what();
-    return "";
+    return Failure{failure.what()};
   }
-  return SavePngUnderFreeName(png, folder, picture, mode.name, interrupt_fd, error, before_final_step);
 }
 
-std::string SavePngUnderFreeName(const std::vector<uint8_t>& png, const std::string& folder, const std::string& picture,
-                                 std::string_view what, int interrupt_fd, std::string& error,
-                                 const std::function<void(const std::string& name)>& before_final_step) {
+Result<std::string> SaveUnderFreeName(const VideoAdapter& screen, const std::string& folder, const std::string& picture,
+                                      const ModeFacts& mode, int interrupt_fd,
+                                      const std::function<void(const std::string& name)>& before_final_step) {
+  const Result<std::vector<uint8_t>> png = SavedScreenPng(screen);
+  if (!png) return Failure{png.why()};
+  return SavePngUnderFreeName(*png, folder, picture, mode.name, interrupt_fd, before_final_step);
+}
+
+Result<std::string> SavePngUnderFreeName(const std::vector<uint8_t>& png, const std::string& folder,
+                                         const std::string& picture, std::string_view what, int interrupt_fd,
+                                         const std::function<void(const std::string& name)>& before_final_step) {
   OutputRules rules;
   rules.no_overwrite = true;
   rules.interrupt_fd = interrupt_fd;
   OutputFile file;
   int number = FirstFreeNumber(folder, picture, what);
   while (!OpenOutputFile(SaveName(folder, picture, what, number), rules, file)) {
-    if (!file.failure.exists || number >= kMaxSaveNumber) {
-      error = DescribeFailure(file.failure);
-      return "";
-    }
+    if (!file.failure.exists || number >= kMaxSaveNumber) return Failure{DescribeFailure(file.failure)};
     ++number;
   }
-  if (!WriteOutputFile(file, png.data(), png.size())) {
-    error = DescribeFailure(file.failure);
-    return "";
-  }
+  if (!WriteOutputFile(file, png.data(), png.size())) return Failure{DescribeFailure(file.failure)};
   // The temporary lies in the folder already: each try gives it a name, and
   // a name taken by then has been taken by someone else.
   for (; number <= kMaxSaveNumber; ++number) {
     file.final_path = SaveName(folder, picture, what, number);
     if (before_final_step) before_final_step(file.final_path);
     if (CommitOutputFile(file)) return file.final_path;
-    if (!file.failure.exists) {
-      error = DescribeFailure(file.failure);
-      return "";
-    }
+    if (!file.failure.exists) return Failure{DescribeFailure(file.failure)};
   }
-  error = "no free name for it";
-  return "";
+  return Failure{"no free name for it"};
 }
 
 }  // namespace retroview

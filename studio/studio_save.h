@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "format/modes.h"
+#include "io/result.h"
 #include "pc/hardware/video_adapter.h"
 
 namespace retroview {
@@ -30,18 +31,21 @@ std::string FreeSaveName(const std::string& folder, const std::string& picture, 
 // The same with WHAT in the place of the mode's name (NAME.sheet.png).
 std::string FreeSaveName(const std::string& folder, const std::string& picture, std::string_view what);
 
-// Writes the screen as the PNG of --scale (kSavedScale) under the name FreeSaveName
-// gives, that name taken only at the last step and only if still free: a
-// file or link laid there meanwhile is left as it is, and the next number
-// is tried. Returns the name written, or "" with `error`.
-// `before_final_step` is called with each name about to be taken.
-std::string SaveUnderFreeName(const VideoAdapter& screen, const std::string& folder, const std::string& picture,
-                              const ModeFacts& mode, int interrupt_fd, std::string& error,
-                              const std::function<void(const std::string& name)>& before_final_step = {});
+// What S saves and Ctrl+C copies of a screen: its PNG in the blocks of
+// --scale (kSavedScale).
+Result<std::vector<uint8_t>> SavedScreenPng(const VideoAdapter& screen);
+
+// Writes SavedScreenPng under the name FreeSaveName gives, that name taken
+// only at the last step and only if still free: a file or link laid there
+// meanwhile is left as it is, and the next number is tried. Gives the name
+// written. `before_final_step` is called with each name about to be taken.
+Result<std::string> SaveUnderFreeName(const VideoAdapter& screen, const std::string& folder, const std::string& picture,
+                                      const ModeFacts& mode, int interrupt_fd,
+                                      const std::function<void(const std::string& name)>& before_final_step = {});
 
 // The same for a PNG already made, saved as NAME.WHAT.png.
-std::string SavePngUnderFreeName(const std::vector<uint8_t>& png, const std::string& folder, const std::string& picture,
-                                 std::string_view what, int interrupt_fd, std::string& error,
-                                 const std::function<void(const std::string& name)>& before_final_step = {});
+Result<std::string> SavePngUnderFreeName(const std::vector<uint8_t>& png, const std::string& folder,
+                                         const std::string& picture, std::string_view what, int interrupt_fd,
+                                         const std::function<void(const std::string& name)>& before_final_step = {});
 
 }  // namespace retroview

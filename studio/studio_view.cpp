@@ -1,8 +1,10 @@
 #include "studio/studio_view.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
+#include "format/loupe.h"
 #include "format/modes.h"
 #include "pc/host/crt_screen.h"
 #include "pc/host/monitor.h"
@@ -44,8 +46,10 @@ bool IsTwoColour(const ModeFacts& mode) {
 }
 
 // The stripe modes show one channel a column whatever the dither: the
-// stripes are their dither.
-bool Dithers(const ModeFacts& mode) { return mode.road != Road::direct || IsTwoColour(mode); }
+// stripes are their dither; the text modes mix colours by their glyphs.
+bool Dithers(const ModeFacts& mode) {
+  return (mode.road != Road::direct && mode.road != Road::text) || IsTwoColour(mode);
+}
 
 std::string PaletteShown(PaletteRule rule) { return rule == PaletteRule::picked ? "best palette" : "popular palette"; }
 
@@ -90,7 +94,9 @@ std::string LookMessage(const StudioView& view, StudioCommand command) {
              std::string(view.look.dither == Dither::ordered     ? "ordered"
                          : view.look.dither == Dither::diffusion ? "diffusion"
                                                                  : "none") +
-             (mode && !Dithers(*mode) ? " (this mode has its stripes)" : "");
+             (mode && !Dithers(*mode)
+                  ? (mode->road == Road::text ? " (this mode mixes by its glyphs)" : " (this mode has its stripes)")
+                  : "");
     default:
       break;
   }
@@ -115,6 +121,77 @@ StudioStep Said(const StudioView& view, std::string message) {
   return step;
 }
 
+// Text art taller than the screen scrolled to the row, within it; nothing
+// changes for a picture that fits.
+StudioStep Scrolled(StudioView view, int row) {
+  view.text_row = std::clamp(row, 0, view.last_text_row);
+  return {view};
+}
+
+// The screen the view's mode shows, in its pixels.
+ScreenFacts ShownScreen(const StudioView& view) { return FactsOf(kModes[view.mode].screen); }
+
+// Where the whole screen lies on the drawing area without the loupe, as the
+// window's scaling places it.
+PixelRect WholeScreenShown(const StudioView& view) {
+  const int width = ViewWidth(view), height = ViewHeight(view);
+  if (view.scaling == WindowScaling::integer) {
+    const ScreenFacts screen = ShownScreen(view);
+    return PlaceByIntegerRule(screen.width_px, screen.height_px, width, height).rect;
+  }
+  return FitFourByThree(width, height);
+}
+
+// Z: the next level, about the pointer where the window has told where it
+// is, else about the loupe's centre (the whole screen's, from off).
+StudioView NextLoupe(StudioView view) {
+  const int level = NextLoupeLevel(view.loupe);
+  if (level == 0) {
+    view.loupe = 0;
+    return view;
+  }
+  const ScreenFacts screen = ShownScreen(view);
+  const int width = ViewWidth(view), height = ViewHeight(view);
+  if (view.pointer.x >= 0) {
+    const PixelRect shown = view.loupe > 0 ? LoupeShown(view).rect : WholeScreenShown(view);
+    view.loupe_centre = LoupeCentreAbout(shown, view.pointer.x, view.pointer.y, screen.width_px, screen.height_px,
+                                         width, height, level);
+  } else if (view.loupe == 0) {
+    view.loupe_centre = {};
+  }
+  view.loupe = level;
+  view.loupe_centre = PlaceLoupe(screen.width_px, screen.height_px, width, height, level, view.loupe_centre).centre;
+  return view;
+}
+
+// The loupe's centre once the screen under it moved by `dx`, `dy` pixels.
+StudioView MoveLoupe(StudioView view, int dx, int dy) {
+  const ScreenFacts screen = ShownScreen(view);
+  const int width = ViewWidth(view), height = ViewHeight(view);
+  const ScreenPoint centre = DragLoupe(LoupeShown(view), dx, dy);
+  view.loupe_centre = PlaceLoupe(screen.width_px, screen.height_px, width, height, view.loupe, centre).centre;
+  return view;
+}
+
+// While the loupe shows, the arrows move it a quarter of the window's way:
+// the screen moves the other way under it, as it does under a drag.
+std::optional<StudioView> LoupeArrow(const StudioView& view, const WindowKeyPress& press) {
+  if (LoupeShown(view).block.x <= 0 || (press.mods & kModCommand) != 0) return std::nullopt;
+  const int step_x = std::max(ViewWidth(view) / 4, 1), step_y = std::max(ViewHeight(view) / 4, 1);
+  switch (press.key) {
+    case kKeyLeft:
+      return MoveLoupe(view, step_x, 0);
+    case kKeyRight:
+      return MoveLoupe(view, -step_x, 0);
+    case kKeyUp:
+      return MoveLoupe(view, 0, step_y);
+    case kKeyDown:
+      return MoveLoupe(view, 0, -step_y);
+    default:
+      return std::nullopt;
+  }
+}
+
 StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
   if (view.page == StudioPage::original) {
     // The original from the sheet is shown until a key: Esc only takes it
@@ -122,6 +199,7 @@ StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
     view.page = StudioPage::sheet;
     if (press.key == kKeyEscape) return {view};
   }
+  if (const std::optional<StudioView> moved = LoupeArrow(view, press)) return {*moved};
   const StudioKey* row = StudioKeyOf(press);
   if (row == nullptr) return {view};
   switch (row->command) {
@@ -147,7 +225,16 @@ StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
       view.frame = 0;
       view.frames = 1;
       view.paused = false;
+      view.text_row = 0;
       break;
+    case StudioCommand::line_up:
+    case StudioCommand::line_down:
+      if (view.page != StudioPage::screen) break;
+      return Scrolled(view, view.text_row + (row->command == StudioCommand::line_down ? 1 : -1));
+    case StudioCommand::art_top:
+    case StudioCommand::art_end:
+      if (view.page != StudioPage::screen) break;
+      return Scrolled(view, row->command == StudioCommand::art_end ? view.last_text_row : 0);
     case StudioCommand::pause:
       if (view.frames < 2) break;
       view.paused = !view.paused;
@@ -184,7 +271,10 @@ StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
     case StudioCommand::back:
       if (view.help)
         view.help = false;
-      else if (view.page == StudioPage::sheet)
+      else if (view.page == StudioPage::screen && view.loupe > 0) {
+        view.loupe = 0;
+        return Said(view, LoupeLevelShown(0));
+      } else if (view.page == StudioPage::sheet)
         view.page = StudioPage::screen;
       else
         view.ended = true;
@@ -207,6 +297,11 @@ StudioStep KeyDown(StudioView view, const WindowKeyPress& press) {
       view.brightness = Stepped(view.brightness, up);
       return Said(view, StepMessage("brightness", before, view.brightness, up));
     }
+    case StudioCommand::loupe:
+      if (view.pictures == 0) break;
+      if (view.page != StudioPage::screen) return Said(view, "the loupe looks at one mode's screen: Tab first");
+      view = NextLoupe(view);
+      return Said(view, LoupeLevelShown(view.loupe) + (view.loupe > 0 ? " (the arrows or a drag move it)" : ""));
     case StudioCommand::cover:
       view.cover = !view.cover;
       return Said(view, view.cover ? "filling the screen, cropped" : "the whole picture, with black bars");
@@ -256,6 +351,14 @@ StudioStep NextView(const StudioView& view, const WindowEvent& event, const Stud
     return {next};
   }
   if (const auto* click = std::get_if<WindowClick>(&event)) return Click(view, *click, fonts);
+  if (const auto* pointer = std::get_if<WindowPointer>(&event)) {
+    // A drag with the left button moves the loupe with the pointer.
+    StudioView next = view;
+    if (pointer->held && view.pointer.held && view.pointer.x >= 0 && LoupeShown(view).block.x > 0)
+      next = MoveLoupe(view, pointer->x - view.pointer.x, pointer->y - view.pointer.y);
+    next.pointer = *pointer;
+    return {next};
+  }
   if (const auto* drop = std::get_if<WindowDrop>(&event)) {
     StudioView next = view;
     next.picture = next.pictures++;
@@ -275,8 +378,20 @@ StudioStep NextView(const StudioView& view, const WindowEvent& event, const Stud
   return {view};
 }
 
+LoupePlacement LoupeShown(const StudioView& view) {
+  if (view.loupe <= 0 || view.page != StudioPage::screen) return {};
+  const ScreenFacts screen = ShownScreen(view);
+  return PlaceLoupe(screen.width_px, screen.height_px, ViewWidth(view), ViewHeight(view), view.loupe,
+                    view.loupe_centre);
+}
+
+std::string LoupeLevelShown(int level) {
+  return level > 0 ? "loupe " + std::to_string(level) + ":1" : "the whole screen";
+}
+
 bool SameFrame(const StudioView& a, const StudioView& b) {
   StudioView a_framed = a;
+  a_framed.pointer = b.pointer;
   a_framed.scaling = b.scaling;
   a_framed.crt = b.crt;
   a_framed.fullscreen = b.fullscreen;
@@ -290,7 +405,9 @@ std::string LookShown(const StudioView& view, const ModeFacts* mode) {
   if (mode == nullptr || Dithers(*mode)) parts.push_back(DitherShown(view.look.dither));
   if (mode == nullptr || IsTwoColour(*mode)) parts.push_back(TintShown(view.tint) + " monitor");
   // The sheet is drawn pixel for pixel at the window's size, not scaled.
-  if (mode != nullptr) parts.push_back(ScalingShown(view.scaling));
+  // The loupe shows the screen's own pixels in its blocks, whatever the
+  // scaling.
+  if (mode != nullptr) parts.push_back(view.loupe > 0 ? LoupeLevelShown(view.loupe) : ScalingShown(view.scaling));
   if (view.brightness != 100) parts.push_back("brightness " + std::to_string(view.brightness) + " %");
   if (view.contrast != 100) parts.push_back("contrast " + std::to_string(view.contrast) + " %");
   if (view.cover) parts.push_back("cropped to fill");

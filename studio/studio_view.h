@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "format/loupe.h"
 #include "format/modes.h"
 #include "frames/studio_frames.h"
 #include "pc/host/settings.h"
@@ -32,6 +33,10 @@ struct StudioView {
   size_t frame = 0;     // of the picture shown, where it is an animation
   size_t frames = 1;    // the picture shown has
   bool paused = false;  // an animation stays on its frame
+  // Of text art taller than a screen, the row of cells at the screen's top,
+  // and the last row it can be in the mode shown (0: the art fits).
+  int text_row = 0;
+  int last_text_row = 0;
   // The modes N steps through, in this order (indices of kModes); empty:
   // all of them in the table's order.
   std::vector<size_t> listed_modes;
@@ -50,6 +55,13 @@ struct StudioView {
   int window_width = 0, window_height = 0;  // the window's drawing area; 0 until it says
   std::string message;                      // over the picture for a while ("" none)
   bool ended = false;
+  // The loupe (format/loupe.h): its level, 0 off, and the screen's point it
+  // keeps at the window's centre.
+  int loupe = 0;
+  ScreenPoint loupe_centre{};
+  // Where the pointer was last on the drawing area (x < 0: not yet), and
+  // whether the left button was held, for a drag.
+  WindowPointer pointer{-1, -1, false};
 
   bool operator==(const StudioView&) const = default;
 };
@@ -114,6 +126,13 @@ Playing PlayOn(std::span<const uint16_t> delays, Playing playing, std::chrono::s
 // until the window has said.
 int ViewWidth(const StudioView& view);
 int ViewHeight(const StudioView& view);
+
+// Where the loupe lies on the drawing area for the screen the view shows,
+// or an empty placement where it shows none (off, or not on a screen).
+LoupePlacement LoupeShown(const StudioView& view);
+
+// "loupe 2:1", the loupe's level as the title and its key say it.
+std::string LoupeLevelShown(int level);
 
 // The same frame in the window: the views differ at most in what the window
 // does by itself (scaling, the monitor, fullscreen) or lays over the frame (the message).

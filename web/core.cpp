@@ -139,7 +139,8 @@ const ModeFacts* ModeAt(int index) {
 // The studio's commands the page has: not the whole-number scaling (the
 // page always scales sharply), the end (a page is closed as a page) nor
 // the animation's (the page shows a GIF's first frame), nor the copy (the
-// page has no clipboard program to hand a picture to).
+// page has no clipboard program to hand a picture to), nor scrolling
+// (the page fits tall text art whole).
 bool OnThePage(StudioCommand command) {
   switch (command) {
     case StudioCommand::scaling:
@@ -148,6 +149,11 @@ bool OnThePage(StudioCommand command) {
     case StudioCommand::previous_frame:
     case StudioCommand::next_frame:
     case StudioCommand::copy:
+    case StudioCommand::line_up:
+    case StudioCommand::line_down:
+    case StudioCommand::art_top:
+    case StudioCommand::art_end:
+    case StudioCommand::loupe:
       return false;
     default:
       return true;
@@ -359,15 +365,15 @@ EMSCRIPTEN_KEEPALIVE int rv_export(Session* session, int mode_index, int format)
     session->text = drawn.failure;
     return 0;
   }
-  try {
-    std::vector<ExportFile> files = ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png,
-                                                 format == 1 ? 0 : kSavedScale, {}, "", MonitorTint::white);
-    session->out = std::move(files.front().bytes);
-    session->text = ScreenFileName(OutputNameOf(session->name), *mode, files.front().suffix);
-  } catch (const std::exception& error) {
-    session->text = error.what();
+  Result<std::vector<ExportFile>> files =
+      ExportScreen(*drawn.screen, format == 1 ? ExportFormat::pcx : ExportFormat::png, format == 1 ? 0 : kSavedScale,
+                   {}, "", MonitorTint::white);
+  if (!files) {
+    session->text = files.why();
     return 0;
   }
+  session->out = std::move(files->front().bytes);
+  session->text = ScreenFileName(OutputNameOf(session->name), *mode, files->front().suffix);
   return 1;
 }
 

@@ -7,27 +7,10 @@
 
 #include "picture/fit.h"
 #include "picture/resample.h"
+#include "render/palette/color_space.h"
 
 namespace retroview::bench {
 namespace {
-
-const std::array<float, 256>& LinearTable() {
-  static const std::array<float, 256> table = [] {
-    std::array<float, 256> values{};
-    for (int v = 0; v < 256; ++v) {
-      const double c = v / 255.0;
-      values[size_t(v)] = float(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-    }
-    return values;
-  }();
-  return table;
-}
-
-uint8_t LinearToSrgb(float linear) {
-  const double c = std::clamp(double(linear), 0.0, 1.0);
-  const double v = c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
-  return uint8_t(std::lround(v * 255));
-}
 
 // One axis of a picture of `channels` floats a pixel resampled by `plan`:
 // `count` lines of `length` pixels, pixel i of line j at j * line_step + i * step.
@@ -89,7 +72,7 @@ std::array<double, 3> Oklab(const float* rgb) {
 
 }  // namespace
 
-float SrgbToLinear(uint8_t value) { return LinearTable()[value]; }
+float SrgbToLinear(uint8_t value) { return LinearOfByte()[value]; }
 
 LinearPicture ToLinear(const Picture& picture) {
   LinearPicture linear{picture.width_px, picture.height_px, std::vector<float>(picture.rgb.size())};
@@ -99,7 +82,7 @@ LinearPicture ToLinear(const Picture& picture) {
 
 Picture ToSrgb(const LinearPicture& picture) {
   Picture srgb{picture.width_px, picture.height_px, std::vector<uint8_t>(picture.rgb.size())};
-  for (size_t i = 0; i < picture.rgb.size(); ++i) srgb.rgb[i] = LinearToSrgb(picture.rgb[i]);
+  for (size_t i = 0; i < picture.rgb.size(); ++i) srgb.rgb[i] = SrgbByteOfLinear(double(picture.rgb[i]));
   return srgb;
 }
 

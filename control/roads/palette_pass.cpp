@@ -1,5 +1,7 @@
 #include "control/roads/palette_pass.h"
 
+#include <utility>
+
 #include "pc/hardware/run_error.h"
 #include "render/palette/count_image_colors.h"
 
@@ -18,6 +20,9 @@ void OpenPaletteRoad(Viewer& viewer) {
   // The cube comes first: a run without room for it ends before it has
   // printed anything or touched the file.
   AllocColorCube(viewer.palette.cube);
+  // A frame of an animation is counted on the sample of all its frames,
+  // the frame's own bytes kept aside until the counting is done.
+  if (viewer.palette_sample) std::swap(viewer.image.bytes, viewer.palette_sample);
   OpenImageFile(viewer.image, OpenForm::reporting);
   ReadImageHeader(viewer.pc, viewer.image);
   FillColorCube(viewer.palette.cube, 0);
@@ -45,6 +50,7 @@ void CountPaletteColors(Viewer& viewer, const PaletteGrid& grid, PaletteSpace sp
       DropRepeatedEntries(stages.picked, space);
     }
     FillColorCube(stages.cube, -1);
+    if (viewer.palette_sample) std::swap(viewer.image.bytes, viewer.palette_sample);
     return;
   }
   const CubeIndexTable index = MakeCubeIndexTable(grid.count_divisor);
@@ -59,6 +65,7 @@ void CountPaletteColors(Viewer& viewer, const PaletteGrid& grid, PaletteSpace sp
   MakePaletteTable(stages.popular, stages.palette, grid.table_scale);
   stages.points = MakePopularPoints(stages.popular);
   FillColorCube(stages.cube, -1);
+  if (viewer.palette_sample) std::swap(viewer.image.bytes, viewer.palette_sample);
 }
 
 }  // namespace retroview

@@ -20,8 +20,8 @@
 // writes stay those of the road.
 #include <vector>
 
-#include "control/display_setup.h"
-#include "control/viewer.h"
+#include "control/setup/display_setup.h"
+#include "control/setup/viewer.h"
 #include "image/image_pixels.h"
 #include "render/palette/palette_mapping.h"
 #include "render/palette/palette_stages.h"

@@ -16,7 +16,7 @@
 // RunRoad runs them and says how the program ended; a road itself says
 // nothing. A termination signal is no end of the program: it is thrown on as
 // the RunEnd that carries it.
-#include "control/viewer.h"
+#include "control/setup/viewer.h"
 #include "pc/hardware/program_end.h"
 
 namespace retroview {

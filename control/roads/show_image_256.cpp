@@ -1,6 +1,6 @@
 #include "control/roads/show_image_256.h"
 
-#include "control/bios_video.h"
+#include "control/setup/bios_video.h"
 #include "control/roads/palette_pass.h"
 #include "pc/hardware/video_adapter.h"
 

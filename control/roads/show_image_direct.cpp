@@ -1,6 +1,6 @@
 #include "control/roads/show_image_direct.h"
 
-#include "control/display_setup.h"
+#include "control/setup/display_setup.h"
 #include "image/image_pixels.h"
 #include "render/direct/channel_stripes.h"
 #include "render/direct/mono_dither.h"

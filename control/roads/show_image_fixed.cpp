@@ -1,7 +1,7 @@
 #include "control/roads/show_image_fixed.h"
 
-#include "control/bios_video.h"
-#include "control/display_setup.h"
+#include "control/setup/bios_video.h"
+#include "control/setup/display_setup.h"
 #include "image/image_pixels.h"
 #include "render/palette/exact_palette.h"
 #include "render/palette/palette_mapping.h"
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace retroview {
@@ -21,18 +22,28 @@ void Open(Viewer& viewer) { OpenImageFile(viewer.image, OpenForm::reporting); }
 // picture has no more colours than the screen: the screen colour nearest to
 // each of them, with the file opened anew for the drawing. Counting stops at
 // the first colour too many.
+// A frame of an animation counts on the sample of all its frames (every
+// row of it), so that every frame makes the same choice.
 std::optional<ColorNumbers> CountNearestColors(Viewer& viewer, std::span<const uint32_t> screen,
                                                const PixelReach& reach, int columns) {
   if (viewer.look.colors != PaletteRule::picked) return std::nullopt;
   Pc& pc = viewer.pc;
   ImageInput& image = viewer.image;
+  const bool on_sample = viewer.palette_sample != nullptr;
+  if (on_sample) {
+    CloseImageFile(image);
+    std::swap(image.bytes, viewer.palette_sample);
+    OpenImageFile(image, OpenForm::strict);
+    ReadImageHeader(pc, image);
+  }
   DistinctColors distinct(int(screen.size()));
-  const int rows = std::min(RowCount(image.ImageHeight), reach.rows);
+  const int rows = on_sample ? RowCount(image.ImageHeight) : std::min(RowCount(image.ImageHeight), reach.rows);
   for (int y = 0; y < rows && !distinct.TooMany(); ++y) {
     ReadImageRow(pc, image);
     distinct.CountRow(image.row, columns);
   }
   CloseImageFile(image);
+  if (on_sample) std::swap(image.bytes, viewer.palette_sample);
   OpenImageFile(image, OpenForm::strict);
   ReadImageHeader(pc, image);
   return NearestScreenNumbers(distinct, screen);

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "control/bios_video.h"
-#include "control/display_setup.h"
+#include "control/setup/bios_video.h"
+#include "control/setup/display_setup.h"
 #include "image/image_pixels.h"
 #include "render/text/picture_as_text.h"
 

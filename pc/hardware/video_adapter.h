@@ -20,6 +20,7 @@
 
 #include "pc/hardware/character_generator.h"
 #include "pc/hardware/video_mode.h"
+#include "render/adapter_colors.h"
 
 namespace retroview {
 
@@ -56,27 +57,6 @@ struct VideoAdapter {
 inline constexpr std::array<uint8_t, 16> kDefaultPaletteRegisters = {0,  1,  2,  3,  4,  5,  20, 7,
                                                                      56, 57, 58, 59, 60, 61, 62, 63};
 
-// A 6-bit EGA colour value as RGB: bits 5/4/3 add a third of red/green/blue,
-// bits 2/1/0 two thirds.
-constexpr uint32_t EgaColorRgb(uint8_t value) {
-  auto channel = [value](int third_bit, int two_thirds_bit) -> uint32_t {
-    return 0x55u * ((value >> third_bit) & 1u) + 0xAAu * ((value >> two_thirds_bit) & 1u);
-  };
-  return channel(5, 2) << 16 | channel(4, 1) << 8 | channel(3, 0);
-}
-
-// The sixteen colours of the CGA's RGBI lines (bit 3 intensity, then red,
-// green, blue) as its monitor shows them: a third of each channel for the
-// intensity, two thirds for the colour, and colour 6 as brown, its green
-// halved by the monitor's own circuit.
-constexpr uint32_t RgbiColorRgb(uint8_t rgbi) {
-  const uint32_t intensity = (rgbi >> 3) & 1u;
-  const uint32_t red = 0xAAu * ((rgbi >> 2) & 1u) + 0x55u * intensity;
-  const uint32_t green = rgbi == 6 ? 0x55u : 0xAAu * ((rgbi >> 1) & 1u) + 0x55u * intensity;
-  const uint32_t blue = 0xAAu * (rgbi & 1u) + 0x55u * intensity;
-  return red << 16 | green << 8 | blue;
-}
-
 // The palette registers after a mode set of a 200-line EGA mode: colour n
 // shows RGBI colour n.
 inline constexpr std::array<uint8_t, 16> kRgbiPaletteRegisters = {0,    1,    2,    3,    4,    5,    6,    7,
@@ -104,9 +84,6 @@ constexpr std::array<uint8_t, 4> CgaFourColors(uint8_t mode_control, uint8_t col
   return {static_cast<uint8_t>(color_select & 0x0F), static_cast<uint8_t>(c1 | intensity),
           static_cast<uint8_t>(c2 | intensity), static_cast<uint8_t>(c3 | intensity)};
 }
-
-// A 6-bit DAC value widened to 8 bits so that 63 becomes 255.
-constexpr uint8_t DacLevelTo8Bit(uint8_t level) { return static_cast<uint8_t>((level << 2) | (level >> 4)); }
 
 constexpr uint32_t DacEntryRgb(const DacEntry& e) {
   return uint32_t{DacLevelTo8Bit(e.red)} << 16 | uint32_t{DacLevelTo8Bit(e.green)} << 8 | DacLevelTo8Bit(e.blue);

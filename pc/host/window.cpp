@@ -201,6 +201,9 @@ WindowInput PumpWindow(Window& window) {
       case RETROVIEW_EVENT_CLICK:
         input.events.emplace_back(WindowClick{event.x / 10000.0, event.y / 10000.0});
         break;
+      case RETROVIEW_EVENT_POINTER:
+        input.events.emplace_back(WindowPointer{event.x, event.y, event.key != 0});
+        break;
       case RETROVIEW_EVENT_DROP:
         if (event.text != nullptr) input.events.emplace_back(WindowDrop{event.text});
         break;

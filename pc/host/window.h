@@ -63,6 +63,14 @@ struct WindowClick {
   constexpr bool operator==(const WindowClick&) const = default;
 };
 
+// Where the pointer is on the window's drawing area, in its pixels, when it
+// moves or the left button goes down or up; `held` while that button is.
+struct WindowPointer {
+  int x = 0, y = 0;
+  bool held = false;
+  constexpr bool operator==(const WindowPointer&) const = default;
+};
+
 // A file dropped onto the window.
 struct WindowDrop {
   std::string path;
@@ -80,7 +88,8 @@ struct WindowCloseRequest {
   constexpr bool operator==(const WindowCloseRequest&) const = default;
 };
 
-using WindowEvent = std::variant<WindowKeyPress, WindowClick, WindowDrop, WindowResize, WindowCloseRequest>;
+using WindowEvent =
+    std::variant<WindowKeyPress, WindowClick, WindowPointer, WindowDrop, WindowResize, WindowCloseRequest>;
 
 // How the window enlarges the frame from now on (redrawn at once).
 void SetWindowScaling(Window& window, WindowScaling scaling);

@@ -18,7 +18,7 @@ extern "C" {
 #endif
 
 /* Raised whenever the table or an event changes shape. */
-#define RETROVIEW_WINDOW_ABI_VERSION 5u
+#define RETROVIEW_WINDOW_ABI_VERSION 6u
 
 /* The symbol the module exports; it returns the module's table. */
 #define RETROVIEW_WINDOW_ENTRY "retroview_window_api"
@@ -32,10 +32,14 @@ enum RetroviewWindowEventKind {
    * and only `close` may still be called on it (it then touches nothing of
    * the window system). Every later pump reports this again. */
   RETROVIEW_EVENT_DISPLAY_LOST = 3,
-  RETROVIEW_EVENT_KEY_UP = 4, /* `key` was let go */
-  RETROVIEW_EVENT_CLICK = 5,  /* the left button, at `x`, `y` */
-  RETROVIEW_EVENT_DROP = 6,   /* a file dropped onto the window, named by `text` */
-  RETROVIEW_EVENT_RESIZED = 7 /* the window's drawing area is now `x` by `y` pixels */
+  RETROVIEW_EVENT_KEY_UP = 4,  /* `key` was let go */
+  RETROVIEW_EVENT_CLICK = 5,   /* the left button, at `x`, `y` */
+  RETROVIEW_EVENT_DROP = 6,    /* a file dropped onto the window, named by `text` */
+  RETROVIEW_EVENT_RESIZED = 7, /* the window's drawing area is now `x` by `y` pixels */
+  /* The pointer moved, or the left button went down or up: the pointer is at
+   * `x`, `y` in the drawing area's pixels, and `key` is 1 while the left
+   * button is held, else 0. */
+  RETROVIEW_EVENT_POINTER = 8
 };
 
 /* The keys, as plain keys: the window gives them no meaning. A printable

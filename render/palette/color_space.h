@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "render/palette/portable_math.h"
+#include "render/portable_math.h"
+#include "render/srgb.h"
 
 namespace retroview {
 
@@ -21,10 +22,6 @@ inline float SquaredDistance(const Lab& p, const Lab& q) {
   const float dl = p.l - q.l, da = p.a - q.a, db = p.b - q.b;
   return dl * dl + da * da + db * db;
 }
-
-// The sRGB transfer curve, both ways, on 0..1.
-inline double SrgbDecode(double c) { return c <= 0.04045 ? c / 12.92 : PowerTwelveFifths((c + 0.055) / 1.055); }
-inline double SrgbEncode(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * PowerFiveTwelfths(c) - 0.055; }
 
 // A byte's linear light, 0..1.
 inline const std::array<float, 256>& LinearOfByte() {

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "pc/hardware/video_adapter.h"
+#include "render/adapter_colors.h"
 #include "render/palette/ega_color_value.h"
+#include "render/palette/nearest_rgb.h"
 
 namespace retroview {
 namespace {
@@ -124,22 +125,7 @@ std::optional<ExactPalette> MakeExactPalette(const DistinctColors& colors, Palet
 std::optional<ColorNumbers> NearestScreenNumbers(const DistinctColors& colors, std::span<const uint32_t> screen) {
   if (colors.TooMany() || colors.Colors().empty() || colors.Colors().size() > screen.size()) return std::nullopt;
   ColorNumbers numbers;
-  for (const uint32_t color : colors.Colors()) {
-    int best = 0;
-    int best_distance = 1 << 30;
-    for (size_t i = 0; i < screen.size(); ++i) {
-      int distance = 0;
-      for (const int shift : {16, 8, 0}) {
-        const int d = int(Channel(color, shift)) - int(Channel(screen[i], shift));
-        distance += d * d;
-      }
-      if (distance < best_distance) {
-        best = int(i);
-        best_distance = distance;
-      }
-    }
-    numbers.Put(color, best);
-  }
+  for (const uint32_t color : colors.Colors()) numbers.Put(color, NearestRgbEntry(color, screen));
   return numbers;
 }
 

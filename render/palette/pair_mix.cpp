@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "render/palette/palette_mapping.h"
-#include "render/palette/portable_math.h"
+#include "render/portable_math.h"
 
 namespace retroview {
 namespace {

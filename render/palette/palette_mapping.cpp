@@ -9,7 +9,7 @@
 #include "render/palette/float4.h"
 #include "render/palette/in_parallel.h"
 #include "render/palette/met_colors.h"
-#include "render/palette/portable_math.h"
+#include "render/portable_math.h"
 
 namespace retroview {
 namespace {

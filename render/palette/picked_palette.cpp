@@ -6,10 +6,10 @@
 #include <limits>
 #include <numeric>
 
-#include "pc/hardware/video_adapter.h"
+#include "render/adapter_colors.h"
 #include "render/palette/color_space.h"
 #include "render/palette/float4.h"
-#include "render/palette/portable_math.h"
+#include "render/portable_math.h"
 
 namespace retroview {
 namespace {

@@ -5,6 +5,7 @@
 // characters); 00h and FFh are blanks.
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace retroview {
 
@@ -29,6 +30,21 @@ inline constexpr std::array<char32_t, 256> kCodePage437 = {
     0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A,
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+
+// The character's look as UTF-8, appended: NUL as the blank it shows.
+inline void AppendCodePage437(std::string& utf8, uint8_t code) {
+  const char32_t c = code == 0 ? U' ' : kCodePage437[code];
+  if (c < 0x80) {
+    utf8 += static_cast<char>(c);
+  } else if (c < 0x800) {
+    utf8 += static_cast<char>(0xC0 | c >> 6);
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    utf8 += static_cast<char>(0xE0 | c >> 12);
+    utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
 
 // The codes that a text stream (ANSI art, a terminal) acts on instead of
 // drawing their glyphs: NUL, bell, backspace, tab, line feed, carriage

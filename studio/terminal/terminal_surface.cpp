@@ -21,6 +21,7 @@
 #include "frames/studio_frames.h"
 #include "io/shown_text.h"
 #include "pc/host/monitor_colors.h"
+#include "render/palette/nearest_rgb.h"
 #include "render/palette/picked_palette.h"
 
 namespace retroview {
@@ -221,15 +222,6 @@ void ReleaseTerminalForAbort() {
   sigaction(SIGABRT, &held_for_abort.before, nullptr);
 }
 
-uint32_t SquaredDistance(uint32_t a, uint32_t b) {
-  uint32_t sum = 0;
-  for (const int shift : {16, 8, 0}) {
-    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-    sum += static_cast<uint32_t>(d * d);
-  }
-  return sum;
-}
-
 }  // namespace
 
 SentPicture PlaceForTerminal(const Canvas& picture, PixelArea area) {
@@ -328,15 +320,9 @@ IndexedCanvas IndexCanvas(const Canvas& canvas) {
     for (int i = 0; i < entries; ++i)
       image.colors[static_cast<size_t>(i)] = PickedColorRgb(palette, PaletteSpace::dac, i);
     number.clear();
-    for (const uint32_t color : canvas.rgb) {
-      if (number.contains(color)) continue;
-      int best = 0;
-      for (int i = 1; i < entries; ++i)
-        if (SquaredDistance(color, image.colors[static_cast<size_t>(i)]) <
-            SquaredDistance(color, image.colors[static_cast<size_t>(best)]))
-          best = i;
-      number.emplace(color, static_cast<uint8_t>(best));
-    }
+    const std::span<const uint32_t> palette_colors(image.colors.data(), static_cast<size_t>(entries));
+    for (const uint32_t color : canvas.rgb)
+      if (!number.contains(color)) number.emplace(color, static_cast<uint8_t>(NearestRgbEntry(color, palette_colors)));
   }
   for (size_t i = 0; i < canvas.rgb.size(); ++i) indexed.pixels[i] = number.at(canvas.rgb[i]);
   image.pixels = indexed.pixels.data();

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "picture/decode.h"
+#include "picture/input_stream.h"
 #include "support/rgb_fixture.h"
 #include "support/run_program.h"
 #include "support/sanitizers.h"
@@ -55,6 +57,25 @@ std::string InterlacedGifBomb() {
   return file + std::string("\x02\x02\x44\x01", 4);
 }
 
+// An animated GIF of 1x1 frames on a logical screen of `side` both ways,
+// each at (at, at) for one of `places`.
+std::string GifOfDots(uint32_t side, const std::vector<uint32_t>& places) {
+  std::string file = "GIF89a" + Le16(side) + Le16(side) + std::string("\x80\x00\x00", 3);
+  file += std::string("\x00\x00\x00\xff\xff\xff", 6);
+  for (const uint32_t at : places) {
+    file += std::string("\x21\xf9\x04\x00\x0a\x00\x00\x00", 8);
+    file += '\x2c';
+    file += Le16(at) + Le16(at) + Le16(1) + Le16(1);
+    file += std::string("\x00\x02\x02\x44\x01\x00", 6);
+  }
+  return file + "\x3b";
+}
+
+// Two 1x1 frames far apart on the largest logical screen, at its top left
+// and 32000 pixels across and down: their union, the picture, is a billion
+// pixels, nearly all of them black between the two.
+std::string FarApartGifBomb() { return GifOfDots(kBombSide, {0, kBombSide * 32000 / 32767}); }
+
 // An animated WebP: a canvas of 16383x16383 (the largest there is), two
 // lossless frames of one pixel (0x80, 0x40, 0x20) at its top left corner.
 std::string AnimatedWebpBomb() {
@@ -71,6 +92,31 @@ std::string AnimatedWebpBomb() {
   return file;
 }
 
+// A still lossless WebP of 16383x16383 (the largest there is) in 34 bytes:
+// no transform, and a code of one symbol for each of green, red, blue,
+// alpha and distance, so that every pixel takes no bits at all. libwebp
+// holds such a picture's pixels whole, four bytes each, whatever size it is
+// decoded at: 1 GB, which it cannot have within the limit.
+std::string StillLosslessWebpBomb() {
+  std::string bits;  // first bit first
+  const auto put = [&](uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bits += char(value >> i & 1);
+  };
+  const uint32_t side = std::min<uint32_t>(kBombSide, 16383);
+  put(0x2f, 8), put(side - 1, 14), put(side - 1, 14), put(0, 1), put(0, 3);
+  put(0, 1), put(0, 1), put(0, 1);  // no transform, no colour cache, one group of codes
+  for (const uint32_t symbol : {200u, 0u, 0u, 255u, 0u}) put(1, 1), put(0, 1), put(1, 1), put(symbol, 8);
+  std::string stream;
+  for (size_t at = 0; at < bits.size(); at += 8) {
+    uint8_t byte = 0;
+    for (size_t i = 0; i < 8 && at + i < bits.size(); ++i) byte = uint8_t(byte | bits[at + i] << i);
+    stream += char(byte);
+  }
+  if (stream.size() % 2 != 0) stream += '\0';
+  const std::string chunk = "VP8L" + Le32(uint32_t(stream.size())) + stream;
+  return "RIFF" + Le32(uint32_t(4 + chunk.size())) + "WEBP" + chunk;
+}
+
 struct Bomb {
   const char* name;
   std::string (*bytes)();
@@ -83,7 +129,12 @@ const Bomb kBombs[] = {
     {"Rle8Bmp", [] { return RunLengthBmpBomb(8); }, "rle8.bmp", true, ""},
     {"Rle4Bmp", [] { return RunLengthBmpBomb(4); }, "rle4.bmp", true, ""},
     {"InterlacedGif", InterlacedGifBomb, "cut.gif", false, "not a readable GIF: "},
+    {"FarApartGif", FarApartGifBomb, "far.gif", true, ""},
     {"AnimatedWebp", AnimatedWebpBomb, "canvas.webp", true, ""},
+    // Refused at once, for want of memory, at the size stored; under the
+    // sanitizers, with no limit and a smaller claim, shown.
+    {"StillLosslessWebp", StillLosslessWebpBomb, "still.webp", retroview::testing::kUnderAddressSanitizer,
+     "not enough memory to decode a 16383x16383 WebP\n"},
 };
 
 enum class Road { command_line, rgbconv, thumbnailer };
@@ -103,7 +154,9 @@ std::string NameOf(const ::testing::TestParamInfo<Case>& info) {
 class Bombs : public ::testing::TestWithParam<Case> {};
 
 // About 600 MB of address space: the programs' own needs and a few screens,
-// a fraction of any of the claims. The thumbnailer is given none: it must
+// a fraction of any of the claims; and 20 s of processor time, many times
+// what a picture of the screen's size takes, so that what the claim would
+// take in time is bounded too. The thumbnailer is given neither: it must
 // bound itself, and its input is named as an RGB file, as a file manager
 // hands on whatever it finds.
 TEST_P(Bombs, StreamOrRefuseWithinTheLimit) {
@@ -111,7 +164,8 @@ TEST_P(Bombs, StreamOrRefuseWithinTheLimit) {
   const std::string dir = ScratchDir();
   const std::string input = c.road == Road::thumbnailer ? "holiday.rgb" : c.bomb.file;
   WriteFile(dir + "/" + input, c.bomb.bytes());
-  const std::string limit = retroview::testing::kUnderAddressSanitizer ? "" : "ulimit -v 600000 && ";
+  const std::string limit =
+      std::string(retroview::testing::kUnderAddressSanitizer ? "" : "ulimit -v 600000 && ") + "ulimit -t 20 && ";
   std::string binary, command, output, program;
   switch (c.road) {
     case Road::command_line:
@@ -139,7 +193,7 @@ TEST_P(Bombs, StreamOrRefuseWithinTheLimit) {
   if (c.bomb.shown) {
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_TRUE(written);
-    if (c.road == Road::rgbconv && c.bomb.bytes != AnimatedWebpBomb) {
+    if (c.road == Road::rgbconv && c.bomb.bytes != AnimatedWebpBomb && c.bomb.bytes != StillLosslessWebpBomb) {
       // Black: the picture fitted to the screen.
       const std::string screen = ReadFile(dir + "/screen.rgb");
       ASSERT_GT(screen.size(), 4u);
@@ -161,6 +215,30 @@ std::vector<Case> AllCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRoad, Bombs, ::testing::ValuesIn(AllCases()), NameOf);
+
+// Forty such frames 800 pixels apart along the screen's diagonal, written
+// as an animated GIF: every frame is composed and fitted at about the size
+// it is shown, so that the run keeps well within 20 s of processor time,
+// where handing on each frame's union whole (a billion pixels) took most of
+// a second a frame. Every frame is there, and nothing is said.
+TEST(Bombs, AnAnimationOfFramesFarApartIsWrittenWithinItsTime) {
+  const std::string dir = ScratchDir();
+  std::vector<uint32_t> places;
+  for (uint32_t frame = 0; frame < 40; ++frame) places.push_back(800 * frame);
+  WriteFile(dir + "/far.gif", GifOfDots(32767, places));
+  RunOptions options;
+  options.working_dir = dir;
+  const std::string limit = retroview::testing::kUnderAddressSanitizer ? "" : "ulimit -v 600000 && ";
+  const RunResult run = RunProgram(
+      "/bin/sh", {"-c", limit + "ulimit -t 20 && exec \"$0\" -o out.gif -m 7 --format gif far.gif", RETROVIEW_BINARY},
+      options);
+  EXPECT_EQ(run.term_signal, 0) << "past its processor time";
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  retroview::PictureStream written;
+  retroview::OpenPictureStream(dir + "/out.gif", -1, written);
+  EXPECT_EQ(retroview::CountGifFrames(written), 40);
+}
 
 }  // namespace
 }  // namespace rgbconv_testing

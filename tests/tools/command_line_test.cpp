@@ -231,7 +231,7 @@ TEST(CommandLine, AFileThatIsNoPictureIsSaidToBeWhatItIs) {
   WriteFile(dir + "/rgb.png", rgb);
   const std::string formats =
       "not a picture retroview reads (PNG, JPEG, GIF, BMP, TIFF, WebP, HEIC, AVIF, PCX, IFF ILBM/PBM, binary PPM/PGM, "
-      "ANSI/BIN/XBin text art or RGB); "
+      "ANSI/BIN/XBin/ADF/IDF/TND text art or RGB); "
       "read as an RGB file, ";
   struct Case {
     const char* file;

@@ -60,10 +60,11 @@ TEST(RgbFileForScreen, PicturesItCannotReadAreRefusedWithTheReason) {
     retroview::RgbFileForScreen(Bytes(plain_pbm), retroview::kScreens[3]);
     ADD_FAILURE() << "a plain-text PBM was taken";
   } catch (const retroview::PictureError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "is a plain-text PPM/PGM, a PBM or a PAM file (only binary PPM and PGM are read); retroview reads PNG, "
-              "JPEG, GIF, BMP, TIFF, WebP, HEIC, AVIF, PCX, IFF ILBM/PBM, binary PPM/PGM, ANSI/BIN/XBin text "
-              "art and RGB files");
+    EXPECT_EQ(
+        std::string(error.what()),
+        "is a plain-text PPM/PGM, a PBM or a PAM file (only binary PPM and PGM are read); retroview reads PNG, "
+        "JPEG, GIF, BMP, TIFF, WebP, HEIC, AVIF, PCX, IFF ILBM/PBM, binary PPM/PGM, ANSI/BIN/XBin/ADF/IDF/TND text "
+        "art and RGB files");
   }
   // A GIF of a header and no picture.
   const std::string gif("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14);

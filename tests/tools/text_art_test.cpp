@@ -4,7 +4,9 @@
 // reader not ours, drawing a hand-made file in the same cell colours.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "picture/picture.h"
@@ -184,6 +186,153 @@ TEST(TextArt, BinaryTextAndXbinForms) {
     EXPECT_THROW(DecodeTextArt(Bytes(file), TextArtKind::xbin), retroview::PictureError);
 }
 
+// The drawing programs' files, made by hand: ADF with its EGA palette and
+// font, iCE Draw with its runs and its font and palette at the end,
+// TundraDraw with its moves and colours of 24 bits brought to the nearest
+// of the sixteen; each damaged one refused.
+std::string ArtworxFile(const std::string& cells) {
+  std::string file = "\x01";
+  for (int entry = 0; entry < 64; ++entry)
+    file += {static_cast<char>(entry), static_cast<char>(63 - entry), static_cast<char>(entry / 2)};
+  for (int glyph = 0; glyph < 256; ++glyph)
+    for (int row = 0; row < 16; ++row) file += static_cast<char>(glyph == 'A' ? row : 0);
+  return file + cells;
+}
+
+std::string IceDrawFile(uint16_t last_column, const std::string& cells) {
+  std::string file = std::string("\x04") + "1.4" + std::string("\0\0\0\0", 4);
+  file += {static_cast<char>(last_column & 0xFF), static_cast<char>(last_column >> 8), '\x01', '\0'};
+  file += cells;
+  for (int glyph = 0; glyph < 256; ++glyph)
+    for (int row = 0; row < 16; ++row) file += static_cast<char>(glyph == 'B' ? 0x80 >> (row % 8) : 0);
+  for (int c = 0; c < 16; ++c) file += {static_cast<char>(c), static_cast<char>(2 * c), static_cast<char>(3 * c)};
+  return file;
+}
+
+std::string Big32(uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+TEST(TextArt, TheDrawingProgramsFiles) {
+  const TextArt adf =
+      DecodeTextArt(Bytes(ArtworxFile("A\x1f" + std::string(158, '\0') + "Z\x4e")), TextArtKind::artworx);
+  EXPECT_EQ(adf.screen.columns, 80);
+  EXPECT_EQ(adf.screen.rows, 2);
+  EXPECT_EQ(adf.screen.at(0, 0), (retroview::TextCell{'A', 0x1f}));
+  EXPECT_EQ(adf.screen.at(0, 1), (retroview::TextCell{'Z', 0x4e}));
+  // Text colour 6 is palette register 6's entry 20, colour 9 entry 57.
+  EXPECT_EQ(adf.colors[6], 0x51AE28u);  // 20, 43, 10 widened
+  EXPECT_EQ(adf.colors[9], 0xE71871u);  // 57, 6, 28 widened
+  ASSERT_TRUE(adf.font.has_value());
+  EXPECT_EQ(adf.font->Row('A', 5), 5);
+  EXPECT_TRUE(adf.look.bright_background);
+
+  // Four columns: a cell, a run of five, a cell.
+  const TextArt idf = DecodeTextArt(Bytes(IceDrawFile(3, std::string("A\x1f\x01\x00\x05\x00"
+                                                                     "B\x2e"
+                                                                     "C\x4c",
+                                                                     10))),
+                                    TextArtKind::ice_draw);
+  EXPECT_EQ(idf.screen.columns, 4);
+  EXPECT_EQ(idf.screen.rows, 2);
+  const std::vector<retroview::TextCell> idf_cells = {{'A', 0x1f}, {'B', 0x2e}, {'B', 0x2e}, {'B', 0x2e},
+                                                      {'B', 0x2e}, {'B', 0x2e}, {'C', 0x4c}, {' ', 0x07}};
+  EXPECT_EQ(idf.screen.cells, idf_cells);
+  EXPECT_EQ(idf.colors[5], 0x14283Cu);  // 5, 10, 15 widened
+  ASSERT_TRUE(idf.font.has_value());
+  EXPECT_EQ(idf.font->Row('B', 9), 0x40);
+  EXPECT_TRUE(idf.look.bright_background);
+  // A run past the rows' limit stops there.
+  EXPECT_EQ(DecodeTextArt(Bytes(IceDrawFile(0, std::string("\x01\x00\xff\xff"
+                                                           "x\x07",
+                                                           6) +
+                                                   std::string("\x01\x00\xff\xff"
+                                                               "y\x07",
+                                                               6))),
+                          TextArtKind::ice_draw)
+                .screen.rows,
+            retroview::kMaxTextArtRows);
+
+  // 0000B0h is nearest blue (1), FE5656h light red (12), FFFF55h yellow
+  // (14), 555555h dark grey (8), 00AA00h green (2).
+  const std::string tnd = std::string("\x18TUNDRA24") + "H" + "\x02i" + Big32(0x0000B0) + "\x02j" + Big32(0xFE5656) +
+                          "\x06x" + Big32(0xFFFF55) + Big32(0x555555) + "\x01" + Big32(2) + Big32(78) + "yzw" +
+                          "\x04q" + Big32(0x00AA00) + "\x01" + Big32(0x7FFFFFFF) + Big32(0xFFFFFFFF) + "e";
+  const TextArt tundra = DecodeTextArt(Bytes(tnd), TextArtKind::tundra_draw);
+  EXPECT_EQ(tundra.screen.columns, 80);
+  EXPECT_EQ(tundra.screen.rows, 4) << "a move past the rows' limit draws nothing";
+  const Cell tundra_cells[] = {{0, 0, 'H', 0x07},  {1, 0, 'i', 0x01},  {2, 0, 'j', 0x0C}, {3, 0, 'x', 0x8E},
+                               {78, 2, 'y', 0x8E}, {79, 2, 'z', 0x8E}, {0, 3, 'w', 0x8E}, {1, 3, 'q', 0x2E}};
+  for (const Cell& cell : tundra_cells) {
+    EXPECT_EQ(tundra.screen.at(cell.column, cell.row).character, cell.character) << cell.column << "," << cell.row;
+    EXPECT_EQ(tundra.screen.at(cell.column, cell.row).attribute, cell.attribute) << cell.column << "," << cell.row;
+  }
+  EXPECT_TRUE(tundra.look.bright_background);
+  EXPECT_FALSE(tundra.font.has_value());
+  // A command the file ends within is dropped.
+  EXPECT_EQ(DecodeTextArt(Bytes(std::string("\x18TUNDRA24") + "ab\x02"
+                                                              "c\x00\x00"),
+                          TextArtKind::tundra_draw)
+                .screen.cells[2],
+            (retroview::TextCell{' ', 0x07}));
+
+  struct Refused {
+    const char* what;
+    std::string file;
+    TextArtKind kind;
+  };
+  const Refused refused[] = {
+      {"an ADF of another version", "\x02" + ArtworxFile("").substr(1), TextArtKind::artworx},
+      {"an ADF's palette cut short", ArtworxFile("").substr(0, 100), TextArtKind::artworx},
+      {"an ADF's font cut short", ArtworxFile("").substr(0, 1000), TextArtKind::artworx},
+      {"an ADF of no cells", ArtworxFile(""), TextArtKind::artworx},
+      {"an IDF's header cut short", std::string("\x04") + "1.4\0\0", TextArtKind::ice_draw},
+      {"an IDF without its font", IceDrawFile(79, "A\x07").substr(0, 2000), TextArtKind::ice_draw},
+      {"an IDF ending before it begins", IceDrawFile(3, "A\x07").replace(4, 2, "\x09\x00"), TextArtKind::ice_draw},
+      {"an IDF 2000 columns wide", IceDrawFile(1999, "A\x07"), TextArtKind::ice_draw},
+      {"an IDF without its signature", "X" + IceDrawFile(3, "A\x07").substr(1), TextArtKind::ice_draw},
+      {"a TND without its signature", "\x18TUNDRA23ab", TextArtKind::tundra_draw},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.what);
+    EXPECT_THROW(DecodeTextArt(Bytes(r.file), r.kind), retroview::PictureError);
+  }
+}
+
+// Signatures first, then the SAUCE record, then the name.
+TEST(TextArt, EachKindIsToldApart) {
+  struct Case {
+    std::string start;
+    std::optional<std::pair<uint8_t, uint8_t>> sauce;  // data type, file type
+    const char* name;
+    std::optional<TextArtKind> kind;
+  };
+  const Case cases[] = {
+      {"A", std::nullopt, "x.adf", TextArtKind::artworx},
+      {"A", std::nullopt, "x.IDF", TextArtKind::ice_draw},
+      {"A", std::nullopt, "x.tnd", TextArtKind::tundra_draw},
+      {std::string("\x04") + "1.4", std::nullopt, "x.dat", TextArtKind::ice_draw},
+      {"\x18TUNDRA24", std::nullopt, "x", TextArtKind::tundra_draw},
+      {"\x18TUNDRA24", std::make_pair(uint8_t{1}, uint8_t{1}), "x.ans", TextArtKind::tundra_draw},
+      {"\x01", std::make_pair(uint8_t{1}, uint8_t{1}), "a.adf", TextArtKind::artworx},
+      {"\x01", std::make_pair(uint8_t{5}, uint8_t{80}), "a.adf", TextArtKind::artworx},
+      {"\x01", std::make_pair(uint8_t{1}, uint8_t{1}), "a.txt", TextArtKind::ansi},
+      {"A", std::make_pair(uint8_t{1}, uint8_t{8}), "a", TextArtKind::tundra_draw},
+      {"A", std::make_pair(uint8_t{2}, uint8_t{0}), "a.adf", std::nullopt},
+      {"A", std::nullopt, "x.txt", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<retroview::SauceRecord> sauce;
+    if (c.sauce) {
+      sauce.emplace();
+      sauce->data_type = c.sauce->first;
+      sauce->file_type = c.sauce->second;
+    }
+    EXPECT_EQ(retroview::TextArtKindOf(Bytes(c.start), sauce, c.name), c.kind);
+  }
+}
+
 // Each form the text mode writes opens again, in retroview and rgbconv, as
 // the same screen; art is told by its SAUCE record whatever its name, and
 // without one by its extension.
@@ -263,6 +412,96 @@ TEST(TextArt, AnsiloveDrawsHandMadeArtInOurColours) {
           wrong += mine.palette[mine.at(px, py)] == theirs.palette[theirs.at(px, py)] ? 0 : 1;
         }
   EXPECT_EQ(wrong, 0) << "cells drawn in other colours than ansilove's";
+}
+
+// ansilove draws hand-made ADF, IDF and TundraDraw files of blocks and
+// blanks in every foreground and background (the two with a palette given
+// the EGA's colours, the TundraDraw file the sixteen as 24-bit colours) in
+// the colours of our screen, cell by cell.
+TEST(TextArt, AnsiloveDrawsTheDrawingProgramsFilesInOurColours) {
+  const std::string ansilove = retroview::testing::FindProgram("ansilove");
+  if (ansilove.empty()) GTEST_SKIP() << "ansilove is not installed (scripts/install-deps.sh --tests)";
+  const std::string dir = ScratchDir();
+  std::string cells;
+  for (int row = 0; row < 25; ++row)
+    for (int column = 0; column < 80; ++column) {
+      const bool lit = ((column / 2) % 2 == 1) != (column % 2 == 1);
+      cells +=
+          {static_cast<char>(lit ? 0xDB : 0x20), static_cast<char>(((column / 2) % 16) << 4 | (row + column) % 16)};
+    }
+  std::string font;
+  for (int glyph = 0; glyph < 256; ++glyph) font += std::string(16, glyph == 0xDB ? '\xff' : '\0');
+  const auto ega = [](int v) {
+    return std::string{static_cast<char>(42 * ((v >> 2) & 1) + 21 * ((v >> 5) & 1)),
+                       static_cast<char>(42 * ((v >> 1) & 1) + 21 * ((v >> 4) & 1)),
+                       static_cast<char>(42 * (v & 1) + 21 * ((v >> 3) & 1))};
+  };
+  std::string adf = "\x01";
+  for (int v = 0; v < 64; ++v) adf += ega(v);
+  WriteFile(dir + "/art.adf", adf + font + cells);
+  // Each run of one cell over three cells long compressed.
+  std::string idf = std::string("\x04") + "1.4" + std::string("\0\0\0\0\x4f\0\x18\0", 8);
+  for (size_t at = 0; at < cells.size();) {
+    size_t end = at;
+    while (end < cells.size() && cells.compare(end, 2, cells, at, 2) == 0) end += 2;
+    const size_t run = (end - at) / 2;
+    if (run >= 3) {
+      idf += {'\x01', '\0', static_cast<char>(run & 0xFF), static_cast<char>(run >> 8)};
+      idf += cells.substr(at, 2);
+      at = end;
+    } else {
+      idf += cells.substr(at, 2);
+      at += 2;
+    }
+  }
+  idf += font;
+  for (const int v : {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63}) idf += ega(v);
+  WriteFile(dir + "/art.idf", idf);
+  std::string tnd = "\x18TUNDRA24";
+  const auto rgb = [](int c) {
+    return Big32(uint32_t((c & 4 ? 0xAA : 0) + (c & 8 ? 0x55 : 0)) << 16 |
+                 uint32_t(c == 6 ? 0x55 : (c & 2 ? 0xAA : 0) + (c & 8 ? 0x55 : 0)) << 8 |
+                 uint32_t((c & 1 ? 0xAA : 0) + (c & 8 ? 0x55 : 0)));
+  };
+  for (size_t cell = 0; cell < cells.size() / 2; ++cell) {
+    if (cell % 80 == 0) tnd += "\x01" + Big32(uint32_t(cell / 80)) + Big32(0);
+    const uint8_t attribute = static_cast<uint8_t>(cells[2 * cell + 1]);
+    tnd += "\x06" + cells.substr(2 * cell, 1) + rgb(attribute & 15) + rgb(attribute >> 4);
+  }
+  WriteFile(dir + "/art.tnd", tnd);
+  for (const std::string name : {"art.adf", "art.idf", "art.tnd"}) {
+    SCOPED_TRACE(name);
+    const auto ours = RunViewerArgs(dir, {"-m", "vga-text", "-o", "ours.png", name});
+    ASSERT_EQ(ours.exit_status, 0) << ours.err;
+    retroview::testing::RunOptions options;
+    options.working_dir = dir;
+    ASSERT_EQ(
+        retroview::testing::RunProgram(ansilove, {"-q", "-b", "9", "-o", "theirs.png", name}, options).exit_status, 0);
+    const DecodedPng mine = ReadRgbPng(dir + "/ours.png");
+    const DecodedPng theirs = ReadRgbPng(dir + "/theirs.png");
+    ASSERT_EQ(mine.width, 720);
+    ASSERT_EQ(mine.height, 400);
+    // ansilove draws these in eight dots a cell, whatever it is told.
+    const int their_cell = theirs.width / 80;
+    ASSERT_TRUE(their_cell == 8 || their_cell == 9) << theirs.width;
+    const int rows = std::min(25, theirs.height / 16);
+    EXPECT_GE(rows, 24);
+    int wrong = 0;
+    for (int row = 0; row < rows; ++row)
+      for (int column = 0; column < 80; ++column)
+        for (const int y : {1, 9})
+          for (const int x : {1, 5}) {
+            const size_t at_mine = 3 * (size_t(row * 16 + y) * 720 + size_t(column * 9 + x));
+            const size_t at_theirs =
+                3 * (size_t(row * 16 + y) * size_t(theirs.width) + size_t(column * their_cell + x));
+            wrong +=
+                std::equal(mine.rgb.begin() + std::ptrdiff_t(at_mine), mine.rgb.begin() + std::ptrdiff_t(at_mine) + 3,
+                           theirs.rgb.begin() + std::ptrdiff_t(at_theirs))
+                    ? 0
+                    : 1;
+          }
+    EXPECT_EQ(wrong, 0) << "cells drawn in other colours than ansilove's";
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,30 @@ void Shell(const std::string& dir, const std::string& command) {
   options.working_dir = dir;
   const RunResult run = RunProgram("/bin/sh", {"-c", command}, options);
   ASSERT_EQ(run.exit_status, 0) << command << ": " << run.err;
+}
+
+// The exit status of `body` run in a child process that stops at five
+// seconds of processor time and (but under the sanitizer, which reserves
+// more address space than that) at 512 MB of memory; -1 where it went past
+// its time. An exception in `body` is exit status 2.
+int StatusInBoundedChild(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit processor{5, 5};
+    setrlimit(RLIMIT_CPU, &processor);
+#if !defined(__SANITIZE_ADDRESS__)
+    const rlimit memory{512u << 20, 512u << 20};
+    setrlimit(RLIMIT_AS, &memory);
+#endif
+    try {
+      _exit(body());
+    } catch (...) {
+      _exit(2);
+    }
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -2;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 Picture DecodedFrame(const std::string& path, int frame) {
@@ -184,32 +209,64 @@ TEST(GifFrames, FramesOnAHugeScreenAreTheirUnion) {
       size_t width = 0;
       void Row(const uint8_t* rgb) override { rows.emplace_back(rgb, rgb + 3 * width); }
     };
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      const rlimit processor{5, 5};
-      setrlimit(RLIMIT_CPU, &processor);
-#if !defined(__SANITIZE_ADDRESS__)  // it reserves more address space than the limit
-      const rlimit memory{512u << 20, 512u << 20};
-      setrlimit(RLIMIT_AS, &memory);
-#endif
-      try {
-        PictureStream stream;
-        OpenPictureStream(dir + "/small.gif", -1, stream);
-        const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream, frame);
-        if (decoder->size.width_px != 3 || decoder->size.height_px != 1) _exit(1);
-        Kept rows;
-        rows.width = 3;
-        decoder->ReadRows(rows);
-        _exit(rows.rows.size() == 1 && rows.rows[0] == shown[frame] ? 0 : 1);
-      } catch (...) {
-        _exit(2);
+    const int status = StatusInBoundedChild([&] {
+      PictureStream stream;
+      OpenPictureStream(dir + "/small.gif", -1, stream);
+      const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream, frame);
+      if (decoder->size.width_px != 3 || decoder->size.height_px != 1) return 1;
+      Kept rows;
+      rows.width = 3;
+      decoder->ReadRows(rows);
+      return rows.rows.size() == 1 && rows.rows[0] == shown[frame] ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "frame " << frame + 1
+                         << ": 1: wrong size or pixels; 2: it did not decode; -1: past its processor time";
+  }
+}
+
+// Frames far apart on a huge screen, asked for at about 1000x1000: the
+// union, 32001x32001, is handed on at 1/32 of it (1001x1001), each pixel
+// the mean of its block, and only what the frames drew costs anything, so
+// that a frame costs what is shown, never the black between them. A red
+// 4x4 at the top left, then a lime 8x8 reaching one pixel past the last
+// whole block both ways: the blocks at the right and bottom edges hold the
+// one column and row the picture leaves them. In a child that stops at a
+// few seconds of processor time (handing on the union whole takes more),
+// and at a small memory limit.
+TEST(GifFrames, AHugePictureIsHandedOnAtTheSizeItIsShown) {
+  const std::string dir = ScratchDir();
+  Shell(dir,
+        "convert -dispose none \\( -size 4x4 xc:red -repage 32767x32767+0+0 \\)"
+        " \\( -size 8x8 xc:lime -repage 32767x32767+31993+31993 \\) far.gif");
+  struct Lit {
+    int x, y;
+    uint8_t red, green;
+  };
+  // 16 red pixels of the 1024 in a block: (16 x 255 + 512) / 1024 = 4. Of
+  // lime, 7x7 in the last whole block (12), 7 of the 32 in each edge block
+  // beside it (56), and the corner block its one pixel.
+  const std::vector<Lit> lit[] = {
+      {{0, 0, 4, 0}},
+      {{0, 0, 4, 0}, {999, 999, 0, 12}, {1000, 999, 0, 56}, {999, 1000, 0, 56}, {1000, 1000, 0, 255}},
+  };
+  for (int frame = 0; frame < 2; ++frame) {
+    const int status = StatusInBoundedChild([&] {
+      PictureStream stream;
+      OpenPictureStream(dir + "/far.gif", -1, stream);
+      const std::unique_ptr<PictureDecoder> decoder = OpenPicture(stream, frame);
+      decoder->ShrinkWhileDecoding({{1000, 1000}});
+      if (decoder->full_size != PictureSize{32001, 32001} || decoder->size != PictureSize{1001, 1001}) return 1;
+      PictureCollector collector(decoder->size);
+      decoder->ReadRows(collector);
+      std::vector<uint8_t> expected(collector.picture.rgb.size(), 0);
+      for (const Lit& pixel : lit[frame]) {
+        expected[3 * (size_t(pixel.y) * 1001 + size_t(pixel.x))] = pixel.red;
+        expected[3 * (size_t(pixel.y) * 1001 + size_t(pixel.x)) + 1] = pixel.green;
       }
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "frame " << frame + 1 << " went past its processor time";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "frame " << frame + 1 << ": 1: wrong size or pixels; 2: it did not decode";
+      return collector.picture.rgb == expected ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0) << "frame " << frame + 1
+                         << ": 1: not reduced; 2: it did not decode; 3: wrong pixels; -1: past its processor time";
   }
 }
 

@@ -11,7 +11,7 @@
 #include <random>
 
 #include "render/palette/color_space.h"
-#include "render/palette/portable_math.h"
+#include "render/portable_math.h"
 
 namespace retroview {
 namespace {

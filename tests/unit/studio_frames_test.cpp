@@ -237,14 +237,14 @@ TEST(StudioSave, ANameTakenWhileSavingIsLeftAndTheNextNumberTaken) {
   std::ofstream(dir + "/victim") << "precious";
   std::ofstream(dir + "/photo.vga.png") << "first";
   std::vector<std::string> tried;
-  std::string error;
-  const std::string saved =
-      SaveUnderFreeName(screen, dir, "photo.jpg", vga, -1, error, [&dir, &tried](const std::string& name) {
+  const Result<std::string> taken =
+      SaveUnderFreeName(screen, dir, "photo.jpg", vga, -1, [&dir, &tried](const std::string& name) {
         tried.push_back(name);
         if (tried.size() == 1) std::filesystem::create_symlink(dir + "/victim", name);
         if (tried.size() == 2) std::ofstream(name) << "theirs";
       });
-  EXPECT_EQ(error, "");
+  ASSERT_TRUE(taken) << taken.why();
+  const std::string& saved = *taken;
   EXPECT_EQ(saved, dir + "/photo.vga-4.png");
   EXPECT_EQ(tried, (std::vector<std::string>{dir + "/photo.vga-2.png", dir + "/photo.vga-3.png", saved}));
   EXPECT_TRUE(testing::ReadFile(saved) == [&screen] {

@@ -277,6 +277,7 @@ TEST(StudioView, WhatTheKeysSayAndTheTitleNames) {
        "palette: the most frequent colours (in the modes that choose one)",
        "ordered dither, sharp scaling"},
       {'4', {Down('d')}, "dither: diffusion (this mode has its stripes)", "sharp scaling"},
+      {'t', {Down('d')}, "dither: diffusion (this mode mixes by its glyphs)", "sharp scaling"},
       {'2', {Down('d'), Down('d')}, "dither: none", "no dither, white monitor, sharp scaling"},
       {'3', {Down('i')}, "scaling: whole-number", "best palette, ordered dither, whole-number scaling"},
       {'3', {Down('-')}, "brightness 90 %", "best palette, ordered dither, sharp scaling, brightness 90 %"},
@@ -301,6 +302,190 @@ TEST(StudioView, WhatTheKeysSayAndTheTitleNames) {
   }
   EXPECT_EQ(NextView(Start(), Down('s'), Fonts()).message, "") << "S says where it saved once it has";
   EXPECT_EQ(NextView(Start(), Down(kKeyRight), Fonts()).message, "");
+}
+
+// Text art taller than the screen scrolls a row at a time with Up and
+// Down, to its top with Home and its last full screen with End, never past
+// either; another picture starts at its top. Art that fits, the sheet and
+// the keys' help leave the rows alone.
+TEST(StudioView, TallTextArtScrolls) {
+  const auto tall = [](int row) {
+    StudioView view = Start();
+    view.last_text_row = 35;
+    view.text_row = row;
+    return view;
+  };
+  const struct {
+    const char* what;
+    StudioView start;
+    std::vector<WindowEvent> events;
+    int row;
+  } cases[] = {
+      {"down a row, then two", tall(0), {Down(kKeyDown)}, 1},
+      {"down three, up one", tall(0), {Down(kKeyDown), Down(kKeyDown), Down(kKeyDown), Down(kKeyUp)}, 2},
+      {"up at the top stays", tall(0), {Down(kKeyUp)}, 0},
+      {"end: the last full screen", tall(3), {Down(kKeyEnd)}, 35},
+      {"down at the end stays", tall(35), {Down(kKeyDown)}, 35},
+      {"home: the top", tall(20), {Down(kKeyHome)}, 0},
+      {"end, then up", tall(0), {Down(kKeyEnd), Down(kKeyUp)}, 34},
+      {"the next picture starts at its top", tall(20), {Down(kKeyRight)}, 0},
+      {"art that fits does not move", Start(), {Down(kKeyDown), Down(kKeyEnd)}, 0},
+      {"not on the sheet", tall(5), {Down(kKeyTab), Down(kKeyDown), Down(kKeyEnd)}, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Played run = Play(c.start, c.events);
+    EXPECT_EQ(run.view.text_row, c.row);
+    EXPECT_TRUE(run.actions.empty());
+  }
+  EXPECT_FALSE(SameFrame(tall(0), Play(tall(0), {Down(kKeyDown)}).view)) << "a scroll draws the frame anew";
+}
+
+// The loupe on VGA's 640x480 in the 960x720 window: Z steps 1:1 (640x480,
+// centred), 2:1 (1280x960), 4:1 (2560x1920) and off; the arrows move it a
+// quarter of the window (240 or 180 pixels) and a drag with the pointer,
+// held at the screen's edges; Esc takes it away before it ends the studio.
+// Without a pointer it looks at the screen's middle; with one, the pixel
+// under the pointer stays under it.
+TEST(StudioView, TheLoupe) {
+  const WindowEvent z = Down('z');
+  const struct {
+    const char* what;
+    std::vector<WindowEvent> events;
+    int level;
+    PixelRect rect;
+    std::string message;  // of the last event
+    std::string look;     // the title's
+    size_t picture = 1;
+    bool ended = false;
+  } cases[] = {
+      {"Z: 1:1",
+       {z},
+       1,
+       {160, 120, 640, 480},
+       "loupe 1:1 (the arrows or a drag move it)",
+       "best palette, ordered dither, loupe 1:1"},
+      {"Z Z: 2:1",
+       {z, z},
+       2,
+       {-160, -120, 1280, 960},
+       "loupe 2:1 (the arrows or a drag move it)",
+       "best palette, ordered dither, loupe 2:1"},
+      {"Z Z Z: 4:1",
+       {z, z, z},
+       4,
+       {-800, -600, 2560, 1920},
+       "loupe 4:1 (the arrows or a drag move it)",
+       "best palette, ordered dither, loupe 4:1"},
+      {"Z four times: off", {z, z, z, z}, 0, {}, "the whole screen", "best palette, ordered dither, sharp scaling"},
+      {"Esc takes the loupe away",
+       {z, z, Down(kKeyEscape)},
+       0,
+       {},
+       "the whole screen",
+       "best palette, ordered dither, sharp scaling"},
+      {"Esc again ends",
+       {z, Down(kKeyEscape), Down(kKeyEscape)},
+       0,
+       {},
+       "",
+       "best palette, ordered dither, sharp scaling",
+       1,
+       true},
+      {"Right shows more of the right, the picture stays",
+       {z, z, z, Down(kKeyRight)},
+       4,
+       {-1040, -600, 2560, 1920},
+       "",
+       "best palette, ordered dither, loupe 4:1"},
+      {"Right at 2:1 is held at the right edge",
+       {z, z, Down(kKeyRight)},
+       2,
+       {-320, -120, 1280, 960},
+       "",
+       "best palette, ordered dither, loupe 2:1"},
+      {"Left at the left edge is held there",
+       {z, z, Down(kKeyLeft)},
+       2,
+       {0, -120, 1280, 960},
+       "",
+       "best palette, ordered dither, loupe 2:1"},
+      {"Down, Down: held at the bottom",
+       {z, z, Down(kKeyDown), Down(kKeyDown)},
+       2,
+       {-160, -240, 1280, 960},
+       "",
+       "best palette, ordered dither, loupe 2:1"},
+      {"Up", {z, z, z, Down(kKeyUp)}, 4, {-800, -420, 2560, 1920}, "", "best palette, ordered dither, loupe 4:1"},
+      {"Page Down still steps the pictures",
+       {z, Down(kKeyPageDown)},
+       1,
+       {160, 120, 640, 480},
+       "",
+       "best palette, ordered dither, loupe 1:1",
+       2},
+      {"without the loupe Right is the next picture",
+       {z, z, z, z, Down(kKeyRight)},
+       0,
+       {},
+       "",
+       "best palette, ordered dither, sharp scaling",
+       2},
+      // 1:1 is centred; 2:1 about (400, 300), screen pixel (240, 180) at
+      // its second window pixel each way: 400 - 2 * 240 - 1 = -81, 300 - 2 *
+      // 180 - 1 = -61.
+      {"Z about the pointer",
+       {WindowPointer{400, 300, false}, z, z},
+       2,
+       {-81, -61, 1280, 960},
+       "loupe 2:1 (the arrows or a drag move it)",
+       "best palette, ordered dither, loupe 2:1"},
+      // The first press only says where the drag starts; let go, the
+      // pointer moves the loupe no more.
+      {"a drag moves the screen with the pointer",
+       {z, z, WindowPointer{500, 400, true}, WindowPointer{540, 370, true}, WindowPointer{540, 370, false},
+        WindowPointer{600, 300, false}},
+       2,
+       {-120, -150, 1280, 960},
+       "",
+       "best palette, ordered dither, loupe 2:1"},
+      {"a drag without the loupe moves nothing",
+       {WindowPointer{500, 400, true}, WindowPointer{540, 370, true}},
+       0,
+       {},
+       "",
+       "best palette, ordered dither, sharp scaling"},
+      // Hercules 720x348 in blocks of 2x3 is 1440x1044, its middle at the
+      // window's: 480 - 720, 360 - 522.
+      {"a mode key keeps the loupe, in the mode's blocks",
+       {z, z, Down('1')},
+       2,
+       {-240, -162, 1440, 1044},
+       "1 hercules: Hercules 720x348, black and white",
+       "ordered dither, white monitor, loupe 2:1"},
+      {"on the sheet Z says it looks at one screen",
+       {Down(kKeyTab), z},
+       0,
+       {},
+       "the loupe looks at one mode's screen: Tab first",
+       "best palette, ordered dither, white monitor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StudioView view = Start();
+    std::string said;
+    for (const WindowEvent& event : c.events) {
+      const StudioStep step = NextView(view, event, Fonts());
+      view = step.view;
+      said = step.message;
+    }
+    EXPECT_EQ(view.loupe, c.level);
+    EXPECT_EQ(LoupeShown(view).rect, c.rect);
+    EXPECT_EQ(said, c.message);
+    EXPECT_EQ(LookShown(view, view.page == StudioPage::screen ? &kModes[view.mode] : nullptr), c.look);
+    EXPECT_EQ(view.picture, c.picture);
+    EXPECT_EQ(view.ended, c.ended);
+  }
 }
 
 // An animation's keys: P pauses and plays on, , and . step a frame either
@@ -422,8 +607,16 @@ TEST(StudioKeys, TheHelpOfSomeCommands) {
          return c != StudioCommand::darker && c != StudioCommand::brighter && c != StudioCommand::less_contrast &&
                 c != StudioCommand::more_contrast && c != StudioCommand::fullscreen;
        },
-       {"C D          palette; dither", "Tab          all modes side by side", "Esc, F1, ?   close these keys"},
+       {"C D          palette; dither", "Tab Up Down  all modes side by side; scroll tall art",
+        "Esc, F1, ?   close these keys"},
        {"F11", "brightness"}},
+      {"no scrolling, as on the page",
+       [](StudioCommand c) {
+         return c != StudioCommand::line_up && c != StudioCommand::line_down && c != StudioCommand::art_top &&
+                c != StudioCommand::art_end;
+       },
+       {"Tab          all modes side by side"},
+       {"scroll"}},
       {"brightness without the palette",
        [](StudioCommand c) { return c != StudioCommand::colors && c != StudioCommand::dither; },
        {"- + [ ]      brightness, contrast down/up"},

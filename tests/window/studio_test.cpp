@@ -1021,6 +1021,61 @@ TEST_F(StudioTest, RightAndLeftGoThroughThePictures) {
   EndWithEscape(window);
 }
 
+// ANSI art of rows `first` to `last` - 1, each row its own: its number in
+// its own colours on its own background, and a run of blocks and shades
+// as long as its number's last digit.
+std::string AnsiRows(int first, int last) {
+  std::string art;
+  for (int row = first; row < last; ++row) {
+    art += "\x1b[0;" + std::string(row % 2 ? "1;" : "") + "3" + std::to_string(row % 7 + 1) + ";4" +
+           std::to_string(row % 3) + "mRow " + std::to_string(row) + " ";
+    for (int i = 0; i <= row % 10; ++i) art += "\xdb\xb1\xb0";
+    art += "\r\n";
+  }
+  return art;
+}
+
+// A SAUCE record for character art of 80 columns, titled, after the
+// end-of-file mark.
+std::string WithSauce(const std::string& art, const std::string& title, const std::string& author) {
+  std::string record = "SAUCE00" + title + std::string(35 - title.size(), ' ') + author +
+                       std::string(20 - author.size(), ' ') + std::string(20, ' ') + "20270105" + std::string(4, '\0');
+  record += std::string("\x01\x01\x50\x00", 4) + std::string(8, '\0') + std::string(22, '\0');
+  return art + '\x1a' + record;
+}
+
+// Text art taller than the screen: a text mode shows its rows from the top
+// as they are, 25 of them; Down, End, Up and Home scroll them (the screen
+// is the one the same 25 rows make alone, as art of one screen, and the
+// title says which rows and what the art's record says); a graphics mode
+// fits the rows of one text screen, and scrolls them too.
+TEST_F(StudioTest, TallTextArtScrolls) {
+  WriteFile(dir + "/tall.ans", WithSauce(AnsiRows(0, 40), "Tall", "Ann"));
+  const std::vector<std::pair<int, std::string>> screens = {{0, "top"}, {1, "second"}, {15, "end"}, {14, "up"}};
+  for (const auto& [first, name] : screens) WriteFile(dir + "/" + name + ".ans", AnsiRows(first, first + 25));
+  const auto title = [](int first, const std::string& mode) {
+    return "retroview \u2014 tall.ans, \u201cTall\u201d by Ann, 80 columns, blink, rows " + std::to_string(first + 1) +
+           "\u2013" + std::to_string(first + 25) + " of 40 \u2014 " + mode;
+  };
+  const std::string text_mode = "t vga-text: VGA 720x400, 80x25 text, 9x16 cells \u2014 sharp scaling";
+  const std::string window = OpenStudio({"-m", "t", "tall.ans"});
+  ASSERT_FALSE(window.empty());
+  ExpectScreen(window, title(0, text_mode), ScreenOf("top.ans", 't'), "text_top");
+  const std::vector<std::pair<std::string, size_t>> keys = {{"Down", 1}, {"End", 2}, {"Up", 3}, {"Home", 0}};
+  for (const auto& [key, shown] : keys) {
+    PressKey(display, window, key);
+    const auto& [first, name] = screens[shown];
+    ExpectScreen(window, title(first, text_mode), ScreenOf(name + ".ans", 't'), "text_" + key);
+  }
+  PressKey(display, window, "5");
+  ExpectScreen(window, title(0, std::string("5 vga: VGA 640x480, 16 colours from the picture \u2014 ") + kPaletteLook),
+               ScreenOf("top.ans", '5'), "vga_top");
+  PressKey(display, window, "End");
+  ExpectScreen(window, title(15, std::string("5 vga: VGA 640x480, 16 colours from the picture \u2014 ") + kPaletteLook),
+               ScreenOf("end.ans", '5'), "vga_end");
+  EndWithEscape(window);
+}
+
 // An animated GIF plays in the mode, its frames in order, each composed as
 // a player shows it (ImageMagick's coalesced frames, on black, as PNGs are
 // the pictures each frame's screen is drawn from without a window), each for
@@ -1102,6 +1157,63 @@ INSTANTIATE_TEST_SUITE_P(Sources, StudioAnimationTest,
 
 // Space held shows the picture as it was fitted for the mode's screen, at the
 // screen's size; let go, the screen again.
+// Z is the loupe: the VGA screen of 640x480 in the 960x720 window, each
+// screen pixel a block of 1x1 (the screen centred, 160 and 120 from the
+// edges), then 2x2 and 4x4 about the pointer at (400, 300). At 1:1 that is
+// screen pixel (240, 180); at 2:1 the pointer is on the second window pixel
+// of its block each way (as 400.5 - 160 = 240.5 says), so the screen starts
+// at 400 - 2 * 240 - 1 = -81 and 300 - 2 * 180 - 1 = -61; at 4:1 on the
+// fourth (240.75): 400 - 4 * 240 - 3 = -563, 300 - 4 * 180 - 3 = -423.
+// Right moves it a quarter of the window (240), Down a quarter down (180),
+// a drag 40 left and 30 down moves the screen with the pointer; Z past 4:1
+// and Esc show the whole screen again.
+TEST_F(StudioTest, TheLoupeShowsTheScreensPixelsAsBlocks) {
+  WritePicture(dir + "/pic.png", 200, 120);
+  const std::string window = OpenStudio({"-m", "5", "pic.png"});
+  ASSERT_FALSE(window.empty());
+  const Capture screen = ScreenOf("pic.png", '5');
+  ExpectScreen(window, TitleOf("pic.png", '5'), screen, "whole");
+  // Every window pixel but under the message: the screen pixel whose block
+  // it lies in, black beyond the screen.
+  const auto expect_loupe = [&](const char* level, Rect rect, int block, const std::string& label) {
+    ExpectWindow(
+        window, TitleOf("pic.png", '5', std::string("best palette, ordered dither, loupe ") + level),
+        [&](const Capture& capture) -> std::string {
+          const Rect message = MessageBox(capture.width, capture.height);
+          for (int y = 0; y < capture.height; ++y)
+            for (int x = 0; x < capture.width; ++x) {
+              if (Within(message, x, y)) continue;
+              const uint32_t expected =
+                  Within(rect, x, y) ? screen.at((x - rect.x) / block, (y - rect.y) / block) : kBlack;
+              if (capture.at(x, y) != expected)
+                return "at " + std::to_string(x) + ", " + std::to_string(y) + " not the screen's block";
+            }
+          return "";
+        },
+        label);
+  };
+  MovePointer(display, window, 400, 300);
+  PressKey(display, window, "z");
+  expect_loupe("1:1", {160, 120, 640, 480}, 1, "loupe_1");
+  PressKey(display, window, "z");
+  expect_loupe("2:1", {-81, -61, 1280, 960}, 2, "loupe_2");
+  PressKey(display, window, "z");
+  expect_loupe("4:1", {-563, -423, 2560, 1920}, 4, "loupe_4");
+  PressKey(display, window, "Right");
+  expect_loupe("4:1", {-803, -423, 2560, 1920}, 4, "loupe_right");
+  PressKey(display, window, "Down");
+  expect_loupe("4:1", {-803, -603, 2560, 1920}, 4, "loupe_down");
+  DragWithPointer(display, window, 500, 400, 460, 430);
+  expect_loupe("4:1", {-843, -573, 2560, 1920}, 4, "loupe_dragged");
+  PressKey(display, window, "z");
+  ExpectScreen(window, TitleOf("pic.png", '5'), screen, "whole_again");
+  PressKey(display, window, "z");
+  expect_loupe("1:1", {160, 120, 640, 480}, 1, "loupe_1_again");
+  PressKey(display, window, "Escape");
+  ExpectScreen(window, TitleOf("pic.png", '5'), screen, "whole_after_escape");
+  EndWithEscape(window);
+}
+
 TEST_F(StudioTest, SpaceHeldShowsTheOriginal) {
   WritePicture(dir + "/pic.png", 200, 120);
   const std::string window = OpenStudio({"-m", "1", "pic.png"});

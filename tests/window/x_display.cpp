@@ -248,6 +248,18 @@ void ClickAt(const VirtualDisplay& display, const std::string& window, int x, in
       {"mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", std::to_string(button)});
 }
 
+void MovePointer(const VirtualDisplay& display, const std::string& window, int x, int y) {
+  RunOnDisplay(display, "xdotool", {"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+}
+
+void DragWithPointer(const VirtualDisplay& display, const std::string& window, int x0, int y0, int x1, int y1) {
+  const std::string half_x = std::to_string((x0 + x1) / 2), half_y = std::to_string((y0 + y1) / 2);
+  RunOnDisplay(display, "xdotool",
+               {"mousemove", "--window", window, std::to_string(x0), std::to_string(y0), "mousedown", "1", "mousemove",
+                "--window", window, half_x, half_y, "mousemove", "--window", window, std::to_string(x1),
+                std::to_string(y1), "mouseup", "1"});
+}
+
 void MoveWindow(const VirtualDisplay& display, const std::string& window, int x, int y) {
   RunOnDisplay(display, "xdotool", {"windowmove", "--sync", window, std::to_string(x), std::to_string(y)});
 }

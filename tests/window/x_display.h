@@ -86,6 +86,11 @@ void ReleaseKey(const VirtualDisplay& display, const std::string& window, const 
 // Moves the pointer to (x, y) in the window and clicks `button` there (1
 // left, 3 right), as a user's mouse does.
 void ClickAt(const VirtualDisplay& display, const std::string& window, int x, int y, int button);
+// Moves the pointer to (x, y) in the window.
+void MovePointer(const VirtualDisplay& display, const std::string& window, int x, int y);
+// Presses the left button at (x0, y0) in the window, moves the pointer to
+// (x1, y1) in two steps and lets go there, as a user's drag does.
+void DragWithPointer(const VirtualDisplay& display, const std::string& window, int x0, int y0, int x1, int y1);
 void MoveWindow(const VirtualDisplay& display, const std::string& window, int x, int y);
 void ResizeWindow(const VirtualDisplay& display, const std::string& window, int width, int height);
 // Lays another window (all red) over the window for a moment, as a window

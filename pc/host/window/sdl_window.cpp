@@ -460,92 +460,124 @@ void SetOverlay(Window* w, const uint32_t* argb, int32_t width, int32_t height) 
   if (!w->Lost() && w->screen != nullptr) DrawFrame(*w);
 }
 
-// A point of the window in ten-thousandths of the picture's width and height.
-void PicturePoint(const Window& w, int window_x, int window_y, int32_t& x, int32_t& y) {
-  // Mouse positions are in window units; the picture was placed in the
-  // renderer's output pixels, which differ on a high-density display.
+// A point of the window in the renderer's output pixels: mouse positions
+// are in window units, and the picture was placed in output pixels, which
+// differ on a high-density display.
+void OutputPoint(const Window& w, int window_x, int window_y, int& x, int& y) {
   int window_width = 1, window_height = 1, output_width = 1, output_height = 1;
   SDL_GetWindowSize(w.window, &window_width, &window_height);
   if (SDL_GetRendererOutputSize(w.renderer, &output_width, &output_height) != 0) {
     output_width = window_width;
     output_height = window_height;
   }
-  const auto px = static_cast<int>(int64_t{window_x} * output_width / std::max(window_width, 1));
-  const auto py = static_cast<int>(int64_t{window_y} * output_height / std::max(window_height, 1));
+  x = static_cast<int>(int64_t{window_x} * output_width / std::max(window_width, 1));
+  y = static_cast<int>(int64_t{window_y} * output_height / std::max(window_height, 1));
+}
+
+// A point of the window in ten-thousandths of the picture's width and height.
+void PicturePoint(const Window& w, int window_x, int window_y, int32_t& x, int32_t& y) {
+  int px = 0, py = 0;
+  OutputPoint(w, window_x, window_y, px, py);
   const PicturePlace place = PlaceInPicture({w.picture.x, w.picture.y, w.picture.w, w.picture.h}, px, py);
   x = place.x;
   y = place.y;
 }
 
+// Where the pointer is on the drawing area, and whether the left button is held.
+void ReportPointer(Window& w, int window_x, int window_y, bool held) {
+  int x = 0, y = 0;
+  OutputPoint(w, window_x, window_y, x, y);
+  w.events.push_back({RETROVIEW_EVENT_POINTER, held ? 1 : 0, 0, x, y, nullptr});
+}
+
+// What the events taken call for once they are all in.
+struct PumpNeeds {
+  bool redraw = false;   // the frame drawn again
+  bool reload = false;   // its textures made anew, the device having lost them
+  bool resized = false;  // the drawing area's size told
+};
+
+void TakeWindowEvent(Window& w, const SDL_WindowEvent& event, PumpNeeds& needs) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      w.events.push_back({RETROVIEW_EVENT_CLOSE_REQUESTED, 0, 0, 0, 0, nullptr});
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_SHOWN:
+      needs.resized = true;
+      needs.redraw = true;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+      needs.redraw = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void TakeEvent(Window& w, const SDL_Event& event, PumpNeeds& needs) {
+  switch (event.type) {
+    case SDL_QUIT:
+      w.events.push_back({RETROVIEW_EVENT_CLOSE_REQUESTED, 0, 0, 0, 0, nullptr});
+      break;
+    case SDL_WINDOWEVENT:
+      TakeWindowEvent(w, event.window, needs);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      // A held key's repeats are not further presses.
+      if (event.key.repeat == 0) ReportKey(w, event.key);
+      break;
+    case SDL_MOUSEMOTION:
+      ReportPointer(w, event.motion.x, event.motion.y, (event.motion.state & SDL_BUTTON_LMASK) != 0);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_LEFT) ReportPointer(w, event.button.x, event.button.y, false);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        ReportPointer(w, event.button.x, event.button.y, true);
+        RetroviewWindowEvent click{RETROVIEW_EVENT_CLICK, 0, 0, 0, 0, nullptr};
+        PicturePoint(w, event.button.x, event.button.y, click.x, click.y);
+        w.events.push_back(click);
+      }
+      break;
+    case SDL_DROPFILE:
+      if (event.drop.file != nullptr) {
+        w.dropped.emplace_back(event.drop.file);
+        SDL_free(event.drop.file);
+        w.events.push_back({RETROVIEW_EVENT_DROP, 0, 0, 0, 0, nullptr});
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      needs.redraw = true;
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      needs.reload = true;
+      break;
+    default:
+      break;
+  }
+}
+
 int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
   w->events.clear();
   w->dropped.clear();
-  bool redraw = false, reload = false, resized = false;
+  PumpNeeds needs;
   SDL_Event event;
-  while (!w->Lost() && SDL_PollEvent(&event) != 0) {
-    switch (event.type) {
-      case SDL_QUIT:
-        w->events.push_back({RETROVIEW_EVENT_CLOSE_REQUESTED, 0, 0, 0, 0, nullptr});
-        break;
-      case SDL_WINDOWEVENT:
-        switch (event.window.event) {
-          case SDL_WINDOWEVENT_CLOSE:
-            w->events.push_back({RETROVIEW_EVENT_CLOSE_REQUESTED, 0, 0, 0, 0, nullptr});
-            break;
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_SHOWN:
-            resized = true;
-            redraw = true;
-            break;
-          case SDL_WINDOWEVENT_EXPOSED:
-          case SDL_WINDOWEVENT_RESTORED:
-            redraw = true;
-            break;
-          default:
-            break;
-        }
-        break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        // A held key's repeats are not further presses.
-        if (event.key.repeat != 0) break;
-        ReportKey(*w, event.key);
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT) {
-          RetroviewWindowEvent click{RETROVIEW_EVENT_CLICK, 0, 0, 0, 0, nullptr};
-          PicturePoint(*w, event.button.x, event.button.y, click.x, click.y);
-          w->events.push_back(click);
-        }
-        break;
-      case SDL_DROPFILE:
-        if (event.drop.file != nullptr) {
-          w->dropped.emplace_back(event.drop.file);
-          SDL_free(event.drop.file);
-          w->events.push_back({RETROVIEW_EVENT_DROP, 0, 0, 0, 0, nullptr});
-        }
-        break;
-      case SDL_RENDER_TARGETS_RESET:
-        redraw = true;
-        break;
-      case SDL_RENDER_DEVICE_RESET:
-        reload = true;
-        break;
-      default:
-        break;
-    }
-  }
-  if (!w->Lost() && FullscreenRefused(*w)) resized = redraw = true;
+  while (!w->Lost() && SDL_PollEvent(&event) != 0) TakeEvent(*w, event, needs);
+  if (!w->Lost() && FullscreenRefused(*w)) needs.resized = needs.redraw = true;
   int output_width = 0, output_height = 0;
-  if (resized && !w->Lost() && SDL_GetRendererOutputSize(w->renderer, &output_width, &output_height) == 0)
+  if (needs.resized && !w->Lost() && SDL_GetRendererOutputSize(w->renderer, &output_width, &output_height) == 0)
     w->events.push_back({RETROVIEW_EVENT_RESIZED, 0, 0, output_width, output_height, nullptr});
   if (w->Lost()) {
     w->events.push_back({RETROVIEW_EVENT_DISPLAY_LOST, 0, 0, 0, 0, nullptr});
-  } else if (reload) {
+  } else if (needs.reload) {
     // Every texture is gone with the device: made anew from the frame.
     DropTextures(*w);
     if (!w->frame.empty() && UploadFrame(*w)) DrawFrame(*w);
-  } else if (redraw) {
+  } else if (needs.redraw) {
     DrawFrame(*w);
   }
   // The paths are pointed to only now: the list no longer grows.

@@ -1,6 +1,6 @@
-#include "control/display_setup.h"
+#include "control/setup/display_setup.h"
 
-#include "control/bios_video.h"
+#include "control/setup/bios_video.h"
 #include "render/direct/channel_stripes.h"
 
 namespace retroview {

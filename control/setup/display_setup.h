@@ -1,5 +1,5 @@
 #pragma once
-#include "control/viewer.h"
+#include "control/setup/viewer.h"
 
 namespace retroview {
 

@@ -1,6 +1,6 @@
 #pragma once
-// Cube roots and the few powers the palette choice takes, made of +, -, *, /
-// and sqrt alone. Those five are rounded exactly by every IEEE machine, so
+// Cube roots and the few powers the palette choice and the sRGB curve take,
+// made of +, -, *, / and sqrt alone. Those five are rounded exactly by every IEEE machine, so
 // these give the same bits wherever the core runs, natively or in the
 // browser's WebAssembly; the maths libraries' cbrt and pow do not (they
 // differ in the last bit from one library to the next), and a palette picked

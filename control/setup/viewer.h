@@ -34,6 +34,15 @@ struct Viewer {
   // (0xRRGGBB), which a palette chosen for the picture keeps where it can;
   // empty for others.
   std::vector<uint32_t> color_numbers;
+  // Of one frame of an animation written as one file, an RGB file of its
+  // frames (all, or a sample holding every colour they have up to one more
+  // than any palette) that the colours are counted on instead of the
+  // frame's own, so that every frame gets the same palette and the same
+  // choice between its exact colours and a dither; empty for a picture
+  // alone. Only for a frame whose bytes are in memory (image.bytes), as an
+  // animation's always are: the two are swapped while the colours are
+  // counted.
+  MemoryFile palette_sample;
 };
 
 }  // namespace retroview
