@@ -800,11 +800,15 @@ TEST_F(StudioTest, WithoutAPictureItAsksForOne) {
 }
 
 // Fullscreen is the window manager's to grant. Without one, or with one
-// that refuses it and keeps every window at a size of its own, F11 leaves
-// the whole picture drawn at the window's real size, and so does F11 again.
+// that refuses it and keeps every window at a size of its own, F11 says it
+// was not granted and leaves the whole picture drawn at the window's real
+// size. The studio then knows it is not fullscreen: F11 again asks again
+// (and is refused again), where it would otherwise leave a fullscreen it
+// never had and say nothing.
 TEST_F(StudioTest, FullscreenNotGrantedKeepsThePictureWholeAtTheWindowsSize) {
   WritePicture(dir + "/pic.png", 200, 120);
   const Capture screen = ScreenOf("pic.png", '5');
+  const std::string refused = "fullscreen was not granted: the picture stays in the window";
   for (const bool manager : {false, true}) {
     SCOPED_TRACE(manager ? "a window manager that refuses" : "no window manager");
     std::optional<RefusingWindowManager> refusing;
@@ -812,22 +816,34 @@ TEST_F(StudioTest, FullscreenNotGrantedKeepsThePictureWholeAtTheWindowsSize) {
     const int width = manager ? 800 : 960, height = manager ? 600 : 720;
     const std::string window = OpenStudio({"-m", "5", "pic.png"});
     ASSERT_FALSE(window.empty());
+    const auto at_its_size = [&](const Capture& capture, const std::function<std::string()>& then) -> std::string {
+      if (capture.width != width || capture.height != height)
+        return "the window is " + std::to_string(capture.width) + "x" + std::to_string(capture.height);
+      return then();
+    };
     const auto whole = [&](const std::string& label) {
       ExpectWindow(
           window, TitleOf("pic.png", '5'),
-          [&](const Capture& capture) -> std::string {
-            if (capture.width != width || capture.height != height)
-              return "the window is " + std::to_string(capture.width) + "x" + std::to_string(capture.height);
-            return ScreenMismatch(capture, {0, 0, capture.width, capture.height}, screen);
+          [&](const Capture& capture) {
+            return at_its_size(capture, [&] {
+              return ScreenMismatch(capture, {0, 0, capture.width, capture.height}, screen);
+            });
           },
           label);
     };
-    whole(std::string(manager ? "refused" : "no_manager") + "_windowed");
+    const std::string label = manager ? "refused" : "no_manager";
+    whole(label + "_windowed");
     for (const char* press : {"_full", "_again"}) {
       PressKey(display, window, "F11");
-      // The window manager's time to grant it, and more.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-      whole(std::string(manager ? "refused" : "no_manager") + press);
+      const Rect box = MessageBox(width, height, refused);
+      ExpectWindow(
+          window, TitleOf("pic.png", '5'),
+          [&](const Capture& capture) {
+            return at_its_size(capture, [&] { return TextMismatch(capture, box.x + 12, box.y + 12, refused); });
+          },
+          label + press + "_said");
+      // Whole again once the message's two seconds are over.
+      whole(label + press);
     }
     PressKey(display, window, "Escape");
     ExpectEnd(0);
