@@ -31,7 +31,7 @@ void OpenPaletteRoad(Viewer& viewer) {
 void CountPaletteColors(Viewer& viewer, const PaletteGrid& grid, PaletteSpace space, int colors) {
   PaletteStages& stages = viewer.palette;
   if (viewer.look.colors == PaletteRule::picked) {
-    ColorHistogram histogram;
+    ColorHistogram histogram(colors);
     DistinctColors distinct(colors);
     // With threads to spare, the ordered dither's patterns are made for all
     // the picture's colours at once before it is drawn.
@@ -46,7 +46,7 @@ void CountPaletteColors(Viewer& viewer, const PaletteGrid& grid, PaletteSpace sp
     if (stages.exact) {
       stages.picked = stages.exact->picked;
     } else {
-      stages.picked = PickPalette(histogram, space, colors);
+      stages.picked = PickPalette(histogram, space, colors, viewer.threads);
       DropRepeatedEntries(stages.picked, space);
     }
     FillColorCube(stages.cube, -1);

@@ -9,6 +9,8 @@
 #include "render/adapter_colors.h"
 #include "render/palette/color_space.h"
 #include "render/palette/float4.h"
+#include "render/palette/in_parallel.h"
+#include "render/palette/met_colors.h"
 #include "render/portable_math.h"
 
 namespace retroview {
@@ -18,35 +20,145 @@ constexpr int kMeansRounds = 8;
 // A colour holding more than half its cluster's weight is kept exactly.
 constexpr double kDominantShare = 2.0;
 constexpr int kSwapRounds = 6;
+// Up to this many entries the palette is a few colours far apart, more make
+// a dense one.
+constexpr int kFewColors = 16;
 
 struct Point {
   Lab color;
   float weight;
 };
 
-std::vector<Point> PointsOf(const ColorHistogram& histogram) {
-  std::vector<Point> points;
-  for (size_t cell = 0; cell < kCubeCells; ++cell) {
-    const uint32_t count = histogram.counts[cell];
-    if (count == 0) continue;
-    const std::array<uint64_t, 3>& sum = histogram.sums[cell];
-    const std::array<float, 256>& linear = LinearOfByte();
-    // The mean of the cell's bytes, taken into linear light through the
-    // nearest byte's value and the fraction between it and the next.
-    Linear mean;
-    float* channel[3] = {&mean.r, &mean.g, &mean.b};
-    for (int c = 0; c < 3; ++c) {
-      const double v = double(sum[size_t(c)]) / count;
-      const int low = std::min(254, int(v));
-      const float fraction = float(v - low);
-      *channel[c] = linear[size_t(low)] + fraction * (linear[size_t(low) + 1] - linear[size_t(low)]);
-    }
-    // A cell's weight is its count to the power 3/4: the count itself would
-    // weigh every pixel alike and let a large background outvote a small red
-    // flower; less keeps rarer colours in the palette at some cost to the
-    // large areas.
-    points.push_back({OklabOf(mean), float(PowerThreeQuarters(double(count)))});
+// The cell numbers of a cube of `bits` levels a channel.
+uint32_t CellNumber(uint32_t r, uint32_t g, uint32_t b, int bits) { return r << (2 * bits) | g << bits | b; }
+
+void GrowHistogram(ColorHistogram& histogram) {
+  std::vector<HistogramCell> slots(std::max<size_t>(histogram.slots.size() * 2, size_t{1} << 12));
+  const size_t mask = slots.size() - 1;
+  for (const HistogramCell& cell : histogram.slots) {
+    if (cell.key == 0) continue;
+    size_t slot = ColorSlot(cell.key, slots.size());
+    while (slots[slot].key != 0) slot = (slot + 1) & mask;
+    slots[slot] = cell;
   }
+  histogram.slots = std::move(slots);
+  histogram.last_key = 0;
+}
+
+// The cell of `key`, made (empty) where it is not there yet.
+HistogramCell& CellOf(ColorHistogram& histogram, uint32_t key) {
+  if (histogram.slots.empty()) GrowHistogram(histogram);
+  for (;;) {
+    const size_t mask = histogram.slots.size() - 1;
+    size_t slot = ColorSlot(key, histogram.slots.size());
+    while (histogram.slots[slot].key != 0 && histogram.slots[slot].key != key) slot = (slot + 1) & mask;
+    if (histogram.slots[slot].key == 0) {
+      if (2 * (histogram.cells + 1) > histogram.slots.size()) {
+        GrowHistogram(histogram);
+        continue;
+      }
+      histogram.slots[slot].key = key;
+      ++histogram.cells;
+    }
+    histogram.last_key = key, histogram.last_slot = slot;
+    return histogram.slots[slot];
+  }
+}
+
+// The same pixels on a cube of `bits` levels (fewer than kFineBits):
+// each of its cells the sum of the cells within it.
+ColorHistogram Coarser(const ColorHistogram& fine, int bits) {
+  const int shift = kFineBits - bits;
+  constexpr uint32_t kMask = (1u << kFineBits) - 1;
+  ColorHistogram coarse;
+  for (const HistogramCell& cell : fine.slots) {
+    if (cell.key == 0) continue;
+    const uint32_t n = cell.key - 1;
+    const uint32_t key =
+        CellNumber((n >> (2 * kFineBits)) >> shift, ((n >> kFineBits) & kMask) >> shift, (n & kMask) >> shift, bits) +
+        1;
+    HistogramCell& into = CellOf(coarse, key);
+    into.count += cell.count;
+    for (size_t c = 0; c < 3; ++c) into.sum[c] += cell.sum[c];
+  }
+  return coarse;
+}
+
+// The mean of a cell's bytes, taken into linear light through the nearest
+// byte's value and the fraction between it and the next, and then Oklab.
+Lab MeanColor(uint32_t count, const std::array<uint64_t, 3>& sum) {
+  const std::array<float, 256>& linear = LinearOfByte();
+  Linear mean;
+  float* channel[3] = {&mean.r, &mean.g, &mean.b};
+  for (int c = 0; c < 3; ++c) {
+    const double v = double(sum[size_t(c)]) / count;
+    const int low = std::min(254, int(v));
+    const float fraction = float(v - low);
+    *channel[c] = linear[size_t(low)] + fraction * (linear[size_t(low) + 1] - linear[size_t(low)]);
+  }
+  return OklabOf(mean);
+}
+
+// A few entries (the sixteen-colour modes) lie far apart: the picture's
+// colours are taken on the 32-level cube, in the order of its cells, and a
+// cell's weight is its count to the power 3/4: the count itself would weigh
+// every pixel alike and let a large background outvote a small red flower;
+// less keeps rarer colours in the palette at some cost to the large areas.
+std::vector<Point> FewColorPoints(const ColorHistogram& histogram) {
+  std::vector<uint32_t> merged_counts;
+  std::vector<std::array<uint64_t, 3>> merged_sums;
+  const std::vector<uint32_t>* counts = &histogram.counts;
+  const std::vector<std::array<uint64_t, 3>>* sums = &histogram.sums;
+  if (histogram.counts.empty()) {
+    constexpr int kShift = kFineBits - kCoarseBits;
+    constexpr uint32_t kMask = (1u << kFineBits) - 1;
+    merged_counts.assign(size_t{1} << (3 * kCoarseBits), 0);
+    merged_sums.resize(merged_counts.size());
+    for (const HistogramCell& cell : histogram.slots) {
+      if (cell.key == 0) continue;
+      const uint32_t n = cell.key - 1;
+      const size_t coarse = CellNumber((n >> (2 * kFineBits)) >> kShift, ((n >> kFineBits) & kMask) >> kShift,
+                                       (n & kMask) >> kShift, kCoarseBits);
+      merged_counts[coarse] += cell.count;
+      for (size_t c = 0; c < 3; ++c) merged_sums[coarse][c] += cell.sum[c];
+    }
+    counts = &merged_counts, sums = &merged_sums;
+  }
+  std::vector<Point> points;
+  for (size_t cell = 0; cell < counts->size(); ++cell)
+    if ((*counts)[cell] != 0)
+      points.push_back({MeanColor((*counts)[cell], (*sums)[cell]), float(PowerThreeQuarters(double((*counts)[cell])))});
+  return points;
+}
+
+// Many entries (256) lie as close together as the picture's own shades:
+// where they are denser, every colour there is mixed from nearer ones, so
+// each pixel weighs alike (a cell its count: measured, the mean distance
+// from the photo fell, and the worst percent with it, where the power 3/4
+// kept entries for rare colours at the cost of the common ones). The
+// colours are taken as finely as the cube allows up to kMostPoints cells (a
+// picture of few shades, a wooden board or a hazy sky, then still spreads
+// its entries over all of them), else on a cube of half or a quarter as
+// many levels.
+constexpr size_t kMostPoints = 16384;
+
+std::vector<Point> ManyColorPoints(const ColorHistogram& fine) {
+  std::vector<Point> points;
+  if (!fine.counts.empty()) {
+    for (size_t cell = 0; cell < fine.counts.size(); ++cell)
+      if (fine.counts[cell] != 0)
+        points.push_back({MeanColor(fine.counts[cell], fine.sums[cell]), float(fine.counts[cell])});
+    return points;
+  }
+  ColorHistogram coarse;
+  const ColorHistogram* histogram = &fine;
+  for (int bits = kFineBits - 1; histogram->cells > kMostPoints && bits >= kCoarseBits; --bits) {
+    coarse = Coarser(fine, bits);
+    histogram = &coarse;
+  }
+  points.reserve(histogram->cells);
+  for (const HistogramCell& cell : histogram->slots)
+    if (cell.key != 0) points.push_back({MeanColor(cell.count, cell.sum), float(cell.count)});
   return points;
 }
 
@@ -148,24 +260,94 @@ CentreColumns ColumnsOf(const std::vector<Lab>& centres) {
   return columns;
 }
 
-// The nearest centre, the first of equals.
-size_t Nearest(const CentreColumns& centres, const Lab& color) {
-  return size_t(
-      NearestOfFours(centres.l.data(), centres.a.data(), centres.b.data(), centres.groups, color.l, color.a, color.b));
+// The nearest centre (the first of equals) and the distances to it and to
+// the next nearest.
+struct NearestTwo {
+  size_t centre = 0;
+  float nearest = 0, next = 0;
+};
+
+NearestTwo NearestTwoOf(const CentreColumns& centres, const Lab& color) {
+  const Float4 to_l = Broadcast(color.l), to_a = Broadcast(color.a), to_b = Broadcast(color.b);
+  Float4 best = Broadcast(std::numeric_limits<float>::max()), second = best;
+  Int4 place = {};
+  for (int group = 0; group < centres.groups; ++group) {
+    const Float4 dl = centres.l[size_t(group)] - to_l, da = centres.a[size_t(group)] - to_a,
+                 db = centres.b[size_t(group)] - to_b;
+    const Float4 distance = dl * dl + da * da + db * db;
+    const Int4 nearer = distance < best;
+    const Float4 runner_up = Select(distance < second, distance, second);
+    second = Select(nearer, best, runner_up);
+    best = Select(nearer, distance, best);
+    place = Select(nearer, Int4{0, 1, 2, 3} + 4 * group, place);
+  }
+  int found = 0;
+  for (int lane = 1; lane < 4; ++lane)
+    if (best[lane] < best[found] || (best[lane] == best[found] && place[lane] < place[found])) found = lane;
+  float next = second[found];
+  for (int lane = 0; lane < 4; ++lane)
+    if (lane != found) next = std::min(next, best[lane]);
+  return {size_t(place[found]), std::sqrt(best[found]), std::sqrt(next)};
 }
 
 // Lloyd's rounds: every point to its nearest centre, every centre to the
 // weighted mean of its points. A centre left without points moves to the
-// point that lies farthest from its own centre.
-void RefineByMeans(const std::vector<Point>& points, std::vector<Lab>& centres) {
+// point that lies farthest from its own centre. Gives each centre's weight
+// in the last round.
+//
+// A point whose centre stays nearest need not be looked at again: each
+// point keeps an upper bound on the distance to its centre and a lower one
+// on the distance to any other, moved by how far the centres moved, and is
+// searched anew only where the two meet (Hamerly's bounds; most points are
+// searched once). The searches run on the threads; the sums are taken in
+// the points' order on this one, so the palette is the same on any number.
+std::vector<double> RefineByMeans(const std::vector<Point>& points, std::vector<Lab>& centres, int threads) {
+  // Well above the rounding of the bounds' sums, far below a step between
+  // two colours.
+  constexpr float kMargin = 1e-5f;
   std::vector<size_t> owner(points.size());
+  std::vector<float> upper(points.size()), lower(points.size());
+  std::vector<double> weights(centres.size(), 0);
+  std::vector<float> moved(centres.size(), 0);
   for (int round = 0; round < kMeansRounds; ++round) {
     const CentreColumns columns = ColumnsOf(centres);
+    // How far the centres moved, the most and the next most: a point's
+    // other centres came nearer by at most the most any other moved.
+    size_t most = 0;
+    float next_most = 0;
+    for (size_t c = 1; c < centres.size(); ++c)
+      if (moved[c] > moved[most]) most = c;
+    for (size_t c = 0; c < centres.size(); ++c)
+      if (c != most) next_most = std::max(next_most, moved[c]);
+    // Half the distance from each centre to its nearest other: a point
+    // nearer its centre than that has no nearer one.
+    std::vector<float> half_gap(centres.size());
+    for (size_t c = 0; c < centres.size(); ++c) {
+      CentreColumns others = columns;
+      others.l[c / 4][c % 4] = others.a[c / 4][c % 4] = others.b[c / 4][c % 4] = 1e18f;
+      half_gap[c] = NearestTwoOf(others, centres[c]).nearest / 2;
+    }
+    InParallel(
+        points.size(), threads,
+        [&](size_t first, size_t last) {
+          for (size_t i = first; i < last; ++i) {
+            if (round > 0) {
+              const size_t c = owner[i];
+              upper[i] += moved[c], lower[i] -= c == most ? next_most : moved[most];
+              const float bound = std::max(lower[i], half_gap[c]);
+              if (upper[i] + kMargin < bound) continue;
+              upper[i] = std::sqrt(SquaredDistance(points[i].color, centres[c]));
+              if (upper[i] + kMargin < bound) continue;
+            }
+            const NearestTwo found = NearestTwoOf(columns, points[i].color);
+            owner[i] = found.centre, upper[i] = found.nearest, lower[i] = found.next;
+          }
+        },
+        1024, 512);
     std::vector<std::array<double, 4>> sums(centres.size(), {0, 0, 0, 0});
     size_t farthest = 0;
     float farthest_error = -1;
     for (size_t i = 0; i < points.size(); ++i) {
-      owner[i] = Nearest(columns, points[i].color);
       const Point& p = points[i];
       std::array<double, 4>& sum = sums[owner[i]];
       sum[0] += double(p.weight) * p.color.l, sum[1] += double(p.weight) * p.color.a;
@@ -173,6 +355,7 @@ void RefineByMeans(const std::vector<Point>& points, std::vector<Lab>& centres) 
       const float error = p.weight * SquaredDistance(p.color, centres[owner[i]]);
       if (error > farthest_error) farthest_error = error, farthest = i;
     }
+    for (size_t c = 0; c < centres.size(); ++c) weights[c] = sums[c][3];
     if (round + 1 == kMeansRounds) {
       // A colour that makes up most of its cluster (a flat fill, black,
       // white) is kept exactly: the mean would shift it by the few colours
@@ -188,17 +371,57 @@ void RefineByMeans(const std::vector<Point>& points, std::vector<Lab>& centres) 
                      double(points[heaviest[c]].color.b), 1.0};
     }
     for (size_t c = 0; c < centres.size(); ++c) {
+      const Lab before = centres[c];
       if (sums[c][3] > 0)
         centres[c] = {float(sums[c][0] / sums[c][3]), float(sums[c][1] / sums[c][3]), float(sums[c][2] / sums[c][3])};
       else
         centres[c] = points[farthest].color;
+      moved[c] = std::sqrt(SquaredDistance(before, centres[c]));
     }
   }
+  return weights;
 }
 
 uint8_t DacLevelOf(float linear) {
   const double encoded = SrgbEncode(std::clamp(double(linear), 0.0, 1.0));
   return uint8_t(std::lround(encoded * 63));
+}
+
+// The DAC colour of each centre, none twice: 6 bits a channel are coarser
+// than the centres of a dense palette, and two centres would often round to
+// one colour, the entry of the second wasted on a colour already there
+// (a picture of few shades lost half of its 256 so). The heavier centres
+// round first; a centre whose colour is taken gets the free one nearest to
+// it in Oklab among those within two levels a channel (and so on further
+// out, where all of those are taken).
+std::vector<std::array<uint8_t, 3>> DistinctDacColors(const std::vector<Lab>& centres,
+                                                      const std::vector<double>& weights) {
+  std::vector<size_t> order(centres.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&weights](size_t p, size_t q) { return weights[p] > weights[q]; });
+  std::vector<uint8_t> taken(size_t{1} << 18, 0);
+  auto index = [](int r, int g, int b) { return size_t(r) << 12 | size_t(g) << 6 | size_t(b); };
+  std::vector<std::array<uint8_t, 3>> levels(centres.size());
+  for (const size_t c : order) {
+    const Linear linear = LinearOfOklab(centres[c]);
+    const int near[3] = {DacLevelOf(linear.r), DacLevelOf(linear.g), DacLevelOf(linear.b)};
+    std::array<int, 3> best = {near[0], near[1], near[2]};
+    for (int reach = 2; taken[index(best[0], best[1], best[2])] && reach < 64; reach += 2) {
+      float best_distance = std::numeric_limits<float>::max();
+      for (int r = std::max(0, near[0] - reach); r <= std::min(63, near[0] + reach); ++r)
+        for (int g = std::max(0, near[1] - reach); g <= std::min(63, near[1] + reach); ++g)
+          for (int b = std::max(0, near[2] - reach); b <= std::min(63, near[2] + reach); ++b) {
+            if (taken[index(r, g, b)]) continue;
+            const uint8_t bytes[3] = {DacLevelTo8Bit(uint8_t(r)), DacLevelTo8Bit(uint8_t(g)),
+                                      DacLevelTo8Bit(uint8_t(b))};
+            const float distance = SquaredDistance(OklabOf(LinearOf(bytes)), centres[c]);
+            if (distance < best_distance) best_distance = distance, best = {r, g, b};
+          }
+    }
+    taken[index(best[0], best[1], best[2])] = 1;
+    levels[c] = {uint8_t(best[0]), uint8_t(best[1]), uint8_t(best[2])};
+  }
+  return levels;
 }
 
 // Sixteen of the 64 EGA colours: the nearest distinct ones to the centres
@@ -278,31 +501,46 @@ std::array<uint8_t, 16> ChooseEgaColors(const std::vector<Point>& points, const 
 
 }  // namespace
 
+ColorHistogram::ColorHistogram(int colors) {
+  if (colors > kFewColors) return;
+  counts.assign(size_t{1} << (3 * kCoarseBits), 0);
+  sums.resize(counts.size());
+}
+
 void CountHistogramRow(ColorHistogram& histogram, const uint8_t* rgb, int num_pixels) {
+  if (!histogram.counts.empty()) {
+    constexpr int kShift = 8 - kCoarseBits;
+    for (int x = 0; x < num_pixels; ++x, rgb += 3) {
+      const size_t cell = CellNumber(rgb[0] >> kShift, rgb[1] >> kShift, rgb[2] >> kShift, kCoarseBits);
+      ++histogram.counts[cell];
+      std::array<uint64_t, 3>& sum = histogram.sums[cell];
+      sum[0] += rgb[0], sum[1] += rgb[1], sum[2] += rgb[2];
+    }
+    return;
+  }
+  constexpr int kShift = 8 - kFineBits;
   for (int x = 0; x < num_pixels; ++x, rgb += 3) {
-    const size_t cell = CubeCellIndex(rgb[0] >> 3, rgb[1] >> 3, rgb[2] >> 3);
-    ++histogram.counts[cell];
-    std::array<uint64_t, 3>& sum = histogram.sums[cell];
-    sum[0] += rgb[0], sum[1] += rgb[1], sum[2] += rgb[2];
+    const uint32_t key = CellNumber(rgb[0] >> kShift, rgb[1] >> kShift, rgb[2] >> kShift, kFineBits) + 1;
+    HistogramCell& cell = key == histogram.last_key ? histogram.slots[histogram.last_slot] : CellOf(histogram, key);
+    ++cell.count;
+    cell.sum[0] += rgb[0], cell.sum[1] += rgb[1], cell.sum[2] += rgb[2];
   }
 }
 
-PickedPalette PickPalette(const ColorHistogram& histogram, PaletteSpace space, int colors) {
+PickedPalette PickPalette(const ColorHistogram& histogram, PaletteSpace space, int colors, int threads) {
   PickedPalette palette;
-  std::vector<Point> points = PointsOf(histogram);
+  std::vector<Point> points = colors > kFewColors ? ManyColorPoints(histogram) : FewColorPoints(histogram);
   if (points.empty()) return palette;
   colors = std::clamp(colors, 1, space == PaletteSpace::ega ? 16 : 256);
   std::vector<Lab> centres = SplitIntoBoxes(points, colors);
-  RefineByMeans(points, centres);
+  const std::vector<double> weights = RefineByMeans(points, centres, threads);
   if (space == PaletteSpace::ega) {
     palette.ega = ChooseEgaColors(points, centres, palette.size);
     return palette;
   }
   palette.size = int(centres.size());
-  for (size_t i = 0; i < centres.size(); ++i) {
-    const Linear c = LinearOfOklab(centres[i]);
-    palette.dac[i] = {DacLevelOf(c.r), DacLevelOf(c.g), DacLevelOf(c.b)};
-  }
+  const std::vector<std::array<uint8_t, 3>> levels = DistinctDacColors(centres, weights);
+  std::copy(levels.begin(), levels.end(), palette.dac.begin());
   return palette;
 }
 

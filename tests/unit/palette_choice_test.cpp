@@ -110,6 +110,29 @@ TEST(PickedPalette, AnEmptyPictureHasNoEntries) {
   EXPECT_EQ(PickPalette(ColorHistogram{}, PaletteSpace::dac, 256).size, 0);
 }
 
+// A picture of few shades, 4,096 colours within 48 levels of red and green
+// and 24 of blue (a wooden board, a hazy sky): 6 x 6 x 3 cells of the
+// 32-level cube, 12 x 12 x 6 DAC colours. All 256 entries are used, each a
+// colour of its own, on any number of threads alike.
+TEST(PickedPalette, APictureOfFewShadesGetsEveryEntryEachOnce) {
+  std::vector<std::pair<Colour, int>> picture;
+  for (int r = 0; r < 16; ++r)
+    for (int g = 0; g < 16; ++g)
+      for (int b = 0; b < 16; ++b)
+        picture.push_back({{uint8_t(150 + 3 * r), uint8_t(140 + 3 * g), uint8_t(100 + (3 * b) / 2)}, 1 + (r + g) % 3});
+  const ColorHistogram histogram = HistogramOf(picture);
+  const PickedPalette palette = PickPalette(histogram, PaletteSpace::dac, 256);
+  ASSERT_EQ(palette.size, 256);
+  std::set<std::array<uint8_t, 3>> distinct(palette.dac.begin(), palette.dac.begin() + palette.size);
+  EXPECT_EQ(distinct.size(), 256u);
+  for (const auto& levels : distinct) {
+    EXPECT_GE(levels[0], 37) << "red within the picture's shades, give or take a level";
+    EXPECT_LE(levels[0], 50);
+  }
+  const PickedPalette threaded = PickPalette(histogram, PaletteSpace::dac, 256, 4);
+  EXPECT_EQ(threaded.dac, palette.dac);
+}
+
 std::vector<std::vector<uint8_t>> MapFlat(uint8_t value, int width, int height, Dither dither,
                                           const std::vector<uint32_t>& colours) {
   PaletteMapping mapping = MakePaletteMapping(MakeScreenColors(colours.data(), int(colours.size())), dither, width);

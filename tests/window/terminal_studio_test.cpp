@@ -300,5 +300,82 @@ INSTANTIATE_TEST_SUITE_P(Xterm, TerminalStudioTest, ::testing::ValuesIn(kSizeCas
                            return std::string(case_info.param.name);
                          });
 
+// What is wrong with the loupe's picture in the capture: the whole frame
+// area from the top-left cell, each pixel the screen pixel whose block of
+// `block` x `block` it lies in where `rect` holds the enlarged screen, black
+// beyond it.
+std::string LoupeMismatch(const Capture& capture, Place origin, const Capture& screen, PixelArea area, Rect rect,
+                          int block) {
+  if (origin.x + area.width >= capture.width || origin.y + area.height >= capture.height)
+    return "the frame leaves the window";
+  int wrong = 0;
+  std::string first;
+  for (int y = 0; y < area.height; ++y)
+    for (int x = 0; x < area.width; ++x) {
+      const uint32_t shown = capture.at(origin.x + x, origin.y + y);
+      const uint32_t wanted = Within(rect, x, y) ? screen.at((x - rect.x) / block, (y - rect.y) / block) : kBlack;
+      if (Near(shown, wanted)) continue;
+      if (wrong++ == 0)
+        first = "terminal pixel " + std::to_string(x) + "," + std::to_string(y) + " shows " + Hex(shown) +
+                ", expected " + Hex(wanted);
+    }
+  return wrong > 0 ? std::to_string(wrong) + " terminal pixels wrong; first: " + first : "";
+}
+
+class TerminalLoupeTest : public TerminalStudioTest {};
+
+// Z in the terminal zooms about the screen's middle, there being no
+// pointer: VGA's 640x480 in xterm's 780x637 pixels at 1:1 is centred, 70
+// and 78 from the edges; at 2:1 (1280x960) the middle at the area's, 390 -
+// 640 and 318.5 - 480 rounded, -250 and -161. Right moves it a quarter of
+// the area (195), Down a quarter down (159); Esc shows the whole screen as
+// the rule places it again, and q ends.
+TEST_P(TerminalLoupeTest, ZoomsAboutTheMiddleAndMovesWithTheArrows) {
+  const TerminalSizeCase& size = GetParam();
+  const PixelArea area{size.columns * kFixedCellWidth, (size.rows - 1) * kFixedCellHeight};
+  WriteScreens();
+  XtermOptions options;
+  options.columns = size.columns;
+  options.rows = size.rows;
+  options.resources = size.resources;
+  options.resources.push_back("XTerm*maxGraphicSize: 2000x2000");
+  options.env = {{"RETROVIEW_DISPLAY", "none"}};
+  const std::string command = std::string(RETROVIEW_BINARY) +
+                              " --terminal auto -m 5 scene.png 2> studio-err.txt; echo $? > status.txt; "
+                              "echo end > end.txt; exec sleep 3600";
+  XtermSession xterm(display, dir, options, command);
+  ASSERT_FALSE(xterm.Window().empty()) << xterm.Err();
+  const Capture screen = ScreenOf(scene, kModes[IndexOfMode(*ModeOfStudioKey('5'))]);
+  const auto whole = [&](const Capture& capture) {
+    return PictureMismatch(capture, TextAreaOrigin(capture, size.columns, size.rows), screen, area);
+  };
+  const auto loupe = [&](Rect rect, int block) {
+    return [&, rect, block](const Capture& capture) {
+      return LoupeMismatch(capture, TextAreaOrigin(capture, size.columns, size.rows), screen, area, rect, block);
+    };
+  };
+  ExpectCapture(xterm, whole, "loupe-whole");
+  xterm.Type({"z"});
+  ExpectCapture(xterm, loupe({70, 78, 640, 480}, 1), "loupe-1");
+  xterm.Type({"z"});
+  ExpectCapture(xterm, loupe({-250, -161, 1280, 960}, 2), "loupe-2");
+  xterm.Type({"Right"});
+  ExpectCapture(xterm, loupe({-445, -161, 1280, 960}, 2), "loupe-right");
+  xterm.Type({"Down"});
+  ExpectCapture(xterm, loupe({-445, -320, 1280, 960}, 2), "loupe-down");
+  xterm.Type({"Escape"});
+  ExpectCapture(xterm, whole, "loupe-whole-again");
+  xterm.Type({"q"});
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(dir + "/end.txt") == "end\n"; }))
+      << "the studio did not end; it said: " << ReadFile(dir + "/studio-err.txt");
+  EXPECT_EQ(ReadFile(dir + "/status.txt"), "0\n") << ReadFile(dir + "/studio-err.txt");
+  EXPECT_EQ(ReadFile(dir + "/studio-err.txt"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Xterm, TerminalLoupeTest, ::testing::Values(kSizeCases[1]),
+                         [](const ::testing::TestParamInfo<TerminalSizeCase>& case_info) {
+                           return std::string(case_info.param.name);
+                         });
+
 }  // namespace
 }  // namespace retroview::testing
