@@ -435,6 +435,17 @@ Playing PlayOn(std::span<const uint16_t> delays, Playing playing, std::chrono::s
   return {next, due > now ? due : now + delay};
 }
 
+std::chrono::microseconds BlinkHalfPeriod(const ModeFacts& mode) {
+  constexpr int kFramesAHalf = 16;
+  const int refresh_hz = mode.screen == Screen::vga_text ? 70 : 60;
+  return std::chrono::microseconds(kFramesAHalf * 1'000'000 / refresh_hz);
+}
+
+bool BlinkDark(std::chrono::steady_clock::duration since, const ModeFacts& mode) {
+  const auto halves = std::chrono::duration_cast<std::chrono::microseconds>(since) / BlinkHalfPeriod(mode);
+  return halves % 2 == 1;
+}
+
 std::string ModeShown(const ModeFacts& mode) {
   return std::string(1, mode.studio_key) + " " + std::string(mode.name) + ": " + ScreenOfTitle(FactsOf(mode.screen)) +
          ", " + std::string(mode.looks);
