@@ -370,6 +370,12 @@ StudioStep NextView(const StudioView& view, const WindowEvent& event, const Stud
     next.window_height = resize->height;
     return {next};
   }
+  if (std::holds_alternative<WindowFullscreenRefused>(event)) {
+    // The window stays in its frame: the next F11 asks for fullscreen again.
+    StudioView next = view;
+    next.fullscreen = false;
+    return Said(next, "fullscreen was not granted: the picture stays in the window");
+  }
   if (std::holds_alternative<WindowCloseRequest>(event)) {
     StudioView next = view;
     next.ended = true;

@@ -800,11 +800,15 @@ TEST_F(StudioTest, WithoutAPictureItAsksForOne) {
 }
 
 // Fullscreen is the window manager's to grant. Without one, or with one
-// that refuses it and keeps every window at a size of its own, F11 leaves
-// the whole picture drawn at the window's real size, and so does F11 again.
+// that refuses it and keeps every window at a size of its own, F11 says it
+// was not granted and leaves the whole picture drawn at the window's real
+// size. The studio then knows it is not fullscreen: F11 again asks again
+// (and is refused again), where it would otherwise leave a fullscreen it
+// never had and say nothing.
 TEST_F(StudioTest, FullscreenNotGrantedKeepsThePictureWholeAtTheWindowsSize) {
   WritePicture(dir + "/pic.png", 200, 120);
   const Capture screen = ScreenOf("pic.png", '5');
+  const std::string refused = "fullscreen was not granted: the picture stays in the window";
   for (const bool manager : {false, true}) {
     SCOPED_TRACE(manager ? "a window manager that refuses" : "no window manager");
     std::optional<RefusingWindowManager> refusing;
@@ -812,22 +816,34 @@ TEST_F(StudioTest, FullscreenNotGrantedKeepsThePictureWholeAtTheWindowsSize) {
     const int width = manager ? 800 : 960, height = manager ? 600 : 720;
     const std::string window = OpenStudio({"-m", "5", "pic.png"});
     ASSERT_FALSE(window.empty());
+    const auto at_its_size = [&](const Capture& capture, const std::function<std::string()>& then) -> std::string {
+      if (capture.width != width || capture.height != height)
+        return "the window is " + std::to_string(capture.width) + "x" + std::to_string(capture.height);
+      return then();
+    };
     const auto whole = [&](const std::string& label) {
       ExpectWindow(
           window, TitleOf("pic.png", '5'),
-          [&](const Capture& capture) -> std::string {
-            if (capture.width != width || capture.height != height)
-              return "the window is " + std::to_string(capture.width) + "x" + std::to_string(capture.height);
-            return ScreenMismatch(capture, {0, 0, capture.width, capture.height}, screen);
+          [&](const Capture& capture) {
+            return at_its_size(capture, [&] {
+              return ScreenMismatch(capture, {0, 0, capture.width, capture.height}, screen);
+            });
           },
           label);
     };
-    whole(std::string(manager ? "refused" : "no_manager") + "_windowed");
+    const std::string label = manager ? "refused" : "no_manager";
+    whole(label + "_windowed");
     for (const char* press : {"_full", "_again"}) {
       PressKey(display, window, "F11");
-      // The window manager's time to grant it, and more.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-      whole(std::string(manager ? "refused" : "no_manager") + press);
+      const Rect box = MessageBox(width, height, refused);
+      ExpectWindow(
+          window, TitleOf("pic.png", '5'),
+          [&](const Capture& capture) {
+            return at_its_size(capture, [&] { return TextMismatch(capture, box.x + 12, box.y + 12, refused); });
+          },
+          label + press + "_said");
+      // Whole again once the message's two seconds are over.
+      whole(label + press);
     }
     PressKey(display, window, "Escape");
     ExpectEnd(0);
@@ -963,6 +979,30 @@ TEST_F(StudioTest, WholeNumberScalingKeepsTheShapeInEveryWindow) {
       });
       EXPECT_EQ(wrong, "");
     }
+  }
+  EndWithEscape(window);
+}
+
+// A photo the decoder shrinks while it decodes: each screen is fitted from
+// the decoding its own size asks for, so that a mode drawn ahead while the
+// studio waits shows what the same mode drawn on its key (and the command
+// line's -m) shows, pixel for pixel. (1600x1200 is decoded at half its size
+// for the 320x200 screens alone, whole for the larger ones.)
+TEST_F(StudioTest, ScreensDrawnAheadAreTheScreensOfTheirModeAlone) {
+  WritePicture(dir + "/photo.png", 1600, 1200);
+  RunOptions options;
+  options.working_dir = dir;
+  const RunResult made = RunProgram(Tool("convert"), {"photo.png", "-quality", "90", "photo.jpg"}, options);
+  ASSERT_EQ(made.exit_status, 0) << made.err;
+  const std::string window = OpenStudio({"-m", "5", "photo.jpg"});
+  ASSERT_FALSE(window.empty());
+  ExpectScreen(window, TitleOf("photo.jpg", '5'), ScreenOf("photo.jpg", '5'), "mode_5");
+  // Left alone a while, as a person looks at a picture, the studio draws the
+  // other modes ahead (whether it has finished does not matter).
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  for (const char key : {'7', '1', '2', '3'}) {
+    PressKey(display, window, std::string(1, key));
+    ExpectScreen(window, TitleOf("photo.jpg", key), ScreenOf("photo.jpg", key), std::string("mode_") + key);
   }
   EndWithEscape(window);
 }
