@@ -983,6 +983,30 @@ TEST_F(StudioTest, WholeNumberScalingKeepsTheShapeInEveryWindow) {
   EndWithEscape(window);
 }
 
+// A photo the decoder shrinks while it decodes: each screen is fitted from
+// the decoding its own size asks for, so that a mode drawn ahead while the
+// studio waits shows what the same mode drawn on its key (and the command
+// line's -m) shows, pixel for pixel. (1600x1200 is decoded at half its size
+// for the 320x200 screens alone, whole for the larger ones.)
+TEST_F(StudioTest, ScreensDrawnAheadAreTheScreensOfTheirModeAlone) {
+  WritePicture(dir + "/photo.png", 1600, 1200);
+  RunOptions options;
+  options.working_dir = dir;
+  const RunResult made = RunProgram(Tool("convert"), {"photo.png", "-quality", "90", "photo.jpg"}, options);
+  ASSERT_EQ(made.exit_status, 0) << made.err;
+  const std::string window = OpenStudio({"-m", "5", "photo.jpg"});
+  ASSERT_FALSE(window.empty());
+  ExpectScreen(window, TitleOf("photo.jpg", '5'), ScreenOf("photo.jpg", '5'), "mode_5");
+  // Left alone a while, as a person looks at a picture, the studio draws the
+  // other modes ahead (whether it has finished does not matter).
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  for (const char key : {'7', '1', '2', '3'}) {
+    PressKey(display, window, std::string(1, key));
+    ExpectScreen(window, TitleOf("photo.jpg", key), ScreenOf("photo.jpg", key), std::string("mode_") + key);
+  }
+  EndWithEscape(window);
+}
+
 // A picture given alone brings its folder, as image viewers do: Right and
 // Left step through the folder's pictures in name order from it, round at
 // the ends; what is no picture is left out.
