@@ -240,22 +240,35 @@ std::vector<Lab> SplitIntoBoxes(std::vector<Point>& points, int colors) {
   return centres;
 }
 
-// The centres' channels four to a register (float4.h), the places past the
-// last centre too far to be taken.
+// The centres in order of lightness, their channels four to a register
+// (float4.h), each lane with the centre's number, and the least and the
+// greatest lightness of each four; the places past the last centre too far
+// to be taken.
 struct CentreColumns {
   int groups = 0;
   std::vector<Float4> l, a, b;
+  std::vector<Int4> number;
+  std::vector<float> lightest, darkest;  // of each group
 };
 
 CentreColumns ColumnsOf(const std::vector<Lab>& centres) {
   constexpr float kFarAway = 1e18f;  // squared and summed, still far below the largest float
+  std::vector<size_t> order(centres.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&centres](size_t p, size_t q) { return centres[p].l < centres[q].l; });
   CentreColumns columns;
   columns.groups = int((centres.size() + 3) / 4);
   columns.l.assign(size_t(columns.groups), Broadcast(kFarAway));
   columns.a = columns.b = columns.l;
-  for (size_t i = 0; i < centres.size(); ++i) {
-    columns.l[i / 4][i % 4] = centres[i].l, columns.a[i / 4][i % 4] = centres[i].a;
-    columns.b[i / 4][i % 4] = centres[i].b;
+  columns.number.assign(size_t(columns.groups), Int4{0, 0, 0, 0});
+  columns.lightest.assign(size_t(columns.groups), 0);
+  columns.darkest.assign(size_t(columns.groups), 0);
+  for (size_t k = 0; k < order.size(); ++k) {
+    const Lab& c = centres[order[k]];
+    columns.l[k / 4][k % 4] = c.l, columns.a[k / 4][k % 4] = c.a, columns.b[k / 4][k % 4] = c.b;
+    columns.number[k / 4][k % 4] = int32_t(order[k]);
+    if (k % 4 == 0) columns.darkest[k / 4] = c.l;
+    columns.lightest[k / 4] = c.l;
   }
   return columns;
 }
@@ -267,27 +280,52 @@ struct NearestTwo {
   float nearest = 0, next = 0;
 };
 
+// Four at a time, from the centres nearest the colour in lightness
+// outwards, until the lightness alone lies farther than the next nearest
+// found: the centres past that cannot be either (a sum of squares is never
+// below one of its terms, also as floats are rounded).
 NearestTwo NearestTwoOf(const CentreColumns& centres, const Lab& color) {
   const Float4 to_l = Broadcast(color.l), to_a = Broadcast(color.a), to_b = Broadcast(color.b);
   Float4 best = Broadcast(std::numeric_limits<float>::max()), second = best;
-  Int4 place = {};
-  for (int group = 0; group < centres.groups; ++group) {
+  Int4 place = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};
+  auto look = [&](int group) {
     const Float4 dl = centres.l[size_t(group)] - to_l, da = centres.a[size_t(group)] - to_a,
                  db = centres.b[size_t(group)] - to_b;
     const Float4 distance = dl * dl + da * da + db * db;
-    const Int4 nearer = distance < best;
+    const Int4 number = centres.number[size_t(group)];
+    const Int4 nearer = (distance < best) | ((distance == best) & (number < place));
     const Float4 runner_up = Select(distance < second, distance, second);
     second = Select(nearer, best, runner_up);
     best = Select(nearer, distance, best);
-    place = Select(nearer, Int4{0, 1, 2, 3} + 4 * group, place);
+    place = Select(nearer, number, place);
+  };
+  auto found_lane = [&] {
+    int found = 0;
+    for (int lane = 1; lane < 4; ++lane)
+      if (best[lane] < best[found] || (best[lane] == best[found] && place[lane] < place[found])) found = lane;
+    return found;
+  };
+  auto next_of = [&](int found) {
+    float next = second[found];
+    for (int lane = 0; lane < 4; ++lane)
+      if (lane != found) next = std::min(next, best[lane]);
+    return next;
+  };
+  const auto first = std::lower_bound(centres.lightest.begin(), centres.lightest.end(), color.l);
+  const int start = std::min(int(first - centres.lightest.begin()), centres.groups - 1);
+  look(start);
+  for (int up = start + 1, down = start - 1;;) {
+    const float limit = next_of(found_lane());
+    const float up_gap = up < centres.groups ? centres.darkest[size_t(up)] - color.l : 0;
+    const float down_gap = down >= 0 ? color.l - centres.lightest[size_t(down)] : 0;
+    const bool go_up = up < centres.groups && up_gap * up_gap <= limit;
+    const bool go_down = down >= 0 && down_gap * down_gap <= limit;
+    if (!go_up && !go_down) break;
+    if (go_up) look(up++);
+    if (go_down) look(down--);
   }
-  int found = 0;
-  for (int lane = 1; lane < 4; ++lane)
-    if (best[lane] < best[found] || (best[lane] == best[found] && place[lane] < place[found])) found = lane;
-  float next = second[found];
-  for (int lane = 0; lane < 4; ++lane)
-    if (lane != found) next = std::min(next, best[lane]);
-  return {size_t(place[found]), std::sqrt(best[found]), std::sqrt(next)};
+  const int found = found_lane();
+  return {size_t(place[found]), std::sqrt(best[found]), std::sqrt(next_of(found))};
 }
 
 // Lloyd's rounds: every point to its nearest centre, every centre to the
@@ -322,11 +360,7 @@ std::vector<double> RefineByMeans(const std::vector<Point>& points, std::vector<
     // Half the distance from each centre to its nearest other: a point
     // nearer its centre than that has no nearer one.
     std::vector<float> half_gap(centres.size());
-    for (size_t c = 0; c < centres.size(); ++c) {
-      CentreColumns others = columns;
-      others.l[c / 4][c % 4] = others.a[c / 4][c % 4] = others.b[c / 4][c % 4] = 1e18f;
-      half_gap[c] = NearestTwoOf(others, centres[c]).nearest / 2;
-    }
+    for (size_t c = 0; c < centres.size(); ++c) half_gap[c] = NearestTwoOf(columns, centres[c]).next / 2;
     InParallel(
         points.size(), threads,
         [&](size_t first, size_t last) {
