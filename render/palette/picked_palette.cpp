@@ -339,6 +339,11 @@ NearestTwo NearestTwoOf(const CentreColumns& centres, const Lab& color) {
 // searched anew only where the two meet (Hamerly's bounds; most points are
 // searched once). The searches run on the threads; the sums are taken in
 // the points' order on this one, so the palette is the same on any number.
+// Threads are started anew for each round, which costs about as much as
+// searching several thousand points (more on a busy machine), so a
+// thread takes that many at least; a few centres are searched on this one.
+constexpr size_t kLeastPointsPerThread = 8192;
+
 std::vector<double> RefineByMeans(const std::vector<Point>& points, std::vector<Lab>& centres, int threads) {
   // Well above the rounding of the bounds' sums, far below a step between
   // two colours.
@@ -377,7 +382,7 @@ std::vector<double> RefineByMeans(const std::vector<Point>& points, std::vector<
             owner[i] = found.centre, upper[i] = found.nearest, lower[i] = found.next;
           }
         },
-        1024, 512);
+        centres.size() > kFewColors ? kLeastPointsPerThread : points.size() + 1, kLeastPointsPerThread / 4);
     std::vector<std::array<double, 4>> sums(centres.size(), {0, 0, 0, 0});
     size_t farthest = 0;
     float farthest_error = -1;
