@@ -203,8 +203,19 @@ std::pair<Box, Box> Split(std::vector<Point>& points, const Box& box) {
     }
     if (spread > widest) widest = spread, axis = a;
   }
-  std::sort(points.begin() + std::ptrdiff_t(box.first), points.begin() + std::ptrdiff_t(box.last),
-            [axis](const Point& p, const Point& q) { return Axis(p.color, axis) < Axis(q.color, axis); });
+  // Sorted as pairs of the value and the place, which move faster than the
+  // points: the sort makes the same comparisons, so the order is the same.
+  struct Keyed {
+    float value;
+    uint32_t place;
+  };
+  const size_t n = box.last - box.first;
+  std::vector<Keyed> keyed(n);
+  for (size_t i = 0; i < n; ++i) keyed[i] = {Axis(points[box.first + i].color, axis), uint32_t(i)};
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& p, const Keyed& q) { return p.value < q.value; });
+  std::vector<Point> sorted(n);
+  for (size_t i = 0; i < n; ++i) sorted[i] = points[box.first + keyed[i].place];
+  std::copy(sorted.begin(), sorted.end(), points.begin() + std::ptrdiff_t(box.first));
   // Prefix sums of weight, weighted value and weighted square along the axis.
   double total_w = 0, total_x = 0, total_xx = 0;
   for (size_t i = box.first; i < box.last; ++i) {
