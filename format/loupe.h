@@ -70,10 +70,8 @@ struct Along {
   double centre;
 };
 inline Along PlaceAlong(int size, int area, double centre) {
-  if (size <= area) {
-    const int start = (area - size) / 2;
-    return {start, (area / 2.0 - start) / size};
-  }
+  // Centred: its middle is the one kept, however the halves round.
+  if (size <= area) return {(area - size) / 2, 0.5};
   const double wanted = std::floor(area / 2.0 - centre * size + 0.5);
   const int start = static_cast<int>(std::clamp<double>(wanted, area - size, 0));
   return {start, (area / 2.0 - start) / size};

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "crt/crt_tube.h"
+#include "format/loupe.h"
 #include "format/modes.h"
 #include "format/picture_formats.h"
 #include "format/picture_kinds.h"
@@ -153,7 +154,6 @@ bool OnThePage(StudioCommand command) {
     case StudioCommand::line_down:
     case StudioCommand::art_top:
     case StudioCommand::art_end:
-    case StudioCommand::loupe:
       return false;
     default:
       return true;
@@ -387,6 +387,39 @@ EMSCRIPTEN_KEEPALIVE void rv_plan(int screen_width, int screen_height, int area_
   const SharpScale scale = PlanSharpScale(screen_width, screen_height, rect.width, rect.height, max_texture_px);
   const int values[] = {rect.x, rect.y, rect.width, rect.height, scale.factor_x, scale.factor_y, scale.smooth ? 1 : 0};
   for (int i = 0; i < 7; ++i) plan[i] = values[i];
+}
+
+// The loupe as the studio's Z shows it (format/loupe.h): a `screen_width` x
+// `screen_height` screen in a view of `area_width` x `area_height` at
+// `level`, the screen's point (`centre_x`, `centre_y`) at the view's centre,
+// then moved by `dx`, `dy` view pixels as a drag moves it. In `out`: the
+// block's width and height, the enlarged screen's x, y, width and height on
+// the view, and the centre it keeps.
+EMSCRIPTEN_KEEPALIVE void rv_loupe(int screen_width, int screen_height, int area_width, int area_height, int level,
+                                   double centre_x, double centre_y, int dx, int dy, double* out) {
+  using namespace retroview;
+  LoupePlacement placed = PlaceLoupe(screen_width, screen_height, area_width, area_height, level, {centre_x, centre_y});
+  if (dx != 0 || dy != 0)
+    placed = PlaceLoupe(screen_width, screen_height, area_width, area_height, level, DragLoupe(placed, dx, dy));
+  const double values[] = {
+      double(placed.block.x),    double(placed.block.y),     double(placed.rect.x), double(placed.rect.y),
+      double(placed.rect.width), double(placed.rect.height), placed.centre.x,       placed.centre.y};
+  for (int i = 0; i < 8; ++i) out[i] = values[i];
+}
+
+// Z: the loupe's next level (1, 2, 4, then 0 for off), and in `out` the
+// centre that keeps the screen pixel under the view's pixel (`x`, `y`)
+// where it is, the whole screen lying at `shown_*` on the view now.
+EMSCRIPTEN_KEEPALIVE int rv_loupe_zoom(int level, int shown_x, int shown_y, int shown_width, int shown_height, int x,
+                                       int y, int screen_width, int screen_height, int area_width, int area_height,
+                                       double* out) {
+  using namespace retroview;
+  const int next = NextLoupeLevel(level);
+  const ScreenPoint centre = LoupeCentreAbout({shown_x, shown_y, shown_width, shown_height}, x, y, screen_width,
+                                              screen_height, area_width, area_height, next);
+  out[0] = centre.x;
+  out[1] = centre.y;
+  return next;
 }
 
 // The mode's screen through its monitor, as the window's K shows it, at

@@ -94,6 +94,15 @@ std::array<DacEntry, 256> PowerOnDac(VideoMode mode);
 
 constexpr bool InGraphicsMode(const VideoAdapter& adapter) { return adapter.mode != VideoMode::text_80x25; }
 
+// The height of one screen of the adapter's mode: screens stacked into one
+// taller (tall text art written whole) keep the pixels' shape of one.
+inline int OneScreenHeight(const VideoAdapter& adapter) {
+  const ScreenFacts* screen = FindScreenOfMode(adapter.mode);
+  return screen != nullptr && screen->width_px == adapter.width_px && adapter.height_px > screen->height_px
+             ? screen->height_px
+             : adapter.height_px;
+}
+
 // Switches the adapter to a mode: the screen becomes all colour 0 and the
 // registers take their power-on values.
 void SetAdapterMode(VideoAdapter& adapter, VideoMode mode);

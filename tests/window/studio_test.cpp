@@ -840,7 +840,13 @@ TEST_F(StudioTest, FullscreenNotGrantedKeepsThePictureWholeAtTheWindowsSize) {
 TEST_F(StudioTest, CtrlCCopiesTheScreenToTheClipboard) {
   WritePicture(dir + "/pic.png", 200, 120);
   std::filesystem::create_directories(dir + "/bin");
-  WriteFile(dir + "/bin/xclip", "#!/bin/sh\necho \"$@\" > '" + dir + "/clip.args'\ncat > '" + dir + "/clip.png'\n");
+  // The stand-in holder writes what it was given under other names first:
+  // the studio stops waiting for a holder after a while (a real one stays,
+  // keeping the picture), so on a busy machine it may still be writing when
+  // the studio has said its piece.
+  WriteFile(dir + "/bin/xclip", "#!/bin/sh\ncd '" + dir +
+                                    "'\necho \"$@\" > clip.args.part\ncat > clip.png.part\n"
+                                    "mv clip.args.part clip.args && mv clip.png.part clip.png\n");
   std::filesystem::permissions(dir + "/bin/xclip", std::filesystem::perms::owner_all);
   for (const bool installed : {true, false}) {
     SCOPED_TRACE(installed ? "xclip" : "none");
@@ -858,6 +864,7 @@ TEST_F(StudioTest, CtrlCCopiesTheScreenToTheClipboard) {
     if (installed) {
       PressKey(display, window, "s");
       EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir + "/pic.vga.png"); }));
+      EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir + "/clip.png"); })) << "the holder never ended";
       EXPECT_EQ(ReadFile(dir + "/clip.args"), "-selection clipboard -t image/png -i\n");
       EXPECT_TRUE(ReadFile(dir + "/clip.png") == ReadFile(dir + "/pic.vga.png")) << "not what S saves";
     }
@@ -1081,6 +1088,7 @@ TEST_P(StudioAnimationTest, AnAnimationPlaysInTheModeAndSteps) {
   ASSERT_EQ(made.exit_status, 0) << made.err;
   std::array<Capture, 3> frames;
   for (size_t i = 0; i < frames.size(); ++i) frames[i] = ScreenOf("frame-" + std::to_string(i) + ".png", '5');
+  const auto started = std::chrono::steady_clock::now();
   viewer.emplace(dir, Environment(), std::vector<std::string>{"-m", "5", source.argument, "other.png"});
   if (std::string_view(source.argument) == "-") {
     viewer->Type(ReadFile(dir + "/anim.gif"));
@@ -1092,19 +1100,31 @@ TEST_P(StudioAnimationTest, AnAnimationPlaysInTheModeAndSteps) {
   const auto frame_title = [&](int frame, const char* paused = "") {
     return TitleOf(shown + " frame " + std::to_string(frame) + "/3" + paused + " (1/2)", '5');
   };
-  // Playing: the frames as the titles name them, in the order seen.
-  std::vector<std::pair<int, std::chrono::steady_clock::time_point>> seen;
-  WaitUntil([&] {
-    const std::string title = WindowTitle(display, window);
+  const auto frame_in = [&](const std::string& title) {
     for (int frame = 1; frame <= 3; ++frame)
-      if (title == frame_title(frame) && (seen.empty() || seen.back().first != frame))
-        seen.emplace_back(frame, std::chrono::steady_clock::now());
-    return seen.size() >= 5;
-  });
-  ASSERT_GE(seen.size(), 5u);
-  for (size_t i = 1; i < seen.size(); ++i)
-    EXPECT_EQ(seen[i].first, seen[i - 1].first % 3 + 1) << "frame " << seen[i].first << " after " << seen[i - 1].first;
-  EXPECT_GE(seen[4].second - seen[1].second, std::chrono::milliseconds(3 * 400 - 200)) << "a round of 3 x 0.4 s";
+      if (title == frame_title(frame)) return frame;
+    return 0;
+  };
+  // Playing: every change of the title, as X tells it, goes on by as many
+  // frames as there were changes, in order. The studio never shows a frame
+  // before it is due, however late it may be with one on a busy machine, so
+  // the fourth change comes four delays after the studio was started at the
+  // soonest. (Looking at the title now and then instead would miss a frame
+  // that a late studio shows for a moment only, and time the others late.)
+  TitleWatch titles(display, window);
+  int playing = frame_in(titles.Title()), changes = 0;
+  while (changes < 4) {
+    const std::optional<TitleWatch::Change> change = titles.Next(kPatienceMs);
+    ASSERT_TRUE(change.has_value()) << "the frames stopped at " << titles.Title();
+    const int now = frame_in(change->title);
+    ASSERT_NE(now, 0) << change->title;
+    if (playing != 0) {
+      EXPECT_EQ(now, (playing - 1 + change->count) % 3 + 1) << change->count << " on from frame " << playing;
+    }
+    playing = now;
+    changes += change->count;
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4 * 400)) << "four delays of 0.4 s";
   // Paused, on the frame it shows; then a frame on, and two back.
   PressKey(display, window, "p");
   int paused = 0;

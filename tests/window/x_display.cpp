@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -429,21 +430,74 @@ std::vector<std::string> WindowStates(const VirtualDisplay& display, const std::
   return states;
 }
 
-std::string WindowNetName(const VirtualDisplay& display, const std::string& window) {
-  Display* x = XOpenDisplay(display.name().c_str());
-  if (x == nullptr) throw std::runtime_error("cannot open " + display.name());
+namespace {
+
+std::string NetNameOf(Display* x, ::Window window) {
   Atom type = 0;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   std::string name;
-  if (XGetWindowProperty(x, std::stoul(window), XInternAtom(x, "_NET_WM_NAME", False), 0, 1024, False,
+  if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_NAME", False), 0, 1024, False,
                          XInternAtom(x, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
       data != nullptr && format == 8)
     name.assign(reinterpret_cast<const char*>(data), count);
   if (data != nullptr) XFree(data);
+  return name;
+}
+
+}  // namespace
+
+std::string WindowNetName(const VirtualDisplay& display, const std::string& window) {
+  Display* x = XOpenDisplay(display.name().c_str());
+  if (x == nullptr) throw std::runtime_error("cannot open " + display.name());
+  std::string name = NetNameOf(x, std::stoul(window));
   XCloseDisplay(x);
   return name;
+}
+
+TitleWatch::TitleWatch(const VirtualDisplay& display, const std::string& window)
+    : x_(XOpenDisplay(display.name().c_str())), window_(std::stoul(window)) {
+  if (x_ == nullptr) throw std::runtime_error("cannot open " + display.name());
+  name_atom_ = XInternAtom(x_, "_NET_WM_NAME", False);
+  XSelectInput(x_, window_, PropertyChangeMask);
+  XSync(x_, False);
+}
+
+TitleWatch::~TitleWatch() { XCloseDisplay(x_); }
+
+void TitleWatch::TakeEvents() {
+  while (XPending(x_) > 0) {
+    XEvent event;
+    XNextEvent(x_, &event);
+    if (event.type == PropertyNotify && event.xproperty.atom == name_atom_ && event.xproperty.window == window_)
+      changes_.push_back(event.xproperty.serial);
+  }
+}
+
+std::string TitleWatch::Title() { return NetNameOf(x_, window_); }
+
+std::optional<TitleWatch::Change> TitleWatch::Next(int patience_ms) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms);
+  for (TakeEvents(); changes_.empty(); TakeEvents()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd connection{ConnectionNumber(x_), POLLIN, 0};
+    poll(&connection, 1, static_cast<int>(left.count()));
+  }
+  // The name is read by a request of its own: every change made before the
+  // server took it is told before its answer, and told as made after the
+  // request before it (an event's serial); those made after it are the next
+  // change's.
+  const unsigned long reading = NextRequest(x_);
+  Change change;
+  change.title = Title();
+  TakeEvents();
+  const auto later =
+      std::partition(changes_.begin(), changes_.end(), [&](unsigned long serial) { return serial < reading; });
+  change.count = static_cast<int>(later - changes_.begin());
+  changes_.erase(changes_.begin(), later);
+  return change;
 }
 
 namespace {

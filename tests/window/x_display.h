@@ -134,6 +134,34 @@ std::vector<std::string> WindowStates(const VirtualDisplay& display, const std::
 // UTF-8); "" when it has none.
 std::string WindowNetName(const VirtualDisplay& display, const std::string& window);
 
+// Watches a window's name (_NET_WM_NAME) from a connection of its own,
+// every change from the moment it begins, none missed: X tells each one as
+// it is made, in order. Where several were made before they are looked at,
+// the last name is the one that can be read, and how many there were.
+class TitleWatch {
+ public:
+  TitleWatch(const VirtualDisplay& display, const std::string& window);  // throws std::runtime_error
+  ~TitleWatch();
+  TitleWatch(const TitleWatch&) = delete;
+  TitleWatch& operator=(const TitleWatch&) = delete;
+
+  std::string Title();  // the name now
+
+  struct Change {
+    int count = 0;  // names given since the change seen before (at least one)
+    std::string title;
+  };
+  // Waits up to `patience_ms` for the name to change: how many times it
+  // did, and the name after them; nothing if it did not.
+  std::optional<Change> Next(int patience_ms);
+
+ private:
+  void TakeEvents();
+  _XDisplay* x_ = nullptr;
+  unsigned long window_ = 0, name_atom_ = 0;
+  std::vector<unsigned long> changes_;  // the request serial each change was made after
+};
+
 // Drags a file onto a window and drops it there, as a file manager does
 // (the XDND protocol, offering the file as text/uri-list). The window's
 // owner must answer between the steps, so the drop goes one step at a time.

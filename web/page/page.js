@@ -32,6 +32,10 @@
     contrast: 100,
     crt: false,           // the screens through their monitors (K)
     tubeFrameTimes: [],   // requestAnimationFrame's times of the frames drawn while an afterglow fades
+    loupe: 0,             // the loupe's level (Z): 1, 2, 4, 0 off
+    loupeCentre: { x: 0.5, y: 0.5 },  // the screen's point it keeps at the view's centre
+    pointer: null,        // where the pointer is on the view, in its pixels, once it has moved there
+    dragging: null,       // where a drag with the loupe was last, while the button is held
     help: false,          // the keys over the picture
     keyHelp: '',          // their lines, as text
   };
@@ -175,11 +179,34 @@
     view.getContext('2d').drawImage(item.bitmap, 0, 0);
   }
 
+  // The loupe shows on a mode's screen (or the original held over it).
+  function loupeShows() { return state.loupe > 0 && !state.sheet && state.opened && !state.openFailure; }
+
+  // The loupe for the mode's screen in the view, by the studio's rule,
+  // moved by dx, dy view pixels as a drag moves it.
+  function placeLoupe(size, dx = 0, dy = 0) {
+    const mode = state.modes[state.mode];
+    return call('loupe', { width: mode.width, height: mode.height, areaWidth: size.width, areaHeight: size.height,
+                           level: state.loupe, centre: state.loupeCentre, dx, dy });
+  }
+
+  // The screen's pixels in the loupe's whole blocks, on black.
+  async function drawLoupe(item, width, height) {
+    const placed = await placeLoupe({ width, height });
+    sizeView({ width, height });
+    const context = view.getContext('2d');
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, width, height);
+    context.imageSmoothingEnabled = false;
+    context.drawImage(item.bitmap, placed.rect.x, placed.rect.y, placed.rect.width, placed.rect.height);
+  }
+
   // The window's sharp scaling: whole-number blocks first (every screen
   // pixel the same size, so no dither pattern beats), then at most a light
   // linear step to the 4:3 rectangle.
   async function drawItem(item) {
     const { width, height } = viewSize();
+    if (loupeShows()) return drawLoupe(item, width, height);
     const plan = await planFor(item.width, item.height, width, height);
     sizeView({ width, height });
     const context = view.getContext('2d');
@@ -321,11 +348,12 @@
           const original = await cached(state.originals, state.mode, () => call('original', { mode: state.mode }));
           if (original.failure === undefined) item = original;
         }
-        say(`${title} \u2014 ${modeLabel(mode)}${adjustmentsShown()}${state.original ? ' (original)' : ''}`);
+        const loupe = loupeShows() ? ` \u2014 loupe ${state.loupe}:1` : '';
+        say(`${title} \u2014 ${modeLabel(mode)}${adjustmentsShown()}${loupe}${state.original ? ' (original)' : ''}`);
       }
       document.title = `retroview \u2014 ${title}`;
       if (state.sheet) drawWhole(item);
-      else if (state.crt && !state.original) await drawTube(mode);
+      else if (state.crt && !state.original && !loupeShows()) await drawTube(mode);
       else await drawItem(item);
     } catch (error) {
       if (error.message !== 'superseded') say(title, String(error.message || error));
@@ -460,6 +488,48 @@
     return timed(render);
   }
 
+  // Z: 1:1, 2:1, 4:1 and off, about the pointer where it is on the view
+  // (else about the loupe's centre, the screen's middle from off).
+  function stepLoupe() { return tracked(stepLoupeNow); }
+
+  async function stepLoupeNow() {
+    if (state.sheet || !state.opened || state.openFailure) return;
+    const mode = state.modes[state.mode];
+    const size = viewSize();
+    const shown = state.loupe > 0 ? (await placeLoupe(size)).rect
+      : (await planFor(mode.width, mode.height, size.width, size.height)).rect;
+    const at = state.pointer || { x: -1, y: -1 };
+    const zoom = await call('loupeZoom', { level: state.loupe, shown, x: at.x, y: at.y, width: mode.width,
+                                           height: mode.height, areaWidth: size.width, areaHeight: size.height });
+    if (state.pointer) state.loupeCentre = zoom.centre;
+    else if (state.loupe === 0) state.loupeCentre = { x: 0.5, y: 0.5 };
+    state.loupe = zoom.level;
+    if (state.loupe > 0) state.loupeCentre = (await placeLoupe(size)).centre;
+    await renderNow();
+  }
+
+  // The screen under the loupe moved by dx, dy view pixels (a drag, or the
+  // arrows a quarter of the view the other way); held at its edges.
+  let loupeMoves = Promise.resolve();
+  function moveLoupe(dx, dy) {
+    loupeMoves = loupeMoves.then(async () => {
+      if (!loupeShows()) return;
+      state.loupeCentre = (await placeLoupe(viewSize(), dx, dy)).centre;
+      await renderNow();
+    }).catch(() => {});
+    // Counted as work from now, so that what waits for the page to be shown
+    // waits for the moves still queued.
+    const moved = loupeMoves;
+    return tracked(() => moved);
+  }
+
+  const kLoupeArrows = { ArrowLeft: [1, 0], ArrowRight: [-1, 0], ArrowUp: [0, 1], ArrowDown: [0, -1] };
+  function moveLoupeByArrow(key) {
+    const [x, y] = kLoupeArrows[key];
+    const { width, height } = viewSize();
+    return moveLoupe(x * Math.max(1, Math.floor(width / 4)), y * Math.max(1, Math.floor(height / 4)));
+  }
+
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else document.documentElement.requestFullscreen().catch(() => {});
@@ -499,6 +569,14 @@
       setHelp(!state.help);
     } else if (event.key === 'Escape' && state.help) {
       setHelp(false);
+    } else if (event.key === 'Escape' && loupeShows()) {
+      state.loupe = 0;
+      render();
+    } else if (event.key === 'z' || event.key === 'Z') {
+      stepLoupe();
+    } else if (event.key in kLoupeArrows && loupeShows()) {
+      event.preventDefault();
+      moveLoupeByArrow(event.key);
     } else if (event.key === 'Escape' && state.sheet) {
       toggleSheet();
     } else if (event.key === 'n' || event.key === 'N') {
@@ -565,6 +643,28 @@
     openFiles(event.dataTransfer.files);
   });
 
+  // The pointer on the view, in its pixels; a drag with the left button
+  // moves the loupe's screen with it.
+  const pointerAt = (event) => {
+    const ratio = window.devicePixelRatio || 1;
+    return { x: Math.floor(event.offsetX * ratio), y: Math.floor(event.offsetY * ratio) };
+  };
+  view.addEventListener('pointermove', (event) => {
+    state.pointer = pointerAt(event);
+    if (!state.dragging) return;
+    const { x, y } = state.pointer;
+    const dx = x - state.dragging.x, dy = y - state.dragging.y;
+    state.dragging = { x, y };
+    if (dx !== 0 || dy !== 0) moveLoupe(dx, dy);
+  });
+  view.addEventListener('pointerdown', (event) => {
+    state.pointer = pointerAt(event);
+    if (event.button !== 0 || !loupeShows()) return;
+    state.dragging = state.pointer;
+    view.setPointerCapture(event.pointerId);
+  });
+  for (const ending of ['pointerup', 'pointercancel']) view.addEventListener(ending, () => { state.dragging = null; });
+
   view.addEventListener('click', async (event) => {
     if (!state.sheet || !state.sheetItem) return;
     const ratio = window.devicePixelRatio || 1;
@@ -590,6 +690,7 @@
   });
 
   // For the page's own tests and benchmarks.
-  window.retroview = { state, started, whenShown, chooseMode, toggleSheet, setLook, setTint, stepAdjustment, toggleCrt };
+  window.retroview = { state, started, whenShown, chooseMode, toggleSheet, setLook, setTint, stepAdjustment, toggleCrt,
+                       stepLoupe };
   pressButtons();
 })();

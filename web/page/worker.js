@@ -161,6 +161,25 @@ const handlers = {
     return {};
   },
 
+  // The loupe placed (and moved by dx, dy) by the studio's own rule.
+  loupe({ width, height, areaWidth, areaHeight, level, centre, dx = 0, dy = 0 }) {
+    const at = core._rv_alloc(8 * 8);
+    core._rv_loupe(width, height, areaWidth, areaHeight, level, centre.x, centre.y, dx, dy, at);
+    const [blockX, blockY, x, y, w, h, centreX, centreY] = new Float64Array(core.HEAPU8.buffer, at, 8);
+    core._rv_free(at);
+    return { block: { x: blockX, y: blockY }, rect: { x, y, width: w, height: h }, centre: { x: centreX, y: centreY } };
+  },
+
+  // Z: the next level, and the centre that keeps the pixel under (x, y).
+  loupeZoom({ level, shown, x, y, width, height, areaWidth, areaHeight }) {
+    const at = core._rv_alloc(2 * 8);
+    const next = core._rv_loupe_zoom(level, shown.x, shown.y, shown.width, shown.height, x, y, width, height,
+                                     areaWidth, areaHeight, at);
+    const [centreX, centreY] = new Float64Array(core.HEAPU8.buffer, at, 2);
+    core._rv_free(at);
+    return { level: next, centre: { x: centreX, y: centreY } };
+  },
+
   plan({ width, height, areaWidth, areaHeight, maxTexture }) {
     const at = core._rv_alloc(7 * 4);
     core._rv_plan(width, height, areaWidth, areaHeight, maxTexture, at);

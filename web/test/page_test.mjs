@@ -531,6 +531,71 @@ try {
   await browser.send('Emulation.clearDeviceMetricsOverride');
   await shown('field.ppm');
 
+  // Z: the loupe on VGA's 640x480 in a 960x720 view, by the window's rule:
+  // at 2:1 every screen pixel a block of 2x2, the screen's middle at the
+  // view's, so from (-160, -120); Right moves it a quarter of the view and
+  // holds it at the right edge (-320); a drag of 40 right and 30 down moves
+  // the screen with the pointer (-280, -90); Esc shows the whole screen.
+  // Each view pixel is checked against the screen the page keeps (the one
+  // compared with the viewer's own above).
+  await browser.send('Emulation.setDeviceMetricsOverride', { width: 1300, height: 1000, deviceScaleFactor: 1, mobile: false });
+  await browser.evaluate(`(() => { const s = document.getElementById('stage'); s.style.flex = 'none'; s.style.width = '960px'; s.style.height = '720px'; })()`);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  await shown('field.ppm');
+  await browser.press('5', keyOf(modes.find((m) => m.key === '5')));
+  await shown('field.ppm');
+  await browser.evaluate('retroview.state.pointer = null');
+  const loupeMismatch = (rx, ry, block) => browser.evaluate(`(() => {
+    const v = document.getElementById('view'), s = document.getElementById('screen');
+    const vd = v.getContext('2d').getImageData(0, 0, v.width, v.height).data;
+    const sd = s.getContext('2d').getImageData(0, 0, s.width, s.height).data;
+    let wrong = 0, first = '';
+    for (let y = 0; y < v.height; ++y)
+      for (let x = 0; x < v.width; ++x) {
+        const sx = Math.floor((x - ${rx}) / ${block}), sy = Math.floor((y - ${ry}) / ${block});
+        const inside = sx >= 0 && sy >= 0 && sx < s.width && sy < s.height;
+        for (let c = 0; c < 3; ++c) {
+          const want = inside ? sd[4 * (sy * s.width + sx) + c] : 0;
+          if (vd[4 * (y * v.width + x) + c] !== want) {
+            if (wrong++ === 0) first = ' first at ' + x + ',' + y;
+            break;
+          }
+        }
+      }
+    return v.width + 'x' + v.height + ' of ' + s.width + 'x' + s.height + ', ' + wrong + ' wrong' + first;
+  })()`);
+  const expectLoupe = async (what, rx, ry, block) => {
+    await shown('field.ppm');
+    const found = await loupeMismatch(rx, ry, block);
+    check(found === '960x720 of 640x480, 0 wrong', what, found);
+  };
+  const pressZ = () => browser.press('z', { code: 'KeyZ', keyCode: 90, text: 'z' });
+  await pressZ();
+  await expectLoupe('Z: the loupe at 1:1, the screen centred', 160, 120, 1);
+  await pressZ();
+  await expectLoupe('Z again: 2:1 in blocks of 2x2 about the middle', -160, -120, 2);
+  check((await browser.evaluate(`document.getElementById('status').textContent`)).includes('loupe 2:1'),
+        'the page says the loupe\'s level');
+  const pictureBefore = await browser.evaluate('retroview.state.current');
+  await browser.press('ArrowRight', { code: 'ArrowRight', keyCode: 39 });
+  await expectLoupe('Right moves the loupe, held at the right edge', -320, -120, 2);
+  check(await browser.evaluate('retroview.state.current') === pictureBefore, 'Right keeps the picture under the loupe');
+  const box = await browser.evaluate(`(() => { const r = document.getElementById('view').getBoundingClientRect(); return { x: r.left, y: r.top }; })()`);
+  const mouse = (type, x, y, extra = {}) => browser.send('Input.dispatchMouseEvent', { type, x: box.x + x, y: box.y + y, ...extra });
+  await mouse('mouseMoved', 500, 400);
+  await mouse('mousePressed', 500, 400, { button: 'left', buttons: 1, clickCount: 1 });
+  await mouse('mouseMoved', 520, 415, { button: 'left', buttons: 1 });
+  await mouse('mouseMoved', 540, 430, { button: 'left', buttons: 1 });
+  await mouse('mouseReleased', 540, 430, { button: 'left', buttons: 0, clickCount: 1 });
+  await expectLoupe('a drag moves the screen with the pointer', -280, -90, 2);
+  await browser.press('Escape', { code: 'Escape', keyCode: 27 });
+  await shown('field.ppm');
+  check(await browser.evaluate(`retroview.state.loupe === 0 && !document.getElementById('status').textContent.includes('loupe')`),
+        'Esc takes the loupe away');
+  await browser.evaluate(`document.getElementById('stage').style.cssText = ''`);
+  await browser.send('Emulation.clearDeviceMetricsOverride');
+  await shown('field.ppm');
+
   for (const [name, expected] of Object.entries(bad)) {
     await open(name);
     const message = await browser.evaluate(`document.getElementById('message').textContent`);
