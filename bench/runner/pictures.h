@@ -33,4 +33,9 @@ std::vector<BenchPicture> PicturesOfSizes(const std::string& sizes);
 PictureFiles EnsurePicture(const BenchPicture& picture, const std::string& dir, const std::string& generator,
                            const std::string& rgbconv, bool with_png);
 
+// ANSI art of `lines` lines of 80 cells: blocks, shades, line characters
+// and letters in every colour, the colours changed every few cells, as
+// drawn art changes them.
+std::string TallAnsiArt(int lines);
+
 }  // namespace retroview::bench
