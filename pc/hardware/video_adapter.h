@@ -139,6 +139,13 @@ void WriteTextCell(VideoAdapter& adapter, int cell, uint8_t character, uint8_t a
 // again as it now shows.
 void SetBlink(VideoAdapter& adapter, bool blink);
 
+// Whether a text mode with blink on holds a cell whose attribute blinks.
+bool HasBlinkingCells(const VideoAdapter& adapter);
+// The blinking cells drawn in the blink's lit half (as every write draws
+// them) or in its dark half, their background alone, as the attribute
+// control shows them every other 16 frames.
+void DrawBlinkPhase(VideoAdapter& adapter, bool lit);
+
 // An OUT to one of the CGA's registers; other ports are not the adapter's.
 void WriteCgaRegister(VideoAdapter& adapter, uint16_t port, uint8_t value);
 // Sets DAC entries first .. first + count - 1 from consecutive red, green,

@@ -800,11 +800,15 @@ TEST_F(StudioTest, WithoutAPictureItAsksForOne) {
 }
 
 // Fullscreen is the window manager's to grant. Without one, or with one
-// that refuses it and keeps every window at a size of its own, F11 leaves
-// the whole picture drawn at the window's real size, and so does F11 again.
+// that refuses it and keeps every window at a size of its own, F11 says it
+// was not granted and leaves the whole picture drawn at the window's real
+// size. The studio then knows it is not fullscreen: F11 again asks again
+// (and is refused again), where it would otherwise leave a fullscreen it
+// never had and say nothing.
 TEST_F(StudioTest, FullscreenNotGrantedKeepsThePictureWholeAtTheWindowsSize) {
   WritePicture(dir + "/pic.png", 200, 120);
   const Capture screen = ScreenOf("pic.png", '5');
+  const std::string refused = "fullscreen was not granted: the picture stays in the window";
   for (const bool manager : {false, true}) {
     SCOPED_TRACE(manager ? "a window manager that refuses" : "no window manager");
     std::optional<RefusingWindowManager> refusing;
@@ -812,22 +816,34 @@ TEST_F(StudioTest, FullscreenNotGrantedKeepsThePictureWholeAtTheWindowsSize) {
     const int width = manager ? 800 : 960, height = manager ? 600 : 720;
     const std::string window = OpenStudio({"-m", "5", "pic.png"});
     ASSERT_FALSE(window.empty());
+    const auto at_its_size = [&](const Capture& capture, const std::function<std::string()>& then) -> std::string {
+      if (capture.width != width || capture.height != height)
+        return "the window is " + std::to_string(capture.width) + "x" + std::to_string(capture.height);
+      return then();
+    };
     const auto whole = [&](const std::string& label) {
       ExpectWindow(
           window, TitleOf("pic.png", '5'),
-          [&](const Capture& capture) -> std::string {
-            if (capture.width != width || capture.height != height)
-              return "the window is " + std::to_string(capture.width) + "x" + std::to_string(capture.height);
-            return ScreenMismatch(capture, {0, 0, capture.width, capture.height}, screen);
+          [&](const Capture& capture) {
+            return at_its_size(capture, [&] {
+              return ScreenMismatch(capture, {0, 0, capture.width, capture.height}, screen);
+            });
           },
           label);
     };
-    whole(std::string(manager ? "refused" : "no_manager") + "_windowed");
+    const std::string label = manager ? "refused" : "no_manager";
+    whole(label + "_windowed");
     for (const char* press : {"_full", "_again"}) {
       PressKey(display, window, "F11");
-      // The window manager's time to grant it, and more.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-      whole(std::string(manager ? "refused" : "no_manager") + press);
+      const Rect box = MessageBox(width, height, refused);
+      ExpectWindow(
+          window, TitleOf("pic.png", '5'),
+          [&](const Capture& capture) {
+            return at_its_size(capture, [&] { return TextMismatch(capture, box.x + 12, box.y + 12, refused); });
+          },
+          label + press + "_said");
+      // Whole again once the message's two seconds are over.
+      whole(label + press);
     }
     PressKey(display, window, "Escape");
     ExpectEnd(0);
@@ -967,6 +983,30 @@ TEST_F(StudioTest, WholeNumberScalingKeepsTheShapeInEveryWindow) {
   EndWithEscape(window);
 }
 
+// A photo the decoder shrinks while it decodes: each screen is fitted from
+// the decoding its own size asks for, so that a mode drawn ahead while the
+// studio waits shows what the same mode drawn on its key (and the command
+// line's -m) shows, pixel for pixel. (1600x1200 is decoded at half its size
+// for the 320x200 screens alone, whole for the larger ones.)
+TEST_F(StudioTest, ScreensDrawnAheadAreTheScreensOfTheirModeAlone) {
+  WritePicture(dir + "/photo.png", 1600, 1200);
+  RunOptions options;
+  options.working_dir = dir;
+  const RunResult made = RunProgram(Tool("convert"), {"photo.png", "-quality", "90", "photo.jpg"}, options);
+  ASSERT_EQ(made.exit_status, 0) << made.err;
+  const std::string window = OpenStudio({"-m", "5", "photo.jpg"});
+  ASSERT_FALSE(window.empty());
+  ExpectScreen(window, TitleOf("photo.jpg", '5'), ScreenOf("photo.jpg", '5'), "mode_5");
+  // Left alone a while, as a person looks at a picture, the studio draws the
+  // other modes ahead (whether it has finished does not matter).
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  for (const char key : {'7', '1', '2', '3'}) {
+    PressKey(display, window, std::string(1, key));
+    ExpectScreen(window, TitleOf("photo.jpg", key), ScreenOf("photo.jpg", key), std::string("mode_") + key);
+  }
+  EndWithEscape(window);
+}
+
 // A picture given alone brings its folder, as image viewers do: Right and
 // Left step through the folder's pictures in name order from it, round at
 // the ends; what is no picture is left out.
@@ -1020,10 +1060,10 @@ std::string AnsiRows(int first, int last) {
 
 // A SAUCE record for character art of 80 columns, titled, after the
 // end-of-file mark.
-std::string WithSauce(const std::string& art, const std::string& title, const std::string& author) {
+std::string WithSauce(const std::string& art, const std::string& title, const std::string& author, char flags = 0) {
   std::string record = "SAUCE00" + title + std::string(35 - title.size(), ' ') + author +
                        std::string(20 - author.size(), ' ') + std::string(20, ' ') + "20270105" + std::string(4, '\0');
-  record += std::string("\x01\x01\x50\x00", 4) + std::string(8, '\0') + std::string(22, '\0');
+  record += std::string("\x01\x01\x50\x00", 4) + std::string(7, '\0') + flags + std::string(22, '\0');
   return art + '\x1a' + record;
 }
 
@@ -1057,6 +1097,45 @@ TEST_F(StudioTest, TallTextArtScrolls) {
   ExpectScreen(window, title(15, std::string("5 vga: VGA 640x480, 16 colours from the picture \u2014 ") + kPaletteLook),
                ScreenOf("end.ans", '5'), "vga_end");
   EndWithEscape(window);
+}
+
+// A text mode's blinking cells blink in the window: their glyphs shown,
+// then only their background (the screen of the same art with blanks in
+// their place), in turn; the steady cells stay. With the bright background
+// (--bright-background) nothing blinks, and bit 7 is the background's
+// intensity.
+TEST_F(StudioTest, BlinkingCellsBlinkInTheWindow) {
+  // A blank in the last row makes it a whole screen, shown alike by the
+  // studio and the command line.
+  const std::string steady = "\x1b[0;33;44mSTEADY \x1b[1;31;42m\xdb\xb1 ", whole = "\x1b[25;1H\x1b[0m ";
+  WriteFile(dir + "/blink.ans", steady + "\x1b[5;37;41mBLINK\xdb\r\n\x1b[5;36mtoo" + whole);
+  WriteFile(dir + "/dark.ans", steady + "\x1b[5;37;41m      \r\n\x1b[5;36m   " + whole);
+  const std::string title =
+      "retroview \u2014 blink.ans \u2014 t vga-text: VGA 720x400, 80x25 text, 9x16 cells \u2014 sharp scaling";
+  const Capture lit = ScreenOf("blink.ans", 't'), dark = ScreenOf("dark.ans", 't');
+  ASSERT_NE(lit.rgb, dark.rgb);
+  const std::string window = OpenStudio({"-m", "t", "blink.ans"});
+  ASSERT_FALSE(window.empty());
+  for (const auto& [screen, label] : {std::pair{&lit, "lit"}, {&dark, "dark"}, {&lit, "lit_again"}})
+    ExpectScreen(window, title, *screen, label, false);
+  EndWithEscape(window);
+
+  // The art's record saying iCE colours draws bit 7 as the bright
+  // background, as the option does.
+  WriteFile(dir + "/ice.ans", WithSauce(steady + "\x1b[5;37;41mBLINK\xdb\r\n\x1b[5;36mtoo" + whole, "", "", 1));
+  const Capture bright = ScreenOf("ice.ans", 't', {"--bright-background"});
+  const std::string bright_window = OpenStudio({"-m", "t", "--bright-background", "blink.ans"});
+  ASSERT_FALSE(bright_window.empty());
+  ExpectScreen(bright_window, title, bright, "bright", false);
+  // Looked at for longer than a blink's two halves, it stays as it is.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+  while (std::chrono::steady_clock::now() < until) {
+    std::string wrong;
+    const std::optional<Capture> look = TryCaptureWindow(display, bright_window, wrong);
+    ASSERT_TRUE(look) << wrong;
+    ASSERT_EQ(ScreenMismatch(*look, {0, 0, look->width, look->height}, bright, {}), "");
+  }
+  EndWithEscape(bright_window);
 }
 
 // An animated GIF plays in the mode, its frames in order, each composed as

@@ -172,11 +172,26 @@ void WritePng(const std::string& path, const Capture& capture) {
   png_destroy_write_struct(&png, &info);
 }
 
-std::optional<std::string> FindWindow(const VirtualDisplay& display, const std::string& title_prefix) {
-  const RunResult found = RunOnDisplay(display, "xdotool", {"search", "--onlyvisible", "--name", "^" + title_prefix});
+namespace {
+
+// The first window an `xdotool search` with these conditions lists.
+std::optional<std::string> FirstWindowFound(const VirtualDisplay& display, std::vector<std::string> conditions) {
+  conditions.insert(conditions.begin(), "search");
+  const RunResult found = RunOnDisplay(display, "xdotool", conditions);
   const size_t end = found.out.find('\n');
   if (found.exit_status != 0 || end == std::string::npos || end == 0) return std::nullopt;
   return found.out.substr(0, end);
+}
+
+}  // namespace
+
+std::optional<std::string> FindWindow(const VirtualDisplay& display, const std::string& title_prefix) {
+  return FirstWindowFound(display, {"--onlyvisible", "--name", "^" + title_prefix});
+}
+
+std::optional<std::string> FindWindowOf(const VirtualDisplay& display, pid_t pid, const std::string& title_prefix) {
+  return FirstWindowFound(display,
+                          {"--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^" + title_prefix});
 }
 
 std::string WindowTitle(const VirtualDisplay& display, const std::string& window) {

@@ -62,6 +62,10 @@ void WritePng(const std::string& path, const Capture& capture);
 
 // The id of the first shown window whose title starts with `title_prefix`.
 std::optional<std::string> FindWindow(const VirtualDisplay& display, const std::string& title_prefix);
+// The same among the windows of process `pid` alone: a window of a viewer that
+// has just ended may still be listed until the display server has taken
+// its leave, and is gone before it can be looked at.
+std::optional<std::string> FindWindowOf(const VirtualDisplay& display, pid_t pid, const std::string& title_prefix);
 std::string WindowTitle(const VirtualDisplay& display, const std::string& window);
 // Throws std::runtime_error when the window cannot be captured.
 Capture CaptureWindow(const VirtualDisplay& display, const std::string& window);
