@@ -138,7 +138,7 @@ std::vector<uint8_t> ScreenGif(const VideoAdapter& adapter) {
   int error = 0;
   GifFileType* gif = EGifOpen(&file, AppendTo, &error);
   if (gif == nullptr) Refused(error);
-  gif->AspectByte = GifAspectByte(adapter.width_px, adapter.height_px);
+  gif->AspectByte = GifAspectByte(adapter.width_px, OneScreenHeight(adapter));
   const GifImage image{0, 0, adapter.width_px, adapter.height_px, ScreenNumbers(adapter, table.size())};
   const bool written = EGifPutScreenDesc(gif, adapter.width_px, adapter.height_px, 8, 0, map.get()) == GIF_OK &&
                        PutImage(gif, image, nullptr);

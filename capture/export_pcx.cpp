@@ -37,7 +37,7 @@ void AppendRgb(std::vector<uint8_t>& bytes, uint32_t rgb) {
 }
 
 void AppendHeader(std::vector<uint8_t>& bytes, const VideoAdapter& adapter, const PcxLayout& layout) {
-  const PcxResolution resolution = PcxResolutionOf(adapter.width_px, adapter.height_px);
+  const PcxResolution resolution = PcxResolutionOf(adapter.width_px, OneScreenHeight(adapter));
   bytes.push_back(0x0A);  // the format's mark
   bytes.push_back(5);     // version 5: may carry a 256-colour palette
   bytes.push_back(1);     // run-length encoded
@@ -56,7 +56,7 @@ void AppendHeader(std::vector<uint8_t>& bytes, const VideoAdapter& adapter, cons
   AppendLe16(bytes, static_cast<uint16_t>(layout.line_bytes));
   AppendLe16(bytes, 1);                                        // the palette is of colours, not greys
   AppendLe16(bytes, static_cast<uint16_t>(adapter.width_px));  // the screen it was made on
-  AppendLe16(bytes, static_cast<uint16_t>(adapter.height_px));
+  AppendLe16(bytes, static_cast<uint16_t>(OneScreenHeight(adapter)));
   bytes.resize(kHeaderBytes, 0);
 }
 

@@ -9,11 +9,17 @@
 namespace retroview {
 namespace {
 
-const TextGeometry& TextOf(const VideoAdapter& screen) {
+// The screen's cells; of screens stacked into one taller (tall text art
+// written whole), the rows of them all.
+TextGeometry TextOf(const VideoAdapter& screen) {
   const TextGeometry* text = FindTextGeometry(screen.mode);
-  if (text == nullptr || screen.text_memory.size() != static_cast<size_t>(2 * text->columns * text->rows))
+  const size_t row_bytes = text == nullptr ? 0 : 2 * static_cast<size_t>(text->columns);
+  if (text == nullptr || screen.text_memory.size() < row_bytes * static_cast<size_t>(text->rows) ||
+      screen.text_memory.size() % row_bytes != 0)
     throw std::invalid_argument("only a text mode's screen is written as text (ANSI, BIN, XBin)");
-  return *text;
+  TextGeometry cells = *text;
+  cells.rows = static_cast<int>(screen.text_memory.size() / row_bytes);
+  return cells;
 }
 
 // The font's name as SAUCE names the PC's fonts by the cells they draw.
@@ -61,7 +67,7 @@ constexpr uint8_t AnsiColor(uint8_t pc) { return static_cast<uint8_t>(((pc & 1) 
 }  // namespace
 
 std::vector<uint8_t> ScreenAnsi(const VideoAdapter& screen, const std::string& title) {
-  const TextGeometry& text = TextOf(screen);
+  const TextGeometry text = TextOf(screen);
   std::vector<uint8_t> out = {0x1B, '[', '0', 'm'};
   const auto append = [&out](const std::string& s) {
     for (const char c : s) out.push_back(static_cast<uint8_t>(c));
@@ -105,7 +111,7 @@ std::vector<uint8_t> ScreenAnsi(const VideoAdapter& screen, const std::string& t
 }
 
 std::vector<uint8_t> ScreenBin(const VideoAdapter& screen, const std::string& title) {
-  const TextGeometry& text = TextOf(screen);
+  const TextGeometry text = TextOf(screen);
   std::vector<uint8_t> out(screen.text_memory.begin(), screen.text_memory.end());
   // BinaryText: the file type is half the width.
   AppendSauce(out, screen, text, 5, static_cast<uint8_t>(text.columns / 2), title);
@@ -113,7 +119,7 @@ std::vector<uint8_t> ScreenBin(const VideoAdapter& screen, const std::string& ti
 }
 
 std::vector<uint8_t> ScreenXbin(const VideoAdapter& screen) {
-  const TextGeometry& text = TextOf(screen);
+  const TextGeometry text = TextOf(screen);
   std::vector<uint8_t> out = {'X', 'B', 'I', 'N', 0x1A};
   AppendLe16(out, static_cast<uint16_t>(text.columns));
   AppendLe16(out, static_cast<uint16_t>(text.rows));

@@ -70,7 +70,7 @@ std::vector<uint8_t> Deflated(const std::vector<uint8_t>& bytes) {
   return deflated;
 }
 
-std::string Escapes(const std::vector<uint8_t>& rgb, int width, int height, BlockFactors block) {
+std::string Escapes(const std::vector<uint8_t>& rgb, int width, int height, BlockFactors block, KittyLayer layer) {
   const size_t shown_width = static_cast<size_t>(width) * static_cast<size_t>(block.x);
   const size_t shown_height = static_cast<size_t>(height) * static_cast<size_t>(block.y);
   const std::string data = Base64(Deflated(rgb));
@@ -79,8 +79,12 @@ std::string Escapes(const std::vector<uint8_t>& rgb, int width, int height, Bloc
   for (size_t at = 0; at < data.size() || at == 0; at += kKittyChunkBytes) {
     const bool more = at + kKittyChunkBytes < data.size();
     out += "\x1b_G";
-    if (at == 0)
+    if (at == 0) {
       out += "a=T,f=24,s=" + std::to_string(shown_width) + ",v=" + std::to_string(shown_height) + ",o=z,q=2,C=1,";
+      // Below this z-index the picture lies under the text and under the
+      // cells of a background colour of their own.
+      if (layer == KittyLayer::under_text) out += "z=-1073741825,";
+    }
     out += more ? "m=1;" : "m=0;";
     out.append(data, at, kKittyChunkBytes);
     out += "\x1b\\";
@@ -95,16 +99,16 @@ std::string KittyImage(const IndexedImage& image, BlockFactors block) {
   CheckShape(image.width, image.height, image.pixels != nullptr, block);
   return Escapes(
       BlockPixels(image.width, image.height, block, [&image](int x, int y) { return image.colors[image.At(x, y)]; }),
-      image.width, image.height, block);
+      image.width, image.height, block, KittyLayer::over_text);
 }
 
-std::string KittyRgb(const uint32_t* rgb, int width, int height, size_t stride, BlockFactors block) {
+std::string KittyRgb(const uint32_t* rgb, int width, int height, size_t stride, BlockFactors block, KittyLayer layer) {
   CheckShape(width, height, rgb != nullptr, block);
   return Escapes(BlockPixels(width, height, block,
                              [rgb, stride](int x, int y) {
                                return rgb[static_cast<size_t>(y) * stride + static_cast<size_t>(x)];
                              }),
-                 width, height, block);
+                 width, height, block, layer);
 }
 
 }  // namespace retroview

@@ -83,13 +83,13 @@ std::optional<std::string> WhyNoScreenshot(const VideoAdapter& adapter, int enla
 
 BlockFactors ScreenshotBlock(const VideoAdapter& adapter, int enlargement) {
   if (enlargement == 0) return {1, 1};
-  const BlockFactors factors = SquarestBlockFactors(adapter.width_px, adapter.height_px);
+  const BlockFactors factors = SquarestBlockFactors(adapter.width_px, OneScreenHeight(adapter));
   return {enlargement * factors.x, enlargement * factors.y};
 }
 
 PixelAspect ScreenshotPixelAspect(const VideoAdapter& adapter, int enlargement) {
   const BlockFactors block = ScreenshotBlock(adapter, enlargement);
-  return ScreenPixelAspect(adapter.width_px * block.x, adapter.height_px * block.y);
+  return ScreenPixelAspect(adapter.width_px * block.x, OneScreenHeight(adapter) * block.y);
 }
 
 std::vector<uint8_t> ScreenPng(const VideoAdapter& adapter, int enlargement) {

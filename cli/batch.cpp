@@ -24,6 +24,7 @@
 #include "show/export_screen.h"
 #include "show/load_picture.h"
 #include "show/output_name.h"
+#include "show/text_art_screen.h"
 
 namespace retroview {
 namespace {
@@ -197,13 +198,17 @@ struct BatchWork {
   RunEnd signal_end;
 };
 
+// `page` is "" for a screen of its own, "-N" for screen N of tall text art
+// written a screen a file.
 std::filesystem::path PathOf(const OutputPlan& plan, const std::string& argument, const ModeFacts& mode,
-                             const std::string& suffix, bool is_main) {
+                             const std::string& suffix, bool is_main, const std::string& page = "") {
   if (!plan.to_folder) {
-    if (is_main) return plan.target;
-    return plan.target.parent_path() / (plan.target.stem().string() + suffix);
+    if (is_main && page.empty()) return plan.target;
+    if (is_main)
+      return plan.target.parent_path() / (plan.target.stem().string() + page + plan.target.extension().string());
+    return plan.target.parent_path() / (plan.target.stem().string() + page + suffix);
   }
-  return plan.target / plan.subfolders.at(argument) / ScreenFileName(NameOfOutput(plan, argument), mode, suffix);
+  return plan.target / plan.subfolders.at(argument) / ScreenFileName(NameOfOutput(plan, argument), mode, page + suffix);
 }
 
 // A file's identity as a key: two names with the same key are one file.
@@ -288,15 +293,69 @@ bool WriteWhole(const BatchWork& work, const std::string& argument, const std::f
 // Writes the files of one screen (or animation) of the picture, the
 // screen's first; the first that cannot be written is said and ends them.
 void WriteFiles(const BatchWork& work, const std::string& argument, const ModeFacts& mode,
-                const std::vector<ExportFile>& files) {
+                const std::vector<ExportFile>& files, const std::string& page = "") {
   for (size_t i = 0; i < files.size(); ++i) {
-    const std::filesystem::path path = PathOf(work.plan, argument, mode, files[i].suffix, i == 0);
+    const std::filesystem::path path = PathOf(work.plan, argument, mode, files[i].suffix, i == 0, page);
     std::string why_not;
     if (!WriteWhole(work, argument, path, i == 0, files[i].bytes, why_not)) {
       work.report.Failed(work.plan.to_stdout ? "standard output" : path.string(), why_not);
       return;
     }
   }
+}
+
+// Every file of one screen, the picture's first; `page` as for PathOf.
+void WriteScreenFiles(BatchWork& work, const std::string& argument, const ModeFacts& mode, const VideoAdapter& screen,
+                      const std::string& what, const std::string& page = "") {
+  const Result<std::vector<ExportFile>> exported =
+      ExportScreen(screen, work.plan.format, work.line.scale, work.line.palettes,
+                   NameOfOutput(work.plan, argument) + "." + std::string(mode.name) + page, OutputTint(work.line),
+                   OutputCrt(work.line));
+  if (!exported) {
+    work.report.Failed(what, exported.why());
+    return;
+  }
+  WriteFiles(work, argument, mode, *exported, page);
+}
+
+// Text art in a text mode, its cells a screen at a time as the mode shows
+// them: stacked into one tall screen, the last cut where the art ends
+// (never shorter than one screen), or with --pages (and as video memory,
+// which holds one screen) one screen a file.
+void WriteArtPages(BatchWork& work, const std::string& argument, const TextArt& art, const ModeFacts& mode,
+                   const std::string& what) {
+  const TextGeometry& text = *FindTextGeometry(static_cast<VideoMode>(mode.bios_mode));
+  const int pages = std::max(1, (art.screen.rows + text.rows - 1) / text.rows);
+  const bool apart = work.line.pages || work.plan.format == ExportFormat::vram;
+  std::optional<VideoAdapter> tall;
+  for (int page = 0; page < pages; ++page) {
+    Result<VideoAdapter> drawn =
+        TextArtInMode(work.settings, art, page * text.rows, mode, work.line.look.bright_background);
+    if (!drawn) {
+      work.report.Failed(what, drawn.why());
+      return;
+    }
+    if (apart) {
+      std::string tag = std::to_string(page + 1);
+      tag.insert(tag.begin(), '-');
+      WriteScreenFiles(work, argument, mode, *drawn, what, tag);
+      continue;
+    }
+    if (pages > 1 && page == pages - 1) {
+      const int rows = art.screen.rows - page * text.rows;
+      drawn->height_px = rows * text.cell_height;
+      drawn->memory.resize(static_cast<size_t>(drawn->height_px) * static_cast<size_t>(drawn->width_px));
+      drawn->text_memory.resize(2 * static_cast<size_t>(rows) * static_cast<size_t>(text.columns));
+    }
+    if (!tall) {
+      tall = std::move(*drawn);
+      continue;
+    }
+    tall->memory.insert(tall->memory.end(), drawn->memory.begin(), drawn->memory.end());
+    tall->text_memory.insert(tall->text_memory.end(), drawn->text_memory.begin(), drawn->text_memory.end());
+    tall->height_px += drawn->height_px;
+  }
+  if (tall) WriteScreenFiles(work, argument, mode, *tall, what);
 }
 
 // An animation in the mode as an animated GIF, and the palette files of its
@@ -358,13 +417,7 @@ std::optional<std::string> WriteMode(BatchWork& work, const std::string& argumen
     work.report.Failed(what, drawn.why());
     return std::nullopt;
   }
-  const Result<std::vector<ExportFile>> exported = ExportScreen(
-      *drawn, work.plan.format, work.line.scale, work.line.palettes,
-      NameOfOutput(work.plan, argument) + "." + std::string(mode.name), OutputTint(work.line), OutputCrt(work.line));
-  if (!exported)
-    work.report.Failed(what, exported.why());
-  else
-    WriteFiles(work, argument, mode, *exported);
+  WriteScreenFiles(work, argument, mode, *drawn, what);
   return std::nullopt;
 }
 
@@ -398,6 +451,8 @@ void WritePicture(BatchWork& work, const std::string& argument) {
     }
     if (animated) {
       WriteAnimation(work, argument, picture, mode);
+    } else if (picture.text_art && mode.road == Road::text) {
+      WriteArtPages(work, argument, *picture.text_art, mode, what);
     } else if (const std::optional<std::string> why = WriteMode(work, argument, picture, mode)) {
       return unreadable(*why, work.modes.size() - mode_number);
     }

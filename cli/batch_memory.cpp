@@ -143,12 +143,12 @@ uint64_t HeifPixelBytes(const std::vector<uint8_t>& bytes) {
 }
 
 // Writing an animation holds, beside its frame's decoding, the screen the
-// frames so far compose (three bytes a pixel of the logical screen) and a
-// copy of it where a frame is to be undone, and the sample of fitted frames
-// the palette is chosen on.
+// frames so far compose (three bytes a pixel of the logical screen), a copy
+// of it where a frame is to be undone and another that is fitted, the
+// fitted frames kept and the sample the palette is chosen on.
 uint64_t AnimationBytes(const std::vector<uint8_t>& bytes) {
   if (bytes.size() < 10) return 0;
-  return 6 * uint64_t(Little16(bytes, 6)) * Little16(bytes, 8) + kAnimationSampleBytes;
+  return 9 * uint64_t(Little16(bytes, 6)) * Little16(bytes, 8) + kAnimationSampleBytes + 3 * kAnimationCountedPixels;
 }
 
 }  // namespace

@@ -388,12 +388,17 @@ constexpr Option<CommandLine> kOptions[] = {
      "folder's), or one file, or - for standard output",
      nullptr, C::files, ApplyOutput},
     {'j', "jobs", V::required, "N", "pictures drawn at once (default: one a core)", nullptr, C::nothing, ApplyJobs},
+    {0, "pages", V::none, "",
+     "text art taller than a screen, in a text mode: one\n"
+     "screen a file, NAME.MODE-N.png from 1 (by default one\n"
+     "tall file of the whole art)",
+     nullptr, C::nothing, ApplyFlag<&CommandLine::pages>},
     {0, "format", V::required, "F",
      "png (indexed, palette in colour-number order), pcx,\n"
      "gif (indexed as well; of an animated GIF, an animated\n"
      "GIF of every frame with its delay, one palette for all),\n"
-     "or vram (the adapter's memory\n"
-     "as BLOAD files, several a screen: -o must be a folder);\n"
+     "or vram (the adapter's memory as BLOAD files, several a\n"
+     "screen: -o must be a folder);\n"
      "the text modes also ans (ANSI escapes), bin (the cells)\n"
      "and xb (XBin), each with a SAUCE record or its font;\n"
      "by default the file name's extension (.png, .pcx,\n"
@@ -443,6 +448,7 @@ void CheckCombinations(const CommandLine& line) {
     if (!line.palettes.empty()) throw UsageError{"--palette is for files written with -o"};
     if (line.no_overwrite || line.force) throw UsageError{"--no-overwrite and --force are for files written with -o"};
     if (line.jobs != 0) throw UsageError{"-j is for files written with -o"};
+    if (line.pages) throw UsageError{"--pages is for files written with -o"};
   }
   if (line.crt_width != 0 && !(line.output && line.crt))
     throw UsageError{"--crt-size is for the files written with -o and --crt"};

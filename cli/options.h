@@ -48,6 +48,7 @@ struct CommandLine {
   Treatment treatment;  // --fit-light, --brightness, --contrast, --saturation, --gamma
   bool no_overwrite = false;
   bool force = false;
+  bool pages = false;      // --pages: tall text art a screen a file
   bool recursive = false;  // -r: a folder's subfolders too
   bool help = false;
   bool version = false;

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "control/setup/display_setup.h"
 #include "control/menu.h"
 #include "control/picture_hint.h"
 #include "control/roads/road.h"
+#include "control/setup/display_setup.h"
 #include "control/setup/viewer.h"
 
 namespace retroview {

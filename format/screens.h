@@ -67,6 +67,13 @@ inline constexpr std::array<ScreenFacts, 12> kScreens = {{
 
 constexpr const ScreenFacts& FactsOf(Screen screen) { return kScreens[static_cast<size_t>(screen)]; }
 
+// The picture fitted and laid on black depends on nothing of a screen but its
+// size (the pixels' shape follows from it): screens of one size share one
+// file, made once.
+constexpr bool SameSize(const ScreenFacts& a, const ScreenFacts& b) {
+  return a.width_px == b.width_px && a.height_px == b.height_px;
+}
+
 // Whole-number enlargement of a screen: every pixel a block of x by y.
 struct BlockFactors {
   int x = 1, y = 1;

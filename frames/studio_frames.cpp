@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "format/rgb_header.h"
+#include "io/filled_text.h"
 #include "pc/host/monitor_colors.h"
 #include "render/area_average.h"
 #include "render/srgb.h"
@@ -54,29 +55,6 @@ std::string Abridged(std::string_view text, size_t columns) {
   std::string_view kept = text.substr(0, cut);
   while (!kept.empty() && (kept.back() == ' ' || kept.back() == ',' || kept.back() == '/')) kept.remove_suffix(1);
   return std::string(kept).append(kDots);
-}
-
-// Words on lines of at most `columns` characters (a longer word cut).
-std::vector<std::string> Wrapped(const std::string& text, size_t columns) {
-  std::vector<std::string> lines;
-  std::string line;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t space = text.find(' ', at);
-    std::string word = text.substr(at, space == std::string::npos ? std::string::npos : space - at);
-    at = space == std::string::npos ? text.size() : space + 1;
-    if (!line.empty() && line.size() + 1 + word.size() > columns) {
-      lines.push_back(line);
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-    while (columns > 0 && line.size() > columns) {
-      lines.push_back(line.substr(0, columns));
-      line = line.substr(columns);
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
 }
 
 }  // namespace
@@ -239,7 +217,7 @@ Canvas ContactSheet(const SheetGeometry& sheet, std::span<const SheetTileContent
       // Why the picture cannot be shown, in the tile, as much as fits.
       const auto columns = static_cast<size_t>(std::max(tile.width / font.cell_width - 1, 1));
       std::vector<std::string> lines = {"cannot be shown:"};
-      for (const std::string& line : Wrapped(content->failure, columns)) lines.push_back(line);
+      for (const std::string& line : WrappedLines(content->failure, columns)) lines.push_back(line);
       const int most = std::max(tile.height / font.cell_height, 1);
       if (static_cast<int>(lines.size()) > most) lines.resize(static_cast<size_t>(most));
       int y = tile.y + (tile.height - static_cast<int>(lines.size()) * font.cell_height) / 2;
@@ -307,7 +285,7 @@ Canvas MessageCanvas(const std::vector<std::string>& given_lines, const StudioFo
     if (line.empty())
       lines.emplace_back();
     else
-      for (std::string& part : Wrapped(line, columns)) lines.push_back(std::move(part));
+      for (std::string& part : WrappedLines(line, columns)) lines.push_back(std::move(part));
   const int line_height = font->cell_height * 3 / 2;
   int y = (height - static_cast<int>(lines.size()) * line_height) / 2;
   for (const std::string& line : lines) {
@@ -342,7 +320,7 @@ Canvas MessageOverlay(const std::string& text, const StudioFonts& fonts, int win
   if (static_cast<int>(text.size()) * font->cell_width > window_width - 2 * font->cell_height) font = &fonts.Smallest();
   const int padding = font->cell_height / 2;
   const auto columns = static_cast<size_t>(std::max((window_width - 4 * padding) / font->cell_width, 1));
-  const std::vector<std::string> lines = Wrapped(text, columns);
+  const std::vector<std::string> lines = WrappedLines(text, columns);
   size_t longest = 1;
   for (const std::string& line : lines) longest = std::max(longest, line.size());
   Canvas overlay =

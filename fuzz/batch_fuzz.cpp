@@ -8,11 +8,16 @@
 //
 // The input is read as
 //   byte 0     the mode: the value modulo 8, the seven modes and then "all"
-//   byte 1     bits 0-1 the format (png, pcx, vram; 3 is png), bits 2-4 the
-//              palette file (none, gpl, hex, pal, act; the value modulo 5),
-//              bits 5-6 --scale (0 none, else 1 to 3; with "all" at most
-//              1: sixteen screens three times as large, each read back
-//              whole, take longer than an input may)
+//              (for text art, the five text modes, vga-text twice, "all");
+//              for text art, bits 3-5 modulo 6 its extension (ans, bin, xb,
+//              adf, idf, tnd)
+//   byte 1     bits 0-1 the format (png, pcx, vram; 3 is png; for text
+//              art png, ans, vram, xb), bits 2-4 the palette file (none,
+//              gpl, hex, pal, act; the value modulo 5), bits 5-6 --scale (0
+//              none, else 1 to 3; with "all" at most 1: sixteen screens
+//              three times as large, each read back whole, take longer than
+//              an input may), bit 7 the picture named as text art (most of
+//              which is told by its extension alone)
 //   the rest   the picture file, its sides mapped as for the rgbconv harness
 // The machine has no window; every adapter mode is in reach (VGA).
 #include <fcntl.h>
@@ -91,6 +96,13 @@ bool PcxReadsBack(const std::string& bytes) {
   return bytes.size() == at;
 }
 
+// The text forms: ANSI ending in its SAUCE record, XBin with its signature.
+bool TextFormReadsBack(const std::string& suffix, const std::string& bytes) {
+  if (suffix == ".ans") return bytes.size() >= 128 && bytes.compare(bytes.size() - 128, 7, "SAUCE00") == 0;
+  if (suffix == ".xb") return bytes.starts_with("XBIN\x1a");
+  return false;
+}
+
 // BSAVE: 0xFD, segment, offset, then the length of the bytes that follow.
 bool BsaveReadsBack(const std::string& bytes) {
   return bytes.size() >= 7 && static_cast<uint8_t>(bytes[0]) == 0xfd && Le16(bytes, 5) == bytes.size() - 7;
@@ -115,12 +127,16 @@ bool ReadsBack(const std::string& suffix, const std::string& bytes) {
   if (suffix == ".pal") return bytes.starts_with("JASC-PAL\r\n0100\r\n");
   if (suffix == ".act") return bytes.size() == 772;
   if (suffix == ".hex") return !bytes.empty() && bytes.size() % 7 == 0;
-  return false;
+  return TextFormReadsBack(suffix, bytes);
 }
 
 struct Scratch {
   std::filesystem::path folder, picture, out, messages;
 };
+
+constexpr const char* kTextArtExtensions[] = {"ans", "bin", "xb", "adf", "idf", "tnd"};
+constexpr const char* kTextModes[] = {"vga-text",   "vga-text50", "ega-text", "cga-text",
+                                      "cga-text40", "vga-text",   "vga-text", "all"};
 
 const Scratch& TheScratch() {
   static const Scratch scratch = [] {
@@ -147,24 +163,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Scratch& scratch = TheScratch();
   std::vector<uint8_t> file(data + 2, data + size);
   fuzzing::MapHeader(file);
+  const bool text_art = (data[1] & 0x80) != 0;
+  const std::filesystem::path picture_path =
+      text_art ? scratch.folder / (std::string("pic.") + kTextArtExtensions[(data[0] >> 3 & 7) % 6]) : scratch.picture;
   {
-    FILE* picture = std::fopen(scratch.picture.c_str(), "wb");
+    FILE* picture = std::fopen(picture_path.c_str(), "wb");
     if (picture == nullptr || std::fwrite(file.data(), 1, file.size(), picture) != file.size()) Fail("cannot write");
     std::fclose(picture);
   }
   std::filesystem::remove_all(scratch.out);
 
   const bool all_modes = data[0] % 8 == 7;
-  const std::string mode = all_modes ? "all" : std::string(kModes[data[0] % 8].name);
+  const std::string mode = text_art    ? kTextModes[data[0] % 8]
+                           : all_modes ? "all"
+                                       : std::string(kModes[data[0] % 8].name);
   static const char* const kFormats[] = {"png", "pcx", "vram", "png"};
+  static const char* const kTextFormats[] = {"png", "ans", "vram", "xb"};
   static const char* const kPalettes[] = {"none", "gpl", "hex", "pal", "act"};
-  const std::string format = kFormats[data[1] & 3];
+  // The text forms are the text modes' alone.
+  const std::string format = text_art && !all_modes ? kTextFormats[data[1] & 3] : kFormats[data[1] & 3];
   const std::string palette = kPalettes[(data[1] >> 2 & 7) % 5];
   const int scale = all_modes ? std::min(data[1] >> 5 & 3, 1) : data[1] >> 5 & 3;
   std::vector<std::string> args = {"-o", scratch.out.string() + "/", "-m", mode, "--format", format, "-j", "1"};
   if (palette != "none") args.insert(args.end(), {"--palette", palette});
   if (scale != 0) args.insert(args.end(), {"--scale", std::to_string(scale)});
-  args.push_back(scratch.picture.string());
+  args.push_back(picture_path.string());
 
   // Standard error into a file for the run, to see that a failure is said.
   std::fflush(stderr);

@@ -2,6 +2,7 @@
 
 #include "picture/decode.h"
 
+#include <algorithm>
 #include <array>
 #include <numeric>
 #include <string>
@@ -85,6 +86,12 @@ int ReductionFor(PictureSize full, const DecodeHint& hint) {
       return denominator;
   }
   return 1;
+}
+
+int WholeReductionFor(PictureSize full, const DecodeHint& hint) {
+  if (int64_t(full.width_px) * full.height_px <= kHugePicturePixels) return 1;
+  return std::max(1, std::min(full.width_px / std::max(hint.at_least.width_px, 1),
+                              full.height_px / std::max(hint.at_least.height_px, 1)));
 }
 
 PictureError UnreadKindError(PictureKind kind, std::string_view reader) {

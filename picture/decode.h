@@ -55,6 +55,17 @@ int ReductionFor(PictureSize full, const DecodeHint& hint);
 // A side reduced to 1/`denominator`, rounded up.
 constexpr int ReducedSide(int side, int denominator) { return (side + denominator - 1) / denominator; }
 
+// A picture above this many pixels is huge. Where a decoder knows that most
+// of one is black (frames far apart on a screen, run-length data that skips
+// or ends early), it hands it on by WholeReductionFor, so that the black
+// costs nothing, in time as in memory: streaming the size the file only
+// claims would. Pictures people show stay far below it.
+inline constexpr int64_t kHugePicturePixels = int64_t(1) << 24;
+
+// For a huge picture of `full` size, the largest whole reduction that
+// leaves it at least `hint.at_least` both ways; 1 for one that is not huge.
+int WholeReductionFor(PictureSize full, const DecodeHint& hint);
+
 struct PictureDecoder {
   virtual ~PictureDecoder() = default;
   // Every row, top to bottom as stored, to `sink`, at `size`. Throws
@@ -122,6 +133,29 @@ struct GifTiming {
   std::optional<uint16_t> loop_count;
 };
 GifTiming ReadGifTiming(PictureStream& stream);
+// The frames of a GIF one after another, each composed over those before
+// it as OpenGif(stream, k) composes frame k, but each decoded once: for
+// going through them all. What composing holds is OpenGif's for a later
+// frame.
+struct ComposedFrame {
+  PictureSize size;         // the picture's, as OpenGif gives it (reduced as the hint lets it)
+  PictureSize pixel_shape;  // as OpenGif gives it
+  std::vector<uint8_t> rgb;
+};
+class GifFrameSequence {
+ public:
+  // Throws as OpenGif.
+  explicit GifFrameSequence(PictureStream& stream);
+  ~GifFrameSequence();
+  // The next frame (the first, at the first call) into `frame`, a huge
+  // one reduced as ShrinkWhileDecoding does with `hint`; false after the
+  // last. Throws PictureError for a damaged frame, PictureInterrupted.
+  bool Next(ComposedFrame& frame, const DecodeHint& hint = {});
+
+ private:
+  std::unique_ptr<PictureDecoder> decoder_;
+  int number_ = -1;  // of the frame composed
+};
 std::unique_ptr<PictureDecoder> OpenBmp(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenTiff(PictureStream& stream);
 std::unique_ptr<PictureDecoder> OpenWebp(PictureStream& stream);

@@ -16,10 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "format/rgb_header.h"
+#include "picture/block_means.h"
 #include "picture/decode.h"
 #include "picture/sample_math.h"
 
@@ -56,6 +58,14 @@ struct Channel {
 
 struct BmpDecoder : PictureDecoder {
   void ReadRows(RowSink& sink) override;
+  // Run-length data may leave a huge picture black but for a few rows: it
+  // is then handed on at about the size it is shown, the rows the data
+  // never reaches costing nothing.
+  void ShrinkWhileDecoding(const DecodeHint& hint) override {
+    if (compression != kRle8 && compression != kRle4) return;
+    reduction = WholeReductionFor(full_size, hint);
+    size = {ReducedSide(full_size.width_px, reduction), ReducedSide(full_size.height_px, reduction)};
+  }
   void ReadRunLength(RowSink& sink);
   void ConvertRow(const uint8_t* stored, uint8_t* rgb) const;
 
@@ -67,6 +77,7 @@ struct BmpDecoder : PictureDecoder {
   std::vector<uint8_t> colors;  // the colour table as RGB, 256 entries, black after its end
   Channel red, green, blue;
   size_t row_bytes = 0;  // stored, with the padding to four bytes
+  int reduction = 1;     // run-length data handed on at 1/reduction of its size
 };
 
 void BmpDecoder::ConvertRow(const uint8_t* stored, uint8_t* rgb) const {
@@ -136,7 +147,7 @@ void BmpDecoder::ReadRows(RowSink& sink) {
 // there when its turn comes, top to bottom. What is held is the data and
 // one place a row.
 void BmpDecoder::ReadRunLength(RowSink& sink) {
-  const size_t width = size_t(size.width_px), height = size_t(size.height_px);
+  const size_t width = size_t(full_size.width_px), height = size_t(full_size.height_px);
   const bool four = compression == kRle4;
   const auto need = [&](size_t at, size_t count) {
     if (at + count > data.size()) throw PictureError("truncated BMP: the run-length data ends before the picture does");
@@ -191,13 +202,20 @@ void BmpDecoder::ReadRunLength(RowSink& sink) {
     }
   }
 
-  std::vector<uint8_t> rgb(RgbPixelBytes(size.width_px, 1));
+  // Reduced, only the part of a row its data drew is added.
+  std::optional<BlockMeans> means;
+  if (reduction > 1) means.emplace(full_size, reduction, sink);
+  std::vector<uint8_t> rgb(RgbPixelBytes(full_size.width_px, 1), 0);
   for (size_t row = 0; row < height; ++row) {
-    std::fill(rgb.begin(), rgb.end(), 0);
     const RowStart start = starts[top_down ? row : height - 1 - row];
-    size_t x = start.x, at = start.at;
+    if (means && start.at == SIZE_MAX) continue;
+    size_t x = start.x, at = start.at, drawn_from = width, drawn_to = 0;
     const auto put = [&](uint32_t index) {
-      if (x < width) std::memcpy(&rgb[3 * x], &colors[3 * index], 3);
+      if (x < width) {
+        std::memcpy(&rgb[3 * x], &colors[3 * index], 3);
+        drawn_from = std::min(drawn_from, x);
+        drawn_to = std::max(drawn_to, x + 1);
+      }
       ++x;
     };
     for (bool in_row = at != SIZE_MAX; in_row;) {
@@ -221,8 +239,15 @@ void BmpDecoder::ReadRunLength(RowSink& sink) {
         put(four ? (i % 2 == 0 ? data[at + i / 2] >> 4 : data[at + i / 2] & 15) : data[at + i]);
       at += literal_bytes(value);
     }
-    sink.Row(rgb.data());
+    if (!means) {
+      sink.Row(rgb.data());
+    } else if (drawn_to > drawn_from) {
+      means->Add(int(row), int(drawn_from), int(drawn_to), &rgb[3 * drawn_from]);
+    }
+    // Black again where it was drawn, for the next row.
+    if (drawn_to > drawn_from) std::memset(&rgb[3 * drawn_from], 0, 3 * (drawn_to - drawn_from));
   }
+  if (means) means->Finish();
 }
 
 }  // namespace
@@ -272,7 +297,7 @@ std::unique_ptr<PictureDecoder> OpenBmp(PictureStream& stream) {
       (bit_fields && bits != 16 && bits != 32) || compression > kAlphaBitFields)
     Refuse("compression " + std::to_string(compression) + " with " + std::to_string(bits) + " bits a pixel");
   if ((compression == kRle8 || compression == kRle4) && decoder->top_down) Refuse("run-length data stored top down");
-  decoder->size = {int(width), int(height)};
+  decoder->size = decoder->full_size = {int(width), int(height)};
 
   // Bit masks: in the header from its version 2 on, else right after it.
   uint32_t masks[3] = {0, 0, 0};

@@ -31,12 +31,6 @@
 namespace retroview {
 namespace {
 
-// A picture above this many pixels is huge: where it is the union of frames
-// far apart, what is around them is black and never drawn, and streaming it
-// would cost in proportion to a size the file only claims. Ordinary
-// animations stay far below it.
-constexpr int64_t kHugeScreenPixels = int64_t(1) << 24;
-
 int ReadFromStream(GifFileType* gif, GifByteType* out, int size) {
   auto* stream = static_cast<PictureStream*>(gif->UserData);
   return static_cast<int>(ReadSome(*stream, out, static_cast<size_t>(size)));
@@ -255,40 +249,60 @@ struct GifDecoder : PictureDecoder {
     }
   };
 
+  // Draws the frame just begun, number `number`, over `composed`, keeping
+  // what its disposal is to undo it to where `keep_before`.
+  void DrawComposedFrame(int number, bool keep_before) {
+    const GifImageDesc& frame = gif->Image;
+    CheckSideLimits(frame.Width, frame.Height, "a frame");
+    if (frame.Width <= 0 || frame.Height <= 0)
+      throw PictureError("not a readable GIF: its frame " + std::to_string(number + 1) + " has no pixels");
+    shown_disposal = disposal;
+    shown_area = OnScreen();
+    if (keep_before && shown_disposal == DISPOSE_PREVIOUS) before = composed;
+    const std::vector<uint8_t> colors = FrameColors();
+    const FrameRows indices = ReadWholeFrame(shown_area);
+    // Transparent pixels leave what is under them.
+    for (int y = shown_area.top; y < shown_area.bottom; ++y) {
+      const GifPixelType* line = indices.rows[size_t(y - shown_area.top)].data();
+      for (int x = shown_area.left; x < shown_area.right; ++x)
+        if (line[x - shown_area.left] != transparent)
+          std::memcpy(composed.At(x, y), &colors[3 * size_t(line[x - shown_area.left])], 3);
+    }
+  }
+
+  // The frame drawn last undone as its disposal says.
+  void DisposeShownFrame() {
+    if (shown_disposal == DISPOSE_BACKGROUND) {
+      // Cleared to the background, which a player shows through: black.
+      composed.Clear(shown_area);
+    } else if (shown_disposal == DISPOSE_PREVIOUS) {
+      std::swap(composed, before);
+    }
+  }
+
   // The frames up to `wanted` (0: the first), each over what the one before
   // left: `composed` then holds frame `wanted` as shown. Starts with the
   // first frame's descriptor read.
   void Compose(int wanted) {
     composed = Covered(shown.width_px, shown.height_px);
-    Covered before;
+    before = Covered();
     for (int number = 0;; ++number) {
-      const GifImageDesc& frame = gif->Image;
-      CheckSideLimits(frame.Width, frame.Height, "a frame");
-      if (frame.Width <= 0 || frame.Height <= 0)
-        throw PictureError("not a readable GIF: its frame " + std::to_string(number + 1) + " has no pixels");
-      const int frame_disposal = disposal;
-      const Area area = OnScreen();
-      if (number < wanted && frame_disposal == DISPOSE_PREVIOUS) before = composed;
-      const std::vector<uint8_t> colors = FrameColors();
-      const FrameRows indices = ReadWholeFrame(area);
-      // Transparent pixels leave what is under them.
-      for (int y = area.top; y < area.bottom; ++y) {
-        const GifPixelType* line = indices.rows[size_t(y - area.top)].data();
-        for (int x = area.left; x < area.right; ++x)
-          if (line[x - area.left] != transparent)
-            std::memcpy(composed.At(x, y), &colors[3 * size_t(line[x - area.left])], 3);
-      }
+      DrawComposedFrame(number, number < wanted);
       if (number == wanted) return;
-      if (frame_disposal == DISPOSE_BACKGROUND) {
-        // Cleared to the background, which a player shows through: black.
-        composed.Clear(area);
-      } else if (frame_disposal == DISPOSE_PREVIOUS) {
-        std::swap(composed, before);
-      }
+      DisposeShownFrame();
       if (!ReadToNextFrame())
         throw PictureError("not a readable GIF: it has no frame " + std::to_string(wanted + 1) + ", only " +
                            std::to_string(number + 1));
     }
+  }
+
+  // The frame after the one composed, number `number`, drawn over what that
+  // one leaves; false after the last.
+  bool ComposeNext(int number) {
+    DisposeShownFrame();
+    if (!ReadToNextFrame()) return false;
+    DrawComposedFrame(number, true);
+    return true;
   }
 
   // A huge picture is handed on at the size it is shown at, or twice it:
@@ -296,9 +310,7 @@ struct GifDecoder : PictureDecoder {
   // both ways, each pixel the mean of the block it stands for. Of frames
   // far apart, only what they drew costs anything.
   void ShrinkWhileDecoding(const DecodeHint& hint) override {
-    if (int64_t(shown.width_px) * shown.height_px <= kHugeScreenPixels) return;
-    reduction = std::max(1, std::min(shown.width_px / std::max(hint.at_least.width_px, 1),
-                                     shown.height_px / std::max(hint.at_least.height_px, 1)));
+    reduction = WholeReductionFor(shown, hint);
     size = {ReducedSide(shown.width_px, reduction), ReducedSide(shown.height_px, reduction)};
   }
 
@@ -383,13 +395,16 @@ struct GifDecoder : PictureDecoder {
   std::unique_ptr<GifFileType, GifCloser> gif;
   int transparent = NO_TRANSPARENT_COLOR;
   int disposal = DISPOSAL_UNSPECIFIED;
-  int delay = 0;                   // hundredths of a second the frame is shown for
+  int delay = 0;                       // hundredths of a second the frame is shown for
   std::optional<uint16_t> loop_count;  // of the application block met so far
-  bool later_frame = false;        // composed, rather than read as it comes
-  int origin_x = 0, origin_y = 0;  // where the picture starts on the logical screen
-  PictureSize shown;               // the picture's size before any reduction
-  int reduction = 1;               // handed on at 1/reduction of it (ShrinkWhileDecoding)
+  bool later_frame = false;            // composed, rather than read as it comes
+  int origin_x = 0, origin_y = 0;      // where the picture starts on the logical screen
+  PictureSize shown;                   // the picture's size before any reduction
+  int reduction = 1;                   // handed on at 1/reduction of it (ShrinkWhileDecoding)
   Covered composed;
+  Covered before;  // what a frame to be undone was drawn over
+  int shown_disposal = DISPOSAL_UNSPECIFIED;
+  Area shown_area{0, 0, 0, 0};
 };
 
 }  // namespace
@@ -408,7 +423,7 @@ void StartGif(GifDecoder& decoder) {
 // read twice (a pipe) is shown whole.
 void CropHugeScreen(GifDecoder& decoder) {
   const PictureSize screen = decoder.shown;
-  if (int64_t(screen.width_px) * screen.height_px <= kHugeScreenPixels || !CanReadAgain(decoder.stream)) return;
+  if (int64_t(screen.width_px) * screen.height_px <= kHugePicturePixels || !CanReadAgain(decoder.stream)) return;
   const GifDecoder::Area all = decoder.FramesUnion();
   ReadAgain(decoder.stream);
   StartGif(decoder);
@@ -419,9 +434,9 @@ void CropHugeScreen(GifDecoder& decoder) {
   decoder.shown = decoder.size = {all.right - all.left, all.bottom - all.top};
 }
 
-}  // namespace
-
-std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream, int frame_number) {
+// The decoder at the first frame's descriptor, the picture's size and
+// pixels' shape taken.
+std::unique_ptr<GifDecoder> OpenGifDecoder(PictureStream& stream) {
   auto decoder = std::make_unique<GifDecoder>(stream);
   StartGif(*decoder);
   const GifImageDesc& frame = decoder->gif->Image;
@@ -441,6 +456,13 @@ std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream, int frame_number)
   // The aspect byte: a pixel's width over its height, (byte + 15) / 64.
   if (const int aspect = decoder->gif->AspectByte; aspect != 0)
     decoder->pixel_shape = PixelShapeOfDensity(64, aspect + 15);
+  return decoder;
+}
+
+}  // namespace
+
+std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream, int frame_number) {
+  std::unique_ptr<GifDecoder> decoder = OpenGifDecoder(stream);
   if (frame_number > 0) {
     decoder->later_frame = true;
     decoder->Compose(frame_number);
@@ -449,6 +471,29 @@ std::unique_ptr<PictureDecoder> OpenGif(PictureStream& stream, int frame_number)
     decoder->color_numbers = ColorNumbersOf(decoder->FrameColors().data(), size_t(std::clamp(map->ColorCount, 0, 256)));
   }
   return decoder;
+}
+
+GifFrameSequence::GifFrameSequence(PictureStream& stream) : decoder_(OpenGifDecoder(stream)) {}
+
+GifFrameSequence::~GifFrameSequence() = default;
+
+bool GifFrameSequence::Next(ComposedFrame& frame, const DecodeHint& hint) {
+  auto& decoder = static_cast<GifDecoder&>(*decoder_);
+  if (number_ < 0) {
+    decoder.later_frame = true;
+    decoder.composed = GifDecoder::Covered(decoder.shown.width_px, decoder.shown.height_px);
+    decoder.DrawComposedFrame(0, true);
+  } else if (!decoder.ComposeNext(number_ + 1)) {
+    return false;
+  }
+  ++number_;
+  decoder.ShrinkWhileDecoding(hint);
+  PictureCollector collector(decoder.size);
+  decoder.ReadRows(collector);
+  frame.size = decoder.size;
+  frame.pixel_shape = decoder.pixel_shape;
+  frame.rgb = std::move(collector.picture.rgb);
+  return true;
 }
 
 GifTiming ReadGifTiming(PictureStream& stream) {

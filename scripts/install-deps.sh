@@ -36,7 +36,7 @@ if [[ " $* " == *" --tests "* ]]; then
 fi
 if [[ " $* " == *" --bench "* ]]; then
   # The quality benchmark's peers and photographs.
-  packages+=(pngquant imagemagick python3-skimage libjpeg-turbo-progs webp netpbm)
+  packages+=(pngquant imagemagick python3-skimage mate-backgrounds libjpeg-turbo-progs webp netpbm)
 fi
 
 missing=()

@@ -5,9 +5,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "capture/export_gif.h"
 #include "format/rgb_header.h"
+#include "picture/decode.h"
+#include "picture/screen_file.h"
 #include "render/palette/exact_palette.h"
 #include "show/auto_background.h"
 #include "show/export_screen.h"
@@ -19,45 +22,73 @@ namespace {
 // whether the frames have more colours than it shows.
 constexpr int kSampleColors = 257;
 
-// The RGB file of the picture's frame fitted to the screen.
-Result<MemoryFile> FittedFrame(LoadedPicture& picture, const ScreenFacts& screen, int frame) {
-  picture.treatment.frame = frame;
-  picture.fitted.clear();
-  const Result<PictureSource> source = SourceForScreen(picture, screen);
-  if (!source) return Failure{source.why()};
-  if (source->memory == nullptr) return Failure{"its frames cannot be held"};
-  return source->memory;
-}
+// The picture's frames fitted to the screen one after another, each
+// decoded once: composed in turn, then fitted as the picture's own frame
+// would be, with the pixels' shape its file gives.
+class FittedFrames {
+ public:
+  FittedFrames(const LoadedPicture& picture, const ScreenFacts& screen) : picture_(picture), screen_(screen) {}
+
+  // The next frame's RGB file; or why there is none.
+  Result<MemoryFile> Next() {
+    try {
+      if (!sequence_) {
+        if (picture_.bytes != nullptr)
+          OpenPictureStream(std::span<const uint8_t>(*picture_.bytes), stream_);
+        else
+          OpenPictureStream(picture_.argument, picture_.signal_fd, stream_);
+        sequence_.emplace(stream_);
+      }
+      // A huge picture is reduced as it is for a screen alone: to what
+      // still leaves twice the screen.
+      if (!sequence_->Next(frame_, {{2 * screen_.width_px, 2 * screen_.height_px}}))
+        return Failure{"the file has fewer frames than were counted"};
+      const std::string head =
+          "P6\n" + std::to_string(frame_.size.width_px) + " " + std::to_string(frame_.size.height_px) + "\n255\n";
+      std::vector<uint8_t> ppm(head.begin(), head.end());
+      ppm.insert(ppm.end(), frame_.rgb.begin(), frame_.rgb.end());
+      Treatment treatment = picture_.treatment;
+      treatment.frame = 0;
+      if (!treatment.stored_pixel_shape) treatment.stored_pixel_shape = frame_.pixel_shape;
+      return MemoryFile(std::make_shared<const std::vector<uint8_t>>(RgbFileForScreen(ppm, screen_, treatment)));
+    } catch (const PictureError& error) {
+      return Failure{error.what()};
+    } catch (const PictureInterrupted&) {
+      EndByPendingTermination(Interrupts{picture_.signal_fd});
+    } catch (const std::bad_alloc&) {
+      return Failure{"not enough memory to fit it to the screen"};
+    }
+  }
+
+ private:
+  const LoadedPicture& picture_;
+  const ScreenFacts& screen_;
+  PictureStream stream_;
+  std::optional<GifFrameSequence> sequence_;
+  ComposedFrame frame_;
+};
 
 std::string FrameFailure(int frame, const std::string& why) {
   return "frame " + std::to_string(frame + 1) + ": " + why;
 }
 
-// The frames the colours are counted on, as one RGB file of the frames one
-// under another: every `step`th frame, and, where that leaves some out, a
-// strip of the first colours met in any frame, so that the sample has more
-// colours than a palette holds exactly where the animation has.
+// The fitted frames kept from the first pass over them: every frame where
+// they all fit in kAnimationSampleBytes, so that none is decoded again;
+// and the frames the colours are counted on, every `step`th of them, one
+// under another as one RGB file of at most kAnimationCountedPixels (each frame's
+// road counts it again), with, where that leaves frames out, a strip of the
+// first colours met in any frame, so that the sample has more colours than
+// a palette holds exactly where the animation has.
 struct FrameSample {
   int step = 1;
-  int frame_width = 0, frame_height = 0, frames = 0;
-  std::vector<uint8_t> pixels;  // the sampled frames' rows, one after another
+  int frame_width = 0, frame_height = 0;
+  std::vector<MemoryFile> held;  // every frame, or none
+  std::vector<uint8_t> counted;  // the counted frames' rows, one after another
   DistinctColors colors{kSampleColors};
-
-  bool HoldsEveryFrame() const { return step == 1; }
-
-  // Frame k of a sample that holds every frame, as its own RGB file.
-  MemoryFile Frame(int k) const {
-    const size_t bytes = RgbPixelBytes(frame_width, frame_height);
-    auto file = std::make_shared<std::vector<uint8_t>>(kRgbHeaderBytes + bytes);
-    const auto header = EncodeRgbHeader({int16_t(frame_width), int16_t(frame_height)});
-    std::copy(header.begin(), header.end(), file->begin());
-    std::memcpy(file->data() + kRgbHeaderBytes, pixels.data() + size_t(k) * bytes, bytes);
-    return file;
-  }
 
   MemoryFile File() const {
     std::vector<uint8_t> strip;
-    if (!HoldsEveryFrame() && !colors.Colors().empty()) {
+    if (step > 1 && !colors.Colors().empty()) {
       const size_t width = size_t(frame_width);
       const size_t rows = (colors.Colors().size() + width - 1) / width;
       for (size_t i = 0; i < rows * width; ++i) {
@@ -65,34 +96,39 @@ struct FrameSample {
         strip.insert(strip.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
       }
     }
-    const size_t rows = pixels.size() / RgbPixelBytes(frame_width, 1) + strip.size() / RgbPixelBytes(frame_width, 1);
-    auto file = std::make_shared<std::vector<uint8_t>>(kRgbHeaderBytes + pixels.size() + strip.size());
+    const size_t row_bytes = RgbPixelBytes(frame_width, 1);
+    const size_t rows = (counted.size() + strip.size()) / row_bytes;
+    auto file = std::make_shared<std::vector<uint8_t>>(kRgbHeaderBytes + counted.size() + strip.size());
     const auto header = EncodeRgbHeader({int16_t(frame_width), int16_t(rows)});
     std::copy(header.begin(), header.end(), file->begin());
-    std::copy(pixels.begin(), pixels.end(), file->begin() + kRgbHeaderBytes);
-    std::copy(strip.begin(), strip.end(), file->begin() + std::ptrdiff_t(kRgbHeaderBytes + pixels.size()));
+    std::copy(counted.begin(), counted.end(), file->begin() + kRgbHeaderBytes);
+    std::copy(strip.begin(), strip.end(), file->begin() + std::ptrdiff_t(kRgbHeaderBytes + counted.size()));
     return file;
   }
 };
 
-// Frames of the screen's size the sample can hold: within its bytes, and
-// within the rows an RGB file has, less those of the colours' strip.
-int SampledFramesAtMost(const ScreenFacts& screen) {
-  const uint64_t frame_bytes = RgbPixelBytes(screen.width_px, screen.height_px);
+// Frames of the screen's size the counting sample takes at most: within
+// its pixels, and within the rows an RGB file has, less those of the
+// colours' strip.
+int CountedFramesAtMost(const ScreenFacts& screen) {
+  const uint64_t frame_pixels = uint64_t(screen.width_px) * uint64_t(screen.height_px);
   const int strip_rows = (kSampleColors + screen.width_px - 1) / screen.width_px;
-  const uint64_t by_bytes = kAnimationSampleBytes / std::max<uint64_t>(frame_bytes, 1);
+  const uint64_t by_pixels = kAnimationCountedPixels / std::max<uint64_t>(frame_pixels, 1);
   const int by_rows = (kMaxRgbSidePx - strip_rows) / screen.height_px;
-  return static_cast<int>(std::max<uint64_t>(1, std::min<uint64_t>(by_bytes, uint64_t(std::max(by_rows, 1)))));
+  return static_cast<int>(std::max<uint64_t>(1, std::min<uint64_t>(by_pixels, uint64_t(std::max(by_rows, 1)))));
 }
 
-// Every frame fitted once: its colours counted, those sampled kept.
-Result<FrameSample> SampleFrames(LoadedPicture& picture, const ScreenFacts& screen) {
+// Every frame fitted once: its colours counted, those sampled kept, and
+// all kept where they fit.
+Result<FrameSample> SampleFrames(const LoadedPicture& picture, const ScreenFacts& screen) {
   FrameSample sample;
-  sample.frames = picture.frames;
-  const int at_most = SampledFramesAtMost(screen);
+  const int at_most = CountedFramesAtMost(screen);
   sample.step = (picture.frames + at_most - 1) / at_most;
+  const bool hold =
+      uint64_t(picture.frames) * RgbPixelBytes(screen.width_px, screen.height_px) <= kAnimationSampleBytes;
+  FittedFrames fitted(picture, screen);
   for (int k = 0; k < picture.frames; ++k) {
-    const Result<MemoryFile> frame = FittedFrame(picture, screen, k);
+    const Result<MemoryFile> frame = fitted.Next();
     if (!frame) return Failure{FrameFailure(k, frame.why())};
     const std::optional<RgbHeader> header = RgbFileHeader(**frame);
     if (!header) return Failure{FrameFailure(k, "it was not fitted")};
@@ -102,7 +138,8 @@ Result<FrameSample> SampleFrames(LoadedPicture& picture, const ScreenFacts& scre
     const uint8_t* pixels = (*frame)->data() + kRgbHeaderBytes;
     for (int y = 0; y < header->height_px; ++y)
       sample.colors.CountRow(pixels + RgbPixelBytes(header->width_px, y), header->width_px);
-    if (k % sample.step == 0) sample.pixels.insert(sample.pixels.end(), pixels, pixels + bytes);
+    if (k % sample.step == 0) sample.counted.insert(sample.counted.end(), pixels, pixels + bytes);
+    if (hold) sample.held.push_back(*frame);
   }
   return sample;
 }
@@ -124,22 +161,10 @@ void KeepStillPixels(VideoAdapter& screen, const VideoAdapter& before, const std
     }
 }
 
-// Puts the picture back at its frame, to be fitted anew, however the
-// writing ends.
-struct BackAtFrame {
-  LoadedPicture& picture;
-  int frame = picture.treatment.frame;
-  ~BackAtFrame() {
-    picture.treatment.frame = frame;
-    picture.fitted.clear();
-  }
-};
-
 }  // namespace
 
-Result<AnimationFile> AnimationGif(LoadedPicture& picture, const AnimationDrawing& drawing) {
+Result<AnimationFile> AnimationGif(const LoadedPicture& picture, const AnimationDrawing& drawing) {
   const ScreenFacts& screen = FactsOf(drawing.mode.screen);
-  const BackAtFrame back{picture};
   Result<FrameSample> sample = SampleFrames(picture, screen);
   if (!sample) return Failure{sample.why()};
   const MemoryFile sample_file = sample->File();
@@ -153,15 +178,16 @@ Result<AnimationFile> AnimationGif(LoadedPicture& picture, const AnimationDrawin
     all_frames.memory = sample_file;
     background = ChooseBackground(all_frames, drawing.mode);
   }
+  FittedFrames fitted(picture, screen);
   AnimatedGif gif(picture.loop_count);
   AnimationFile file;
   std::optional<VideoAdapter> before;
   MemoryFile frame_before;
   for (int k = 0; k < picture.frames; ++k) {
-    if (sample->HoldsEveryFrame()) {
-      source.memory = sample->Frame(k);
+    if (!sample->held.empty()) {
+      source.memory = std::exchange(sample->held[size_t(k)], nullptr);
     } else {
-      Result<MemoryFile> frame = FittedFrame(picture, screen, k);
+      Result<MemoryFile> frame = fitted.Next();
       if (!frame) return Failure{FrameFailure(k, frame.why())};
       source.memory = *frame;
     }

@@ -22,10 +22,14 @@
 
 namespace retroview {
 
-// At most this many bytes of fitted frames are held as the sample the
-// palette is chosen on: all the frames where they fit, else frames evenly
-// spread over the animation.
+// At most this many bytes of fitted frames are held from the first pass
+// over them (where all fit, they are not decoded again); the palette is
+// chosen on all of them or, for a long animation, on frames evenly spread
+// over it.
 inline constexpr uint64_t kAnimationSampleBytes = uint64_t{24} << 20;
+// The pixels the palette is chosen on at most (each frame's road counts
+// them again), three bytes each.
+inline constexpr uint64_t kAnimationCountedPixels = uint64_t{1} << 21;
 
 struct AnimationDrawing {
   const MachineSettings& settings;
@@ -43,9 +47,9 @@ struct AnimationFile {
 };
 
 // The animated GIF of the picture, whose frames are counted (CountFrames),
-// with each frame's delay and the picture's loop count; or why not. Leaves
-// the picture at the frame it was at, to be fitted anew. Throws the RunEnd
-// of a termination signal.
-Result<AnimationFile> AnimationGif(LoadedPicture& picture, const AnimationDrawing& drawing);
+// with each frame's delay and the picture's loop count; or why not. Each
+// frame is decoded once, or twice where the sample cannot hold them all.
+// Throws the RunEnd of a termination signal.
+Result<AnimationFile> AnimationGif(const LoadedPicture& picture, const AnimationDrawing& drawing);
 
 }  // namespace retroview

@@ -93,8 +93,9 @@ std::vector<uint8_t> CrtPng(const VideoAdapter& screen, MonitorTint tint, int sc
 
 namespace {
 
-// The encoders say why a file cannot be made by throwing: ExportScreen turns
-// that into its failure.
+// The encoders say why a file cannot be made by throwing: ExportScreen, which
+// every front end and the studio's save write through, turns that into its
+// failure.
 std::vector<ExportFile> EncodeScreen(const VideoAdapter& shown, ExportFormat format, int scale,
                                      std::span<const PaletteFile> palettes, const std::string& name, MonitorTint tint,
                                      const CrtOutput& crt) {

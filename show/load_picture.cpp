@@ -18,12 +18,6 @@
 namespace retroview {
 namespace {
 
-// The picture fitted and laid on black depends on nothing of a screen but its
-// size: screens of one size share one file, made once.
-bool SameSize(const ScreenFacts& a, const ScreenFacts& b) {
-  return a.width_px == b.width_px && a.height_px == b.height_px;
-}
-
 // One reading of the picture: its failure in the command line's words
 // (`short_of_memory` where memory ran out), and a signal that ended it
 // thrown on as its RunEnd.

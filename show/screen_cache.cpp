@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 #include "picture/picture.h"
 #include "picture/picture_reading.h"
@@ -21,6 +24,45 @@ constexpr size_t kKeptPictures = 4;
 bool IsRegularFile(const std::string& path) {
   struct stat facts {};
   return stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode);
+}
+
+// The picture fitted to the screen as the command line fits it for that
+// screen alone, on the calling thread, which looks at no signals.
+Result<MemoryFile> FitAlone(const std::shared_ptr<const std::vector<uint8_t>>& bytes, const std::string& argument,
+                            const ScreenFacts& screen, const Treatment& treatment) {
+  MemoryFile file;
+  const Result<Done> fitted = ReadingPicture(-1, "not enough memory to fit it to the screen", [&]() -> Result<Done> {
+    file = std::make_shared<const std::vector<uint8_t>>(
+        bytes != nullptr ? RgbFileForScreen(std::span<const uint8_t>(*bytes), screen, treatment)
+                         : RgbFileForScreen(argument, screen, -1, treatment));
+    return Done{};
+  });
+  if (!fitted) return Failure{fitted.why()};
+  return file;
+}
+
+// The screen of a mode drawn from the file it is fitted to.
+Result<VideoAdapter> DrawFitted(const ShowRequest& request, const std::string& name,
+                                const std::vector<uint32_t>& color_numbers, MemoryFile fitted, const ModeFacts& mode) {
+  PictureSource source;
+  source.name = name;
+  source.color_numbers = color_numbers;
+  source.memory = std::move(fitted);
+  return DrawInMode(request.settings, Interrupts{}, source, mode, request.look, request.background);
+}
+
+// A picture fitted to a screen size by the first of the threads drawing
+// ahead that needs it, for every mode of that size.
+struct FitOnce {
+  std::once_flag once;
+  std::optional<Result<MemoryFile>> fitted;
+};
+
+// Whether the picture holds a file fitted to a screen of this size.
+bool HasFitted(const LoadedPicture& picture, const ScreenFacts& screen) {
+  return std::any_of(picture.fitted.begin(), picture.fitted.end(), [&](const auto& entry) {
+    return entry.second != nullptr && SameSize(FactsOf(entry.first), screen);
+  });
 }
 
 }  // namespace
@@ -101,27 +143,39 @@ bool ScreenCache::Has(size_t picture, const ModeFacts& mode) const {
 
 bool ScreenCache::DrawnAhead(size_t picture) const { return drawn_ahead_for_ == std::pair(picture, generation_); }
 
+// Each screen drawn ahead is fitted on the drawing threads, for its size
+// alone, as the screen the caller draws on demand is: which of the two
+// draws it never changes a pixel, and the caller's thread goes on answering
+// meanwhile. A size already fitted is drawn from its file.
 void ScreenCache::DrawAhead(size_t picture_index, const ModeFacts& shown) {
   drawn_ahead_for_ = std::pair(picture_index, generation_);
   LoadedPicture& picture = pictures_[picture_index];
   if (!picture.load_failure.empty()) return;
-  std::vector<const ModeFacts*> modes;
-  std::vector<const ScreenFacts*> screens;
+  const bool readable_again = picture.bytes != nullptr || IsRegularFile(picture.argument);
+  std::vector<std::pair<const ScreenFacts*, std::shared_ptr<FitOnce>>> fits;  // one a screen size
   for (size_t step = 1; step < kModes.size(); ++step) {
     const ModeFacts& mode = kModes[(IndexOfMode(shown) + step) % kModes.size()];
     // Text art's text screens are drawn when asked for, in no time.
     if (Has(picture_index, mode) || (picture.text_art && mode.road == Road::text)) continue;
-    modes.push_back(&mode);
-    const ScreenFacts* screen = &FactsOf(mode.screen);
-    if (!picture.fitted.contains(screen->screen) && std::find(screens.begin(), screens.end(), screen) == screens.end())
-      screens.push_back(screen);
-  }
-  if (!screens.empty()) static_cast<void>(PrepareScreens(picture, screens));
-  for (const ModeFacts* mode : modes) {
-    const Result<PictureSource> source = SourceForScreen(picture, FactsOf(mode->screen));
+    const ScreenFacts& screen = FactsOf(mode.screen);
+    if (!picture.is_rgb_file && !HasFitted(picture, screen)) {
+      if (!readable_again) continue;
+      auto fit = std::find_if(fits.begin(), fits.end(), [&](const auto& f) { return SameSize(*f.first, screen); });
+      if (fit == fits.end()) fit = fits.insert(fits.end(), {&screen, std::make_shared<FitOnce>()});
+      ahead_.Queue(KeyOf(picture_index, mode),
+                   [request = request_, argument = picture.argument, name = picture.name, bytes = picture.bytes,
+                    color_numbers = picture.color_numbers, treatment = picture.treatment, &mode, &screen,
+                    once = fit->second]() -> Result<VideoAdapter> {
+                     std::call_once(once->once, [&] { once->fitted = FitAlone(bytes, argument, screen, treatment); });
+                     if (!*once->fitted) return Failure{once->fitted->why()};
+                     return DrawFitted(request, name, color_numbers, **once->fitted, mode);
+                   });
+      continue;
+    }
+    const Result<PictureSource> source = SourceForScreen(picture, screen);
     if (!source || (source->memory == nullptr && !IsRegularFile(source->path))) continue;
-    ahead_.Queue(KeyOf(picture_index, *mode), [request = request_, source = *source, mode] {
-      return DrawInMode(request.settings, Interrupts{}, source, *mode, request.look, request.background);
+    ahead_.Queue(KeyOf(picture_index, mode), [request = request_, source = *source, &mode] {
+      return DrawInMode(request.settings, Interrupts{}, source, mode, request.look, request.background);
     });
   }
 }
@@ -140,18 +194,9 @@ ScreenDrawing FrameDrawing(const ShowRequest& request, const LoadedPicture& pict
   treatment.frame = frame;
   return [request, argument = picture.argument, name = picture.name, bytes = picture.bytes,
           color_numbers = picture.color_numbers, treatment, &mode]() -> Result<VideoAdapter> {
-    const ScreenFacts& screen = FactsOf(mode.screen);
-    PictureSource source;
-    source.name = name;
-    source.color_numbers = color_numbers;
-    const Result<Done> fitted = ReadingPicture(-1, "not enough memory to fit it to the screen", [&]() -> Result<Done> {
-      source.memory = std::make_shared<const std::vector<uint8_t>>(
-          bytes != nullptr ? RgbFileForScreen(std::span<const uint8_t>(*bytes), screen, treatment)
-                           : RgbFileForScreen(argument, screen, -1, treatment));
-      return Done{};
-    });
+    const Result<MemoryFile> fitted = FitAlone(bytes, argument, FactsOf(mode.screen), treatment);
     if (!fitted) return Failure{fitted.why()};
-    return DrawInMode(request.settings, Interrupts{}, source, mode, request.look, request.background);
+    return DrawFitted(request, name, color_numbers, *fitted, mode);
   };
 }
 

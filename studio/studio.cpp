@@ -57,6 +57,7 @@ struct Studio {
   FileDialog dialog{};
   std::chrono::steady_clock::time_point last_input{};
   std::chrono::steady_clock::time_point frame_due{};  // when an animation playing shows its next frame
+  std::chrono::steady_clock::time_point blink_start = std::chrono::steady_clock::now();  // lit from then
 
   std::vector<LoadedPicture>& Pictures() { return cache.Pictures(); }
   const std::vector<LoadedPicture>& Pictures() const { return cache.Pictures(); }
@@ -119,6 +120,21 @@ void TakeTextRow(Studio& studio) {
   if (picture.treatment.text_rows == rows) return;
   picture.treatment.text_rows = rows;
   picture.fitted.clear();
+}
+
+// The blink's half now, where the screen shown blinks: a text mode's with
+// cells whose attribute blinks, in view (in the loupe too; not under the
+// keys' help, nor while the original is held), on a surface that shows the
+// blink.
+void TakeBlink(Studio& studio, std::chrono::steady_clock::time_point now) {
+  StudioView& view = studio.view;
+  view.blink_dark = false;
+  if (studio.Pictures().empty() || !studio.surface.ShowsBlink() || studio.Mode().road != Road::text ||
+      view.page != StudioPage::screen || view.holding_original || view.help)
+    return;
+  const DrawnScreen& drawn = studio.Shown();
+  view.blink_dark =
+      drawn.screen && HasBlinkingCells(*drawn.screen) && BlinkDark(now - studio.blink_start, studio.Mode());
 }
 
 // An animation plays while its screen is shown in a mode.
@@ -241,10 +257,13 @@ void ShowFrame(Studio& studio) {
       return studio.surface.ShowPicture(*original);
     }
   }
-  if (loupe.block.x > 0)
-    return ShowWhole(studio, LoupeCanvas(ScreenColors(*drawn.screen, view.tint), loupe, width, height));
-  if (view.help) return ShowWhole(studio, ScreenCanvas(*drawn.screen, view.tint, width, height));
-  studio.surface.ShowScreen(*drawn.screen, view.tint);
+  // In the blink's dark half, the screen with its blinking cells dark.
+  std::optional<VideoAdapter> dark;
+  if (view.blink_dark) DrawBlinkPhase(dark.emplace(*drawn.screen), false);
+  const VideoAdapter& screen = dark ? *dark : *drawn.screen;
+  if (loupe.block.x > 0) return ShowWhole(studio, LoupeCanvas(ScreenColors(screen, view.tint), loupe, width, height));
+  if (view.help) return ShowWhole(studio, ScreenCanvas(screen, view.tint, width, height));
+  studio.surface.ShowScreen(screen, view.tint);
 }
 
 // S: the screen shown now, as the screenshot's indexed PNG, under a name
@@ -461,6 +480,7 @@ void AnswerUntilTheEnd(Studio& studio) {
     const bool played = studio.view.frame == shown.frame && Play(studio, std::chrono::steady_clock::now());
     TakeFrame(studio, shown, played);
     TakeTextRow(studio);
+    TakeBlink(studio, std::chrono::steady_clock::now());
     if (studio.view.frame != shown.frame || studio.view.picture != shown.picture)
       studio.cache.DrawFramesAhead(studio.view.picture, studio.Mode());
     if (!studio.view.message.empty() && std::chrono::steady_clock::now() >= studio.message_until)

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "capture/screenshot.h"
 #include "io/output_file.h"
 #include "show/export_screen.h"
 #include "show/output_name.h"
@@ -70,11 +69,9 @@ std::string FreeSaveName(const std::string& folder, const std::string& picture, 
 }
 
 Result<std::vector<uint8_t>> SavedScreenPng(const VideoAdapter& screen) {
-  try {
-    return ScreenPng(screen, kSavedScale);
-  } catch (const std::exception& failure) {
-    return Failure{failure.what()};
-  }
+  Result<std::vector<ExportFile>> files = ExportScreen(screen, ExportFormat::png, kSavedScale, {}, "");
+  if (!files) return Failure{files.why()};
+  return std::move(files->front().bytes);
 }
 
 Result<std::string> SaveUnderFreeName(const VideoAdapter& screen, const std::string& folder, const std::string& picture,

@@ -40,6 +40,10 @@ class StudioSurface {
   virtual void SetCrt(CrtKind) {}
   virtual bool ShowsCrt() const { return false; }
   virtual void SetFullscreen(bool on) = 0;
+  // Whether the studio is to blink the text modes' blinking cells by showing
+  // the screen anew in each half of the blink; a terminal that draws
+  // pictures is not sent a new one every quarter of a second.
+  virtual bool ShowsBlink() const { return false; }
   // The user's input since the last call.
   virtual WindowInput Pump() = 0;
   // A descriptor that becomes readable when there is input, for the wait

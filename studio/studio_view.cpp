@@ -360,6 +360,12 @@ StudioStep NextView(const StudioView& view, const WindowEvent& event, const Stud
     next.window_height = resize->height;
     return {next};
   }
+  if (std::holds_alternative<WindowFullscreenRefused>(event)) {
+    // The window stays in its frame: the next F11 asks for fullscreen again.
+    StudioView next = view;
+    next.fullscreen = false;
+    return Said(next, "fullscreen was not granted: the picture stays in the window");
+  }
   if (std::holds_alternative<WindowCloseRequest>(event)) {
     StudioView next = view;
     next.ended = true;
@@ -417,6 +423,17 @@ Playing PlayOn(std::span<const uint16_t> delays, Playing playing, std::chrono::s
   const std::chrono::milliseconds delay = FrameDelay(delays, next);
   const auto due = playing.due + delay;
   return {next, due > now ? due : now + delay};
+}
+
+std::chrono::microseconds BlinkHalfPeriod(const ModeFacts& mode) {
+  constexpr int kFramesAHalf = 16;
+  const int refresh_hz = mode.screen == Screen::vga_text ? 70 : 60;
+  return std::chrono::microseconds(kFramesAHalf * 1'000'000 / refresh_hz);
+}
+
+bool BlinkDark(std::chrono::steady_clock::duration since, const ModeFacts& mode) {
+  const auto halves = std::chrono::duration_cast<std::chrono::microseconds>(since) / BlinkHalfPeriod(mode);
+  return halves % 2 == 1;
 }
 
 std::string ModeShown(const ModeFacts& mode) {

@@ -37,6 +37,9 @@ struct StudioView {
   // and the last row it can be in the mode shown (0: the art fits).
   int text_row = 0;
   int last_text_row = 0;
+  // A text mode's blinking cells in the blink's dark half, their glyphs not
+  // shown (only where the surface shows the blink).
+  bool blink_dark = false;
   // The modes N steps through, in this order (indices of kModes); empty:
   // all of them in the table's order.
   std::vector<size_t> listed_modes;
@@ -121,6 +124,14 @@ struct Playing {
 // `now` where the showing fell behind by more than a frame). One frame a
 // call: each frame is shown, however late.
 Playing PlayOn(std::span<const uint16_t> delays, Playing playing, std::chrono::steady_clock::time_point now);
+
+// The text modes' blink as the attribute control keeps it: turned every 16
+// frames of the screen's refresh, so lit for 16 and dark for 16. The VGA's
+// 400 lines are refreshed 70 times a second (0.229 s a half, 2.19 blinks a
+// second), the EGA's and CGA's screens 60 (0.267 s, 1.875 blinks).
+std::chrono::microseconds BlinkHalfPeriod(const ModeFacts& mode);
+// Whether the blink, begun lit, is in its dark half `since` then.
+bool BlinkDark(std::chrono::steady_clock::duration since, const ModeFacts& mode);
 
 // The window's drawing area as the view has it: the first window's size
 // until the window has said.

@@ -35,6 +35,7 @@ class WindowSurface final : public StudioSurface {
   void SetCrt(CrtKind crt) override { SetWindowCrt(*window_, crt); }
   bool ShowsCrt() const override { return true; }
   void SetFullscreen(bool on) override { SetWindowFullscreen(*window_, on); }
+  bool ShowsBlink() const override { return true; }
   WindowInput Pump() override { return PumpWindow(*window_); }
   std::string Name() const override { return "window"; }
 

@@ -76,26 +76,8 @@ TimedJob Job(std::vector<std::string> argv) {
   return job;
 }
 
-void Shell(const std::string& command) {
-  TimedJob job = Job({"/bin/sh", "-c", command});
-  const TimedResult made = RunTimed(job, ErrorFile());
-  if (!made.succeeded) throw std::runtime_error("cannot run " + command + ": " + made.failure);
-}
-
-// The photo of the size as a PPM (drawn by the benchmark's generator), and
-// made into `file` by `command` (FILE and PPM stand for the paths) unless
-// it is there.
 std::string Made(const std::string& dir, int width, int height, const std::string& file, const std::string& command) {
-  const PictureFiles files = EnsurePicture({"photo", width, height}, dir, PICTURE_GENERATOR, RGBCONV_BINARY, false);
-  const std::string path = dir + "/" + file;
-  if (!fs::exists(path)) {
-    std::string line = command;
-    for (const auto& [name, value] :
-         {std::pair<std::string, std::string>{"FILE", path}, {"PPM", dir + "/" + files.ppm}})
-      for (size_t at; (at = line.find(name)) != std::string::npos;) line.replace(at, name.size(), value);
-    Shell(line);
-  }
-  return path;
+  return MadeFromPhoto(dir, width, height, file, command, PICTURE_GENERATOR, RGBCONV_BINARY);
 }
 
 int Run(int argc, char** argv) {

@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "Usage: quality_bench [--modes LIST] [--pictures FILE,...] [--contenders LIST] [--rounds N]\n"
-    "                     [--no-speed]\n"
+    "                     [--samples] [--no-speed]\n"
     "Fits each picture to each mode's screen, lets the viewer and the installed\n"
     "peers draw it, and measures how far each screen is from the picture (linear\n"
     "light, Gaussian blur of sigma one screen pixel, Oklab distance x 100: mean\n"
@@ -47,13 +47,16 @@ constexpr const char* kUsage =
     "  --modes LIST       the modes measured (default: the palette modes and\n"
     "                     the fixed-palette ones)\n"
     "  --pictures LIST    the pictures (default: the photographs of\n"
-    "                     python3-skimage's data folder and two of the samples)\n"
+    "                     python3-skimage's data folder and those among Debian's\n"
+    "                     wallpapers, mate-backgrounds' nature folder)\n"
+    "  --samples          the landscape and the test card of the samples too\n"
     "  --contenders LIST  only these columns, by their labels (default: all;\n"
     "                     for example retroview,pngquant)\n"
     "  --rounds N         timed rounds of the speed part (default 11)\n"
     "  --no-speed         leave the speed part out\n";
 
 constexpr const char* kSkimageData = "/usr/lib/python3/dist-packages/skimage/data";
+constexpr const char* kWallpaperPhotos = "/usr/share/backgrounds/mate/nature";
 constexpr const char* kSkimagePictures[] = {"astronaut.png",       "coffee.png", "chelsea.png",           "rocket.jpg",
                                             "motorcycle_left.png", "ihc.png",    "hubble_deep_field.jpg", "retina.jpg"};
 
@@ -64,6 +67,7 @@ struct Options {
   std::vector<std::string> contenders;  // labels; empty: all
   int rounds = 11;
   bool speed = true;
+  bool samples = false;
 };
 
 std::vector<std::string> SplitList(const std::string& list) {
@@ -92,6 +96,8 @@ Options ParseOptions(int argc, char** argv) {
       options.rounds = std::max(1, std::stoi(value()));
     } else if (arg == "--no-speed") {
       options.speed = false;
+    } else if (arg == "--samples") {
+      options.samples = true;
     } else if (arg == "-h" || arg == "--help") {
       std::cout << kUsage;
       std::exit(0);
@@ -422,26 +428,37 @@ void PrintSpeed(const std::vector<std::string>& modes, const std::string& pictur
   }
 }
 
-std::vector<std::string> DefaultPictures() {
+// Photographs nobody here made, so that nothing is tuned to pictures of its
+// own: python3-skimage's and the nature photographs among Debian's
+// wallpapers (mate-backgrounds), in name order.
+std::vector<std::string> DefaultPictures(bool samples) {
   std::vector<std::string> pictures;
   for (const char* name : kSkimagePictures) {
     const fs::path path = fs::path(kSkimageData) / name;
     if (fs::exists(path)) pictures.push_back(path.string());
   }
+  std::vector<std::string> wallpapers;
+  if (fs::is_directory(kWallpaperPhotos))
+    for (const fs::directory_entry& entry : fs::directory_iterator(kWallpaperPhotos))
+      if (entry.path().extension() == ".jpg") wallpapers.push_back(entry.path().string());
+  std::sort(wallpapers.begin(), wallpapers.end());
+  pictures.insert(pictures.end(), wallpapers.begin(), wallpapers.end());
   // Two of the project's own: the landscape with its balloon and the test card.
-  for (const char* sample : {"scene640.png", "card640.png"}) {
-    const fs::path path = fs::path(BENCH_SAMPLE_PNG_DIR) / sample;
-    if (fs::exists(path)) pictures.push_back(path.string());
-  }
+  if (samples)
+    for (const char* sample : {"scene640.png", "card640.png"}) {
+      const fs::path path = fs::path(BENCH_SAMPLE_PNG_DIR) / sample;
+      if (fs::exists(path)) pictures.push_back(path.string());
+    }
   return pictures;
 }
 
 int Main(int argc, char** argv) {
   Options options = ParseOptions(argc, argv);
-  if (options.pictures.empty()) options.pictures = DefaultPictures();
+  if (options.pictures.empty()) options.pictures = DefaultPictures(options.samples);
   if (options.pictures.empty())
     throw std::runtime_error(
-        "no pictures: install python3-skimage (scripts/install-deps.sh --tests) or give --pictures");
+        "no pictures: install python3-skimage and mate-backgrounds (scripts/install-deps.sh --bench) or give "
+        "--pictures");
   char folder[] = "/tmp/quality-bench.XXXXXX";
   if (mkdtemp(folder) == nullptr) throw std::runtime_error("cannot make a working folder");
   const fs::path work = folder;

@@ -62,4 +62,18 @@ PictureFiles EnsurePicture(const BenchPicture& picture, const std::string& dir, 
   return files;
 }
 
+std::string MadeFromPhoto(const std::string& dir, int width, int height, const std::string& file,
+                          const std::string& command, const std::string& generator, const std::string& rgbconv) {
+  const PictureFiles files = EnsurePicture({"photo", width, height}, dir, generator, rgbconv, false);
+  const std::string path = dir + "/" + file;
+  if (!fs::exists(path)) {
+    std::string line = command;
+    for (const auto& [name, value] :
+         {std::pair<std::string, std::string>{"FILE", path}, {"PPM", dir + "/" + files.ppm}})
+      for (size_t at; (at = line.find(name)) != std::string::npos;) line.replace(at, name.size(), value);
+    Make({"/bin/sh", "-c", line}, path);
+  }
+  return path;
+}
+
 }  // namespace retroview::bench

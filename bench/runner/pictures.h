@@ -33,4 +33,10 @@ std::vector<BenchPicture> PicturesOfSizes(const std::string& sizes);
 PictureFiles EnsurePicture(const BenchPicture& picture, const std::string& dir, const std::string& generator,
                            const std::string& rgbconv, bool with_png);
 
+// The photo of the size as a PPM (drawn as EnsurePicture draws it), made
+// into `file` in `dir` by the shell command `command` (FILE and PPM stand for
+// the two paths) unless it is there; the file's path.
+std::string MadeFromPhoto(const std::string& dir, int width, int height, const std::string& file,
+                          const std::string& command, const std::string& generator, const std::string& rgbconv);
+
 }  // namespace retroview::bench

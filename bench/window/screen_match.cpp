@@ -1,5 +1,7 @@
 #include "window/screen_match.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -64,6 +66,30 @@ bool ShowsScreen(const WindowLook& look, const Screen& screen) {
     }
   }
   return true;
+}
+
+bool ShowsScreenBesideMessage(const WindowLook& look, const Screen& screen) {
+  if (look.width <= 0 || look.rows <= 0) return false;
+  const Rect picture = FourByThree(look.width, look.height);
+  int left = look.width, right = -1, top = look.height, bottom = -1;
+  for (int y = 0; y < screen.height; ++y) {
+    const int wy = Centre(picture.y, picture.height, screen.height, y);
+    if (wy < look.top || wy >= look.top + look.rows) continue;
+    for (int x = 0; x < screen.width; ++x) {
+      const int wx = Centre(picture.x, picture.width, screen.width, x);
+      if (look.at(wx, wy) == screen.rgb[static_cast<size_t>(y) * static_cast<size_t>(screen.width) + x]) continue;
+      left = std::min(left, wx);
+      right = std::max(right, wx);
+      top = std::min(top, wy);
+      bottom = std::max(bottom, wy);
+    }
+  }
+  if (right < 0) return true;
+  // The box's edges are seen at the screen pixels' centres, up to a pixel's
+  // step inside the box itself.
+  const int step_x = picture.width / screen.width + 1, step_y = picture.height / screen.height + 1;
+  const int box_bottom = look.height - look.height / 20;
+  return top >= look.height / 2 && bottom < box_bottom + step_y && std::abs(left + right - look.width) <= 2 * step_x;
 }
 
 bool ShowsAFrame(const WindowLook& look) {

@@ -28,6 +28,12 @@ int WindowRowOf(const WindowLook& look, const Screen& screen, int y);
 // (for a look at the whole window: the window shows the screen).
 bool ShowsScreen(const WindowLook& look, const Screen& screen);
 
+// The same, but for the box a message of the studio may lie over, centred
+// across the window a twentieth of its height above the bottom edge (what a
+// key did is said there for two seconds): the screen pixels whose centres
+// do not show their colour must all lie within such a box in the lower half.
+bool ShowsScreenBesideMessage(const WindowLook& look, const Screen& screen);
+
 // Anything but the bare desktop in the look: a frame has been drawn.
 bool ShowsAFrame(const WindowLook& look);
 

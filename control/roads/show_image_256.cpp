@@ -1,7 +1,7 @@
 #include "control/roads/show_image_256.h"
 
-#include "control/setup/bios_video.h"
 #include "control/roads/palette_pass.h"
+#include "control/setup/bios_video.h"
 #include "pc/hardware/video_adapter.h"
 
 namespace retroview {

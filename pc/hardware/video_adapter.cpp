@@ -80,11 +80,14 @@ void SetAdapterMode(VideoAdapter& adapter, VideoMode mode) {
 
 namespace {
 
-void DrawTextCell(VideoAdapter& adapter, const TextGeometry& text, int cell) {
+// `blink_lit`: the blink's phase; in its dark half a blinking cell shows its
+// background alone.
+void DrawTextCell(VideoAdapter& adapter, const TextGeometry& text, int cell, bool blink_lit = true) {
   const uint8_t character = adapter.text_memory[static_cast<size_t>(2 * cell)];
   const uint8_t attribute = adapter.text_memory[static_cast<size_t>(2 * cell + 1)];
   const TextLook look{text.cell_width, adapter.bright_background};
-  const uint8_t foreground = ForegroundOf(attribute), background = BackgroundOf(attribute, look);
+  const uint8_t background = BackgroundOf(attribute, look);
+  const uint8_t foreground = blink_lit || !Blinks(attribute, look) ? ForegroundOf(attribute) : background;
   const GlyphFont* font =
       adapter.character_generator ? adapter.character_generator->FontOfHeight(text.cell_height) : nullptr;
   const int left = cell % text.columns * text.cell_width, top = cell / text.columns * text.cell_height;
@@ -111,6 +114,21 @@ void SetBlink(VideoAdapter& adapter, bool blink) {
   if (text == nullptr) return;
   adapter.bright_background = !blink;
   for (int cell = 0; cell < text->columns * text->rows; ++cell) DrawTextCell(adapter, *text, cell);
+}
+
+bool HasBlinkingCells(const VideoAdapter& adapter) {
+  const TextGeometry* text = FindTextGeometry(adapter.mode);
+  if (text == nullptr || adapter.bright_background) return false;
+  for (size_t at = 1; at < adapter.text_memory.size(); at += 2)
+    if (adapter.text_memory[at] & 0x80) return true;
+  return false;
+}
+
+void DrawBlinkPhase(VideoAdapter& adapter, bool lit) {
+  const TextGeometry* text = FindTextGeometry(adapter.mode);
+  if (text == nullptr || adapter.bright_background) return;
+  for (int cell = 0; cell < text->columns * text->rows; ++cell)
+    if (adapter.text_memory[static_cast<size_t>(2 * cell + 1)] & 0x80) DrawTextCell(adapter, *text, cell, lit);
 }
 
 void WritePaletteRegister(VideoAdapter& adapter, int index, uint8_t ega_value) {

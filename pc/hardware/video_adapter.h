@@ -94,6 +94,15 @@ std::array<DacEntry, 256> PowerOnDac(VideoMode mode);
 
 constexpr bool InGraphicsMode(const VideoAdapter& adapter) { return adapter.mode != VideoMode::text_80x25; }
 
+// The height of one screen of the adapter's mode: screens stacked into one
+// taller (tall text art written whole) keep the pixels' shape of one.
+inline int OneScreenHeight(const VideoAdapter& adapter) {
+  const ScreenFacts* screen = FindScreenOfMode(adapter.mode);
+  return screen != nullptr && screen->width_px == adapter.width_px && adapter.height_px > screen->height_px
+             ? screen->height_px
+             : adapter.height_px;
+}
+
 // Switches the adapter to a mode: the screen becomes all colour 0 and the
 // registers take their power-on values.
 void SetAdapterMode(VideoAdapter& adapter, VideoMode mode);
@@ -129,6 +138,13 @@ void WriteTextCell(VideoAdapter& adapter, int cell, uint8_t character, uint8_t a
 // The attribute control's blink bit (INT 10h AX = 1003h): every cell drawn
 // again as it now shows.
 void SetBlink(VideoAdapter& adapter, bool blink);
+
+// Whether a text mode with blink on holds a cell whose attribute blinks.
+bool HasBlinkingCells(const VideoAdapter& adapter);
+// The blinking cells drawn in the blink's lit half (as every write draws
+// them) or in its dark half, their background alone, as the attribute
+// control shows them every other 16 frames.
+void DrawBlinkPhase(VideoAdapter& adapter, bool lit);
 
 // An OUT to one of the CGA's registers; other ports are not the adapter's.
 void WriteCgaRegister(VideoAdapter& adapter, uint16_t port, uint8_t value);

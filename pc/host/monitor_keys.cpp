@@ -6,6 +6,7 @@ MonitorCommands MonitorCommandsOf(const WindowInput& input) {
   MonitorCommands commands;
   for (const WindowEvent& event : input.events) {
     if (std::holds_alternative<WindowCloseRequest>(event)) commands.close_requested = true;
+    if (std::holds_alternative<WindowFullscreenRefused>(event)) commands.fullscreen_refused = true;
     const auto* press = std::get_if<WindowKeyPress>(&event);
     if (press == nullptr || !press->down) continue;
     const bool alt = (press->mods & kModAlt) != 0;

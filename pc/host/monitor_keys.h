@@ -13,6 +13,7 @@ struct MonitorCommands {
   int tint_presses = 0;
   int crt_presses = 0;
   int fullscreen_presses = 0;
+  bool fullscreen_refused = false;  // the window is in its frame, whatever was asked
   bool close_requested = false;
 };
 

@@ -217,6 +217,8 @@ void OsHost::ServiceWindow(bool now_if_stale) {
     monitor.crt_shown = !monitor.crt_shown;
     SetWindowCrt(*monitor.window, monitor.crt_shown ? monitor.crt : CrtKind::off);
   }
+  // Refused, fullscreen is off: the next press asks for it again.
+  if (commands.fullscreen_refused) monitor.fullscreen = false;
   if (commands.fullscreen_presses % 2 != 0) {
     monitor.fullscreen = !monitor.fullscreen;
     SetWindowFullscreen(*monitor.window, monitor.fullscreen);

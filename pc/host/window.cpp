@@ -217,6 +217,9 @@ WindowInput PumpWindow(Window& window) {
       case RETROVIEW_EVENT_KEY_UP:
         input.events.emplace_back(WindowKeyPress{event.key, event.mods, event.kind == RETROVIEW_EVENT_KEY_DOWN});
         break;
+      case RETROVIEW_EVENT_FULLSCREEN_REFUSED:
+        input.events.emplace_back(WindowFullscreenRefused{});
+        break;
       case RETROVIEW_EVENT_DISPLAY_LOST:
         input.lost = LostConnection(window);
         break;

@@ -84,13 +84,18 @@ struct WindowResize {
   constexpr bool operator==(const WindowResize&) const = default;
 };
 
+// The fullscreen asked for was not granted: the window is in its frame.
+struct WindowFullscreenRefused {
+  constexpr bool operator==(const WindowFullscreenRefused&) const = default;
+};
+
 // The window's close button, or the desktop asked the window to close.
 struct WindowCloseRequest {
   constexpr bool operator==(const WindowCloseRequest&) const = default;
 };
 
-using WindowEvent =
-    std::variant<WindowKeyPress, WindowClick, WindowPointer, WindowDrop, WindowResize, WindowCloseRequest>;
+using WindowEvent = std::variant<WindowKeyPress, WindowClick, WindowPointer, WindowDrop, WindowResize,
+                                 WindowCloseRequest, WindowFullscreenRefused>;
 
 // How the window enlarges the frame from now on (redrawn at once).
 void SetWindowScaling(Window& window, WindowScaling scaling);

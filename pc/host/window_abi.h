@@ -18,7 +18,7 @@ extern "C" {
 #endif
 
 /* Raised whenever the table or an event changes shape. */
-#define RETROVIEW_WINDOW_ABI_VERSION 6u
+#define RETROVIEW_WINDOW_ABI_VERSION 7u
 
 /* The symbol the module exports; it returns the module's table. */
 #define RETROVIEW_WINDOW_ENTRY "retroview_window_api"
@@ -39,7 +39,11 @@ enum RetroviewWindowEventKind {
   /* The pointer moved, or the left button went down or up: the pointer is at
    * `x`, `y` in the drawing area's pixels (-1, -1 once it has left the
    * window), and `key` is 1 while the left button is held, else 0. */
-  RETROVIEW_EVENT_POINTER = 8
+  RETROVIEW_EVENT_POINTER = 8,
+  /* The fullscreen asked for was not granted (no window manager grants it,
+   * or this one keeps the window at a size of its own): the window is in
+   * its frame again, and a RESIZED with its real size comes with this. */
+  RETROVIEW_EVENT_FULLSCREEN_REFUSED = 9
 };
 
 /* The keys, as plain keys: the window gives them no meaning. A printable

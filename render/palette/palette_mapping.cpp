@@ -216,6 +216,9 @@ void MakeDensePattern(const ScreenColors& colors, const Linear& goal, uint8_t* p
         take(*--down);
     }
   }
+  // Only the fours that hold near entries are searched: the places past
+  // them are too far to be taken.
+  const int groups = std::max(1, (num_near + 3) / 4);
   Linear error;
   for (int step = 0; step < kPatternSteps; ++step) {
     int entry = first;
@@ -225,8 +228,7 @@ void MakeDensePattern(const ScreenColors& colors, const Linear& goal, uint8_t* p
       target.l += local.slope[0][0] * e[0] + local.slope[0][1] * e[1] + local.slope[0][2] * e[2];
       target.a += local.slope[1][0] * e[0] + local.slope[1][1] * e[1] + local.slope[1][2] * e[2];
       target.b += local.slope[2][0] * e[0] + local.slope[2][1] * e[1] + local.slope[2][2] * e[2];
-      entry = near.entry[size_t(
-          NearestOfFours(near.l, near.a, near.b, NearEntries::kGroups, target.l, target.a, target.b))];
+      entry = near.entry[size_t(NearestOfFours(near.l, near.a, near.b, groups, target.l, target.a, target.b))];
     }
     pattern[step] = uint8_t(entry);
     const Linear& shown = colors.linear[size_t(entry)];

@@ -203,8 +203,19 @@ std::pair<Box, Box> Split(std::vector<Point>& points, const Box& box) {
     }
     if (spread > widest) widest = spread, axis = a;
   }
-  std::sort(points.begin() + std::ptrdiff_t(box.first), points.begin() + std::ptrdiff_t(box.last),
-            [axis](const Point& p, const Point& q) { return Axis(p.color, axis) < Axis(q.color, axis); });
+  // Sorted as pairs of the value and the place, which move faster than the
+  // points: the sort makes the same comparisons, so the order is the same.
+  struct Keyed {
+    float value;
+    uint32_t place;
+  };
+  const size_t n = box.last - box.first;
+  std::vector<Keyed> keyed(n);
+  for (size_t i = 0; i < n; ++i) keyed[i] = {Axis(points[box.first + i].color, axis), uint32_t(i)};
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& p, const Keyed& q) { return p.value < q.value; });
+  std::vector<Point> sorted(n);
+  for (size_t i = 0; i < n; ++i) sorted[i] = points[box.first + keyed[i].place];
+  std::copy(sorted.begin(), sorted.end(), points.begin() + std::ptrdiff_t(box.first));
   // Prefix sums of weight, weighted value and weighted square along the axis.
   double total_w = 0, total_x = 0, total_xx = 0;
   for (size_t i = box.first; i < box.last; ++i) {
@@ -240,22 +251,35 @@ std::vector<Lab> SplitIntoBoxes(std::vector<Point>& points, int colors) {
   return centres;
 }
 
-// The centres' channels four to a register (float4.h), the places past the
-// last centre too far to be taken.
+// The centres in order of lightness, their channels four to a register
+// (float4.h), each lane with the centre's number, and the least and the
+// greatest lightness of each four; the places past the last centre too far
+// to be taken.
 struct CentreColumns {
   int groups = 0;
   std::vector<Float4> l, a, b;
+  std::vector<Int4> number;
+  std::vector<float> lightest, darkest;  // of each group
 };
 
 CentreColumns ColumnsOf(const std::vector<Lab>& centres) {
   constexpr float kFarAway = 1e18f;  // squared and summed, still far below the largest float
+  std::vector<size_t> order(centres.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&centres](size_t p, size_t q) { return centres[p].l < centres[q].l; });
   CentreColumns columns;
   columns.groups = int((centres.size() + 3) / 4);
   columns.l.assign(size_t(columns.groups), Broadcast(kFarAway));
   columns.a = columns.b = columns.l;
-  for (size_t i = 0; i < centres.size(); ++i) {
-    columns.l[i / 4][i % 4] = centres[i].l, columns.a[i / 4][i % 4] = centres[i].a;
-    columns.b[i / 4][i % 4] = centres[i].b;
+  columns.number.assign(size_t(columns.groups), Int4{0, 0, 0, 0});
+  columns.lightest.assign(size_t(columns.groups), 0);
+  columns.darkest.assign(size_t(columns.groups), 0);
+  for (size_t k = 0; k < order.size(); ++k) {
+    const Lab& c = centres[order[k]];
+    columns.l[k / 4][k % 4] = c.l, columns.a[k / 4][k % 4] = c.a, columns.b[k / 4][k % 4] = c.b;
+    columns.number[k / 4][k % 4] = int32_t(order[k]);
+    if (k % 4 == 0) columns.darkest[k / 4] = c.l;
+    columns.lightest[k / 4] = c.l;
   }
   return columns;
 }
@@ -267,27 +291,52 @@ struct NearestTwo {
   float nearest = 0, next = 0;
 };
 
+// Four at a time, from the centres nearest the colour in lightness
+// outwards, until the lightness alone lies farther than the next nearest
+// found: the centres past that cannot be either (a sum of squares is never
+// below one of its terms, also as floats are rounded).
 NearestTwo NearestTwoOf(const CentreColumns& centres, const Lab& color) {
   const Float4 to_l = Broadcast(color.l), to_a = Broadcast(color.a), to_b = Broadcast(color.b);
   Float4 best = Broadcast(std::numeric_limits<float>::max()), second = best;
-  Int4 place = {};
-  for (int group = 0; group < centres.groups; ++group) {
+  Int4 place = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};
+  auto look = [&](int group) {
     const Float4 dl = centres.l[size_t(group)] - to_l, da = centres.a[size_t(group)] - to_a,
                  db = centres.b[size_t(group)] - to_b;
     const Float4 distance = dl * dl + da * da + db * db;
-    const Int4 nearer = distance < best;
+    const Int4 number = centres.number[size_t(group)];
+    const Int4 nearer = (distance < best) | ((distance == best) & (number < place));
     const Float4 runner_up = Select(distance < second, distance, second);
     second = Select(nearer, best, runner_up);
     best = Select(nearer, distance, best);
-    place = Select(nearer, Int4{0, 1, 2, 3} + 4 * group, place);
+    place = Select(nearer, number, place);
+  };
+  auto found_lane = [&] {
+    int found = 0;
+    for (int lane = 1; lane < 4; ++lane)
+      if (best[lane] < best[found] || (best[lane] == best[found] && place[lane] < place[found])) found = lane;
+    return found;
+  };
+  auto next_of = [&](int found) {
+    float next = second[found];
+    for (int lane = 0; lane < 4; ++lane)
+      if (lane != found) next = std::min(next, best[lane]);
+    return next;
+  };
+  const auto first = std::lower_bound(centres.lightest.begin(), centres.lightest.end(), color.l);
+  const int start = std::min(int(first - centres.lightest.begin()), centres.groups - 1);
+  look(start);
+  for (int up = start + 1, down = start - 1;;) {
+    const float limit = next_of(found_lane());
+    const float up_gap = up < centres.groups ? centres.darkest[size_t(up)] - color.l : 0;
+    const float down_gap = down >= 0 ? color.l - centres.lightest[size_t(down)] : 0;
+    const bool go_up = up < centres.groups && up_gap * up_gap <= limit;
+    const bool go_down = down >= 0 && down_gap * down_gap <= limit;
+    if (!go_up && !go_down) break;
+    if (go_up) look(up++);
+    if (go_down) look(down--);
   }
-  int found = 0;
-  for (int lane = 1; lane < 4; ++lane)
-    if (best[lane] < best[found] || (best[lane] == best[found] && place[lane] < place[found])) found = lane;
-  float next = second[found];
-  for (int lane = 0; lane < 4; ++lane)
-    if (lane != found) next = std::min(next, best[lane]);
-  return {size_t(place[found]), std::sqrt(best[found]), std::sqrt(next)};
+  const int found = found_lane();
+  return {size_t(place[found]), std::sqrt(best[found]), std::sqrt(next_of(found))};
 }
 
 // Lloyd's rounds: every point to its nearest centre, every centre to the
@@ -301,6 +350,11 @@ NearestTwo NearestTwoOf(const CentreColumns& centres, const Lab& color) {
 // searched anew only where the two meet (Hamerly's bounds; most points are
 // searched once). The searches run on the threads; the sums are taken in
 // the points' order on this one, so the palette is the same on any number.
+// Threads are started anew for each round, which costs about as much as
+// searching several thousand points (more on a busy machine), so a
+// thread takes that many at least; a few centres are searched on this one.
+constexpr size_t kLeastPointsPerThread = 8192;
+
 std::vector<double> RefineByMeans(const std::vector<Point>& points, std::vector<Lab>& centres, int threads) {
   // Well above the rounding of the bounds' sums, far below a step between
   // two colours.
@@ -322,11 +376,7 @@ std::vector<double> RefineByMeans(const std::vector<Point>& points, std::vector<
     // Half the distance from each centre to its nearest other: a point
     // nearer its centre than that has no nearer one.
     std::vector<float> half_gap(centres.size());
-    for (size_t c = 0; c < centres.size(); ++c) {
-      CentreColumns others = columns;
-      others.l[c / 4][c % 4] = others.a[c / 4][c % 4] = others.b[c / 4][c % 4] = 1e18f;
-      half_gap[c] = NearestTwoOf(others, centres[c]).nearest / 2;
-    }
+    for (size_t c = 0; c < centres.size(); ++c) half_gap[c] = NearestTwoOf(columns, centres[c]).next / 2;
     InParallel(
         points.size(), threads,
         [&](size_t first, size_t last) {
@@ -343,7 +393,7 @@ std::vector<double> RefineByMeans(const std::vector<Point>& points, std::vector<
             owner[i] = found.centre, upper[i] = found.nearest, lower[i] = found.next;
           }
         },
-        1024, 512);
+        centres.size() > kFewColors ? kLeastPointsPerThread : points.size() + 1, kLeastPointsPerThread / 4);
     std::vector<std::array<double, 4>> sums(centres.size(), {0, 0, 0, 0});
     size_t farthest = 0;
     float farthest_error = -1;

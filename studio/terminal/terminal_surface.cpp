@@ -19,6 +19,7 @@
 #include "capture/sixel.h"
 #include "format/utf8.h"
 #include "frames/studio_frames.h"
+#include "io/filled_text.h"
 #include "io/shown_text.h"
 #include "pc/host/monitor_colors.h"
 #include "render/palette/nearest_rgb.h"
@@ -500,7 +501,8 @@ void TerminalSurface::ShowWhole(const Canvas& frame) {
 void TerminalSurface::Send(const Canvas& pixels, BlockFactors block) {
   std::string image;
   if (choice_.graphics == TerminalGraphics::kitty) {
-    image = KittyRgb(pixels.rgb.data(), pixels.width, pixels.height, static_cast<size_t>(pixels.width), block);
+    image = KittyRgb(pixels.rgb.data(), pixels.width, pixels.height, static_cast<size_t>(pixels.width), block,
+                     KittyLayer::under_text);
   } else {
     const IndexedCanvas indexed = IndexCanvas(pixels);
     image = SixelImage(indexed.image, block);
@@ -525,13 +527,39 @@ void TerminalSurface::SetMessage(const std::string& message, const StudioFonts&,
   DrawStatus();
 }
 
+// The title on the last line, cut to it; a message in reverse video on as
+// many lines as it needs, from the last one up, over the picture (a kitty
+// picture lies under them), never cut but where the terminal has fewer
+// lines. The lines a longer message took before are cleared and the
+// picture drawn there again.
 void TerminalSurface::DrawStatus() {
-  const std::string& text = message_.empty() ? title_ : message_;
-  std::string out = "\x1b[" + std::to_string(rows_) + ";1H\x1b[0m\x1b[2K";
-  if (!message_.empty()) out += "\x1b[7m";
-  out += FittedLine(ShownText(text), columns_ - 1);
-  out += "\x1b[0m";
+  std::vector<std::string> lines;
+  if (message_.empty())
+    lines = {FittedLine(ShownText(title_), columns_ - 1)};
+  else
+    lines = WrappedLines(ShownText(message_), static_cast<size_t>(std::max(columns_ - 1, 1)), TextUnits::utf8);
+  if (lines.empty()) lines.emplace_back();
+  if (lines.size() > static_cast<size_t>(std::max(rows_, 1))) lines.resize(static_cast<size_t>(std::max(rows_, 1)));
+  const int rows = static_cast<int>(lines.size());
+  const auto go_to_row = [](int row) { return "\x1b[" + std::to_string(row) + ";1H\x1b[0m\x1b[2K"; };
+  if (status_rows_ > rows) {
+    std::string cleared;
+    for (int row = rows_ - status_rows_ + 1; row <= rows_ - rows; ++row) cleared += go_to_row(std::max(row, 1));
+    Write(cleared);
+    if (choice_.graphics == TerminalGraphics::sixel && !last_image_.empty()) {
+      Write("\x1b[H");
+      SendImage();
+    }
+  }
+  std::string out;
+  for (int i = 0; i < rows; ++i) {
+    out += go_to_row(rows_ - rows + 1 + i);
+    if (!message_.empty()) out += "\x1b[7m";
+    out += lines[static_cast<size_t>(i)];
+    out += "\x1b[0m";
+  }
   Write(out);
+  status_rows_ = rows;
 }
 
 WindowInput TerminalSurface::Pump() {

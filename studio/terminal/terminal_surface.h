@@ -131,6 +131,7 @@ class TerminalSurface final : public StudioSurface {
   PixelArea largest_image_;  // zero: as large as the frame
   int columns_ = 80, rows_ = 24;
   std::string title_, message_;
+  int status_rows_ = 1;           // the lines the title or the message took when drawn last
   std::string last_image_;        // drawn again after a stop
   PixelArea last_size_;           // of the image drawn last
   bool image_cut_short_ = false;  // keys came while it was sent: sent again once they are answered

@@ -56,34 +56,48 @@ int WriteToString(GifFileType* gif, const GifByteType* bytes, int size) {
   return size;
 }
 
-// The animation, written by giflib: a global table of 64 entries (40
-// used), each frame whole with its delay, the loop block first.
-std::string SourceGif() {
+// An animation of `frames` 320x200 frames, written by giflib: a global
+// table of 64 entries (`colors` of them used), frame k's colour numbers
+// `indices(k)`, each frame whole with `delays(k)`, the loop block first.
+// Where `local` gives frame k a colour, the frame has a table of its own:
+// the global one with that colour added at 40.
+template <typename Indices, typename Delays>
+std::string GifOf(int frames, const GifColorType* colors, int num_colors, Indices indices, Delays delays,
+                  GifColorType (*local)(int) = nullptr) {
   std::string file;
   int error = 0;
   GifFileType* gif = EGifOpen(&file, WriteToString, &error);
   EXPECT_NE(gif, nullptr);
   EGifSetGifVersion(gif, true);
-  ColorMapObject* map = GifMakeMapObject(64, nullptr);
-  for (int i = 0; i < 40; ++i) map->Colors[i] = PaletteColor(i);
+  ColorMapObject* map = GifMakeMapObject(num_colors <= 64 ? 64 : 256, nullptr);
+  for (int i = 0; i < num_colors; ++i) map->Colors[i] = colors[i];
   EXPECT_EQ(EGifPutScreenDesc(gif, kWidth, kHeight, 8, 0, map), GIF_OK);
   const GifByteType loops[3] = {1, kLoops & 0xFF, kLoops >> 8};
   EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE);
   EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0");
   EGifPutExtensionBlock(gif, 3, loops);
   EGifPutExtensionTrailer(gif);
-  for (int k = 0; k < kFrames; ++k) {
-    GraphicsControlBlock control{DISPOSE_DO_NOT, false, kDelays[k], NO_TRANSPARENT_COLOR};
+  for (int k = 0; k < frames; ++k) {
+    GraphicsControlBlock control{DISPOSE_DO_NOT, false, delays(k), NO_TRANSPARENT_COLOR};
     GifByteType block[4];
     EGifGCBToExtension(&control, block);
     EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, block);
-    EGifPutImageDesc(gif, 0, 0, kWidth, kHeight, false, nullptr);
-    std::vector<uint8_t> indices = FrameIndices(k);
-    for (int y = 0; y < kHeight; ++y) EGifPutLine(gif, &indices[size_t(y) * kWidth], kWidth);
+    ColorMapObject* own = local != nullptr ? GifMakeMapObject(64, map->Colors) : nullptr;
+    if (own != nullptr) own->Colors[40] = local(k);
+    EGifPutImageDesc(gif, 0, 0, kWidth, kHeight, false, own);
+    if (own != nullptr) GifFreeMapObject(own);
+    std::vector<uint8_t> frame = indices(k);
+    for (int y = 0; y < kHeight; ++y) EGifPutLine(gif, &frame[size_t(y) * kWidth], kWidth);
   }
   EXPECT_EQ(EGifCloseFile(gif, &error), GIF_OK);
   GifFreeMapObject(map);
   return file;
+}
+
+std::string SourceGif() {
+  GifColorType colors[40];
+  for (int i = 0; i < 40; ++i) colors[i] = PaletteColor(i);
+  return GifOf(kFrames, colors, 40, FrameIndices, [](int k) { return int(kDelays[k]); });
 }
 
 std::vector<uint8_t> FrameRgb(int frame) {
@@ -241,6 +255,44 @@ TEST(AnimatedGif, EachModeOfAFolderRun) {
   for (const char* mode : {"hercules", "cga4", "vga256"}) {
     SCOPED_TRACE(mode);
     EXPECT_EQ(ReadFacts(ReadFile(dir + "/out/anim." + mode + ".gif")).delays.size(), size_t(kFrames));
+  }
+}
+
+GifColorType BoxColor(int frame) { return {Dac(63 - frame), Dac(frame), Dac(32)}; }
+
+// More frames than the palette is chosen on: a box in a colour of its own
+// (in the frame's own table) in each of 40 frames, on bands of 40 colours,
+// 80 in all, every one the VGA shows. The colours are counted on some
+// frames alone, yet every frame's colours are known to be few enough, and
+// each is shown exactly.
+TEST(AnimatedGif, ALongAnimationKeepsEveryFramesColours) {
+  constexpr int kLong = 40;
+  GifColorType colors[80];
+  for (int i = 0; i < 40; ++i) colors[i] = PaletteColor(i);
+  for (int i = 0; i < 40; ++i) colors[40 + i] = BoxColor(i);
+  const auto indices = [](int k) {
+    std::vector<uint8_t> frame = FrameIndices(0);
+    for (int y = 100; y < 120; ++y)
+      for (int x = 4 * k; x < 4 * k + 20; ++x) frame[size_t(y) * kWidth + size_t(x)] = 40;
+    return frame;
+  };
+  const std::string dir = ScratchDir();
+  WriteFile(dir + "/long.gif", GifOf(
+                                   kLong, colors, 40, indices, [](int) { return 3; }, BoxColor));
+  const auto run = RunViewerArgs(dir, {"-m", "vga256", "-o", "out.gif", "long.gif"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(ReadFacts(ReadFile(dir + "/out.gif")).delays, std::vector<int>(kLong, 3));
+  const std::vector<RgbPicture> frames = ComposedFrames(dir, "out.gif");
+  ASSERT_EQ(frames.size(), size_t(kLong));
+  for (int k = 0; k < kLong; ++k) {
+    SCOPED_TRACE("frame " + std::to_string(k + 1));
+    const std::vector<uint8_t> frame = indices(k);
+    bool same = true;
+    for (size_t i = 0; i < frame.size() && same; ++i) {
+      const GifColorType color = frame[i] == 40 ? BoxColor(k) : colors[frame[i]];
+      same = frames[size_t(k)].pixels[i] == retroview::testing::Rgb{color.Red, color.Green, color.Blue};
+    }
+    EXPECT_TRUE(same);
   }
 }
 

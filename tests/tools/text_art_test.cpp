@@ -4,6 +4,7 @@
 // reader not ours, drawing a hand-made file in the same cell colours.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -368,6 +369,57 @@ TEST(TextArt, TheWrittenArtOpensAsTheSameScreen) {
   EXPECT_EQ(ReadFile(dir + "/tall.rgb").substr(0, 4), std::string("\xd0\x02\xf0\x7f", 4)) << "720x32752";
   WriteFile(dir + "/bare.txt", "\x1b[1;37;41mhello");
   EXPECT_NE(RunViewerArgs(dir, {"-o", "bare2.png", "bare.txt"}).exit_status, 0);
+}
+
+// Art taller than a screen, in a text mode: -o writes one tall screen of
+// the whole art, each screen of it the one its rows alone make, the last
+// cut where the art ends; --pages one screen a file; the tall ANSI form
+// opens again as the same tall screen.
+TEST(TextArt, TallArtIsOneTallScreenOrAScreenAFile) {
+  const std::string dir = ScratchDir();
+  const auto row_of_art = [](int row) {
+    return "\x1b[" + std::to_string(row % 2) + ";" + std::to_string(31 + row % 7) + ";" + std::to_string(40 + row % 5) +
+           "m" + std::string(1 + row % 60, static_cast<char>(0xB0 + row % 3)) + "\x1b[0m\r\n";
+  };
+  std::string whole;
+  std::string screens[3];
+  for (int row = 0; row < 60; ++row) {
+    whole += row_of_art(row);
+    screens[row / 25] += row_of_art(row);
+  }
+  WriteFile(dir + "/tall.ans", whole);
+  for (int page = 0; page < 3; ++page) WriteFile(dir + "/page" + std::to_string(page) + ".ans", screens[page]);
+  const auto tall = RunViewerArgs(dir, {"-m", "vga-text", "-o", "tall.png", "tall.ans"});
+  ASSERT_EQ(tall.exit_status, 0) << tall.err;
+  const auto apart = RunViewerArgs(dir, {"-m", "vga-text", "--pages", "-o", "apart.png", "tall.ans"});
+  ASSERT_EQ(apart.exit_status, 0) << apart.err;
+  const IndexedPng whole_screen = ReadIndexedPng(dir + "/tall.png");
+  ASSERT_EQ(whole_screen.width, 720);
+  ASSERT_EQ(whole_screen.height, 60 * 16);
+  EXPECT_TRUE(whole_screen.has_phys);
+  EXPECT_EQ(whole_screen.phys_x * 20, whole_screen.phys_y * 27) << "the pixels' shape of one VGA text screen";
+  for (int page = 0; page < 3; ++page) {
+    SCOPED_TRACE(page);
+    const std::string name = "page" + std::to_string(page);
+    ASSERT_EQ(RunViewerArgs(dir, {"-m", "vga-text", "-o", name + ".png", name + ".ans"}).exit_status, 0);
+    const IndexedPng alone = ReadIndexedPng(dir + "/" + name + ".png");
+    ASSERT_EQ(alone.height, 400);
+    EXPECT_TRUE(ReadFile(dir + "/apart-" + std::to_string(page + 1) + ".png") == ReadFile(dir + "/" + name + ".png"));
+    int wrong = 0;
+    for (int y = 0; y < std::min(400, whole_screen.height - 400 * page); ++y)
+      for (int x = 0; x < 720; ++x) wrong += whole_screen.color_at(x, 400 * page + y) == alone.color_at(x, y) ? 0 : 1;
+    EXPECT_EQ(wrong, 0) << "pixels of the tall screen not as the screen of its rows alone";
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "/apart-4.png"));
+  ASSERT_EQ(RunViewerArgs(dir, {"-m", "vga-text", "-o", "tall-again.ans", "tall.ans"}).exit_status, 0);
+  ASSERT_EQ(RunViewerArgs(dir, {"-m", "vga-text", "-o", "tall-again.png", "tall-again.ans"}).exit_status, 0);
+  EXPECT_TRUE(ReadFile(dir + "/tall-again.png") == ReadFile(dir + "/tall.png"));
+  // Into a folder, NAME.MODE-N, the mode's rows a screen (80x50: two);
+  // without -o, no pages to write.
+  ASSERT_EQ(RunViewerArgs(dir, {"-m", "vga-text50", "--pages", "-o", "out/", "tall.ans"}).exit_status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/out/tall.vga-text50-2.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/out/tall.vga-text50-3.png"));
+  EXPECT_EQ(RunViewerArgs(dir, {"--pages", "tall.ans"}).exit_status, 2);
 }
 
 // ansilove draws a hand-made ANSI file of blocks and blanks in every

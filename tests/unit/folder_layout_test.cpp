@@ -49,7 +49,9 @@ FolderIncludes ReadFolderIncludes(const fs::path& top) {
 TEST(FolderLayout, NoFolderReachesBackToItself) {
   const FolderIncludes includes = ReadFolderIncludes(RETROVIEW_SOURCE_DIR);
   ASSERT_TRUE(includes.contains("show")) << "the sources were not found";
-  for (const auto& [start, _] : includes) {
+  for (const auto& entry : includes) {
+    // A name of its own: clang 14 lets no lambda capture a structured binding.
+    const std::string& start = entry.first;
     // Depth first from `start`, the path kept, until `start` is met again.
     std::set<std::string> seen;
     std::vector<std::string> path;

@@ -105,6 +105,21 @@ TEST(GifFrames, EachFrameComposedAsAPlayerShowsIt) {
       for (const Rgb& pixel : expected.pixels) expected_rgb.insert(expected_rgb.end(), pixel.begin(), pixel.end());
       EXPECT_EQ(got.rgb, expected_rgb);
     }
+    // Gone through one after another, each decoded once, the frames are
+    // the same.
+    PictureStream stream;
+    OpenPictureStream(path, -1, stream);
+    GifFrameSequence sequence(stream);
+    ComposedFrame frame;
+    int frames = 0;
+    for (; sequence.Next(frame); ++frames) {
+      SCOPED_TRACE("frame " + std::to_string(frames) + " in sequence");
+      const Picture alone = DecodedFrame(path, frames);
+      EXPECT_EQ(frame.size.width_px, alone.width_px);
+      EXPECT_EQ(frame.size.height_px, alone.height_px);
+      EXPECT_EQ(frame.rgb, alone.rgb);
+    }
+    EXPECT_EQ(frames, kFrameCount);
     // The frames are told apart: a decoder that always gave the first would
     // pass the comparison only if ImageMagick's frames were all alike.
     EXPECT_NE(DecodedFrame(path, 1).rgb, DecodedFrame(path, 0).rgb);

@@ -494,6 +494,29 @@ TEST(StudioView, TheLoupe) {
   }
 }
 
+// The blink on a clock of the test's own: lit for 16 frames, dark for 16,
+// at the VGA text screen's 70 Hz (16/70 s = 228571 us a half) and the EGA's
+// and CGA's 60 Hz (266666 us).
+TEST(StudioView, TheBlinkTurnsEverySixteenFrames) {
+  using std::chrono::microseconds;
+  const struct {
+    char mode;
+    long long since_us;
+    bool dark;
+  } cases[] = {
+      {'t', 0, false},      {'t', 228570, false}, {'t', 228571, true},  {'t', 457141, true},
+      {'t', 457142, false}, {'y', 300000, true},  {'g', 228571, false}, {'g', 266665, false},
+      {'g', 266666, true},  {'h', 533331, true},  {'j', 533332, false}, {'t', 1000000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.mode) + " " + std::to_string(c.since_us));
+    EXPECT_EQ(BlinkDark(microseconds(c.since_us), kModes[ModeIndexOf(c.mode)]), c.dark);
+  }
+  // A second holds 70 frames of the VGA's text screen: 2.1875 blinks.
+  EXPECT_EQ(BlinkHalfPeriod(kModes[ModeIndexOf('t')]).count(), 1'000'000 * 16 / 70);
+  EXPECT_EQ(BlinkHalfPeriod(kModes[ModeIndexOf('h')]).count(), 1'000'000 * 16 / 60);
+}
+
 // An animation's keys: P pauses and plays on, , and . step a frame either
 // way (round at the ends) and pause it; another picture starts at its first
 // frame, playing. A still picture has no use for them.

@@ -142,6 +142,32 @@ TEST(VideoAdapter, TextModeCellsAreDrawnByTheCharacterGenerator) {
   EXPECT_EQ(adapter.screen_colors[6], 0xAA5500u) << "brown";
 }
 
+// The blink's dark half draws the blinking cells' background alone and
+// leaves the others; the lit half draws them as written. With the bright
+// background set nothing blinks.
+TEST(VideoAdapter, TheBlinksDarkHalfHidesTheBlinkingGlyphs) {
+  VideoAdapter adapter;
+  auto fonts = std::make_shared<CharacterGenerator>();
+  fonts->font8 = MadeFont();
+  adapter.character_generator = fonts;
+  SetAdapterMode(adapter, VideoMode::text_cga_40x25);
+  EXPECT_FALSE(HasBlinkingCells(adapter));
+  WriteTextCell(adapter, 0, 0xDB, 0x9E);  // yellow on blue, blinking
+  WriteTextCell(adapter, 1, 0xDB, 0x1E);  // yellow on blue, steady
+  EXPECT_TRUE(HasBlinkingCells(adapter));
+  const std::vector<uint8_t> lit = adapter.memory;
+  DrawBlinkPhase(adapter, false);
+  EXPECT_EQ(adapter.memory[0], 1) << "only the background";
+  EXPECT_EQ(adapter.memory[8], 14) << "the steady cell";
+  EXPECT_EQ(adapter.text_memory[1], 0x9E) << "the text buffer is not changed";
+  DrawBlinkPhase(adapter, true);
+  EXPECT_EQ(adapter.memory, lit);
+  SetBlink(adapter, false);
+  EXPECT_FALSE(HasBlinkingCells(adapter));
+  DrawBlinkPhase(adapter, false);
+  EXPECT_EQ(adapter.memory[0], 14) << "bit 7 the bright background: nothing blinks";
+}
+
 // PSF fonts of both versions, their glyphs put in code page 437's order by
 // the Unicode table: glyph 7 is the full block, glyph 9 the letter A.
 std::vector<uint8_t> PsfFile(int version) {

@@ -800,11 +800,15 @@ TEST_F(StudioTest, WithoutAPictureItAsksForOne) {
 }
 
 // Fullscreen is the window manager's to grant. Without one, or with one
-// that refuses it and keeps every window at a size of its own, F11 leaves
-// the whole picture drawn at the window's real size, and so does F11 again.
+// that refuses it and keeps every window at a size of its own, F11 says it
+// was not granted and leaves the whole picture drawn at the window's real
+// size. The studio then knows it is not fullscreen: F11 again asks again
+// (and is refused again), where it would otherwise leave a fullscreen it
+// never had and say nothing.
 TEST_F(StudioTest, FullscreenNotGrantedKeepsThePictureWholeAtTheWindowsSize) {
   WritePicture(dir + "/pic.png", 200, 120);
   const Capture screen = ScreenOf("pic.png", '5');
+  const std::string refused = "fullscreen was not granted: the picture stays in the window";
   for (const bool manager : {false, true}) {
     SCOPED_TRACE(manager ? "a window manager that refuses" : "no window manager");
     std::optional<RefusingWindowManager> refusing;
@@ -812,22 +816,34 @@ TEST_F(StudioTest, FullscreenNotGrantedKeepsThePictureWholeAtTheWindowsSize) {
     const int width = manager ? 800 : 960, height = manager ? 600 : 720;
     const std::string window = OpenStudio({"-m", "5", "pic.png"});
     ASSERT_FALSE(window.empty());
+    const auto at_its_size = [&](const Capture& capture, const std::function<std::string()>& then) -> std::string {
+      if (capture.width != width || capture.height != height)
+        return "the window is " + std::to_string(capture.width) + "x" + std::to_string(capture.height);
+      return then();
+    };
     const auto whole = [&](const std::string& label) {
       ExpectWindow(
           window, TitleOf("pic.png", '5'),
-          [&](const Capture& capture) -> std::string {
-            if (capture.width != width || capture.height != height)
-              return "the window is " + std::to_string(capture.width) + "x" + std::to_string(capture.height);
-            return ScreenMismatch(capture, {0, 0, capture.width, capture.height}, screen);
+          [&](const Capture& capture) {
+            return at_its_size(capture, [&] {
+              return ScreenMismatch(capture, {0, 0, capture.width, capture.height}, screen);
+            });
           },
           label);
     };
-    whole(std::string(manager ? "refused" : "no_manager") + "_windowed");
+    const std::string label = manager ? "refused" : "no_manager";
+    whole(label + "_windowed");
     for (const char* press : {"_full", "_again"}) {
       PressKey(display, window, "F11");
-      // The window manager's time to grant it, and more.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-      whole(std::string(manager ? "refused" : "no_manager") + press);
+      const Rect box = MessageBox(width, height, refused);
+      ExpectWindow(
+          window, TitleOf("pic.png", '5'),
+          [&](const Capture& capture) {
+            return at_its_size(capture, [&] { return TextMismatch(capture, box.x + 12, box.y + 12, refused); });
+          },
+          label + press + "_said");
+      // Whole again once the message's two seconds are over.
+      whole(label + press);
     }
     PressKey(display, window, "Escape");
     ExpectEnd(0);
@@ -840,7 +856,13 @@ TEST_F(StudioTest, FullscreenNotGrantedKeepsThePictureWholeAtTheWindowsSize) {
 TEST_F(StudioTest, CtrlCCopiesTheScreenToTheClipboard) {
   WritePicture(dir + "/pic.png", 200, 120);
   std::filesystem::create_directories(dir + "/bin");
-  WriteFile(dir + "/bin/xclip", "#!/bin/sh\necho \"$@\" > '" + dir + "/clip.args'\ncat > '" + dir + "/clip.png'\n");
+  // The stand-in holder writes what it was given under other names first:
+  // the studio stops waiting for a holder after a while (a real one stays,
+  // keeping the picture), so on a busy machine it may still be writing when
+  // the studio has said its piece.
+  WriteFile(dir + "/bin/xclip", "#!/bin/sh\ncd '" + dir +
+                                    "'\necho \"$@\" > clip.args.part\ncat > clip.png.part\n"
+                                    "mv clip.args.part clip.args && mv clip.png.part clip.png\n");
   std::filesystem::permissions(dir + "/bin/xclip", std::filesystem::perms::owner_all);
   for (const bool installed : {true, false}) {
     SCOPED_TRACE(installed ? "xclip" : "none");
@@ -858,6 +880,7 @@ TEST_F(StudioTest, CtrlCCopiesTheScreenToTheClipboard) {
     if (installed) {
       PressKey(display, window, "s");
       EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir + "/pic.vga.png"); }));
+      EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(dir + "/clip.png"); })) << "the holder never ended";
       EXPECT_EQ(ReadFile(dir + "/clip.args"), "-selection clipboard -t image/png -i\n");
       EXPECT_TRUE(ReadFile(dir + "/clip.png") == ReadFile(dir + "/pic.vga.png")) << "not what S saves";
     }
@@ -960,6 +983,30 @@ TEST_F(StudioTest, WholeNumberScalingKeepsTheShapeInEveryWindow) {
   EndWithEscape(window);
 }
 
+// A photo the decoder shrinks while it decodes: each screen is fitted from
+// the decoding its own size asks for, so that a mode drawn ahead while the
+// studio waits shows what the same mode drawn on its key (and the command
+// line's -m) shows, pixel for pixel. (1600x1200 is decoded at half its size
+// for the 320x200 screens alone, whole for the larger ones.)
+TEST_F(StudioTest, ScreensDrawnAheadAreTheScreensOfTheirModeAlone) {
+  WritePicture(dir + "/photo.png", 1600, 1200);
+  RunOptions options;
+  options.working_dir = dir;
+  const RunResult made = RunProgram(Tool("convert"), {"photo.png", "-quality", "90", "photo.jpg"}, options);
+  ASSERT_EQ(made.exit_status, 0) << made.err;
+  const std::string window = OpenStudio({"-m", "5", "photo.jpg"});
+  ASSERT_FALSE(window.empty());
+  ExpectScreen(window, TitleOf("photo.jpg", '5'), ScreenOf("photo.jpg", '5'), "mode_5");
+  // Left alone a while, as a person looks at a picture, the studio draws the
+  // other modes ahead (whether it has finished does not matter).
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  for (const char key : {'7', '1', '2', '3'}) {
+    PressKey(display, window, std::string(1, key));
+    ExpectScreen(window, TitleOf("photo.jpg", key), ScreenOf("photo.jpg", key), std::string("mode_") + key);
+  }
+  EndWithEscape(window);
+}
+
 // A picture given alone brings its folder, as image viewers do: Right and
 // Left step through the folder's pictures in name order from it, round at
 // the ends; what is no picture is left out.
@@ -1013,10 +1060,10 @@ std::string AnsiRows(int first, int last) {
 
 // A SAUCE record for character art of 80 columns, titled, after the
 // end-of-file mark.
-std::string WithSauce(const std::string& art, const std::string& title, const std::string& author) {
+std::string WithSauce(const std::string& art, const std::string& title, const std::string& author, char flags = 0) {
   std::string record = "SAUCE00" + title + std::string(35 - title.size(), ' ') + author +
                        std::string(20 - author.size(), ' ') + std::string(20, ' ') + "20270105" + std::string(4, '\0');
-  record += std::string("\x01\x01\x50\x00", 4) + std::string(8, '\0') + std::string(22, '\0');
+  record += std::string("\x01\x01\x50\x00", 4) + std::string(7, '\0') + flags + std::string(22, '\0');
   return art + '\x1a' + record;
 }
 
@@ -1052,6 +1099,45 @@ TEST_F(StudioTest, TallTextArtScrolls) {
   EndWithEscape(window);
 }
 
+// A text mode's blinking cells blink in the window: their glyphs shown,
+// then only their background (the screen of the same art with blanks in
+// their place), in turn; the steady cells stay. With the bright background
+// (--bright-background) nothing blinks, and bit 7 is the background's
+// intensity.
+TEST_F(StudioTest, BlinkingCellsBlinkInTheWindow) {
+  // A blank in the last row makes it a whole screen, shown alike by the
+  // studio and the command line.
+  const std::string steady = "\x1b[0;33;44mSTEADY \x1b[1;31;42m\xdb\xb1 ", whole = "\x1b[25;1H\x1b[0m ";
+  WriteFile(dir + "/blink.ans", steady + "\x1b[5;37;41mBLINK\xdb\r\n\x1b[5;36mtoo" + whole);
+  WriteFile(dir + "/dark.ans", steady + "\x1b[5;37;41m      \r\n\x1b[5;36m   " + whole);
+  const std::string title =
+      "retroview \u2014 blink.ans \u2014 t vga-text: VGA 720x400, 80x25 text, 9x16 cells \u2014 sharp scaling";
+  const Capture lit = ScreenOf("blink.ans", 't'), dark = ScreenOf("dark.ans", 't');
+  ASSERT_NE(lit.rgb, dark.rgb);
+  const std::string window = OpenStudio({"-m", "t", "blink.ans"});
+  ASSERT_FALSE(window.empty());
+  for (const auto& [screen, label] : {std::pair{&lit, "lit"}, {&dark, "dark"}, {&lit, "lit_again"}})
+    ExpectScreen(window, title, *screen, label, false);
+  EndWithEscape(window);
+
+  // The art's record saying iCE colours draws bit 7 as the bright
+  // background, as the option does.
+  WriteFile(dir + "/ice.ans", WithSauce(steady + "\x1b[5;37;41mBLINK\xdb\r\n\x1b[5;36mtoo" + whole, "", "", 1));
+  const Capture bright = ScreenOf("ice.ans", 't', {"--bright-background"});
+  const std::string bright_window = OpenStudio({"-m", "t", "--bright-background", "blink.ans"});
+  ASSERT_FALSE(bright_window.empty());
+  ExpectScreen(bright_window, title, bright, "bright", false);
+  // Looked at for longer than a blink's two halves, it stays as it is.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+  while (std::chrono::steady_clock::now() < until) {
+    std::string wrong;
+    const std::optional<Capture> look = TryCaptureWindow(display, bright_window, wrong);
+    ASSERT_TRUE(look) << wrong;
+    ASSERT_EQ(ScreenMismatch(*look, {0, 0, look->width, look->height}, bright, {}), "");
+  }
+  EndWithEscape(bright_window);
+}
+
 // An animated GIF plays in the mode, its frames in order, each composed as
 // a player shows it (ImageMagick's coalesced frames, on black, as PNGs are
 // the pictures each frame's screen is drawn from without a window), each for
@@ -1081,6 +1167,7 @@ TEST_P(StudioAnimationTest, AnAnimationPlaysInTheModeAndSteps) {
   ASSERT_EQ(made.exit_status, 0) << made.err;
   std::array<Capture, 3> frames;
   for (size_t i = 0; i < frames.size(); ++i) frames[i] = ScreenOf("frame-" + std::to_string(i) + ".png", '5');
+  const auto started = std::chrono::steady_clock::now();
   viewer.emplace(dir, Environment(), std::vector<std::string>{"-m", "5", source.argument, "other.png"});
   if (std::string_view(source.argument) == "-") {
     viewer->Type(ReadFile(dir + "/anim.gif"));
@@ -1092,19 +1179,31 @@ TEST_P(StudioAnimationTest, AnAnimationPlaysInTheModeAndSteps) {
   const auto frame_title = [&](int frame, const char* paused = "") {
     return TitleOf(shown + " frame " + std::to_string(frame) + "/3" + paused + " (1/2)", '5');
   };
-  // Playing: the frames as the titles name them, in the order seen.
-  std::vector<std::pair<int, std::chrono::steady_clock::time_point>> seen;
-  WaitUntil([&] {
-    const std::string title = WindowTitle(display, window);
+  const auto frame_in = [&](const std::string& title) {
     for (int frame = 1; frame <= 3; ++frame)
-      if (title == frame_title(frame) && (seen.empty() || seen.back().first != frame))
-        seen.emplace_back(frame, std::chrono::steady_clock::now());
-    return seen.size() >= 5;
-  });
-  ASSERT_GE(seen.size(), 5u);
-  for (size_t i = 1; i < seen.size(); ++i)
-    EXPECT_EQ(seen[i].first, seen[i - 1].first % 3 + 1) << "frame " << seen[i].first << " after " << seen[i - 1].first;
-  EXPECT_GE(seen[4].second - seen[1].second, std::chrono::milliseconds(3 * 400 - 200)) << "a round of 3 x 0.4 s";
+      if (title == frame_title(frame)) return frame;
+    return 0;
+  };
+  // Playing: every change of the title, as X tells it, goes on by as many
+  // frames as there were changes, in order. The studio never shows a frame
+  // before it is due, however late it may be with one on a busy machine, so
+  // the fourth change comes four delays after the studio was started at the
+  // soonest. (Looking at the title now and then instead would miss a frame
+  // that a late studio shows for a moment only, and time the others late.)
+  TitleWatch titles(display, window);
+  int playing = frame_in(titles.Title()), changes = 0;
+  while (changes < 4) {
+    const std::optional<TitleWatch::Change> change = titles.Next(kPatienceMs);
+    ASSERT_TRUE(change.has_value()) << "the frames stopped at " << titles.Title();
+    const int now = frame_in(change->title);
+    ASSERT_NE(now, 0) << change->title;
+    if (playing != 0) {
+      EXPECT_EQ(now, (playing - 1 + change->count) % 3 + 1) << change->count << " on from frame " << playing;
+    }
+    playing = now;
+    changes += change->count;
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4 * 400)) << "four delays of 0.4 s";
   // Paused, on the frame it shows; then a frame on, and two back.
   PressKey(display, window, "p");
   int paused = 0;

@@ -139,6 +139,29 @@ std::string PictureMismatch(const Capture& capture, Place origin, const Capture&
   return "";
 }
 
+// Captures xterm's window until `wrong` finds nothing amiss or the patience
+// is used up; the last capture is kept in the test's output folder under
+// `label`, and a failure says what was wrong with it.
+void ExpectXtermCapture(const VirtualDisplay& display, XtermSession& xterm,
+                        const std::function<std::string(const Capture&)>& wrong, const std::string& label,
+                        const std::string& dir) {
+  Capture capture;
+  std::string why = "no capture";
+  WaitUntil([&] {
+    const std::optional<Capture> look = TryCaptureWindow(display, xterm.Window(), why);
+    if (!look) return false;
+    capture = *look;
+    why = wrong(capture);
+    return why.empty();
+  });
+  const std::filesystem::path out = std::filesystem::path(TEST_OUTPUT_DIR) / "xterm";
+  std::filesystem::create_directories(out);
+  const std::string png = (out / (label + ".png")).string();
+  if (!capture.rgb.empty()) WritePng(png, capture);
+  EXPECT_EQ(why, "") << label << "; capture in " << png << "; the viewer said: " << ReadFile(dir + "/studio-err.txt")
+                     << "; xterm said: " << xterm.Err();
+}
+
 // An xterm of a size, and how it tells the viewer its cells' size.
 struct TerminalSizeCase {
   const char* name;
@@ -196,26 +219,9 @@ class TerminalStudioTest : public ::testing::TestWithParam<TerminalSizeCase> {
                                       std::string(mode.name) + ".png"));
   }
 
-  // Captures xterm's window until `wrong` finds nothing amiss or the patience
-  // is used up; the last capture is kept in the test's output folder under
-  // `label`, and a failure says what was wrong with it.
   void ExpectCapture(XtermSession& xterm, const std::function<std::string(const Capture&)>& wrong,
                      const std::string& label) {
-    Capture capture;
-    std::string why = "no capture";
-    WaitUntil([&] {
-      const std::optional<Capture> look = TryCaptureWindow(display, xterm.Window(), why);
-      if (!look) return false;
-      capture = *look;
-      why = wrong(capture);
-      return why.empty();
-    });
-    const std::filesystem::path out = std::filesystem::path(TEST_OUTPUT_DIR) / "xterm";
-    std::filesystem::create_directories(out);
-    const std::string png = (out / (std::string(GetParam().name) + "-" + label + ".png")).string();
-    if (!capture.rgb.empty()) WritePng(png, capture);
-    EXPECT_EQ(why, "") << label << "; capture in " << png << "; the viewer said: " << ReadFile(dir + "/studio-err.txt")
-                       << "; xterm said: " << xterm.Err();
+    ExpectXtermCapture(display, xterm, wrong, std::string(GetParam().name) + "-" + label, dir);
   }
 };
 
@@ -293,6 +299,90 @@ TEST_P(TerminalStudioTest, ShowsEveryWholeScreenAt4To3AndGivesTheTerminalBack) {
         return text ? "" : "the shell's line is gone";
       },
       "after");
+}
+
+// What is wrong with the lines of text at the bottom of the terminal: row
+// `rows - lines.size() + 1 + i` must hold line i in reverse video (a cell
+// mostly of the foreground's white for each of its characters) and nothing
+// after it (the terminal's background alone).
+std::string ReverseLinesMismatch(const Capture& capture, int columns, int rows, const std::vector<std::string>& lines) {
+  const Place origin = TextAreaOrigin(capture, columns, rows);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int row = rows - static_cast<int>(lines.size()) + static_cast<int>(i);  // from 0
+    for (int column = 0; column < columns; ++column) {
+      int white = 0, background = 0;
+      for (int y = 0; y < kFixedCellHeight; ++y)
+        for (int x = 0; x < kFixedCellWidth; ++x) {
+          const uint32_t shown =
+              capture.at(origin.x + column * kFixedCellWidth + x, origin.y + row * kFixedCellHeight + y);
+          white += shown == kWhite;
+          background += shown == kXtermBackground;
+        }
+      const bool in_line = column < static_cast<int>(lines[i].size());
+      const bool right =
+          in_line ? 2 * white > kFixedCellWidth * kFixedCellHeight : background == kFixedCellWidth * kFixedCellHeight;
+      if (!right)
+        return "line " + std::to_string(row + 1) + ", column " + std::to_string(column + 1) +
+               (in_line ? " is not in reverse video" : " is not blank");
+    }
+  }
+  return "";
+}
+
+// A message longer than the terminal is wide wraps at its words onto the
+// lines above the last, over the picture, in reverse video, none of it cut;
+// once it is gone, the picture is whole again and the last line the
+// title's. The message: what the studio says of a file of its folder (a
+// picture given alone brings it) that is no picture, by a long name.
+TEST(XtermMessages, ALongMessageWrapsOverThePictureAndGivesItBack) {
+  constexpr int kColumns = 80, kRows = 24;
+  VirtualDisplay display{kDesktopWidth, kDesktopHeight};
+  const std::string dir = ScratchDir();
+  ASSERT_EQ(
+      RunProgram(RGBCONV_BINARY, {std::string(SAMPLES_DIR) + "/scene640.rgb", dir + "/scene.png"}, {}).exit_status, 0);
+  const std::string fake =
+      "a file that only pretends to be a picture of the sea at dusk, named at length by someone.png";
+  WriteFile(dir + "/" + fake, "hi\n");
+  RunOptions write;
+  write.working_dir = dir;
+  write.env = {{"RETROVIEW_DISPLAY", "none"}};
+  ASSERT_EQ(RunProgram(RETROVIEW_BINARY, {"-m", "hercules", "-o", "screens/", "scene.png"}, write).exit_status, 0);
+  const Capture screen = ShownColors(ReadIndexedPng(dir + "/screens/scene.hercules.png"));
+  const PixelArea area{kColumns * kFixedCellWidth, (kRows - 1) * kFixedCellHeight};
+
+  XtermOptions options;
+  options.columns = kColumns;
+  options.rows = kRows;
+  options.env = {{"RETROVIEW_DISPLAY", "none"}};
+  XtermSession xterm(display, dir, options,
+                     std::string(RETROVIEW_BINARY) +
+                         " --terminal auto -m 1 scene.png 2> studio-err.txt; echo end > end.txt; exec sleep 3600");
+  ASSERT_FALSE(xterm.Window().empty()) << xterm.Err();
+  const auto picture_whole = [&](const Capture& capture) {
+    return PictureMismatch(capture, TextAreaOrigin(capture, kColumns, kRows), screen, area);
+  };
+  ExpectXtermCapture(display, xterm, picture_whole, "message-before", dir);
+  // The file before the picture in name order.
+  xterm.Type({"Left"});
+  ExpectXtermCapture(
+      display, xterm,
+      [&](const Capture& capture) {
+        return ReverseLinesMismatch(capture, kColumns, kRows,
+                                    {"a file that only pretends to be a picture of the sea at dusk, named at length",
+                                     "by someone.png: not a PNG file"});
+      },
+      "message-shown", dir);
+  xterm.Type({"Right"});
+  ExpectXtermCapture(
+      display, xterm,
+      [&](const Capture& capture) -> std::string {
+        if (std::string why = picture_whole(capture); !why.empty()) return why;
+        // The title's line: text, not in reverse video.
+        return ReverseLinesMismatch(capture, kColumns, kRows, {""}).empty() ? "the last line is blank" : "";
+      },
+      "message-gone", dir);
+  xterm.Type({"q"});
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(dir + "/end.txt") == "end\n"; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Xterm, TerminalStudioTest, ::testing::ValuesIn(kSizeCases),

@@ -194,7 +194,7 @@ std::string ViewerProcess::Err() const { return ReadFile(err_path_); }
 std::string AwaitViewerWindow(const VirtualDisplay& display, ViewerProcess& viewer) {
   std::optional<std::string> window;
   WaitUntil([&] {
-    window = FindWindow(display, "retroview");
+    window = FindWindowOf(display, viewer.pid(), "retroview");
     return window || !viewer.Running();
   });
   if (!window) ADD_FAILURE() << "no window appeared; stderr: " << viewer.Err();

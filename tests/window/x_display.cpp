@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -171,11 +172,26 @@ void WritePng(const std::string& path, const Capture& capture) {
   png_destroy_write_struct(&png, &info);
 }
 
-std::optional<std::string> FindWindow(const VirtualDisplay& display, const std::string& title_prefix) {
-  const RunResult found = RunOnDisplay(display, "xdotool", {"search", "--onlyvisible", "--name", "^" + title_prefix});
+namespace {
+
+// The first window an `xdotool search` with these conditions lists.
+std::optional<std::string> FirstWindowFound(const VirtualDisplay& display, std::vector<std::string> conditions) {
+  conditions.insert(conditions.begin(), "search");
+  const RunResult found = RunOnDisplay(display, "xdotool", conditions);
   const size_t end = found.out.find('\n');
   if (found.exit_status != 0 || end == std::string::npos || end == 0) return std::nullopt;
   return found.out.substr(0, end);
+}
+
+}  // namespace
+
+std::optional<std::string> FindWindow(const VirtualDisplay& display, const std::string& title_prefix) {
+  return FirstWindowFound(display, {"--onlyvisible", "--name", "^" + title_prefix});
+}
+
+std::optional<std::string> FindWindowOf(const VirtualDisplay& display, pid_t pid, const std::string& title_prefix) {
+  return FirstWindowFound(display,
+                          {"--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^" + title_prefix});
 }
 
 std::string WindowTitle(const VirtualDisplay& display, const std::string& window) {
@@ -429,21 +445,74 @@ std::vector<std::string> WindowStates(const VirtualDisplay& display, const std::
   return states;
 }
 
-std::string WindowNetName(const VirtualDisplay& display, const std::string& window) {
-  Display* x = XOpenDisplay(display.name().c_str());
-  if (x == nullptr) throw std::runtime_error("cannot open " + display.name());
+namespace {
+
+std::string NetNameOf(Display* x, ::Window window) {
   Atom type = 0;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   std::string name;
-  if (XGetWindowProperty(x, std::stoul(window), XInternAtom(x, "_NET_WM_NAME", False), 0, 1024, False,
+  if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_NAME", False), 0, 1024, False,
                          XInternAtom(x, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
       data != nullptr && format == 8)
     name.assign(reinterpret_cast<const char*>(data), count);
   if (data != nullptr) XFree(data);
+  return name;
+}
+
+}  // namespace
+
+std::string WindowNetName(const VirtualDisplay& display, const std::string& window) {
+  Display* x = XOpenDisplay(display.name().c_str());
+  if (x == nullptr) throw std::runtime_error("cannot open " + display.name());
+  std::string name = NetNameOf(x, std::stoul(window));
   XCloseDisplay(x);
   return name;
+}
+
+TitleWatch::TitleWatch(const VirtualDisplay& display, const std::string& window)
+    : x_(XOpenDisplay(display.name().c_str())), window_(std::stoul(window)) {
+  if (x_ == nullptr) throw std::runtime_error("cannot open " + display.name());
+  name_atom_ = XInternAtom(x_, "_NET_WM_NAME", False);
+  XSelectInput(x_, window_, PropertyChangeMask);
+  XSync(x_, False);
+}
+
+TitleWatch::~TitleWatch() { XCloseDisplay(x_); }
+
+void TitleWatch::TakeEvents() {
+  while (XPending(x_) > 0) {
+    XEvent event;
+    XNextEvent(x_, &event);
+    if (event.type == PropertyNotify && event.xproperty.atom == name_atom_ && event.xproperty.window == window_)
+      changes_.push_back(event.xproperty.serial);
+  }
+}
+
+std::string TitleWatch::Title() { return NetNameOf(x_, window_); }
+
+std::optional<TitleWatch::Change> TitleWatch::Next(int patience_ms) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms);
+  for (TakeEvents(); changes_.empty(); TakeEvents()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd connection{ConnectionNumber(x_), POLLIN, 0};
+    poll(&connection, 1, static_cast<int>(left.count()));
+  }
+  // The name is read by a request of its own: every change made before the
+  // server took it is told before its answer, and told as made after the
+  // request before it (an event's serial); those made after it are the next
+  // change's.
+  const unsigned long reading = NextRequest(x_);
+  Change change;
+  change.title = Title();
+  TakeEvents();
+  const auto later =
+      std::partition(changes_.begin(), changes_.end(), [&](unsigned long serial) { return serial < reading; });
+  change.count = static_cast<int>(later - changes_.begin());
+  changes_.erase(changes_.begin(), later);
+  return change;
 }
 
 namespace {

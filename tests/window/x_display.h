@@ -62,6 +62,10 @@ void WritePng(const std::string& path, const Capture& capture);
 
 // The id of the first shown window whose title starts with `title_prefix`.
 std::optional<std::string> FindWindow(const VirtualDisplay& display, const std::string& title_prefix);
+// The same among the windows of process `pid` alone: a window of a viewer that
+// has just ended may still be listed until the display server has taken
+// its leave, and is gone before it can be looked at.
+std::optional<std::string> FindWindowOf(const VirtualDisplay& display, pid_t pid, const std::string& title_prefix);
 std::string WindowTitle(const VirtualDisplay& display, const std::string& window);
 // Throws std::runtime_error when the window cannot be captured.
 Capture CaptureWindow(const VirtualDisplay& display, const std::string& window);
@@ -133,6 +137,34 @@ std::vector<std::string> WindowStates(const VirtualDisplay& display, const std::
 // The window's name as desktops that follow EWMH read it (_NET_WM_NAME, in
 // UTF-8); "" when it has none.
 std::string WindowNetName(const VirtualDisplay& display, const std::string& window);
+
+// Watches a window's name (_NET_WM_NAME) from a connection of its own,
+// every change from the moment it begins, none missed: X tells each one as
+// it is made, in order. Where several were made before they are looked at,
+// the last name is the one that can be read, and how many there were.
+class TitleWatch {
+ public:
+  TitleWatch(const VirtualDisplay& display, const std::string& window);  // throws std::runtime_error
+  ~TitleWatch();
+  TitleWatch(const TitleWatch&) = delete;
+  TitleWatch& operator=(const TitleWatch&) = delete;
+
+  std::string Title();  // the name now
+
+  struct Change {
+    int count = 0;  // names given since the change seen before (at least one)
+    std::string title;
+  };
+  // Waits up to `patience_ms` for the name to change: how many times it
+  // did, and the name after them; nothing if it did not.
+  std::optional<Change> Next(int patience_ms);
+
+ private:
+  void TakeEvents();
+  _XDisplay* x_ = nullptr;
+  unsigned long window_ = 0, name_atom_ = 0;
+  std::vector<unsigned long> changes_;  // the request serial each change was made after
+};
 
 // Drags a file onto a window and drops it there, as a file manager does
 // (the XDND protocol, offering the file as text/uri-list). The window's

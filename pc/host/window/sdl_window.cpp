@@ -570,7 +570,10 @@ int32_t Pump(Window* w, const RetroviewWindowEvent** events) {
   PumpNeeds needs;
   SDL_Event event;
   while (!w->Lost() && SDL_PollEvent(&event) != 0) TakeEvent(*w, event, needs);
-  if (!w->Lost() && FullscreenRefused(*w)) needs.resized = needs.redraw = true;
+  if (!w->Lost() && FullscreenRefused(*w)) {
+    w->events.push_back({RETROVIEW_EVENT_FULLSCREEN_REFUSED, 0, 0, 0, 0, nullptr});
+    needs.resized = needs.redraw = true;
+  }
   int output_width = 0, output_height = 0;
   if (needs.resized && !w->Lost() && SDL_GetRendererOutputSize(w->renderer, &output_width, &output_height) == 0)
     w->events.push_back({RETROVIEW_EVENT_RESIZED, 0, 0, output_width, output_height, nullptr});
