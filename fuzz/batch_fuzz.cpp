@@ -213,7 +213,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!name.starts_with("pic.")) Fail("a file the plan does not name: " + name);
       const size_t mode_end = name.find('.', 4);
       if (mode_end == std::string::npos) Fail("a file the plan does not name: " + name);
-      const std::string written_mode = name.substr(4, mode_end - 4);
+      std::string written_mode = name.substr(4, mode_end - 4);
+      // Tall text art as video memory: a set of files a screen, MODE-N.
+      if (const size_t tag = written_mode.rfind('-');
+          text_art && tag != std::string::npos && tag + 1 < written_mode.size() &&
+          written_mode.find_first_not_of("0123456789", tag + 1) == std::string::npos &&
+          FindMode(written_mode) == nullptr)
+        written_mode.resize(tag);
       if (FindMode(written_mode) == nullptr || (!all_modes && written_mode != mode))
         Fail("a file of a mode not asked for: " + name);
       if (!ReadsBack(name.substr(mode_end), ReadAll(entry.path()))) Fail("a file that does not read back: " + name);

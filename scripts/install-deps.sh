@@ -35,8 +35,8 @@ if [[ " $* " == *" --tests "* ]]; then
   packages+=(parallel)
 fi
 if [[ " $* " == *" --bench "* ]]; then
-  # The quality benchmark's peers and photographs.
-  packages+=(pngquant imagemagick python3-skimage mate-backgrounds libjpeg-turbo-progs webp netpbm)
+  # The quality benchmark's peers (chafa beside the text modes) and photographs.
+  packages+=(pngquant imagemagick python3-skimage mate-backgrounds libjpeg-turbo-progs webp netpbm chafa)
 fi
 
 missing=()

@@ -26,6 +26,7 @@
 #include "picture/input_stream.h"
 #include "picture/orientation.h"
 #include "runner/environment.h"
+#include "runner/pictures.h"
 #include "runner/statistics.h"
 #include "runner/timed_run.h"
 
@@ -44,8 +45,8 @@ constexpr const char* kUsage =
     "picture already fitted, with the default palette against the popularity\n"
     "rule, in alternated rounds.\n"
     "\n"
-    "  --modes LIST       the modes measured (default: the palette modes and\n"
-    "                     the fixed-palette ones)\n"
+    "  --modes LIST       the modes measured (default: the palette modes, the\n"
+    "                     fixed-palette ones and vga-text, beside chafa)\n"
     "  --pictures LIST    the pictures (default: the photographs of\n"
     "                     python3-skimage's data folder and those among Debian's\n"
     "                     wallpapers, mate-backgrounds' nature folder)\n"
@@ -61,8 +62,9 @@ constexpr const char* kSkimagePictures[] = {"astronaut.png",       "coffee.png",
                                             "motorcycle_left.png", "ihc.png",    "hubble_deep_field.jpg", "retina.jpg"};
 
 struct Options {
-  std::vector<std::string> modes = {"vga256",    "vga",           "ega",      "svga",         "cga4",   "cga4-low",
-                                    "cga4-warm", "cga4-warm-low", "cga4-alt", "cga4-alt-low", "ega320", "ega640x200"};
+  std::vector<std::string> modes = {"vga256",   "vga",        "ega",           "svga",     "cga4",
+                                    "cga4-low", "cga4-warm",  "cga4-warm-low", "cga4-alt", "cga4-alt-low",
+                                    "ega320",   "ega640x200", "vga-text"};
   std::vector<std::string> pictures;
   std::vector<std::string> contenders;  // labels; empty: all
   int rounds = 11;
@@ -139,14 +141,16 @@ std::optional<std::string> Which(const std::string& program) {
   return std::nullopt;
 }
 
-// The modes a contender is for: every one, those that take their colours
-// from the picture, or those whose colours are fixed by the adapter.
-enum class ModeKind { any, picked, fixed };
+// The modes a contender is for: every one, every graphics mode, those that
+// take their colours from the picture, those whose colours are fixed by the
+// adapter, or the text modes.
+enum class ModeKind { every, graphics, picked, fixed, text };
 
 // One way of drawing a screen: the viewer with some options, or a peer.
 // `command` gets the original picture, the fitted picture as a PNG, the
 // screen's facts, the mode, the output path and, for a fixed-palette mode, a
-// PNG of its colours, and gives the argv.
+// PNG of its colours, and gives the argv; `then`, where there is one, the
+// programs its output goes through (a pipeline) to the screen at the path.
 struct Contender {
   std::string label;
   std::function<std::vector<std::string>(const std::string& original, const std::string& fitted_png,
@@ -154,6 +158,7 @@ struct Contender {
                                          const std::string& palette_png)>
       command;
   ModeKind for_modes = ModeKind::picked;
+  std::function<std::vector<std::vector<std::string>>(const std::string& output)> then;
 };
 
 std::vector<Contender> Contenders() {
@@ -167,13 +172,15 @@ std::vector<Contender> Contenders() {
       return argv;
     };
   };
-  contenders.push_back({"retroview", viewer({}), ModeKind::any});
-  contenders.push_back({"--dither diffusion", viewer({"--dither", "diffusion"}), ModeKind::any});
-  contenders.push_back({"--dither none", viewer({"--dither", "none"}), ModeKind::any});
-  contenders.push_back({"--fit-light srgb", viewer({"--fit-light", "srgb"}), ModeKind::any});
-  contenders.push_back({"--colors popular", viewer({"--colors", "popular"}), ModeKind::picked});
-  contenders.push_back(
-      {"--colors popular --fit-light srgb", viewer({"--colors", "popular", "--fit-light", "srgb"}), ModeKind::picked});
+  contenders.push_back({"retroview", viewer({}), ModeKind::every, nullptr});
+  contenders.push_back({"--dither diffusion", viewer({"--dither", "diffusion"}), ModeKind::graphics, nullptr});
+  contenders.push_back({"--dither none", viewer({"--dither", "none"}), ModeKind::graphics, nullptr});
+  contenders.push_back({"--fit-light srgb", viewer({"--fit-light", "srgb"}), ModeKind::graphics, nullptr});
+  contenders.push_back({"--bright-background", viewer({"--bright-background"}), ModeKind::text, nullptr});
+  contenders.push_back({"--glyphs blocks", viewer({"--glyphs", "blocks"}), ModeKind::text, nullptr});
+  contenders.push_back({"--colors popular", viewer({"--colors", "popular"}), ModeKind::picked, nullptr});
+  contenders.push_back({"--colors popular --fit-light srgb", viewer({"--colors", "popular", "--fit-light", "srgb"}),
+                        ModeKind::picked, nullptr});
   if (const auto pngquant = Which("pngquant"))
     contenders.push_back({"pngquant",
                           [pngquant](const std::string&, const std::string& fitted, const ScreenFacts& screen,
@@ -181,7 +188,7 @@ std::vector<Contender> Contenders() {
                             return std::vector<std::string>{
                                 *pngquant, "--force", "--output", output, std::to_string(screen.num_colors), fitted};
                           },
-                          ModeKind::picked});
+                          ModeKind::picked, nullptr});
   if (const auto convert = Which("convert-im6.q16") ? Which("convert-im6.q16") : Which("convert")) {
     contenders.push_back(
         {"ImageMagick -colors",
@@ -189,7 +196,7 @@ std::vector<Contender> Contenders() {
                    const std::string& output, const std::string&) {
            return std::vector<std::string>{*convert, fitted, "-colors", std::to_string(screen.num_colors), output};
          },
-         ModeKind::picked});
+         ModeKind::picked, nullptr});
     // Floyd-Steinberg named, as it is ImageMagick's default for -remap, so
     // that a site's own default cannot change what is compared.
     contenders.push_back({"ImageMagick -remap",
@@ -198,8 +205,25 @@ std::vector<Contender> Contenders() {
                             return std::vector<std::string>{*convert, fitted,  "-dither", "FloydSteinberg",
                                                             "-remap", palette, output};
                           },
-                          ModeKind::fixed});
+                          ModeKind::fixed, nullptr});
   }
+  // The terminal picture tool on the same cells, 80x25 of the fitted picture
+  // (stretched, as the fitted picture is already the screen's shape), its
+  // sixteen colours and block elements made the adapter's cells and drawn
+  // by the viewer's own text renderer in the same font.
+  if (const auto chafa = Which("chafa"))
+    contenders.push_back({"chafa",
+                          [chafa](const std::string&, const std::string& fitted, const ScreenFacts&, const std::string&,
+                                  const std::string&, const std::string&) {
+                            return std::vector<std::string>{*chafa,      "--size",           "80x25",     "-c",  "16",
+                                                            "--symbols", "half+block+space", "--stretch", fitted};
+                          },
+                          ModeKind::text,
+                          [](const std::string& output) {
+                            return std::vector<std::vector<std::string>>{
+                                {ANSI_CELLS_BINARY, "80", "25"},
+                                {RETROVIEW_BINARY, "-m", "vga-text", "-o", output, "-"}};
+                          }});
   return contenders;
 }
 
@@ -268,11 +292,14 @@ ModeResult MeasureMode(const std::string& mode, const std::vector<std::string>& 
   const ScreenFacts* screen = ScreenOfMode(mode);
   if (screen == nullptr) throw std::runtime_error("no screen known for mode " + mode);
   const std::vector<uint32_t> fixed_colors = FixedColors(mode);
-  const ModeKind kind = !fixed_colors.empty()                              ? ModeKind::fixed
+  const ModeFacts* facts = FactsOfMode(mode);
+  const ModeKind kind = facts != nullptr && facts->road == Road::text      ? ModeKind::text
+                        : !fixed_colors.empty()                            ? ModeKind::fixed
                         : screen->num_colors >= 16 && mode == screen->name ? ModeKind::picked
-                                                                           : ModeKind::any;
+                                                                           : ModeKind::graphics;
   const auto takes_part = [kind](const Contender& contender) {
-    return contender.for_modes == ModeKind::any || contender.for_modes == kind;
+    return contender.for_modes == ModeKind::every || contender.for_modes == kind ||
+           (contender.for_modes == ModeKind::graphics && kind != ModeKind::text);
   };
   const std::string palette_png = (work / "palette.png").string();
   if (!fixed_colors.empty()) WritePalettePng(fixed_colors, palette_png);
@@ -291,6 +318,8 @@ ModeResult MeasureMode(const std::string& mode, const std::vector<std::string>& 
       fs::remove(output);
       TimedJob job;
       job.stages = {contender.command(pictures[p], fitted_png, *screen, mode, output, palette_png)};
+      if (contender.then)
+        for (std::vector<std::string>& stage : contender.then(output)) job.stages.push_back(std::move(stage));
       job.environment = HeadlessEnvironment();
       const TimedResult run = RunTimed(job);
       Cell cell;
@@ -353,10 +382,9 @@ void PrintTargets(const std::map<std::string, ModeResult>& results) {
     bool p99_too;
   };
   std::vector<Target> targets = {
-      {"vga256", "retroview", "pngquant", 0.9, true},
-      {"svga", "retroview", "pngquant", 0.9, true},
-      {"vga", "retroview", "pngquant", 1.1, false},
-      {"ega", "retroview", "--colors popular", 0.75, false},
+      {"vga256", "retroview", "pngquant", 0.9, true}, {"svga", "retroview", "pngquant", 0.9, true},
+      {"vga", "retroview", "pngquant", 1.1, false},   {"ega", "retroview", "--colors popular", 0.75, false},
+      {"vga-text", "retroview", "chafa", 0.8, false},
   };
   for (const ModeFacts& facts : kModes)
     if (facts.road == Road::fixed)
@@ -378,27 +406,90 @@ void PrintTargets(const std::map<std::string, ModeResult>& results) {
   }
 }
 
+// The picture fitted to the screen as an RGB file of the screen's size, so
+// that the viewer scales nothing.
+void WriteFittedRgb(const std::string& picture, const ScreenFacts& screen, const std::string& rgb) {
+  ScreenArea area;
+  const Picture fitted = ToSrgb(FitReference(ReadPicture(picture), screen, area));
+  std::ofstream file(rgb, std::ios::binary);
+  RgbEncoder encoder(
+      [&file](const void* data, size_t size) { file.write(static_cast<const char*>(data), long(size)); });
+  encoder.Start({fitted.width_px, fitted.height_px});
+  for (int y = 0; y < fitted.height_px; ++y) encoder.Row(&fitted.rgb[size_t(y) * size_t(fitted.width_px) * 3]);
+  encoder.Finish();
+}
+
+// The median wall time of each job, run in alternated rounds after a
+// warm-up round; nothing where one failed.
+std::optional<std::vector<double>> AlternatedMedians(const std::vector<TimedJob>& jobs, int rounds) {
+  std::vector<std::vector<double>> times(jobs.size());
+  for (int round = -1; round < rounds; ++round)
+    for (size_t j = 0; j < jobs.size(); ++j) {
+      const TimedResult run = RunTimed(jobs[j]);
+      if (!run.succeeded) return std::nullopt;
+      if (round >= 0) times[j].push_back(run.wall_ms);
+    }
+  std::vector<double> medians;
+  for (const std::vector<double>& t : times) medians.push_back(Median(t));
+  return medians;
+}
+
+// The text modes' speed: a photo already fitted to the 80x25 screen drawn
+// in cells over all 256 glyphs (and over the blocks alone), and a 2,000-line
+// ANSI file opened and written whole, 80 screens of it, beside one screen
+// of it. (Its first screen shown in the studio: terminal_latency
+// --ansi-lines 2000.)
+void PrintTextSpeed(const std::string& picture, int rounds, const fs::path& work) {
+  const ScreenFacts& screen = FactsOf(Screen::vga_text);
+  const std::string rgb = (work / "fitted-text.rgb").string();
+  WriteFittedRgb(picture, screen, rgb);
+  const std::string tall = (work / "tall.ans").string(), one = (work / "one.ans").string();
+  std::ofstream(tall, std::ios::binary) << TallAnsiArt(2000);
+  std::ofstream(one, std::ios::binary) << TallAnsiArt(25);
+  const std::string output = (work / "text-speed.png").string();
+  const auto job = [&](std::vector<std::string> options, const std::string& input) {
+    TimedJob timed;
+    timed.stages = {{RETROVIEW_BINARY, "-m", "vga-text", "-o", output}};
+    timed.stages[0].insert(timed.stages[0].end(), options.begin(), options.end());
+    timed.stages[0].push_back(input);
+    timed.environment = HeadlessEnvironment();
+    return timed;
+  };
+  const auto medians =
+      AlternatedMedians({job({}, rgb), job({"--glyphs", "blocks"}, rgb), job({}, tall), job({}, one)}, rounds);
+  std::cout << "\n### Text mode speed (medians of " << rounds << " alternated whole runs, ms)\n\n"
+            << "| run | median | target | met |\n|---|---|---|---|\n";
+  if (!medians) {
+    std::cout << "| (a run failed) | - | - | - |\n";
+    return;
+  }
+  const auto row = [](const std::string& what, double ms, double target) {
+    std::cout << "| " << what << " | " << Figure(ms) << " | " << (target > 0 ? "<= " + Figure(target) : "") << " | "
+              << (target > 0 ? (ms <= target ? "yes" : "no") : "") << " |\n";
+  };
+  row(fs::path(picture).stem().string() + " fitted, to 80x25 cells over all 256 glyphs", (*medians)[0], 50);
+  row("the same over the blocks and shades (--glyphs blocks)", (*medians)[1], 0);
+  row("2,000-line ANSI file opened and written whole (80 screens, one PNG)", (*medians)[2], 0);
+  row("its first 25 lines alone (one screen)", (*medians)[3], 0);
+}
+
 // The time the palette choice adds: the viewer writing the screen of a
 // picture already fitted (an RGB file of the screen's size, so nothing is
 // scaled), default against the popularity rule, alternated.
 void PrintSpeed(const std::vector<std::string>& modes, const std::string& picture, int rounds, const fs::path& work) {
+  const auto has_palette = [](const std::string& mode) {
+    const ScreenFacts* screen = ScreenOfMode(mode);
+    return screen != nullptr && screen->num_colors >= 16 && mode == screen->name;
+  };
+  if (std::none_of(modes.begin(), modes.end(), has_palette)) return;
   std::cout
       << "\n### Palette choice time (" << fs::path(picture).stem().string() << ", medians of " << rounds
       << " alternated runs, ms)\n\n| mode | screen | --colors popular | default | added |\n|---|---|---|---|---|\n";
   for (const std::string& mode : modes) {
+    if (!has_palette(mode)) continue;
     const ScreenFacts* screen = ScreenOfMode(mode);
-    if (screen == nullptr || screen->num_colors < 16 || mode != screen->name) continue;
-    ScreenArea area;
-    const Picture fitted = ToSrgb(FitReference(ReadPicture(picture), *screen, area));
     const std::string rgb = (work / "fitted.rgb").string();
-    {
-      std::ofstream file(rgb, std::ios::binary);
-      RgbEncoder encoder(
-          [&file](const void* data, size_t size) { file.write(static_cast<const char*>(data), long(size)); });
-      encoder.Start({fitted.width_px, fitted.height_px});
-      for (int y = 0; y < fitted.height_px; ++y) encoder.Row(&fitted.rgb[size_t(y) * size_t(fitted.width_px) * 3]);
-      encoder.Finish();
-    }
+    WriteFittedRgb(picture, *screen, rgb);
     const std::string output = (work / "speed.png").string();
     auto job = [&](bool popular) {
       TimedJob timed;
@@ -408,21 +499,12 @@ void PrintSpeed(const std::vector<std::string>& modes, const std::string& pictur
       timed.environment = HeadlessEnvironment();
       return timed;
     };
-    std::vector<double> popular, chosen;
-    bool ok = true;
-    for (int round = -1; round < rounds && ok; ++round) {
-      const TimedResult a = RunTimed(job(true)), b = RunTimed(job(false));
-      ok = a.succeeded && b.succeeded;
-      if (round >= 0) {
-        popular.push_back(a.wall_ms);
-        chosen.push_back(b.wall_ms);
-      }
-    }
-    if (!ok) {
+    const auto medians = AlternatedMedians({job(true), job(false)}, rounds);
+    if (!medians) {
       std::cout << "| " << mode << " | " << screen->width_px << "x" << screen->height_px << " | - | - | - |\n";
       continue;
     }
-    const double p = Median(popular), c = Median(chosen);
+    const double p = (*medians)[0], c = (*medians)[1];
     std::cout << "| " << mode << " | " << screen->width_px << "x" << screen->height_px << " | " << Figure(p) << " | "
               << Figure(c) << " | " << Figure(c - p) << " |\n";
   }
@@ -479,7 +561,11 @@ int Main(int argc, char** argv) {
     PrintMode(mode, options.pictures, results[mode]);
   }
   PrintTargets(results);
-  if (options.speed) PrintSpeed(options.modes, options.pictures.front(), options.rounds, work);
+  if (options.speed) {
+    PrintSpeed(options.modes, options.pictures.front(), options.rounds, work);
+    if (std::find(options.modes.begin(), options.modes.end(), "vga-text") != options.modes.end())
+      PrintTextSpeed(options.pictures.front(), options.rounds, work);
+  }
   fs::remove_all(work);
   return 0;
 }

@@ -76,4 +76,18 @@ std::string MadeFromPhoto(const std::string& dir, int width, int height, const s
   return path;
 }
 
+std::string TallAnsiArt(int lines) {
+  std::string art;
+  for (int line = 0; line < lines; ++line) {
+    for (int column = 0; column < 80; column += 4) {
+      const int n = line * 7 + column;
+      art += "\x1b[" + std::to_string(n % 2) + ";" + std::to_string(30 + n % 8) + ";" + std::to_string(40 + n / 8 % 8) +
+             "m";
+      for (int k = 0; k < 4; ++k) art += static_cast<char>(k == 3 ? 'A' + n % 26 : 0xB0 + (n + k) % 48);
+    }
+    art += "\x1b[0m\r\n";
+  }
+  return art;
+}
+
 }  // namespace retroview::bench

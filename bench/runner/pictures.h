@@ -33,6 +33,11 @@ std::vector<BenchPicture> PicturesOfSizes(const std::string& sizes);
 PictureFiles EnsurePicture(const BenchPicture& picture, const std::string& dir, const std::string& generator,
                            const std::string& rgbconv, bool with_png);
 
+// ANSI art of `lines` lines of 80 cells: blocks, shades, line characters
+// and letters in every colour, the colours changed every few cells, as
+// drawn art changes them.
+std::string TallAnsiArt(int lines);
+
 // The photo of the size as a PPM (drawn as EnsurePicture draws it), made
 // into `file` in `dir` by the shell command `command` (FILE and PPM stand for
 // the two paths) unless it is there; the file's path.

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -47,13 +48,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kUsage =
-    "Usage: terminal_latency [--rounds N] [--think-ms MS] [PICTURE]\n"
+    "Usage: terminal_latency [--rounds N] [--think-ms MS] [--ansi-lines N | PICTURE]\n"
     "Opens PICTURE in the terminal studio in mode 5 on a pseudo-terminal that\n"
     "answers as a sixel or a kitty terminal, and times the mode switches from\n"
     "the key to the whole new image read (medians of N rounds of each protocol,\n"
     "alternated; default 9; the first key sent at once, the others MS = 200 ms\n"
     "after the last image).\n"
-    "Without PICTURE: the benchmark's 640x480 photo as a PNG.\n";
+    "Without PICTURE: the benchmark's 640x480 photo as a PNG; with --ansi-lines N,\n"
+    "ANSI art of N lines of 80 cells (its first screen the first image).\n";
 
 constexpr int kTimeoutMs = 15000;
 constexpr double kTargetMs = 100;
@@ -76,6 +78,7 @@ const char* NameOf(Protocol protocol) { return protocol == Protocol::sixel ? "si
 struct Options {
   int rounds = 9;
   int think_ms = 200;
+  int ansi_lines = 0;
   std::string picture;
 };
 
@@ -91,6 +94,8 @@ Options ParseOptions(int argc, char** argv) {
       options.rounds = std::stoi(value());
     } else if (arg == "--think-ms") {
       options.think_ms = std::stoi(value());
+    } else if (arg == "--ansi-lines") {
+      options.ansi_lines = std::stoi(value());
     } else if (arg == "--help") {
       std::cout << kUsage;
       std::exit(0);
@@ -101,6 +106,11 @@ Options ParseOptions(int argc, char** argv) {
     }
   }
   if (options.rounds < 1 || options.think_ms < 0) throw std::runtime_error(kUsage);
+  if (options.ansi_lines > 0 && options.picture.empty()) {
+    std::filesystem::create_directories(BENCH_PICTURE_DIR);
+    options.picture = std::string(BENCH_PICTURE_DIR) + "/art-" + std::to_string(options.ansi_lines) + "-lines.ans";
+    std::ofstream(options.picture, std::ios::binary) << TallAnsiArt(options.ansi_lines);
+  }
   if (options.picture.empty()) {
     const BenchPicture photo{"photo", 640, 480};
     options.picture = std::string(BENCH_PICTURE_DIR) + "/" +

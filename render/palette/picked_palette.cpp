@@ -292,10 +292,13 @@ struct NearestTwo {
 };
 
 // Four at a time, from the centres nearest the colour in lightness
-// outwards, until the lightness alone lies farther than the next nearest
-// found: the centres past that cannot be either (a sum of squares is never
-// below one of its terms, also as floats are rounded).
-NearestTwo NearestTwoOf(const CentreColumns& centres, const Lab& color) {
+// outwards, until the lightness alone lies farther than the nearest found
+// (or, for `exact_next`, than the next nearest): the centres past that
+// cannot be nearer (a sum of squares is never below one of its terms, also
+// as floats are rounded). Without `exact_next` the next nearest distance is
+// a bound from below: the least of those found and of where the search
+// stopped.
+NearestTwo NearestTwoOf(const CentreColumns& centres, const Lab& color, bool exact_next) {
   const Float4 to_l = Broadcast(color.l), to_a = Broadcast(color.a), to_b = Broadcast(color.b);
   Float4 best = Broadcast(std::numeric_limits<float>::max()), second = best;
   Int4 place = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};
@@ -325,18 +328,24 @@ NearestTwo NearestTwoOf(const CentreColumns& centres, const Lab& color) {
   const auto first = std::lower_bound(centres.lightest.begin(), centres.lightest.end(), color.l);
   const int start = std::min(int(first - centres.lightest.begin()), centres.groups - 1);
   look(start);
+  float unseen = std::numeric_limits<float>::max();  // no centre not looked at is nearer
   for (int up = start + 1, down = start - 1;;) {
-    const float limit = next_of(found_lane());
+    const int found = found_lane();
+    const float limit = exact_next ? next_of(found) : best[found];
     const float up_gap = up < centres.groups ? centres.darkest[size_t(up)] - color.l : 0;
     const float down_gap = down >= 0 ? color.l - centres.lightest[size_t(down)] : 0;
     const bool go_up = up < centres.groups && up_gap * up_gap <= limit;
     const bool go_down = down >= 0 && down_gap * down_gap <= limit;
-    if (!go_up && !go_down) break;
+    if (!go_up && !go_down) {
+      if (up < centres.groups) unseen = std::min(unseen, up_gap * up_gap);
+      if (down >= 0) unseen = std::min(unseen, down_gap * down_gap);
+      break;
+    }
     if (go_up) look(up++);
     if (go_down) look(down--);
   }
   const int found = found_lane();
-  return {size_t(place[found]), std::sqrt(best[found]), std::sqrt(next_of(found))};
+  return {size_t(place[found]), std::sqrt(best[found]), std::sqrt(std::min(next_of(found), unseen))};
 }
 
 // Lloyd's rounds: every point to its nearest centre, every centre to the
@@ -376,7 +385,7 @@ std::vector<double> RefineByMeans(const std::vector<Point>& points, std::vector<
     // Half the distance from each centre to its nearest other: a point
     // nearer its centre than that has no nearer one.
     std::vector<float> half_gap(centres.size());
-    for (size_t c = 0; c < centres.size(); ++c) half_gap[c] = NearestTwoOf(columns, centres[c]).next / 2;
+    for (size_t c = 0; c < centres.size(); ++c) half_gap[c] = NearestTwoOf(columns, centres[c], true).next / 2;
     InParallel(
         points.size(), threads,
         [&](size_t first, size_t last) {
@@ -389,7 +398,7 @@ std::vector<double> RefineByMeans(const std::vector<Point>& points, std::vector<
               upper[i] = std::sqrt(SquaredDistance(points[i].color, centres[c]));
               if (upper[i] + kMargin < bound) continue;
             }
-            const NearestTwo found = NearestTwoOf(columns, points[i].color);
+            const NearestTwo found = NearestTwoOf(columns, points[i].color, false);
             owner[i] = found.centre, upper[i] = found.nearest, lower[i] = found.next;
           }
         },
