@@ -378,7 +378,8 @@ constexpr Option<CommandLine> kOptions[] = {
      "decode JPEG and WebP pictures at their full size; by\n"
      "default a large one is decoded at 1/2, 1/4 or 1/8 of\n"
      "it, the most that still leaves twice the size it takes\n"
-     "on the screen, and fitted from there",
+     "on the screen, and fitted from there (a GIF or run-\n"
+     "length BMP of over 16 megapixels at about that twice)",
      nullptr, C::nothing, ApplyFlag<&CommandLine::full_decoding>},
     {'o', "output", V::required, "OUT",
      "write the screens instead of showing them: OUT is a\n"
