@@ -193,16 +193,17 @@ double ErrorOf(const std::vector<Point>& points, size_t first, size_t last) {
 // halves' squared errors along that axis add up least.
 std::pair<Box, Box> Split(std::vector<Point>& points, const Box& box) {
   const Lab mean = MeanOf(points, box.first, box.last);
+  // The three axes' spreads in one pass, each summed in the points' order.
+  double spread[3] = {0, 0, 0};
+  for (size_t i = box.first; i < box.last; ++i) {
+    const Point& p = points[i];
+    const double dl = p.color.l - mean.l, da = p.color.a - mean.a, db = p.color.b - mean.b;
+    spread[0] += p.weight * dl * dl, spread[1] += p.weight * da * da, spread[2] += p.weight * db * db;
+  }
   int axis = 0;
   double widest = -1;
-  for (int a = 0; a < 3; ++a) {
-    double spread = 0;
-    for (size_t i = box.first; i < box.last; ++i) {
-      const double d = Axis(points[i].color, a) - Axis(mean, a);
-      spread += points[i].weight * d * d;
-    }
-    if (spread > widest) widest = spread, axis = a;
-  }
+  for (int a = 0; a < 3; ++a)
+    if (spread[a] > widest) widest = spread[a], axis = a;
   // Sorted as pairs of the value and the place, which move faster than the
   // points: the sort makes the same comparisons, so the order is the same.
   struct Keyed {
