@@ -74,7 +74,8 @@ int DrawHeadless(std::vector<LoadedPicture>& pictures, const ShowRequest& reques
 constexpr std::chrono::milliseconds kTerminalPatience{1000};
 
 // The terminal to run the studio in, where the user's wish and the terminal
-// allow: standard input and output both a terminal that draws pictures.
+// allow: standard input and output both a terminal; one that draws no
+// pictures (graphics none) shows only the text modes, as text.
 std::optional<TerminalChoice> TerminalToDrawOn(TerminalWish wish) {
   if (wish == TerminalWish::none || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return std::nullopt;
   const TerminalAnswers answers = ProbeTerminal(STDIN_FILENO, STDOUT_FILENO, kTerminalPatience);
@@ -82,7 +83,6 @@ std::optional<TerminalChoice> TerminalToDrawOn(TerminalWish wish) {
   choice.graphics = wish == TerminalWish::sixel   ? TerminalGraphics::sixel
                     : wish == TerminalWish::kitty ? TerminalGraphics::kitty
                                                   : ChosenGraphics(answers);
-  if (choice.graphics == TerminalGraphics::none) return std::nullopt;
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) choice.cell = CellSizeOf(answers, size.ws_col, size.ws_row);
   return choice;
@@ -243,9 +243,21 @@ RunEnd ShowPictures(const CommandLine& line, const ShowRequest& request, const I
     without_its_folder();
   }
   if (!pictures.empty()) {
-    if (const std::optional<TerminalChoice> terminal = TerminalToDrawOn(line.terminal)) {
+    const std::optional<TerminalChoice> terminal = TerminalToDrawOn(line.terminal);
+    if (terminal && terminal->graphics != TerminalGraphics::none) {
       BringItsFolder(pictures);
       return WithEarlierFailures(StudioInTerminal(pictures, request, interrupts, modes, *terminal), any_failed);
+    }
+    // A terminal of text alone shows the text modes: text art in them (in
+    // the VGA's unless -m said which), or any picture where -m asked for one.
+    const bool any_art = std::any_of(pictures.begin(), pictures.end(),
+                                     [](const LoadedPicture& picture) { return picture.text_art != nullptr; });
+    if (terminal && (modes.front()->road == Road::text || (any_art && line.modes.empty()))) {
+      const ModeFacts* const vga_text[] = {FindMode("vga-text")};
+      BringItsFolder(pictures);
+      return WithEarlierFailures(StudioInTerminal(pictures, request, interrupts,
+                                                  modes.front()->road == Road::text ? modes : vga_text, *terminal),
+                                 any_failed);
     }
     if (terminal_asked) {
       DropUnread(pictures);

@@ -17,6 +17,7 @@
 
 #include "capture/kitty_graphics.h"
 #include "capture/sixel.h"
+#include "format/modes.h"
 #include "format/utf8.h"
 #include "frames/studio_frames.h"
 #include "io/filled_text.h"
@@ -24,6 +25,7 @@
 #include "pc/host/monitor_colors.h"
 #include "render/palette/nearest_rgb.h"
 #include "render/palette/picked_palette.h"
+#include "studio/terminal/terminal_text.h"
 
 namespace retroview {
 namespace {
@@ -468,11 +470,35 @@ void TerminalSurface::Draw(std::string image, PixelArea size) {
   DrawStatus();
 }
 
+void TerminalSurface::DrawText(const std::string& text) {
+  // A frame of text where pictures or other text lay: the screen cleared.
+  last_image_ = "\x1b[2J";
+  last_image_.append(text);
+  last_size_ = {};
+  Write("\x1b[H");
+  SendImage();
+  DrawStatus();
+}
+
+void TerminalSurface::SayNoPictures() {
+  std::string said = "\x1b[1;1HThis terminal draws no pictures: the text modes show here as text.\x1b[2;1H(Their keys:";
+  for (const ModeFacts& mode : kModes)
+    if (mode.road == Road::text) said.append(" ").append(1, mode.studio_key);
+  said.append("; q ends.)");
+  DrawText(said);
+}
+
 void TerminalSurface::ShowScreen(const VideoAdapter& screen, MonitorTint tint) {
+  if (choice_.graphics == TerminalGraphics::none) {
+    const std::string text = TextScreenForTerminal(screen, columns_, rows_ - 1);
+    if (text.empty()) return SayNoPictures();
+    return DrawText(text);
+  }
   ShowPicture(ScreenColors(screen, tint));
 }
 
 void TerminalSurface::ShowPicture(const Canvas& picture) {
+  if (choice_.graphics == TerminalGraphics::none) return SayNoPictures();
   if (picture.width <= 0 || picture.height <= 0) return;
   try {
     const SentPicture sent = PlaceForTerminal(picture, Area());
@@ -485,6 +511,7 @@ void TerminalSurface::ShowPicture(const Canvas& picture) {
 // Made at the frame's own size: sent pixel for pixel, as much as the area
 // holds.
 void TerminalSurface::ShowWhole(const Canvas& frame) {
+  if (choice_.graphics == TerminalGraphics::none) return SayNoPictures();
   const PixelArea area = Area();
   if (frame.width <= 0 || frame.height <= 0 || area.width <= 0 || area.height <= 0) return;
   try {
@@ -546,7 +573,8 @@ void TerminalSurface::DrawStatus() {
     std::string cleared;
     for (int row = rows_ - status_rows_ + 1; row <= rows_ - rows; ++row) cleared += go_to_row(std::max(row, 1));
     Write(cleared);
-    if (choice_.graphics == TerminalGraphics::sixel && !last_image_.empty()) {
+    // Sixel pictures and text lie under the lines cleared: drawn again.
+    if (choice_.graphics != TerminalGraphics::kitty && !last_image_.empty()) {
       Write("\x1b[H");
       SendImage();
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The studio in a terminal that draws pictures (sixel or the kitty graphics
-// protocol), for a user with no display server, over ssh say. The terminal
+// protocol), for a user with no display server, over ssh say; in a terminal
+// that draws none, the text modes' screens as the terminal's own text. The terminal
 // is held for the studio's whole run: keys unbuffered and unechoed, the
 // cursor hidden, the alternate screen, so that the user's own screen comes
 // back as it was, on every way out. The frame is drawn at the top-left cell
@@ -112,6 +113,10 @@ class TerminalSurface final : public StudioSurface {
   void Take();
   void GiveBack();
   void Draw(std::string image, PixelArea size);
+  // In a terminal that draws no pictures: a text screen as text, anything
+  // else as a word on what it shows instead.
+  void DrawText(const std::string& text);
+  void SayNoPictures();
   void Send(const Canvas& pixels, BlockFactors block);
   void SendImage();
   void SayShortOfMemory();

@@ -385,6 +385,139 @@ TEST(XtermMessages, ALongMessageWrapsOverThePictureAndGivesItBack) {
   EXPECT_TRUE(WaitUntil([&] { return ReadFile(dir + "/end.txt") == "end\n"; }));
 }
 
+// A cell as xterm prints it (print(), with the colours): its character in
+// UTF-8 and the SGR numbers of its colours and its blink.
+struct PrintedCell {
+  std::string character;
+  int foreground = 0, background = 0;
+  bool blink = false;
+  bool operator==(const PrintedCell&) const = default;
+};
+
+// xterm's printout of its screen: each line's cells, each after the SGR
+// that sets its attributes (other sequences skipped).
+std::vector<std::vector<PrintedCell>> ReadPrintout(const std::string& printed) {
+  std::vector<std::vector<PrintedCell>> lines(1);
+  PrintedCell now;
+  for (size_t i = 0; i < printed.size();) {
+    const auto byte = static_cast<unsigned char>(printed[i]);
+    if (byte == '\n') {
+      lines.emplace_back();
+      ++i;
+    } else if (byte == '\r') {
+      ++i;
+    } else if (byte == 0x1b && i + 1 < printed.size() && printed[i + 1] == '[') {
+      size_t end = i + 2;
+      while (end < printed.size() && (std::isdigit(static_cast<unsigned char>(printed[end])) || printed[end] == ';'))
+        ++end;
+      if (end < printed.size() && printed[end] == 'm') {
+        std::istringstream numbers(printed.substr(i + 2, end - i - 2));
+        for (std::string number; std::getline(numbers, number, ';');) {
+          const int n = number.empty() ? 0 : std::stoi(number);
+          if (n == 0) now = {};
+          if (n == 5) now.blink = true;
+          if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) now.foreground = n;
+          if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) now.background = n;
+        }
+      }
+      i = end + 1;
+    } else if (byte == 0x1b) {
+      i += 3;  // ESC # 5 and the like
+    } else {
+      const size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+      now.character = printed.substr(i, length);
+      lines.back().push_back(now);
+      i += length;
+    }
+  }
+  return lines;
+}
+
+// Code page 437 characters and their Unicode look, for the art's cells.
+constexpr std::pair<uint8_t, const char*> kArtCharacters[] = {
+    {0xDB, "\u2588"}, {0xB0, "\u2591"}, {0xB2, "\u2593"}, {0xDF, "\u2580"}, {0xC9, "\u2554"},
+    {0xCD, "\u2550"}, {0x01, "\u263A"}, {0x82, "\u00E9"}, {0xE1, "\u00DF"}, {'A', "A"},
+    {'z', "z"},       {0x00, " "},      {0xFE, "\u25A0"}, {0x10, "\u25BA"}, {0xAB, "\u00BD"},
+};
+
+// The art's cell at a column and row: every character and attribute about.
+std::pair<uint8_t, uint8_t> ArtCell(int column, int row) {
+  const auto& [character, shown] = kArtCharacters[static_cast<size_t>(column + 3 * row) % std::size(kArtCharacters)];
+  return {character, static_cast<uint8_t>(column * 37 + row * 11)};
+}
+
+// The cell a terminal is to show for it: the PC's colours in the
+// terminal's order (red and blue the other way), bright ones at 90 and 100,
+// bit 7 blink over the eight backgrounds.
+PrintedCell ExpectedCell(int column, int row) {
+  const auto& [character, attribute] = ArtCell(column, row);
+  constexpr int kTerminalColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  std::string shown;
+  for (const auto& [code, unicode] : kArtCharacters)
+    if (code == character) shown = unicode;
+  const int foreground = attribute & 15, background = (attribute >> 4) & 7;
+  return {shown, (foreground >= 8 ? 90 : 30) + kTerminalColor[foreground & 7], 40 + kTerminalColor[background],
+          (attribute & 0x80) != 0};
+}
+
+// In a terminal that draws no pictures (xterm as a VT100, in UTF-8), a
+// plain `retroview art.bin` with no display shows the art in the VGA text
+// mode as the terminal's text: each cell its character's Unicode look in
+// its colours and blink (xterm's own printout of its screen, read back),
+// Down scrolls it a row, q gives the terminal back.
+TEST(XtermText, TextArtShowsAsTextInATerminalWithoutPictures) {
+  constexpr int kColumns = 90, kRows = 30, kArtRows = 30;
+  VirtualDisplay display{kDesktopWidth, kDesktopHeight};
+  const std::string dir = ScratchDir();
+  std::string art;
+  for (int row = 0; row < kArtRows; ++row)
+    for (int column = 0; column < 80; ++column) {
+      const auto [character, attribute] = ArtCell(column, row);
+      art += static_cast<char>(character);
+      art += static_cast<char>(attribute);
+    }
+  WriteFile(dir + "/art.bin", art);
+  const std::string printout = dir + "/printout.txt";
+  XtermOptions options;
+  options.columns = kColumns;
+  options.rows = kRows;
+  options.pictures = false;
+  options.env = {{"RETROVIEW_DISPLAY", "none"}, {"LC_ALL", "C.UTF-8"}};
+  options.resources = {"XTerm*printerCommand: cat > " + printout, "XTerm*printAttributes: 2",
+                       "XTerm*VT100.translations: #override <Key>F12: print()"};
+  XtermSession xterm(display, dir, options,
+                     std::string(RETROVIEW_BINARY) + " art.bin 2> studio-err.txt; echo $? > end.txt; exec sleep 3600");
+  ASSERT_FALSE(xterm.Window().empty()) << xterm.Err();
+  for (const int first_row : {0, 1}) {
+    SCOPED_TRACE("from row " + std::to_string(first_row));
+    std::string wrong = "no printout";
+    WaitUntil([&] {
+      std::filesystem::remove(printout);
+      xterm.Type({"F12"});
+      if (!WaitUntil([&] { return ReadFile(printout).size() > 25 * 80; }, std::chrono::seconds(2))) return false;
+      const std::vector<std::vector<PrintedCell>> lines = ReadPrintout(ReadFile(printout));
+      wrong.clear();
+      for (int row = 0; row < 25 && wrong.empty(); ++row)
+        for (int column = 0; column < 80 && wrong.empty(); ++column) {
+          const PrintedCell expected = ExpectedCell(column, first_row + row);
+          if (static_cast<size_t>(row) >= lines.size() || static_cast<size_t>(column) >= lines[row].size())
+            wrong = "the printout ends before row " + std::to_string(row) + ", column " + std::to_string(column);
+          else if (!(lines[row][column] == expected))
+            wrong = "row " + std::to_string(row) + ", column " + std::to_string(column) + ": '" +
+                    lines[row][column].character + "' " + std::to_string(lines[row][column].foreground) + ";" +
+                    std::to_string(lines[row][column].background) + (lines[row][column].blink ? ";5" : "") +
+                    ", expected '" + expected.character + "' " + std::to_string(expected.foreground) + ";" +
+                    std::to_string(expected.background) + (expected.blink ? ";5" : "");
+        }
+      return wrong.empty();
+    });
+    EXPECT_EQ(wrong, "") << "the viewer said: " << ReadFile(dir + "/studio-err.txt");
+    xterm.Type({"Down"});
+  }
+  xterm.Type({"q"});
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(dir + "/end.txt") == "0\n"; })) << ReadFile(dir + "/studio-err.txt");
+}
+
 INSTANTIATE_TEST_SUITE_P(Xterm, TerminalStudioTest, ::testing::ValuesIn(kSizeCases),
                          [](const ::testing::TestParamInfo<TerminalSizeCase>& case_info) {
                            return std::string(case_info.param.name);

@@ -31,12 +31,24 @@ XtermSession::XtermSession(const VirtualDisplay& display, const std::string& dir
   for (const auto& [name, value] : options.env) env[name] = value;
   std::vector<std::string> environment = ChildEnvironment(env);
   const std::vector<char*> envp = EnvironmentPointers(environment);
-  std::vector<std::string> args = {Tool("xterm"), "-ti", "vt340", "-fn", "fixed", "-geometry",
-                                   std::to_string(options.columns) + "x" + std::to_string(options.rows), "-bg",
-                                   HexColor(kXtermBackground), "-fg", "white", "-cr", "white",
-                                   // What a VT340 answers to the device attributes (sixel among them);
-                                   // the registers of 256 colours, where a VT340 had 16.
-                                   "-xrm", "XTerm*decTerminalID: vt340", "-xrm", "XTerm*numColorRegisters: 256"};
+  std::vector<std::string> args = {Tool("xterm"),
+                                   "-fn",
+                                   "fixed",
+                                   "-geometry",
+                                   std::to_string(options.columns) + "x" + std::to_string(options.rows),
+                                   "-bg",
+                                   HexColor(kXtermBackground),
+                                   "-fg",
+                                   "white",
+                                   "-cr",
+                                   "white"};
+  if (options.pictures)
+    // What a VT340 answers to the device attributes (sixel among them); the
+    // registers of 256 colours, where a VT340 had 16.
+    args.insert(args.end(),
+                {"-ti", "vt340", "-xrm", "XTerm*decTerminalID: vt340", "-xrm", "XTerm*numColorRegisters: 256"});
+  else
+    args.insert(args.end(), {"-u8", "-xrm", "XTerm*decTerminalID: vt100"});
   for (const std::string& resource : options.resources) {
     args.push_back("-xrm");
     args.push_back(resource);

@@ -1,6 +1,6 @@
 #pragma once
 // xterm on the private display, started as a VT340 (which draws sixel
-// images), running a shell command: a terminal with pictures as a user of
+// images) or as a terminal of text alone, running a shell command: a terminal with pictures as a user of
 // the terminal studio has one. Its cells are those of the server's own
 // "fixed" font, 6 x 13 pixels, so that the terminal's pixels are known.
 #include <sys/types.h>
@@ -29,6 +29,9 @@ struct XtermOptions {
   // Changes to the environment the command runs in (the viewer's own
   // settings are unset unless given).
   std::map<std::string, std::optional<std::string>> env;
+  // A VT340 that draws sixel images; false: a terminal of text alone (what
+  // a VT100 answers to the device attributes), in UTF-8.
+  bool pictures = true;
 };
 
 class XtermSession {
