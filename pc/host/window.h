@@ -64,7 +64,8 @@ struct WindowClick {
 };
 
 // Where the pointer is on the window's drawing area, in its pixels, when it
-// moves or the left button goes down or up; `held` while that button is.
+// moves or the left button goes down or up (-1, -1 when it leaves the
+// window); `held` while that button is.
 struct WindowPointer {
   int x = 0, y = 0;
   bool held = false;

@@ -37,8 +37,8 @@ enum RetroviewWindowEventKind {
   RETROVIEW_EVENT_DROP = 6,    /* a file dropped onto the window, named by `text` */
   RETROVIEW_EVENT_RESIZED = 7, /* the window's drawing area is now `x` by `y` pixels */
   /* The pointer moved, or the left button went down or up: the pointer is at
-   * `x`, `y` in the drawing area's pixels, and `key` is 1 while the left
-   * button is held, else 0. */
+   * `x`, `y` in the drawing area's pixels (-1, -1 once it has left the
+   * window), and `key` is 1 while the left button is held, else 0. */
   RETROVIEW_EVENT_POINTER = 8,
   /* The fullscreen asked for was not granted (no window manager grants it,
    * or this one keeps the window at a size of its own): the window is in

@@ -511,6 +511,9 @@ void TakeWindowEvent(Window& w, const SDL_WindowEvent& event, PumpNeeds& needs) 
     case SDL_WINDOWEVENT_RESTORED:
       needs.redraw = true;
       break;
+    case SDL_WINDOWEVENT_LEAVE:
+      w.events.push_back({RETROVIEW_EVENT_POINTER, 0, 0, -1, -1, nullptr});
+      break;
     default:
       break;
   }
