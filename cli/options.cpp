@@ -378,7 +378,8 @@ constexpr Option<CommandLine> kOptions[] = {
      "decode JPEG and WebP pictures at their full size; by\n"
      "default a large one is decoded at 1/2, 1/4 or 1/8 of\n"
      "it, the most that still leaves twice the size it takes\n"
-     "on the screen, and fitted from there",
+     "on the screen, and fitted from there (a GIF or run-\n"
+     "length BMP of over 16 megapixels at about that twice)",
      nullptr, C::nothing, ApplyFlag<&CommandLine::full_decoding>},
     {'o', "output", V::required, "OUT",
      "write the screens instead of showing them: OUT is a\n"
@@ -527,9 +528,9 @@ std::string HelpText(std::string_view sample_folder) {
          "P pauses an animation and , and . step its frames, F the picture filling\n"
          "the screen (cropped) or whole, Z the loupe (1:1, 2:1, 4:1 about the\n"
          "pointer; the arrows or a drag move it, Esc ends it), Up/Down/Home/End\n"
-         "scroll text art taller than the screen, F11 or Alt+Enter fullscreen,\n"
-         "F1 or ? the keys, Esc or q ends. A terminal that draws no pictures\n"
-         "shows the text modes as its own text.\n"
+         "and the wheel scroll text art taller than the screen, F11 or Alt+Enter\n"
+         "fullscreen, F1 or ? the keys, Esc or q ends. A terminal that draws no\n"
+         "pictures shows the text modes as its own text.\n"
          "\n"
          "Settings (environment): RETROVIEW_ADAPTER, RETROVIEW_MONITOR,\n"
          "RETROVIEW_SCALING, RETROVIEW_CRT (on or curved: the window through the\n"

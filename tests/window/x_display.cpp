@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <png.h>
 #include <poll.h>
@@ -194,9 +195,37 @@ std::optional<std::string> FindWindowOf(const VirtualDisplay& display, pid_t pid
                           {"--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^" + title_prefix});
 }
 
+namespace {
+
+std::string NetNameOf(Display* x, ::Window window);
+
+}  // namespace
+
+// From a connection of the test's own, not a tool started for each look: on
+// a loaded machine each start took long, and one that failed read as an
+// empty title.
 std::string WindowTitle(const VirtualDisplay& display, const std::string& window) {
-  std::string title = RunOnDisplay(display, "xdotool", {"getwindowname", window}).out;
-  if (!title.empty() && title.back() == '\n') title.pop_back();
+  Display* x = XOpenDisplay(display.name().c_str());
+  if (x == nullptr) return "(the display " + display.name() + " cannot be opened)";
+  // A window gone meanwhile is said, not the end of the test.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const ::Window id = std::stoul(window);
+  XWindowAttributes attributes{};
+  std::string title;
+  if (XGetWindowAttributes(x, id, &attributes) == 0) {
+    title = "(no window " + window + ")";
+  } else if (title = NetNameOf(x, id); title.empty()) {
+    // The name of the core protocol, in whatever encoding it was set.
+    XTextProperty name{};
+    if (XGetWMName(x, id, &name) != 0 && name.value != nullptr) {
+      char** list = nullptr;
+      int count = 0;
+      if (Xutf8TextPropertyToTextList(x, &name, &list, &count) >= Success && count > 0) title = list[0];
+      if (list != nullptr) XFreeStringList(list);
+      XFree(name.value);
+    }
+  }
+  XCloseDisplay(x);
   return title;
 }
 

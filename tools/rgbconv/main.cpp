@@ -235,7 +235,9 @@ constexpr Option<Options> kOptions[] = {
     {0, "full-decoding", OptionValue::none, "",
      "decode a JPEG or WebP at its full size before\n"
      "scaling down (by default at 1/2, 1/4 or 1/8 of it, the\n"
-     "most that still leaves twice the size it is scaled to)",
+     "most that still leaves twice the size it is scaled to;\n"
+     "a GIF or run-length BMP of over 16 megapixels at about\n"
+     "that twice)",
      nullptr, Completes::nothing, ApplyFullDecoding},
     {0, "format", OptionValue::required, "F", "the format of OUTPUT: @words@", FormatNames, Completes::words,
      ApplyFormat},
