@@ -121,6 +121,9 @@ StudioStep Said(const StudioView& view, std::string message) {
   return step;
 }
 
+// How far a notch of the mouse wheel scrolls text art.
+constexpr int kRowsANotch = 3;
+
 // Text art taller than the screen scrolled to the row, within it; nothing
 // changes for a picture that fits.
 StudioStep Scrolled(StudioView view, int row) {
@@ -348,6 +351,12 @@ StudioStep NextView(const StudioView& view, const WindowEvent& event, const Stud
       next = MoveLoupe(view, pointer->x - view.pointer.x, pointer->y - view.pointer.y);
     next.pointer = *pointer;
     return {next};
+  }
+  if (const auto* wheel = std::get_if<WindowWheel>(&event)) {
+    // Tall text art scrolls a few rows a notch, as text does; not under
+    // the loupe or on the sheet.
+    if (view.page != StudioPage::screen || view.help || LoupeShown(view).block.x > 0) return {view};
+    return Scrolled(view, view.text_row - kRowsANotch * wheel->notches);
   }
   if (const auto* drop = std::get_if<WindowDrop>(&event)) {
     StudioView next = view;

@@ -72,6 +72,13 @@ struct WindowPointer {
   constexpr bool operator==(const WindowPointer&) const = default;
 };
 
+// The mouse wheel turned: `notches` up (away from the user), or down where
+// negative.
+struct WindowWheel {
+  int notches = 0;
+  constexpr bool operator==(const WindowWheel&) const = default;
+};
+
 // A file dropped onto the window.
 struct WindowDrop {
   std::string path;
@@ -94,7 +101,7 @@ struct WindowCloseRequest {
   constexpr bool operator==(const WindowCloseRequest&) const = default;
 };
 
-using WindowEvent = std::variant<WindowKeyPress, WindowClick, WindowPointer, WindowDrop, WindowResize,
+using WindowEvent = std::variant<WindowKeyPress, WindowClick, WindowPointer, WindowWheel, WindowDrop, WindowResize,
                                  WindowCloseRequest, WindowFullscreenRefused>;
 
 // How the window enlarges the frame from now on (redrawn at once).

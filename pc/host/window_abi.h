@@ -18,7 +18,7 @@ extern "C" {
 #endif
 
 /* Raised whenever the table or an event changes shape. */
-#define RETROVIEW_WINDOW_ABI_VERSION 7u
+#define RETROVIEW_WINDOW_ABI_VERSION 8u
 
 /* The symbol the module exports; it returns the module's table. */
 #define RETROVIEW_WINDOW_ENTRY "retroview_window_api"
@@ -43,7 +43,10 @@ enum RetroviewWindowEventKind {
   /* The fullscreen asked for was not granted (no window manager grants it,
    * or this one keeps the window at a size of its own): the window is in
    * its frame again, and a RESIZED with its real size comes with this. */
-  RETROVIEW_EVENT_FULLSCREEN_REFUSED = 9
+  RETROVIEW_EVENT_FULLSCREEN_REFUSED = 9,
+  /* The mouse wheel turned `y` notches: up (away from the user) positive,
+   * down negative, whatever way the desktop scrolls. */
+  RETROVIEW_EVENT_WHEEL = 10
 };
 
 /* The keys, as plain keys: the window gives them no meaning. A printable

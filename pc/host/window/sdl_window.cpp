@@ -546,6 +546,14 @@ void TakeEvent(Window& w, const SDL_Event& event, PumpNeeds& needs) {
         w.events.push_back(click);
       }
       break;
+    case SDL_MOUSEWHEEL:
+      if (event.wheel.y != 0) {
+        // Natural scrolling turns the wheel's numbers round: the notches
+        // are told the way the wheel itself turned.
+        const int32_t notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        w.events.push_back({RETROVIEW_EVENT_WHEEL, 0, 0, 0, notches, nullptr});
+      }
+      break;
     case SDL_DROPFILE:
       if (event.drop.file != nullptr) {
         w.dropped.emplace_back(event.drop.file);
