@@ -140,6 +140,7 @@ OutputPlan PlanOutput(const CommandLine& line, const std::vector<std::string>& s
   if (line.crt && plan.format != ExportFormat::png) throw UsageError{"--crt writes full-colour PNG files only"};
   if (plan.to_stdout && !line.palettes.empty())
     throw UsageError{"--palette writes a file beside the screen: give -o a folder or a file name"};
+  if (plan.to_stdout && line.pages) throw UsageError{"--pages writes a file a screen: give -o a folder or a file name"};
   const std::vector<std::string> names = OutputNames(line.pictures, subfolders);
   for (size_t i = 0; i < names.size(); ++i) {
     plan.names.emplace(line.pictures[i], names[i]);

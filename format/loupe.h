@@ -124,4 +124,23 @@ inline ScreenPoint LoupeCentreAbout(const PixelRect& shown, int x, int y, int sc
           about(y, shown.y, shown.height, screen_height, block.y, area_height)};
 }
 
+struct LoupeZoom {
+  int level = 0;
+  ScreenPoint centre{};
+};
+
+// The loupe's key: the next level from `level`, about the surface pixel
+// (`x`, `y`) where the pointer is (x < 0 where none is known: about the
+// loupe's `centre`, or the screen's middle from off), held as PlaceLoupe
+// holds it; `shown` is where the whole screen lies on the surface now.
+inline LoupeZoom ZoomLoupe(int level, ScreenPoint centre, const PixelRect& shown, int x, int y, int screen_width,
+                           int screen_height, int area_width, int area_height) {
+  const int next = NextLoupeLevel(level);
+  if (next == 0) return {0, centre};
+  const ScreenPoint about =
+      x >= 0 && y >= 0 ? LoupeCentreAbout(shown, x, y, screen_width, screen_height, area_width, area_height, next)
+                       : (level == 0 ? ScreenPoint{} : centre);
+  return {next, PlaceLoupe(screen_width, screen_height, area_width, area_height, next, about).centre};
+}
+
 }  // namespace retroview

@@ -121,6 +121,9 @@ StudioStep Said(const StudioView& view, std::string message) {
   return step;
 }
 
+// How far a notch of the mouse wheel scrolls text art.
+constexpr int kRowsANotch = 3;
+
 // Text art taller than the screen scrolled to the row, within it; nothing
 // changes for a picture that fits.
 StudioStep Scrolled(StudioView view, int row) {
@@ -143,24 +146,14 @@ PixelRect WholeScreenShown(const StudioView& view) {
 }
 
 // Z: the next level, about the pointer where the window has told where it
-// is, else about the loupe's centre (the whole screen's, from off).
+// is.
 StudioView NextLoupe(StudioView view) {
-  const int level = NextLoupeLevel(view.loupe);
-  if (level == 0) {
-    view.loupe = 0;
-    return view;
-  }
   const ScreenFacts screen = ShownScreen(view);
-  const int width = ViewWidth(view), height = ViewHeight(view);
-  if (view.pointer.x >= 0) {
-    const PixelRect shown = view.loupe > 0 ? LoupeShown(view).rect : WholeScreenShown(view);
-    view.loupe_centre = LoupeCentreAbout(shown, view.pointer.x, view.pointer.y, screen.width_px, screen.height_px,
-                                         width, height, level);
-  } else if (view.loupe == 0) {
-    view.loupe_centre = {};
-  }
-  view.loupe = level;
-  view.loupe_centre = PlaceLoupe(screen.width_px, screen.height_px, width, height, level, view.loupe_centre).centre;
+  const PixelRect shown = view.loupe > 0 ? LoupeShown(view).rect : WholeScreenShown(view);
+  const LoupeZoom zoom = ZoomLoupe(view.loupe, view.loupe_centre, shown, view.pointer.x, view.pointer.y,
+                                   screen.width_px, screen.height_px, ViewWidth(view), ViewHeight(view));
+  view.loupe = zoom.level;
+  view.loupe_centre = zoom.centre;
   return view;
 }
 
@@ -358,6 +351,12 @@ StudioStep NextView(const StudioView& view, const WindowEvent& event, const Stud
       next = MoveLoupe(view, pointer->x - view.pointer.x, pointer->y - view.pointer.y);
     next.pointer = *pointer;
     return {next};
+  }
+  if (const auto* wheel = std::get_if<WindowWheel>(&event)) {
+    // Tall text art scrolls a few rows a notch, as text does; not under
+    // the loupe or on the sheet.
+    if (view.page != StudioPage::screen || view.help || LoupeShown(view).block.x > 0) return {view};
+    return Scrolled(view, view.text_row - kRowsANotch * wheel->notches);
   }
   if (const auto* drop = std::get_if<WindowDrop>(&event)) {
     StudioView next = view;

@@ -407,19 +407,19 @@ EMSCRIPTEN_KEEPALIVE void rv_loupe(int screen_width, int screen_height, int area
   for (int i = 0; i < 8; ++i) out[i] = values[i];
 }
 
-// Z: the loupe's next level (1, 2, 4, then 0 for off), and in `out` the
-// centre that keeps the screen pixel under the view's pixel (`x`, `y`)
-// where it is, the whole screen lying at `shown_*` on the view now.
-EMSCRIPTEN_KEEPALIVE int rv_loupe_zoom(int level, int shown_x, int shown_y, int shown_width, int shown_height, int x,
-                                       int y, int screen_width, int screen_height, int area_width, int area_height,
-                                       double* out) {
+// Z: the loupe's next level (1, 2, 4, then 0 for off) from `level`, and in
+// `out` its centre: about the view's pixel (`x`, `y`) where the pointer is
+// (x < 0: none), the whole screen lying at `shown_*` on the view now, else
+// about the centre (`centre_x`, `centre_y`).
+EMSCRIPTEN_KEEPALIVE int rv_loupe_zoom(int level, double centre_x, double centre_y, int shown_x, int shown_y,
+                                       int shown_width, int shown_height, int x, int y, int screen_width,
+                                       int screen_height, int area_width, int area_height, double* out) {
   using namespace retroview;
-  const int next = NextLoupeLevel(level);
-  const ScreenPoint centre = LoupeCentreAbout({shown_x, shown_y, shown_width, shown_height}, x, y, screen_width,
-                                              screen_height, area_width, area_height, next);
-  out[0] = centre.x;
-  out[1] = centre.y;
-  return next;
+  const LoupeZoom zoom = ZoomLoupe(level, {centre_x, centre_y}, {shown_x, shown_y, shown_width, shown_height}, x, y,
+                                   screen_width, screen_height, area_width, area_height);
+  out[0] = zoom.centre.x;
+  out[1] = zoom.centre.y;
+  return zoom.level;
 }
 
 // The mode's screen through its monitor, as the window's K shows it, at

@@ -10,6 +10,10 @@
 //   3. WebP, GIF, BMP and TIFF of 12 megapixels to raw pixels in a file
 //      (rgbconv to an RGB file) beside dwebp, giftopnm, bmptopnm and
 //      tifftopnm to a PPM file.
+//   4. An animated GIF of 100 frames (400x300, a ball rolling over the
+//      photo) written as an animated GIF of a mode, beside its first 50
+//      frames and its first frame alone, and beside ImageMagick making a
+//      GIF of 256 colours of the same frames.
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -178,6 +182,31 @@ int Run(int argc, char** argv) {
     Alternate(decode, rounds);
     Table(std::string(format.name) + " of 12 megapixels to raw pixels", decode, "Target: at most 1.3x the peer.");
   }
+
+  // 4. An animation: each frame is decoded once as it is composed over those
+  // before, so twice the frames should take about twice the time.
+  const std::string rolling =
+      "d=$(mktemp -d) && convert PPM -resize 400x300! \"$d/photo.png\" && for i in $(seq 100 199); do convert "
+      "\"$d/photo.png\" -fill white -draw \"circle $((i * 3 - 260)),150 $((i * 3 - 250)),160\" \"$d/f$i.png\"; done "
+      "&& convert -delay 4 \"$d\"/f*.png -loop 0 FILE; s=$?; rm -r \"$d\"; exit $s";
+  const std::string frames100 = Made(dir, 4000, 3000, "rolling100.gif", rolling);
+  const std::string frames50 = Made(dir, 4000, 3000, "rolling50.gif", "convert '" + frames100 + "[0-49]' FILE");
+  std::vector<Contender> animation = {
+      {"retroview -o x.gif -m 7 (100 frames)", Job({viewer, "-o", scratch + "/x.gif", "-m", "7", frames100}), {}, 0},
+      {"retroview -o x.gif -m 7 (50 frames)", Job({viewer, "-o", scratch + "/x.gif", "-m", "7", frames50}), {}, 0},
+      {"retroview -o x.gif -m 3 (100 frames)", Job({viewer, "-o", scratch + "/x.gif", "-m", "3", frames100}), {}, 0},
+      {"retroview -o x.png -m 7 (the first frame)",
+       Job({viewer, "-o", scratch + "/x.png", "-m", "7", frames100}),
+       {},
+       0},
+      {"convert -coalesce -colors 256 (100 frames)",
+       Job({"/usr/bin/convert", frames100, "-coalesce", "-colors", "256", scratch + "/im.gif"}),
+       {},
+       0},
+  };
+  Alternate(animation, rounds);
+  Table("An animated GIF of 100 frames (400x300) to an animated GIF of the mode", animation,
+        "Target: the 100 frames at most 2.3x the first 50 (the cost grows with the frames, not their square).");
   return 0;
 }
 

@@ -35,7 +35,9 @@ void CountPaletteColors(Viewer& viewer, const PaletteGrid& grid, PaletteSpace sp
     DistinctColors distinct(colors);
     // With threads to spare, the ordered dither's patterns are made for all
     // the picture's colours at once before it is drawn.
-    const bool meet_colors = viewer.threads > 1 && viewer.look.dither == Dither::ordered;
+    // Not for the sample of an animation's frames (a frame's own bytes are
+    // kept aside meanwhile): most of its colours are other frames'.
+    const bool meet_colors = viewer.threads > 1 && viewer.look.dither == Dither::ordered && !viewer.palette_sample;
     ForEachImageRow(viewer.pc, viewer.image, [&](int, const uint8_t* rgb, int num_pixels) {
       distinct.CountRow(rgb, num_pixels);
       CountHistogramRow(histogram, rgb, num_pixels);

@@ -204,6 +204,9 @@ WindowInput PumpWindow(Window& window) {
       case RETROVIEW_EVENT_POINTER:
         input.events.emplace_back(WindowPointer{event.x, event.y, event.key != 0});
         break;
+      case RETROVIEW_EVENT_WHEEL:
+        input.events.emplace_back(WindowWheel{event.y});
+        break;
       case RETROVIEW_EVENT_DROP:
         if (event.text != nullptr) input.events.emplace_back(WindowDrop{event.text});
         break;

@@ -64,11 +64,19 @@ struct WindowClick {
 };
 
 // Where the pointer is on the window's drawing area, in its pixels, when it
-// moves or the left button goes down or up; `held` while that button is.
+// moves or the left button goes down or up (-1, -1 when it leaves the
+// window); `held` while that button is.
 struct WindowPointer {
   int x = 0, y = 0;
   bool held = false;
   constexpr bool operator==(const WindowPointer&) const = default;
+};
+
+// The mouse wheel turned: `notches` up (away from the user), or down where
+// negative.
+struct WindowWheel {
+  int notches = 0;
+  constexpr bool operator==(const WindowWheel&) const = default;
 };
 
 // A file dropped onto the window.
@@ -93,7 +101,7 @@ struct WindowCloseRequest {
   constexpr bool operator==(const WindowCloseRequest&) const = default;
 };
 
-using WindowEvent = std::variant<WindowKeyPress, WindowClick, WindowPointer, WindowDrop, WindowResize,
+using WindowEvent = std::variant<WindowKeyPress, WindowClick, WindowPointer, WindowWheel, WindowDrop, WindowResize,
                                  WindowCloseRequest, WindowFullscreenRefused>;
 
 // How the window enlarges the frame from now on (redrawn at once).

@@ -18,7 +18,7 @@ extern "C" {
 #endif
 
 /* Raised whenever the table or an event changes shape. */
-#define RETROVIEW_WINDOW_ABI_VERSION 7u
+#define RETROVIEW_WINDOW_ABI_VERSION 8u
 
 /* The symbol the module exports; it returns the module's table. */
 #define RETROVIEW_WINDOW_ENTRY "retroview_window_api"
@@ -37,13 +37,16 @@ enum RetroviewWindowEventKind {
   RETROVIEW_EVENT_DROP = 6,    /* a file dropped onto the window, named by `text` */
   RETROVIEW_EVENT_RESIZED = 7, /* the window's drawing area is now `x` by `y` pixels */
   /* The pointer moved, or the left button went down or up: the pointer is at
-   * `x`, `y` in the drawing area's pixels, and `key` is 1 while the left
-   * button is held, else 0. */
+   * `x`, `y` in the drawing area's pixels (-1, -1 once it has left the
+   * window), and `key` is 1 while the left button is held, else 0. */
   RETROVIEW_EVENT_POINTER = 8,
   /* The fullscreen asked for was not granted (no window manager grants it,
    * or this one keeps the window at a size of its own): the window is in
    * its frame again, and a RESIZED with its real size comes with this. */
-  RETROVIEW_EVENT_FULLSCREEN_REFUSED = 9
+  RETROVIEW_EVENT_FULLSCREEN_REFUSED = 9,
+  /* The mouse wheel turned `y` notches: up (away from the user) positive,
+   * down negative, whatever way the desktop scrolls. */
+  RETROVIEW_EVENT_WHEEL = 10
 };
 
 /* The keys, as plain keys: the window gives them no meaning. A printable

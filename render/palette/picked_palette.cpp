@@ -99,6 +99,23 @@ Lab MeanColor(uint32_t count, const std::array<uint64_t, 3>& sum) {
   return OklabOf(mean);
 }
 
+// The fine cube's cells summed into the 32-level cube, whole.
+void SumIntoCoarse(const ColorHistogram& fine, std::vector<uint32_t>& counts,
+                   std::vector<std::array<uint64_t, 3>>& sums) {
+  constexpr int kShift = kFineBits - kCoarseBits;
+  constexpr uint32_t kMask = (1u << kFineBits) - 1;
+  counts.assign(size_t{1} << (3 * kCoarseBits), 0);
+  sums.assign(counts.size(), {0, 0, 0});
+  for (const HistogramCell& cell : fine.slots) {
+    if (cell.key == 0) continue;
+    const uint32_t n = cell.key - 1;
+    const size_t coarse = CellNumber((n >> (2 * kFineBits)) >> kShift, ((n >> kFineBits) & kMask) >> kShift,
+                                     (n & kMask) >> kShift, kCoarseBits);
+    counts[coarse] += cell.count;
+    for (size_t c = 0; c < 3; ++c) sums[coarse][c] += cell.sum[c];
+  }
+}
+
 // A few entries (the sixteen-colour modes) lie far apart: the picture's
 // colours are taken on the 32-level cube, in the order of its cells, and a
 // cell's weight is its count to the power 3/4: the count itself would weigh
@@ -110,18 +127,7 @@ std::vector<Point> FewColorPoints(const ColorHistogram& histogram) {
   const std::vector<uint32_t>* counts = &histogram.counts;
   const std::vector<std::array<uint64_t, 3>>* sums = &histogram.sums;
   if (histogram.counts.empty()) {
-    constexpr int kShift = kFineBits - kCoarseBits;
-    constexpr uint32_t kMask = (1u << kFineBits) - 1;
-    merged_counts.assign(size_t{1} << (3 * kCoarseBits), 0);
-    merged_sums.resize(merged_counts.size());
-    for (const HistogramCell& cell : histogram.slots) {
-      if (cell.key == 0) continue;
-      const uint32_t n = cell.key - 1;
-      const size_t coarse = CellNumber((n >> (2 * kFineBits)) >> kShift, ((n >> kFineBits) & kMask) >> kShift,
-                                       (n & kMask) >> kShift, kCoarseBits);
-      merged_counts[coarse] += cell.count;
-      for (size_t c = 0; c < 3; ++c) merged_sums[coarse][c] += cell.sum[c];
-    }
+    SumIntoCoarse(histogram, merged_counts, merged_sums);
     counts = &merged_counts, sums = &merged_sums;
   }
   std::vector<Point> points;
@@ -141,6 +147,7 @@ std::vector<Point> FewColorPoints(const ColorHistogram& histogram) {
 // its entries over all of them), else on a cube of half or a quarter as
 // many levels.
 constexpr size_t kMostPoints = 16384;
+constexpr size_t kMostFineCells = size_t{1} << 18;
 
 std::vector<Point> ManyColorPoints(const ColorHistogram& fine) {
   std::vector<Point> points;
@@ -193,16 +200,17 @@ double ErrorOf(const std::vector<Point>& points, size_t first, size_t last) {
 // halves' squared errors along that axis add up least.
 std::pair<Box, Box> Split(std::vector<Point>& points, const Box& box) {
   const Lab mean = MeanOf(points, box.first, box.last);
+  // The three axes' spreads in one pass, each summed in the points' order.
+  double spread[3] = {0, 0, 0};
+  for (size_t i = box.first; i < box.last; ++i) {
+    const Point& p = points[i];
+    const double dl = p.color.l - mean.l, da = p.color.a - mean.a, db = p.color.b - mean.b;
+    spread[0] += p.weight * dl * dl, spread[1] += p.weight * da * da, spread[2] += p.weight * db * db;
+  }
   int axis = 0;
   double widest = -1;
-  for (int a = 0; a < 3; ++a) {
-    double spread = 0;
-    for (size_t i = box.first; i < box.last; ++i) {
-      const double d = Axis(points[i].color, a) - Axis(mean, a);
-      spread += points[i].weight * d * d;
-    }
-    if (spread > widest) widest = spread, axis = a;
-  }
+  for (int a = 0; a < 3; ++a)
+    if (spread[a] > widest) widest = spread[a], axis = a;
   // Sorted as pairs of the value and the place, which move faster than the
   // points: the sort makes the same comparisons, so the order is the same.
   struct Keyed {
@@ -580,6 +588,16 @@ void CountHistogramRow(ColorHistogram& histogram, const uint8_t* rgb, int num_pi
   constexpr int kShift = 8 - kFineBits;
   for (int x = 0; x < num_pixels; ++x, rgb += 3) {
     const uint32_t key = CellNumber(rgb[0] >> kShift, rgb[1] >> kShift, rgb[2] >> kShift, kFineBits) + 1;
+    if (key != histogram.last_key && histogram.cells >= kMostFineCells) {
+      // Far more cells than the palette is chosen from (kMostPoints): the
+      // rest is counted on the 32-level cube, whose 0.9 MiB bound the
+      // table's memory (at most 16 MiB) for a picture of noise.
+      SumIntoCoarse(histogram, histogram.counts, histogram.sums);
+      histogram.slots = {};
+      histogram.cells = 0;
+      histogram.last_key = 0;
+      return CountHistogramRow(histogram, rgb, num_pixels - x);
+    }
     HistogramCell& cell = key == histogram.last_key ? histogram.slots[histogram.last_slot] : CellOf(histogram, key);
     ++cell.count;
     cell.sum[0] += rgb[0], cell.sum[1] += rgb[1], cell.sum[2] += rgb[2];

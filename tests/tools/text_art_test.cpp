@@ -420,6 +420,8 @@ TEST(TextArt, TallArtIsOneTallScreenOrAScreenAFile) {
   EXPECT_TRUE(std::filesystem::exists(dir + "/out/tall.vga-text50-2.png"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/out/tall.vga-text50-3.png"));
   EXPECT_EQ(RunViewerArgs(dir, {"--pages", "tall.ans"}).exit_status, 2);
+  EXPECT_EQ(RunViewerArgs(dir, {"-m", "vga-text", "--pages", "-o", "-", "tall.ans"}).exit_status, 2)
+      << "screens one after the other on standard output are no file";
 }
 
 // ansilove draws a hand-made ANSI file of blocks and blanks in every

@@ -133,6 +133,28 @@ TEST(PickedPalette, APictureOfFewShadesGetsEveryEntryEachOnce) {
   EXPECT_EQ(threaded.dac, palette.dac);
 }
 
+// A picture of noise, a pixel for each of 300,000 cells of the fine cube,
+// is counted within bounded memory and still gets 256 distinct entries; a
+// sixteen-colour palette of it is the one its 32-level cube gives.
+TEST(PickedPalette, APictureOfNoiseIsCountedWithinBounds) {
+  std::vector<uint8_t> row;
+  for (uint32_t n = 0; n < 300000; ++n) {
+    const uint32_t cell = (n * 2654435761u) & 0x1FFFFF;  // every cell once, in a scattered order
+    row.insert(row.end(), {uint8_t((cell >> 14) << 1), uint8_t(((cell >> 7) & 127) << 1), uint8_t((cell & 127) << 1)});
+  }
+  ColorHistogram fine;
+  for (size_t x = 0; x < row.size(); x += 3000) CountHistogramRow(fine, &row[x], 1000);
+  ColorHistogram coarse(16);
+  for (size_t x = 0; x < row.size(); x += 3000) CountHistogramRow(coarse, &row[x], 1000);
+  EXPECT_LE(fine.slots.size() * sizeof(HistogramCell), size_t{16} << 20);
+  const PickedPalette many = PickPalette(fine, PaletteSpace::dac, 256);
+  ASSERT_EQ(many.size, 256);
+  EXPECT_EQ((std::set<std::array<uint8_t, 3>>(many.dac.begin(), many.dac.end())).size(), 256u);
+  const PickedPalette few = PickPalette(fine, PaletteSpace::dac, 16),
+                      as_coarse = PickPalette(coarse, PaletteSpace::dac, 16);
+  EXPECT_EQ(few.dac, as_coarse.dac);
+}
+
 std::vector<std::vector<uint8_t>> MapFlat(uint8_t value, int width, int height, Dither dither,
                                           const std::vector<uint32_t>& colours) {
   PaletteMapping mapping = MakePaletteMapping(MakeScreenColors(colours.data(), int(colours.size())), dither, width);

@@ -305,8 +305,8 @@ TEST(StudioView, WhatTheKeysSayAndTheTitleNames) {
 }
 
 // Text art taller than the screen scrolls a row at a time with Up and
-// Down, to its top with Home and its last full screen with End, never past
-// either; another picture starts at its top. Art that fits, the sheet and
+// Down, three a notch of the wheel, to its top with Home and its last full
+// screen with End, never past either; another picture starts at its top. Art that fits, the sheet and
 // the keys' help leave the rows alone.
 TEST(StudioView, TallTextArtScrolls) {
   const auto tall = [](int row) {
@@ -331,6 +331,12 @@ TEST(StudioView, TallTextArtScrolls) {
       {"the next picture starts at its top", tall(20), {Down(kKeyRight)}, 0},
       {"art that fits does not move", Start(), {Down(kKeyDown), Down(kKeyEnd)}, 0},
       {"not on the sheet", tall(5), {Down(kKeyTab), Down(kKeyDown), Down(kKeyEnd)}, 5},
+      {"the wheel down: three rows a notch", tall(0), {WindowWheel{-1}, WindowWheel{-2}}, 9},
+      {"the wheel up", tall(10), {WindowWheel{2}}, 4},
+      {"the wheel up past the top", tall(2), {WindowWheel{1}}, 0},
+      {"the wheel down past the end", tall(34), {WindowWheel{-1}}, 35},
+      {"not the wheel on the sheet", tall(5), {Down(kKeyTab), WindowWheel{-1}}, 5},
+      {"nor under the loupe", tall(5), {Down('z'), WindowWheel{-1}}, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -448,6 +454,12 @@ TEST(StudioView, TheLoupe) {
        2,
        {-120, -150, 1280, 960},
        "",
+       "best palette, ordered dither, loupe 2:1"},
+      {"a pointer that left the window is not zoomed about",
+       {WindowPointer{400, 300, false}, WindowPointer{-1, -1, false}, z, z},
+       2,
+       {-160, -120, 1280, 960},
+       "loupe 2:1 (the arrows or a drag move it)",
        "best palette, ordered dither, loupe 2:1"},
       {"a drag without the loupe moves nothing",
        {WindowPointer{500, 400, true}, WindowPointer{540, 370, true}},

@@ -1074,7 +1074,8 @@ std::string WithSauce(const std::string& art, const std::string& title, const st
 // fits the rows of one text screen, and scrolls them too.
 TEST_F(StudioTest, TallTextArtScrolls) {
   WriteFile(dir + "/tall.ans", WithSauce(AnsiRows(0, 40), "Tall", "Ann"));
-  const std::vector<std::pair<int, std::string>> screens = {{0, "top"}, {1, "second"}, {15, "end"}, {14, "up"}};
+  const std::vector<std::pair<int, std::string>> screens = {
+      {0, "top"}, {1, "second"}, {15, "end"}, {14, "up"}, {3, "wheel"}};
   for (const auto& [first, name] : screens) WriteFile(dir + "/" + name + ".ans", AnsiRows(first, first + 25));
   const auto title = [](int first, const std::string& mode) {
     return "retroview \u2014 tall.ans, \u201cTall\u201d by Ann, 80 columns, blink, rows " + std::to_string(first + 1) +
@@ -1090,9 +1091,12 @@ TEST_F(StudioTest, TallTextArtScrolls) {
     const auto& [first, name] = screens[shown];
     ExpectScreen(window, title(first, text_mode), ScreenOf(name + ".ans", 't'), "text_" + key);
   }
+  // The wheel a notch down (X's button 5): three rows.
+  ClickAt(display, window, 480, 360, 5);
+  ExpectScreen(window, title(3, text_mode), ScreenOf("wheel.ans", 't'), "text_wheel");
   PressKey(display, window, "5");
-  ExpectScreen(window, title(0, std::string("5 vga: VGA 640x480, 16 colours from the picture \u2014 ") + kPaletteLook),
-               ScreenOf("top.ans", '5'), "vga_top");
+  ExpectScreen(window, title(3, std::string("5 vga: VGA 640x480, 16 colours from the picture \u2014 ") + kPaletteLook),
+               ScreenOf("wheel.ans", '5'), "vga_wheel");
   PressKey(display, window, "End");
   ExpectScreen(window, title(15, std::string("5 vga: VGA 640x480, 16 colours from the picture \u2014 ") + kPaletteLook),
                ScreenOf("end.ans", '5'), "vga_end");

@@ -488,8 +488,7 @@
     return timed(render);
   }
 
-  // Z: 1:1, 2:1, 4:1 and off, about the pointer where it is on the view
-  // (else about the loupe's centre, the screen's middle from off).
+  // Z: 1:1, 2:1, 4:1 and off, about the pointer where it is on the view.
   function stepLoupe() { return tracked(stepLoupeNow); }
 
   async function stepLoupeNow() {
@@ -499,12 +498,11 @@
     const shown = state.loupe > 0 ? (await placeLoupe(size)).rect
       : (await planFor(mode.width, mode.height, size.width, size.height)).rect;
     const at = state.pointer || { x: -1, y: -1 };
-    const zoom = await call('loupeZoom', { level: state.loupe, shown, x: at.x, y: at.y, width: mode.width,
-                                           height: mode.height, areaWidth: size.width, areaHeight: size.height });
-    if (state.pointer) state.loupeCentre = zoom.centre;
-    else if (state.loupe === 0) state.loupeCentre = { x: 0.5, y: 0.5 };
+    const zoom = await call('loupeZoom', { level: state.loupe, centre: state.loupeCentre, shown, x: at.x, y: at.y,
+                                           width: mode.width, height: mode.height, areaWidth: size.width,
+                                           areaHeight: size.height });
     state.loupe = zoom.level;
-    if (state.loupe > 0) state.loupeCentre = (await placeLoupe(size)).centre;
+    state.loupeCentre = zoom.centre;
     await renderNow();
   }
 
@@ -664,6 +662,8 @@
     view.setPointerCapture(event.pointerId);
   });
   for (const ending of ['pointerup', 'pointercancel']) view.addEventListener(ending, () => { state.dragging = null; });
+  // A pointer gone from the view is not zoomed about: Z then keeps the centre.
+  view.addEventListener('pointerleave', () => { if (!state.dragging) state.pointer = null; });
 
   view.addEventListener('click', async (event) => {
     if (!state.sheet || !state.sheetItem) return;

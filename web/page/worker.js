@@ -170,11 +170,11 @@ const handlers = {
     return { block: { x: blockX, y: blockY }, rect: { x, y, width: w, height: h }, centre: { x: centreX, y: centreY } };
   },
 
-  // Z: the next level, and the centre that keeps the pixel under (x, y).
-  loupeZoom({ level, shown, x, y, width, height, areaWidth, areaHeight }) {
+  // Z: the next level, and its centre (about the pointer at x, y where x >= 0).
+  loupeZoom({ level, centre, shown, x, y, width, height, areaWidth, areaHeight }) {
     const at = core._rv_alloc(2 * 8);
-    const next = core._rv_loupe_zoom(level, shown.x, shown.y, shown.width, shown.height, x, y, width, height,
-                                     areaWidth, areaHeight, at);
+    const next = core._rv_loupe_zoom(level, centre.x, centre.y, shown.x, shown.y, shown.width, shown.height, x, y,
+                                     width, height, areaWidth, areaHeight, at);
     const [centreX, centreY] = new Float64Array(core.HEAPU8.buffer, at, 2);
     core._rv_free(at);
     return { level: next, centre: { x: centreX, y: centreY } };

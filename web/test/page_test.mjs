@@ -8,6 +8,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { inflateSync } from 'node:zlib';
 
 import { Browser } from './browser.mjs';
 
@@ -131,58 +132,107 @@ function run(command, argv, options = {}) {
   if (result.error) throw result.error;
   return result;
 }
-for (const format of ['png', 'pcx']) {
-  const made = run(viewer, ['-o', `${native}/`, '-m', 'all', '--format', format,
-                            ...good.filter((p) => !fullDecoding.has(p)).map((p) => join(pictures, p))]);
-  check(made.status === 0, `the viewer writes every screen as ${format}`, String(made.stderr));
+// The viewer's runs side by side, each checked as it ends.
+function runAsync(command, argv) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(command, argv, { env: { ...process.env, RETROVIEW_DISPLAY: 'none' }, stdio: ['ignore', 'ignore', 'pipe'] });
+    let stderr = '';
+    child.stderr.on('data', (chunk) => { stderr += chunk; });
+    child.once('error', reject);
+    child.once('close', (status) => resolve({ status, stderr }));
+  });
 }
+const viewerRuns = [];
+const viewerWrites = (what, argv) => viewerRuns.push(runAsync(viewer, argv).then((made) =>
+  check(made.status === 0, `the viewer writes every screen ${what}`, made.stderr)));
+for (const format of ['png', 'pcx'])
+  viewerWrites(`as ${format}`, ['-o', `${native}/`, '-m', 'all', '--format', format,
+                                ...good.filter((p) => !fullDecoding.has(p)).map((p) => join(pictures, p))]);
 // The palette choice and the dither, chosen on the page with C and D.
 const nativeLook = join(out, 'native-look');
 mkdirSync(nativeLook);
-const lookRun = run(viewer, ['-o', `${nativeLook}/`, '-m', 'all', '--colors', 'popular', '--dither', 'diffusion',
-                             join(pictures, 'colours.png')]);
-check(lookRun.status === 0, 'the viewer writes every screen with --colors popular --dither diffusion', String(lookRun.stderr));
+viewerWrites('with --colors popular --dither diffusion', ['-o', `${nativeLook}/`, '-m', 'all', '--colors', 'popular',
+                                                          '--dither', 'diffusion', join(pictures, 'colours.png')]);
 // What the page's PNG save is: the screen in --scale's blocks, as the
 // studio's S saves it.
 const nativeScaled = join(out, 'native-scaled');
 mkdirSync(nativeScaled);
-const scaledRun = run(viewer, ['-o', `${nativeScaled}/`, '-m', 'all', '--scale', join(pictures, 'colours.png')]);
-check(scaledRun.status === 0, 'the viewer writes every screen with --scale', String(scaledRun.stderr));
+viewerWrites('with --scale', ['-o', `${nativeScaled}/`, '-m', 'all', '--scale', join(pictures, 'colours.png')]);
 // The monitor's tint, stepped on the page with M: the batch's files in it.
 const nativeTint = {};
 for (const tint of ['amber', 'green']) {
   nativeTint[tint] = join(out, `native-${tint}`);
   mkdirSync(nativeTint[tint]);
-  const tinted = run(viewer, ['-o', `${nativeTint[tint]}/`, '-m', 'all', '--monitor', tint, join(pictures, 'colours.png')]);
-  check(tinted.status === 0, `the viewer writes every screen with --monitor ${tint}`, String(tinted.stderr));
+  viewerWrites(`with --monitor ${tint}`, ['-o', `${nativeTint[tint]}/`, '-m', 'all', '--monitor', tint,
+                                          join(pictures, 'colours.png')]);
 }
 // Brightness and contrast, stepped on the page with = and ].
 const nativeBright = join(out, 'native-bright');
 mkdirSync(nativeBright);
-const brightRun = run(viewer, ['-o', `${nativeBright}/`, '-m', 'all', '--brightness', '110', '--contrast', '110',
-                               join(pictures, 'colours.png')]);
-check(brightRun.status === 0, 'the viewer writes every screen with --brightness 110 --contrast 110', String(brightRun.stderr));
-const full = run(viewer, ['-o', `${native}/`, '-m', 'all', '--full-decoding', ...[...fullDecoding].map((p) => join(pictures, p))]);
-check(full.status === 0, 'the viewer writes every screen with --full-decoding', String(full.stderr));
+viewerWrites('with --brightness 110 --contrast 110', ['-o', `${nativeBright}/`, '-m', 'all', '--brightness', '110',
+                                                      '--contrast', '110', join(pictures, 'colours.png')]);
+viewerWrites('with --full-decoding', ['-o', `${native}/`, '-m', 'all', '--full-decoding',
+                                      ...[...fullDecoding].map((p) => join(pictures, p))]);
+await Promise.all(viewerRuns);
 
-// The screen's pixels as RGB bytes, read by netpbm.
+// The screen's pixels as RGB bytes, read from the PNG here (in the few
+// forms the viewer, the page and the monitor's pictures are written in:
+// grey, RGB, indexed, 1 to 8 bits, not interlaced): some four hundred
+// screens are read, which a decoder run as a program for each took a good
+// part of the test's time over.
 function pixelsOfPng(file) {
-  const pnm = run('sh', ['-c', 'pngtopnm "$1" | ppmtoppm', 'sh', file], { maxBuffer: 1 << 28 });
-  if (pnm.status !== 0) throw new Error(`pngtopnm ${file}: ${pnm.stderr}`);
-  const bytes = pnm.stdout;
-  // P6 header: magic, width, height, maxval, each followed by one white space.
-  let at = 0;
-  const fields = [];
-  while (fields.length < 4) {
-    while (/\s/.test(String.fromCharCode(bytes[at]))) ++at;
-    let start = at;
-    while (!/\s/.test(String.fromCharCode(bytes[at]))) ++at;
-    fields.push(bytes.subarray(start, at).toString());
+  const bytes = readFileSync(file);
+  let width = 0, height = 0, depth = 8, colorType = 2, palette = Buffer.alloc(0);
+  const data = [];
+  for (let at = 8; at + 8 <= bytes.length;) {
+    const length = bytes.readUInt32BE(at), type = bytes.subarray(at + 4, at + 8).toString('latin1');
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      [width, height, depth, colorType] = [body.readUInt32BE(0), body.readUInt32BE(4), body[8], body[9]];
+      if (body[12] !== 0) throw new Error(`${file}: interlaced`);
+    }
+    if (type === 'PLTE') palette = body;
+    if (type === 'IDAT') data.push(body);
+    at += 12 + length;
   }
-  return { width: Number(fields[1]), height: Number(fields[2]), rgb: bytes.subarray(at + 1) };
+  const channels = { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[colorType];
+  if (!channels || (depth !== 8 && colorType !== 0 && colorType !== 3)) throw new Error(`${file}: PNG form ${colorType}/${depth}`);
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = Math.ceil((width * channels * depth) / 8), step = Math.max(1, (channels * depth) >> 3);
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const row = rows.subarray(y * stride, (y + 1) * stride), above = y > 0 ? rows.subarray((y - 1) * stride, y * stride) : null;
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= step ? row[i - step] : 0, b = above ? above[i] : 0, c = above && i >= step ? above[i - step] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = a;
+      else if (filter === 2) predicted = b;
+      else if (filter === 3) predicted = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      row[i] = (line[i] + predicted) & 255;
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) {
+      const o = 3 * (y * width + x);
+      if (depth < 8) {
+        const bit = x * depth, value = (rows[y * stride + (bit >> 3)] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
+        if (colorType === 3) palette.copy(rgb, o, 3 * value, 3 * value + 3);
+        else rgb.fill((value * 255) / ((1 << depth) - 1), o, o + 3);
+      } else {
+        const i = y * stride + x * channels;
+        if (colorType === 3) palette.copy(rgb, o, 3 * rows[i], 3 * rows[i] + 3);
+        else if (channels < 3) rgb.fill(rows[i], o, o + 3);
+        else rows.copy(rgb, o, i, i + 3);
+      }
+    }
+  return { width, height, rgb };
 }
-
-// The chunks that make a PNG an indexed screen: header, palette, aspect.
 function pngChunks(file) {
   const bytes = readFileSync(file);
   const chunks = {};
@@ -270,7 +320,7 @@ try {
   check(viewerModes.length >= 7 && [...viewerModes].sort().join() === [...pageModes].sort().join(),
         'the page lists every mode of the viewer', `page ${pageModes.join(' ')}, viewer ${viewerModes.join(' ')}`);
 
-  const canvasOfPage = (id) => browser.evaluate(`(() => {
+  const canvasOfPage = (id, page = browser) => page.evaluate(`(() => {
     const canvas = document.getElementById('${id}');
     if (canvas.width === 0) return null;
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -278,24 +328,24 @@ try {
     for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
     return { width: canvas.width, height: canvas.height, rgba: btoa(text) };
   })()`);
-  const screenOfPage = () => canvasOfPage('screen');
-  const open = async (name) => {
-    await browser.setFiles('#file', [join(pictures, name)]);
-    await browser.evaluate(`retroview.whenShown(${JSON.stringify(name)})`);
+  const screenOfPage = (page = browser) => canvasOfPage('screen', page);
+  const open = async (name, page = browser) => {
+    await page.setFiles('#file', [join(pictures, name)]);
+    await page.evaluate(`retroview.whenShown(${JSON.stringify(name)})`);
   };
-  const shown = (name) => browser.evaluate(`retroview.whenShown(${JSON.stringify(name)})`);
+  const shown = (name, page = browser) => page.evaluate(`retroview.whenShown(${JSON.stringify(name)})`);
   const keyOf = (mode) => ({ code: `Digit${mode.key}`, keyCode: mode.key.charCodeAt(0), text: mode.key });
 
-  const compareEveryMode = async (name, nativeDir, how = '') => {
+  const compareEveryMode = async (name, nativeDir, how = '', page = browser) => {
     const stem = name.replace(/\.[^.]*$/, '');
     for (const mode of modes) {
-      await browser.press(mode.key, keyOf(mode));
-      await shown(name);
+      await page.press(mode.key, keyOf(mode));
+      await shown(name, page);
       const what = `${name} in ${mode.name}${how}`;
-      const screen = await screenOfPage();
+      const screen = await screenOfPage(page);
       const nativeFile = join(nativeDir, `${stem}.${mode.name}.png`);
       if (!screen || !existsSync(nativeFile)) {
-        check(false, what, screen ? 'the viewer wrote no screen' : 'the page shows no screen: ' + await browser.evaluate("document.getElementById('status').textContent + ' / ' + document.getElementById('message').textContent"));
+        check(false, what, screen ? 'the viewer wrote no screen' : 'the page shows no screen: ' + await page.evaluate("document.getElementById('status').textContent + ' / ' + document.getElementById('message').textContent"));
         continue;
       }
       const expected = pixelsOfPng(nativeFile);
@@ -308,10 +358,29 @@ try {
       }
     }
   };
-  for (const name of good) {
-    await open(name);
-    await compareEveryMode(name, native);
-  }
+  // Every picture in every mode, in three pages at once, each in a browser
+  // of its own: the page draws its screens on one thread, and these are
+  // most of the test's screens.
+  const shares = [[], [], []];
+  good.forEach((name, i) => shares[i % shares.length].push(name));
+  await Promise.all(shares.map(async (names, i) => {
+    const page = i === 0 ? browser : await Browser.launch({ width: 1024, height: 768 });
+    try {
+      if (page !== browser) {
+        page.on((message) => {
+          if (message.method === 'Runtime.exceptionThrown') failures.push(message.params.exceptionDetails);
+        });
+        await page.navigate(url);
+        await page.evaluate('retroview.started');
+      }
+      for (const name of names) {
+        await open(name, page);
+        await compareEveryMode(name, native, '', page);
+      }
+    } finally {
+      if (page !== browser) await page.close();
+    }
+  }));
   // C: the dialogue's colours; D: error diffusion. Then back to the defaults.
   await open('colours.png');
   await browser.press('c', { code: 'KeyC', keyCode: 67, text: 'c' });
@@ -480,9 +549,9 @@ try {
   // K and the Monitor button: the screen through the monitor of its mode,
   // as the viewer's -o --crt draws it at the view's size (the same code, so
   // within a level of rounding); the afterglow of the green monochrome
-  // display, from Hercules to CGA, drawn again frame after frame while it
-  // fades in a 960x720 view (how many frames a second is a speed, which a
-  // loaded machine lowers: the page's benchmark's to say, not a test's).
+  // display, from Hercules to CGA, drawn frame after frame while it fades in
+  // a 960x720 view (counted by requestAnimationFrame; the rate is printed,
+  // not held to a figure, which a loaded machine could not keep).
   await browser.send('Emulation.setDeviceMetricsOverride', { width: 1300, height: 1000, deviceScaleFactor: 1, mobile: false });
   await browser.evaluate(`(() => { const s = document.getElementById('stage'); s.style.flex = 'none'; s.style.width = '960px'; s.style.height = '720px'; })()`);
   await new Promise((resolve) => setTimeout(resolve, 200));
@@ -521,8 +590,8 @@ try {
   const times = await browser.evaluate('retroview.state.tubeFrameTimes');
   const fps = times.length > 1 ? (1000 * (times.length - 1)) / (times[times.length - 1] - times[0]) : 0;
   console.log(`the afterglow at 960x720: ${times.length} frames, ${fps.toFixed(1)} a second`);
-  check(times.length >= 2 && times.every((time, i) => i === 0 || time > times[i - 1]),
-        'the afterglow fades over frame after frame at 960x720', `${times.length} frames, ${fps.toFixed(1)} a second`);
+  check(times.length >= 5, 'the afterglow fades over frame after frame at 960x720',
+        `${times.length} frames, ${fps.toFixed(1)} a second`);
   await browser.press('k', { code: 'KeyK', keyCode: 75, text: 'k' });
   await shown('field.ppm');
   check(await browser.evaluate('!retroview.state.crt'), 'K shows the screen\'s own pixels again');

@@ -511,6 +511,9 @@ void TakeWindowEvent(Window& w, const SDL_WindowEvent& event, PumpNeeds& needs) 
     case SDL_WINDOWEVENT_RESTORED:
       needs.redraw = true;
       break;
+    case SDL_WINDOWEVENT_LEAVE:
+      w.events.push_back({RETROVIEW_EVENT_POINTER, 0, 0, -1, -1, nullptr});
+      break;
     default:
       break;
   }
@@ -541,6 +544,14 @@ void TakeEvent(Window& w, const SDL_Event& event, PumpNeeds& needs) {
         RetroviewWindowEvent click{RETROVIEW_EVENT_CLICK, 0, 0, 0, 0, nullptr};
         PicturePoint(w, event.button.x, event.button.y, click.x, click.y);
         w.events.push_back(click);
+      }
+      break;
+    case SDL_MOUSEWHEEL:
+      if (event.wheel.y != 0) {
+        // Natural scrolling turns the wheel's numbers round: the notches
+        // are told the way the wheel itself turned.
+        const int32_t notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        w.events.push_back({RETROVIEW_EVENT_WHEEL, 0, 0, 0, notches, nullptr});
       }
       break;
     case SDL_DROPFILE:
