@@ -579,8 +579,40 @@ TEST_F(StudioTest, GoingThroughManyPicturesHoldsTheScreensOfAFewOnly) {
   ASSERT_FALSE(window.empty());
   MakeSheetSized(window);
   PressKey(display, window, "Tab");
-  const auto resident_kib = [this] {
-    std::ifstream status("/proc/" + std::to_string(viewer->pid()) + "/status");
+  // What is held once the studio is done with the picture shown: its
+  // screens drawn ahead on threads of their own take memory while they are
+  // drawn, so a look in the middle of that would count it, as much as the
+  // busy threads (and a loaded machine's pace) happen to hold at that moment.
+  // Done: no thread running or waiting to run, and half a second (more than
+  // its quiet before drawing ahead) with next to no processor time used.
+  const std::string proc = "/proc/" + std::to_string(viewer->pid());
+  const auto busy = [&](long& ticks) {
+    bool running = false;
+    ticks = 0;
+    for (const auto& task : std::filesystem::directory_iterator(proc + "/task")) {
+      std::string stat = ReadFile(task.path().string() + "/stat");
+      const size_t after_name = stat.rfind(')');
+      if (after_name == std::string::npos) continue;
+      std::istringstream fields(stat.substr(after_name + 2));
+      std::string state, skip;
+      long user = 0, system = 0;
+      fields >> state;
+      for (int field = 4; field < 14; ++field) fields >> skip;
+      fields >> user >> system;
+      running = running || state == "R";
+      ticks += user + system;
+    }
+    return running;
+  };
+  const auto done = [&] {
+    long before = 0, after = 0;
+    if (busy(before)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return !busy(after) && after - before <= 5;
+  };
+  const auto resident_kib = [&] {
+    WaitUntil(done);
+    std::ifstream status(proc + "/status");
     for (std::string line; std::getline(status, line);)
       if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
     return 0L;
