@@ -3,7 +3,7 @@
 // numbers that say how the tube drew a screen (its lines and the beam that
 // drew them, the phosphor mask, the glow, the dark glass, the phosphor's
 // persistence), and which monitor showed which screen. The figures are the
-// period's specifications where they said them (line rates, dot pitch, the
+// period's data sheets where they said them (line rates, dot pitch, the
 // phosphor's type); the beam's and the glow's are chosen to look as those
 // tubes looked.
 #include <array>
